@@ -1,0 +1,46 @@
+#pragma once
+#include "db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vorlan::db {
+
+// Decodes a stored database password: the password's characters as pairs of hexadecimal digits,
+// with filler digits at the positions marked in the trailing 8-digit mask; the filler at the
+// lowest marked position gives the number of characters. Shorter than 8 characters: empty.
+QString DecodeStoredPassword(const QString& encoded);
+// Produces a text that DecodeStoredPassword turns back into `password` (at most 15 characters,
+// each with a code below 256). `seed` picks the filler positions and digits; 0 means random.
+QString EncodeStoredPassword(const QString& password, quint32 seed = 0);
+// True when `encoded` is well formed (hexadecimal mask, enough characters for its count).
+bool IsValidStoredPassword(const QString& encoded);
+
+// Connection settings, read from section [Connection] of the program's settings file. Every key
+// has a default; a key with a bad value keeps the default and is reported in `problems`.
+struct ConnectionSettings {
+    static const QString kDefaultServerPath;      // "E:\BASE_garbage.FDB"
+    static const QString kDefaultUser;            // "SYSDBA"
+    static const QString kDefaultPasswordEncoded; // the encoded default password of the server
+
+    QString host;                               // Host: empty = local file through the embedded engine
+    int port = 0;                               // Port: 0 = the server's default
+    QString serverPath = kDefaultServerPath;    // ServerPath: the database's path on the server
+    QString localPath;                          // LocalPath: default BASE_garbage.FDB in the user's data folder
+    QString user = kDefaultUser;                // User
+    QString passwordEncoded = kDefaultPasswordEncoded; // PasswordEncoded
+    QString clientLibrary;                      // ClientLibrary: empty = FindClientLibrary
+    int reconnectWaitMs = 5000;                 // ReconnectWaitMs
+    QStringList problems;                       // "key: reason" for every rejected value
+
+    static ConnectionSettings load(const QString& iniPath);
+    void save(const QString& iniPath) const;
+    static QString defaultLocalPath();
+
+    ConnectionParams toParams(const QString& mainDir) const;
+};
+
+// Where the client library is taken from: a copy in the program's folder first, then the system's.
+QString FindClientLibrary(const QString& mainDir);
+
+} // namespace vorlan::db

@@ -1,0 +1,329 @@
+#include "db/DataSet.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Transaction.h"
+
+#include <algorithm>
+
+namespace vorlan::db {
+
+namespace {
+// Nulls first; numbers, texts and dates by their natural order.
+int compareValues(const QVariant& a, const QVariant& b) {
+    const bool an = a.isNull() || !a.isValid(), bn = b.isNull() || !b.isValid();
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    if (a.metaType() == QMetaType::fromType<Numeric>() || b.metaType() == QMetaType::fromType<Numeric>()) {
+        const double x = *toDouble(a), y = *toDouble(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
+        return a.toString().localeAwareCompare(b.toString());
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less) return -1;
+    if (o == QPartialOrdering::Greater) return 1;
+    return 0;
+}
+} // namespace
+
+DataSet::DataSet(Database& db, Transaction& read, Transaction& write, QObject* parent)
+    : QObject(parent), m_db(db), m_read(read), m_write(write) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setSelectSql(const QString& sql) { m_selectSql = sql; }
+
+void DataSet::setParam(const QString& name, const QVariant& value) {
+    for (auto& p : m_params)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    m_params.append({name, value});
+}
+
+int DataSet::fieldIndex(const QString& name) const { return m_fieldIndex.value(name.toUpper(), -1); }
+
+void DataSet::open() {
+    if (isActive()) return;
+    Query q(m_db, m_read, m_selectSql);
+    for (const auto& [name, value] : m_params)
+        if (q.hasParam(name)) q.bind(name, value);
+    q.execute();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    for (const FieldInfo& f : q.fields()) {
+        m_fieldIndex.insert(f.name.toUpper(), int(m_fieldNames.size()));
+        m_fieldNames.append(f.name);
+    }
+    m_rows.clear();
+    while (q.next()) m_rows.push_back(q.takeRow());
+    m_read.commit(); // read committed: nothing to keep open once every row is here
+    m_state = State::Browse;
+    rebuildView();
+    m_current = m_view.empty() ? -1 : 0;
+    emit reset();
+    emit stateChanged(m_state);
+    emit currentChanged(m_current);
+}
+
+void DataSet::close() {
+    if (!isActive()) return;
+    m_rows.clear();
+    m_view.clear();
+    m_buffer.clear();
+    m_current = -1;
+    setState(State::Inactive);
+    emit reset();
+}
+
+void DataSet::reopen() {
+    QVariant key;
+    if (m_current >= 0 && fieldCount() > 0) key = value(m_current, 0);
+    const bool wasActive = isActive();
+    if (wasActive) {
+        m_rows.clear();
+        m_view.clear();
+        m_state = State::Inactive;
+    }
+    open();
+    if (key.isValid() && !key.isNull())
+        for (int i = 0; i < recordCount(); ++i)
+            if (compareValues(value(i, 0), key) == 0) {
+                setCurrentRow(i);
+                break;
+            }
+}
+
+QVariant DataSet::value(int viewRow, int column) const {
+    if (viewRow < 0 || viewRow >= recordCount() || column < 0 || column >= fieldCount()) return {};
+    if (viewRow == m_current && (m_state == State::Edit || m_state == State::Insert)) return m_buffer[column];
+    return row(viewRow)[column];
+}
+
+QVariant DataSet::value(int viewRow, const QString& field) const { return value(viewRow, fieldIndex(field)); }
+
+void DataSet::setCurrentRow(int viewRow) {
+    if (m_state == State::Edit || m_state == State::Insert) post();
+    const int target = m_view.empty() ? -1 : std::clamp(viewRow, 0, recordCount() - 1);
+    if (target == m_current) return;
+    m_current = target;
+    emit currentChanged(m_current);
+}
+
+QVariant DataSet::fieldValue(const QString& field) const {
+    const int c = fieldIndex(field);
+    if (c < 0) throw DbError(QStringLiteral("Поле %1 не найдено").arg(field));
+    return value(m_current, c);
+}
+
+void DataSet::setFieldValue(const QString& field, const QVariant& v) {
+    const int c = fieldIndex(field);
+    if (c < 0) throw DbError(QStringLiteral("Поле %1 не найдено").arg(field));
+    if (m_state == State::Browse) edit();
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError(QStringLiteral("Набор данных не в режиме редактирования"));
+    m_buffer[c] = v;
+    emit rowChanged(m_current);
+}
+
+void DataSet::setState(State s) {
+    if (s == m_state) return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void DataSet::edit() {
+    if (m_state == State::Edit || m_state == State::Insert) return;
+    if (m_state != State::Browse || m_current < 0) throw DbError(QStringLiteral("Нет текущей записи"));
+    m_buffer = row(m_current);
+    setState(State::Edit);
+}
+
+void DataSet::append() {
+    if (!isActive()) throw DbError(QStringLiteral("Набор данных закрыт"));
+    if (m_state == State::Edit || m_state == State::Insert) post();
+    m_rows.push_back(Row(fieldCount()));
+    m_view.push_back(int(m_rows.size() - 1));
+    m_buffer = m_rows.back();
+    m_current = recordCount() - 1;
+    m_state = State::Insert;
+    emit rowInserted(m_current);
+    emit currentChanged(m_current);
+    emit stateChanged(m_state);
+}
+
+void DataSet::bindFromBuffer(Query& q, const Row& buffer, const Row& original) const {
+    for (const QString& p : q.paramNames()) {
+        const bool old = p.startsWith(QLatin1String("OLD_"));
+        int c = fieldIndex(p);
+        if (c >= 0) {
+            q.bind(p, buffer[c]);
+            continue;
+        }
+        c = old ? fieldIndex(p.mid(4)) : -1;
+        if (c >= 0) {
+            q.bind(p, original.isEmpty() ? buffer[c] : original[c]);
+            continue;
+        }
+        for (const auto& [name, value] : m_params)
+            if (name.compare(p, Qt::CaseInsensitive) == 0) q.bind(p, value);
+    }
+}
+
+void DataSet::runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned) {
+    Query q(m_db, m_write, sql);
+    bindFromBuffer(q, buffer, original);
+    try {
+        q.execute();
+        if (returned && q.fieldCount() > 0 && q.next()) {
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                const int c = fieldIndex(q.fields()[i].name);
+                if (c >= 0) (*returned)[c] = q.value(i);
+            }
+        }
+        m_write.commit();
+    } catch (...) {
+        try {
+            m_write.rollback();
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
+void DataSet::post() {
+    if (m_state != State::Edit && m_state != State::Insert) return;
+    if (beforePost) beforePost(*this);
+    const bool inserting = m_state == State::Insert;
+    const QString& sql = inserting ? m_insertSql : m_updateSql;
+    if (sql.isEmpty())
+        throw DbError(inserting ? QStringLiteral("Не задан запрос вставки") : QStringLiteral("Не задан запрос изменения"));
+    const size_t rowIndex = size_t(m_view[size_t(m_current)]);
+    Row buffer = m_buffer;
+    runWrite(sql, buffer, inserting ? Row() : m_rows[rowIndex], &buffer);
+    m_rows[rowIndex] = buffer;
+    m_buffer.clear();
+    setState(State::Browse);
+    if (m_refreshAfterPost && !m_refreshSql.isEmpty()) refreshRecord();
+    else emit rowChanged(m_current);
+}
+
+void DataSet::cancel() {
+    if (m_state == State::Insert) {
+        const size_t rowIndex = size_t(m_view[size_t(m_current)]);
+        const int removed = m_current;
+        m_view.erase(m_view.begin() + m_current);
+        m_rows.erase(m_rows.begin() + long(rowIndex));
+        for (int& v : m_view)
+            if (v > int(rowIndex)) --v;
+        m_buffer.clear();
+        m_current = std::min(m_current, recordCount() - 1);
+        setState(State::Browse);
+        emit rowRemoved(removed);
+        emit currentChanged(m_current);
+        return;
+    }
+    if (m_state == State::Edit) {
+        m_buffer.clear();
+        setState(State::Browse);
+        emit rowChanged(m_current);
+    }
+}
+
+void DataSet::deleteRecord() {
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit) cancel();
+    if (m_current < 0) throw DbError(QStringLiteral("Нет текущей записи"));
+    if (m_deleteSql.isEmpty()) throw DbError(QStringLiteral("Не задан запрос удаления"));
+    const size_t rowIndex = size_t(m_view[size_t(m_current)]);
+    runWrite(m_deleteSql, m_rows[rowIndex], m_rows[rowIndex], nullptr);
+    const int removed = m_current;
+    m_view.erase(m_view.begin() + m_current);
+    m_rows.erase(m_rows.begin() + long(rowIndex));
+    for (int& v : m_view)
+        if (v > int(rowIndex)) --v;
+    m_current = std::min(m_current, recordCount() - 1);
+    emit rowRemoved(removed);
+    emit currentChanged(m_current);
+}
+
+void DataSet::refreshRecord() {
+    if (m_current < 0 || m_refreshSql.isEmpty()) return;
+    if (m_state != State::Browse) throw DbError(QStringLiteral("Запись редактируется"));
+    const size_t rowIndex = size_t(m_view[size_t(m_current)]);
+    Query q(m_db, m_read, m_refreshSql);
+    bindFromBuffer(q, m_rows[rowIndex], m_rows[rowIndex]);
+    q.execute();
+    const bool found = q.next();
+    if (found) {
+        Row fresh(fieldCount());
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            const int c = fieldIndex(q.fields()[i].name);
+            if (c >= 0) fresh[c] = q.value(i);
+        }
+        m_rows[rowIndex] = fresh;
+    }
+    q.close();
+    m_read.commit();
+    if (found) {
+        emit rowChanged(m_current);
+        return;
+    }
+    // The row is gone (or no longer matches): drop it from the set.
+    const int removed = m_current;
+    m_view.erase(m_view.begin() + m_current);
+    m_rows.erase(m_rows.begin() + long(rowIndex));
+    for (int& v : m_view)
+        if (v > int(rowIndex)) --v;
+    m_current = std::min(m_current, recordCount() - 1);
+    emit rowRemoved(removed);
+    emit currentChanged(m_current);
+}
+
+void DataSet::setSort(const QList<SortKey>& keys) {
+    if (m_state == State::Edit || m_state == State::Insert) post();
+    const int keep = m_current >= 0 ? m_view[size_t(m_current)] : -1;
+    m_sort = keys;
+    rebuildView();
+    m_current = keep >= 0 ? viewIndexOf(size_t(keep)) : (m_view.empty() ? -1 : 0);
+    emit reset();
+    emit currentChanged(m_current);
+}
+
+void DataSet::setFilter(std::function<bool(const Row&)> accept) {
+    if (m_state == State::Edit || m_state == State::Insert) post();
+    const int keep = m_current >= 0 ? m_view[size_t(m_current)] : -1;
+    m_filter = std::move(accept);
+    rebuildView();
+    m_current = keep >= 0 ? viewIndexOf(size_t(keep)) : -1;
+    if (m_current < 0 && !m_view.empty()) m_current = 0;
+    emit reset();
+    emit currentChanged(m_current);
+}
+
+int DataSet::viewIndexOf(size_t rowIndex) const {
+    const auto it = std::find(m_view.begin(), m_view.end(), int(rowIndex));
+    return it == m_view.end() ? (m_view.empty() ? -1 : 0) : int(it - m_view.begin());
+}
+
+void DataSet::rebuildView() {
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_filter || m_filter(m_rows[i])) m_view.push_back(int(i));
+    if (m_sort.isEmpty()) return;
+    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+        for (const SortKey& k : m_sort) {
+            if (k.column < 0 || k.column >= fieldCount()) continue;
+            const int c = compareValues(m_rows[size_t(a)][k.column], m_rows[size_t(b)][k.column]);
+            if (c != 0) return k.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+}
+
+} // namespace vorlan::db

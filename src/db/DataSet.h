@@ -1,0 +1,121 @@
+#pragma once
+#include "db/Query.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace vorlan::db {
+
+class Database;
+class Transaction;
+
+// The editable row set behind every list window. Reads every row of its select statement through the
+// read transaction; posts, deletes and row refreshes run their own statements through the write
+// transaction and are committed at once. Statement parameters take the current row's fields by name;
+// ":OLD_X" takes field X as it was before the edit. Sorting and filtering are local and never re-query.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Row = QList<QVariant>;
+    struct SortKey {
+        int column;
+        bool ascending = true;
+    };
+
+    DataSet(Database& db, Transaction& read, Transaction& write, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    void setSelectSql(const QString& sql);
+    const QString& selectSql() const { return m_selectSql; }
+    void setRefreshSql(const QString& sql) { m_refreshSql = sql; }
+    void setInsertSql(const QString& sql) { m_insertSql = sql; }
+    const QString& insertSql() const { return m_insertSql; }
+    void setUpdateSql(const QString& sql) { m_updateSql = sql; }
+    void setDeleteSql(const QString& sql) { m_deleteSql = sql; }
+    const QString& refreshSql() const { return m_refreshSql; }
+    // Values of the select statement's own parameters.
+    void setParam(const QString& name, const QVariant& value);
+    void setRefreshAfterPost(bool on) { m_refreshAfterPost = on; }
+    // Runs before each post, in edit or insert state (e.g. to set the author column).
+    std::function<void(DataSet&)> beforePost;
+
+    void open();
+    void close();
+    // Re-reads the rows; keeps sort and filter and, where the row still exists, the current record
+    // (matched by the first column).
+    void reopen();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    // Fields
+    int fieldCount() const { return int(m_fieldNames.size()); }
+    const QStringList& fieldNames() const { return m_fieldNames; }
+    int fieldIndex(const QString& name) const; // case-insensitive; -1 when missing
+
+    // Rows as the grid sees them (after the local filter and sort).
+    int recordCount() const { return int(m_view.size()); }
+    int totalCount() const { return int(m_rows.size()); }
+    const Row& row(int viewRow) const { return m_rows[size_t(m_view[size_t(viewRow)])]; }
+    QVariant value(int viewRow, int column) const;
+    QVariant value(int viewRow, const QString& field) const;
+
+    // Current record
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int viewRow);
+    bool isEmpty() const { return m_view.empty(); }
+    // Field of the current record; in edit or insert state the edited value.
+    QVariant fieldValue(const QString& field) const;
+    void setFieldValue(const QString& field, const QVariant& value); // starts editing when browsing
+
+    void edit();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void refreshRecord();
+
+    // Local sort and filter
+    void setSort(const QList<SortKey>& keys);
+    const QList<SortKey>& sort() const { return m_sort; }
+    void setFilter(std::function<bool(const Row&)> accept);
+    void clearFilter() { setFilter({}); }
+    bool isFiltered() const { return bool(m_filter); }
+
+signals:
+    void reset();                    // rows, fields or order changed as a whole
+    void rowChanged(int viewRow);    // one row's values changed
+    void rowInserted(int viewRow);
+    void rowRemoved(int viewRow);
+    void currentChanged(int viewRow);
+    void stateChanged(State state);
+
+private:
+    void rebuildView();
+    void bindFromBuffer(Query& q, const Row& buffer, const Row& original) const;
+    void runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned);
+    void setState(State s);
+    int viewIndexOf(size_t rowIndex) const;
+
+    Database& m_db;
+    Transaction& m_read;
+    Transaction& m_write;
+    QString m_selectSql, m_refreshSql, m_insertSql, m_updateSql, m_deleteSql;
+    QList<QPair<QString, QVariant>> m_params;
+    bool m_refreshAfterPost = false;
+
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex;
+    std::vector<Row> m_rows;
+    std::vector<int> m_view;
+    QList<SortKey> m_sort;
+    std::function<bool(const Row&)> m_filter;
+    int m_current = -1;
+    State m_state = State::Inactive;
+    Row m_buffer; // the record being edited or inserted
+};
+
+} // namespace vorlan::db

@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+namespace vorlan::db {
+
+// The one exception type of the data layer: the server's message and its GDS code.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, long gdsCode = 0, bool connectionLost = false);
+
+    const QString& message() const { return m_message; }
+    long gdsCode() const { return m_gdsCode; }
+    // True when the error means the attachment is gone (network, shutdown).
+    bool connectionLost() const { return m_connectionLost; }
+
+private:
+    QString m_message;
+    long m_gdsCode;
+    bool m_connectionLost;
+};
+
+namespace gds {
+constexpr long update_conflict = 335544451L; // "update conflicts with concurrent update"
+constexpr long deadlock = 335544336L;        // lock conflict on no-wait transaction
+constexpr long unique_key_violation = 335544665L;
+constexpr long no_dup = 335544349L;
+constexpr long io_error = 335544344L;
+constexpr long login = 335544472L;
+} // namespace gds
+
+// Connection-loss codes: after one of these the attachment must be reopened.
+bool isConnectionLossCode(long code);
+
+} // namespace vorlan::db

@@ -1,0 +1,547 @@
+#include "db/Query.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/FbClient.h"
+#include "db/Transaction.h"
+
+#include <cstring>
+#include <ibase.h>
+#include <vector>
+
+namespace vorlan::db {
+
+using namespace Firebird;
+
+namespace {
+
+constexpr int kCharsetOctets = 1;
+constexpr int kCharsetUtf8 = 4;
+constexpr int kMaxVarying = 32765;
+constexpr qint64 kJulianOfIscDayZero = 2400001; // ISC dates count days from 17.11.1858
+
+struct OutColumn {
+    unsigned offset, nullOffset, type, length;
+    int scale, subType, charset;
+};
+
+QDate iscToDate(ISC_DATE d) { return QDate::fromJulianDay(qint64(d) + kJulianOfIscDayZero); }
+ISC_DATE dateToIsc(const QDate& d) { return ISC_DATE(d.toJulianDay() - kJulianOfIscDayZero); }
+QTime iscToTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
+ISC_TIME timeToIsc(const QTime& t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
+
+qint64 pow10(int n) {
+    qint64 r = 1;
+    while (n-- > 0) r *= 10;
+    return r;
+}
+
+QVariant scaledInteger(qint64 v, int scale, bool wide) {
+    if (scale < 0) return QVariant::fromValue(Numeric{v, scale});
+    if (scale > 0) v *= pow10(scale);
+    if (!wide) return QVariant(int(v));
+    return QVariant(v);
+}
+
+bool isIntegerType(int id) {
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+struct Query::Impl {
+    IStatement* stmt = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    IResultSet* cursor = nullptr;
+    std::vector<unsigned char> outBuf;
+    std::vector<OutColumn> out;
+    quint64 generation = 0;
+    unsigned type = 0;
+    QString preparedText;
+
+    void releaseAll(bool alive) {
+        FbStatus st;
+        if (cursor) {
+            try {
+                if (alive) cursor->close(&st);
+                else cursor->release();
+            } catch (const FbException&) {
+                cursor->release();
+            }
+            cursor = nullptr;
+        }
+        if (outMeta) outMeta->release();
+        outMeta = nullptr;
+        if (stmt) {
+            try {
+                if (alive) stmt->free(&st);
+                else stmt->release();
+            } catch (const FbException&) {
+                stmt->release();
+            }
+            stmt = nullptr;
+        }
+    }
+};
+
+Query::Query(Database& db, Transaction& tx, const QString& sql) : m_db(db), m_tx(tx), d(std::make_unique<Impl>()) {
+    setSql(sql);
+}
+
+Query::~Query() {
+    try {
+        d->releaseAll(d->generation == m_db.generation() && m_db.isOpen());
+    } catch (...) {
+    }
+}
+
+void Query::setSql(const QString& sql) {
+    if (sql == m_sql && !m_sql.isEmpty()) return;
+    close();
+    m_sql = sql;
+    m_parsed = m_parseParams ? parseNamedParams(sql) : ParsedSql{sql, {}, false, -1};
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_row.clear();
+}
+
+void Query::setParamParsing(bool on) {
+    if (on == m_parseParams) return;
+    m_parseParams = on;
+    const QString sql = m_sql;
+    m_sql.clear();
+    setSql(sql);
+}
+
+QStringList Query::paramNames() const {
+    QStringList names;
+    for (const QString& n : m_parsed.order)
+        if (!names.contains(n)) names.append(n);
+    return names;
+}
+
+bool Query::hasParam(const QString& name) const { return m_parsed.order.contains(name.toUpper()); }
+
+void Query::bind(const QString& name, const QVariant& value) {
+    const QString key = name.toUpper();
+    if (!m_parsed.order.contains(key))
+        throw DbError(QStringLiteral("В запросе нет параметра :%1").arg(name));
+    m_values.insert(key, value);
+}
+
+void Query::clearBindings() { m_values.clear(); }
+
+bool Query::isSelect() const { return d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd; }
+
+void Query::prepare() {
+    QList<QVariant> blockValues;
+    if (m_parsed.executeBlock)
+        for (const QString& n : m_parsed.order) blockValues.append(m_values.value(n));
+    const QString text = m_parsed.executeBlock ? m_parsed.withBlockInputs(blockValues) : m_parsed.text;
+    if (text.trimmed().isEmpty()) throw DbError(QStringLiteral("Пустой текст запроса"));
+    if (d->stmt && d->preparedText == text && d->generation == m_db.generation()) return;
+    d->releaseAll(d->generation == m_db.generation());
+
+    FbStatus st;
+    ITransaction* tra = m_tx.handle();
+    d->stmt = m_db.attachment()->prepare(&st, tra, 0, text.toUtf8().constData(), 3,
+                                         IStatement::PREPARE_PREFETCH_METADATA);
+    d->generation = m_db.generation();
+    d->preparedText = text;
+    d->type = d->stmt->getType(&st);
+    d->outMeta = d->stmt->getOutputMetadata(&st);
+    const unsigned count = d->outMeta->getCount(&st);
+    d->out.clear();
+    m_fields.clear();
+    m_fieldIndex.clear();
+    for (unsigned i = 0; i < count; ++i) {
+        OutColumn c{d->outMeta->getOffset(&st, i), d->outMeta->getNullOffset(&st, i),
+                    d->outMeta->getType(&st, i) & ~1u, d->outMeta->getLength(&st, i),
+                    d->outMeta->getScale(&st, i), d->outMeta->getSubType(&st, i), int(d->outMeta->getCharSet(&st, i))};
+        d->out.push_back(c);
+        FieldInfo f;
+        f.name = QString::fromUtf8(d->outMeta->getAlias(&st, i));
+        f.relation = QString::fromUtf8(d->outMeta->getRelation(&st, i));
+        f.origin = QString::fromUtf8(d->outMeta->getField(&st, i));
+        f.sqlType = int(c.type);
+        f.scale = c.scale;
+        f.subType = c.subType;
+        f.length = int(c.length);
+        m_fieldIndex.insert(f.name.toUpper(), int(i));
+        m_fields.append(f);
+    }
+    d->outBuf.assign(d->outMeta->getMessageLength(&st), 0);
+}
+
+void Query::execute() {
+    close();
+    m_db.call([&] {
+        prepare();
+        FbStatus st;
+        ITransaction* tra = m_tx.handle();
+        IAttachment* att = m_db.attachment();
+        IMessageMetadata* inMeta = d->stmt->getInputMetadata(&st);
+        struct ReleaseMeta {
+            IMessageMetadata* m;
+            ~ReleaseMeta() {
+                if (m) m->release();
+            }
+        } inGuard{inMeta}, msgGuard{nullptr};
+        const unsigned count = inMeta->getCount(&st);
+        if (count != unsigned(m_parsed.order.size()))
+            throw DbError(QStringLiteral("Число параметров запроса (%1) не совпадает с разобранным (%2)")
+                              .arg(count)
+                              .arg(m_parsed.order.size()));
+
+        // Describe each input by the bound value's own type; the server converts to the column's.
+        IMetadataBuilder* builder = inMeta->getBuilder(&st);
+        struct ReleaseBuilder {
+            IMetadataBuilder* b;
+            ~ReleaseBuilder() { b->release(); }
+        } builderGuard{builder};
+        std::vector<QByteArray> texts(count);
+        for (unsigned i = 0; i < count; ++i) {
+            const QVariant& v = m_values[m_parsed.order[int(i)]];
+            const unsigned serverType = inMeta->getType(&st, i) & ~1u;
+            if (v.isNull() || !v.isValid()) continue;
+            const int id = v.metaType().id();
+            auto setType = [&](unsigned type, unsigned length, int scale = 0) {
+                builder->setType(&st, i, type);
+                builder->setLength(&st, i, length);
+                builder->setScale(&st, i, scale);
+            };
+            if (v.metaType() == QMetaType::fromType<Numeric>()) {
+                setType(SQL_INT64, 8, v.value<Numeric>().scale);
+            } else if (id == QMetaType::Bool) {
+                setType(SQL_BOOLEAN, 1);
+            } else if (isIntegerType(id)) {
+                setType(SQL_INT64, 8);
+            } else if (id == QMetaType::Double || id == QMetaType::Float) {
+                setType(SQL_DOUBLE, 8);
+            } else if (id == QMetaType::QDate) {
+                setType(SQL_TYPE_DATE, 4);
+            } else if (id == QMetaType::QTime) {
+                setType(SQL_TYPE_TIME, 4);
+            } else if (id == QMetaType::QDateTime) {
+                setType(SQL_TIMESTAMP, 8);
+            } else {
+                const bool bytes = id == QMetaType::QByteArray;
+                texts[i] = bytes ? v.toByteArray() : v.toString().toUtf8();
+                if (serverType == SQL_BLOB) {
+                    setType(SQL_BLOB, 8);
+                    builder->setSubType(&st, i, inMeta->getSubType(&st, i));
+                } else {
+                    if (texts[i].size() > kMaxVarying)
+                        throw DbError(QStringLiteral("Значение параметра :%1 слишком длинное").arg(m_parsed.order[int(i)]));
+                    setType(SQL_VARYING, unsigned(std::max<qsizetype>(texts[i].size(), 1)));
+                    builder->setCharSet(&st, i, bytes ? kCharsetOctets : kCharsetUtf8);
+                }
+            }
+        }
+        IMessageMetadata* msg = builder->getMetadata(&st);
+        msgGuard.m = msg;
+        std::vector<unsigned char> inBuf(msg->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < count; ++i) {
+            const QVariant& v = m_values[m_parsed.order[int(i)]];
+            unsigned char* p = inBuf.data() + msg->getOffset(&st, i);
+            auto* nullFlag = reinterpret_cast<short*>(inBuf.data() + msg->getNullOffset(&st, i));
+            if (v.isNull() || !v.isValid()) {
+                *nullFlag = -1;
+                continue;
+            }
+            *nullFlag = 0;
+            const unsigned type = msg->getType(&st, i) & ~1u;
+            switch (type) {
+            case SQL_INT64: {
+                const qint64 x = v.metaType() == QMetaType::fromType<Numeric>() ? v.value<Numeric>().value : v.toLongLong();
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case SQL_BOOLEAN: *p = v.toBool() ? 1 : 0; break;
+            case SQL_DOUBLE: {
+                const double x = v.toDouble();
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case SQL_TYPE_DATE: {
+                const ISC_DATE x = dateToIsc(v.toDate());
+                std::memcpy(p, &x, 4);
+                break;
+            }
+            case SQL_TYPE_TIME: {
+                const ISC_TIME x = timeToIsc(v.toTime());
+                std::memcpy(p, &x, 4);
+                break;
+            }
+            case SQL_TIMESTAMP: {
+                const QDateTime dt = v.toDateTime();
+                const ISC_TIMESTAMP x{dateToIsc(dt.date()), timeToIsc(dt.time())};
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case SQL_BLOB: {
+                ISC_QUAD id{};
+                IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
+                const QByteArray& data = texts[i];
+                for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
+                    const unsigned len = unsigned(std::min<qsizetype>(32768, data.size() - pos));
+                    blob->putSegment(&st, len, data.constData() + pos);
+                }
+                blob->close(&st);
+                std::memcpy(p, &id, sizeof id);
+                break;
+            }
+            case SQL_VARYING: {
+                const QByteArray& data = texts[i];
+                const unsigned short len = static_cast<unsigned short>(data.size());
+                std::memcpy(p, &len, 2);
+                std::memcpy(p + 2, data.constData(), len);
+                break;
+            }
+            default: break;
+            }
+        }
+
+        if (isSelect()) {
+            d->cursor = d->stmt->openCursor(&st, tra, msg, inBuf.data(), d->outMeta, 0);
+            m_cursorOpen = true;
+            m_rowsAffected = 0;
+            return;
+        }
+        if (!d->out.empty()) {
+            d->stmt->execute(&st, tra, msg, inBuf.data(), d->outMeta, d->outBuf.data());
+            m_pendingRow = true;
+        } else {
+            d->stmt->execute(&st, tra, msg, inBuf.data(), nullptr, nullptr);
+        }
+        m_rowsAffected = int(d->stmt->getAffectedRecords(&st));
+    });
+    if (m_pendingRow) decodeRow();
+    if (!isSelect()) finishAutoCommit();
+}
+
+void Query::decodeRow() {
+    m_row.resize(int(d->out.size()));
+    FbStatus st;
+    const unsigned char* buf = d->outBuf.data();
+    for (size_t i = 0; i < d->out.size(); ++i) {
+        const OutColumn& c = d->out[i];
+        QVariant& v = m_row[int(i)];
+        if (*reinterpret_cast<const short*>(buf + c.nullOffset) == -1) {
+            v = QVariant();
+            continue;
+        }
+        const unsigned char* p = buf + c.offset;
+        switch (c.type) {
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, p, 2);
+            v = c.charset == kCharsetOctets ? QVariant(QByteArray(reinterpret_cast<const char*>(p + 2), len))
+                                            : QVariant(QString::fromUtf8(reinterpret_cast<const char*>(p + 2), len));
+            break;
+        }
+        case SQL_TEXT: {
+            if (c.charset == kCharsetOctets) {
+                v = QByteArray(reinterpret_cast<const char*>(p), int(c.length));
+            } else {
+                int len = int(c.length);
+                while (len > 0 && p[len - 1] == ' ') --len; // fixed-width text comes blank-padded
+                v = QString::fromUtf8(reinterpret_cast<const char*>(p), len);
+            }
+            break;
+        }
+        case SQL_SHORT: {
+            short x;
+            std::memcpy(&x, p, 2);
+            v = scaledInteger(x, c.scale, false);
+            break;
+        }
+        case SQL_LONG: {
+            qint32 x;
+            std::memcpy(&x, p, 4);
+            v = scaledInteger(x, c.scale, false);
+            break;
+        }
+        case SQL_INT64: {
+            qint64 x;
+            std::memcpy(&x, p, 8);
+            v = scaledInteger(x, c.scale, true);
+            break;
+        }
+        case SQL_FLOAT: {
+            float x;
+            std::memcpy(&x, p, 4);
+            v = double(x);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double x;
+            std::memcpy(&x, p, 8);
+            v = x;
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, p, 4);
+            v = iscToDate(x);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, p, 4);
+            v = iscToTime(x);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, p, 8);
+            v = QDateTime(iscToDate(x.timestamp_date), iscToTime(x.timestamp_time));
+            break;
+        }
+        case SQL_BOOLEAN: v = bool(*p); break;
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            QByteArray data;
+            m_db.call([&] {
+                IBlob* blob = m_db.attachment()->openBlob(&st, m_tx.handle(), &id, 0, nullptr);
+                char chunk[32768];
+                for (;;) {
+                    unsigned got = 0;
+                    const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+                    if (r == IStatus::RESULT_NO_DATA) break;
+                    data.append(chunk, int(got));
+                }
+                blob->close(&st);
+            });
+            v = c.subType == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+            break;
+        }
+        default: v = QVariant(); break;
+        }
+    }
+}
+
+bool Query::next() {
+    if (m_pendingRow) {
+        m_pendingRow = false;
+        return true;
+    }
+    if (!m_cursorOpen) return false;
+    const bool got = m_db.call([&] {
+        FbStatus st;
+        return d->cursor->fetchNext(&st, d->outBuf.data()) == IStatus::RESULT_OK;
+    });
+    if (!got) {
+        close();
+        return false;
+    }
+    decodeRow();
+    return true;
+}
+
+void Query::close() {
+    m_pendingRow = false;
+    if (!m_cursorOpen) return;
+    m_cursorOpen = false;
+    const bool alive = d->generation == m_db.generation();
+    if (d->cursor) {
+        FbStatus st;
+        try {
+            if (alive) d->cursor->close(&st);
+            else d->cursor->release();
+        } catch (const FbException&) {
+            d->cursor->release();
+        }
+        d->cursor = nullptr;
+    }
+    finishAutoCommit();
+}
+
+void Query::finishAutoCommit() {
+    if (m_autoCommit) m_tx.commit();
+}
+
+int Query::fieldIndex(const QString& name) const { return m_fieldIndex.value(name.toUpper(), -1); }
+
+QVariant Query::value(int index) const { return index >= 0 && index < m_row.size() ? m_row[index] : QVariant(); }
+
+QVariant Query::value(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0) throw DbError(QStringLiteral("В результате запроса нет поля %1").arg(name));
+    return value(i);
+}
+
+QList<QVariant> Query::takeRow() { return std::move(m_row); }
+
+QVariant Query::scalar() {
+    execute();
+    QVariant v = next() ? value(0) : QVariant();
+    close();
+    return v;
+}
+
+// ---- typed reads
+
+std::optional<qint32> toInt32(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Numeric>()) return qint32(qRound64(v.value<Numeric>().toDouble()));
+    return v.toInt();
+}
+std::optional<qint64> toInt64(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Numeric>()) return qRound64(v.value<Numeric>().toDouble());
+    return v.toLongLong();
+}
+std::optional<double> toDouble(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Numeric>()) return v.value<Numeric>().toDouble();
+    return v.toDouble();
+}
+std::optional<Numeric> toNumeric(const QVariant& v, int scale) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Numeric>()) return v.value<Numeric>().rescaled(scale);
+    if (isIntegerType(v.metaType().id())) return Numeric{v.toLongLong(), 0}.rescaled(scale);
+    return Numeric::fromString(v.toString(), scale);
+}
+std::optional<QString> toText(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Numeric>()) return v.value<Numeric>().toString();
+    return v.toString();
+}
+std::optional<QDate> toDate(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    return v.toDate();
+}
+std::optional<QTime> toTime(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    return v.toTime();
+}
+std::optional<QDateTime> toTimestamp(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    return v.toDateTime();
+}
+std::optional<QByteArray> toBytes(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    if (v.metaType().id() == QMetaType::QString) return v.toString().toUtf8();
+    return v.toByteArray();
+}
+
+QVariant nullValue() { return QVariant(); }
+
+} // namespace vorlan::db
