@@ -1,0 +1,92 @@
+#include "refdata/RefDataStatements.h"
+
+#include <QStringList>
+
+namespace vorlan::refdata {
+
+namespace {
+
+QString RegionLine(int region) {
+    return QStringLiteral("and(REGION=") + QString::number(region) + QLatin1Char(')');
+}
+
+QString NumbersOnly(const QString& idText) {
+    QStringList parts;
+    for (const int id : ParseIdList(idText))
+        parts.append(QString::number(id));
+    return parts.join(QLatin1Char(','));
+}
+
+QString NameByIdSQL(const char* table, int id) {
+    return QStringLiteral("select FNAME from ") + QLatin1String(table) + QStringLiteral(" where ind=") +
+           QString::number(id);
+}
+
+} // namespace
+
+QString PoligonCachSQL(int region, const QString& poligonFilter, const TSelectPoligon& userPoligon) {
+    QStringList lines{QStringLiteral("select IND,FNAME from POLIGONS where (DEL=0)")};
+    if (region > 0) lines.append(RegionLine(region));
+    if (!poligonFilter.isEmpty())
+        lines.append(QStringLiteral("and(ind in (") + NumbersOnly(poligonFilter) + QStringLiteral("))"));
+    if (userPoligon._ID && *userPoligon._ID > 0)
+        lines.append(QStringLiteral("and(ind=") + QString::number(*userPoligon._ID) + QLatin1Char(')'));
+    lines.append(QStringLiteral("order by FNAME"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString CarrierCachSQL(int region) {
+    QStringList lines{QStringLiteral("select IND,FNAME,SUB_FNAME from CARRIERS where (DEL=0)")};
+    if (region > 0) lines.append(RegionLine(region));
+    lines.append(QStringLiteral("order by FNAME"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString GarbageSourceCachSQL(int region) {
+    QStringList lines{QStringLiteral("Select IND,FNAME from GARBAGE_SOURCE WHERE (DEL=0)")};
+    if (region > 0) lines.append(RegionLine(region));
+    lines.append(QStringLiteral("order by FNAME"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString FKKOCachSQL() {
+    return QStringLiteral("SELECT IND,FNAME,CODFKKO,CLASSOP FROM FKKO");
+}
+
+QString CarrierByIDSQL(int id) {
+    return NameByIdSQL("CARRIERS", id);
+}
+
+QString PoligonByIDSQL(int id) {
+    return NameByIdSQL("POLIGONS", id);
+}
+
+QString GarbageSourceByIDSQL(int id) {
+    return NameByIdSQL("GARBAGE_SOURCE", id);
+}
+
+ProprietorStatements ProprietorFilterSQL(int16_t Ftype, const TSelectCARRIERS& userCarrier, int region,
+                                         bool subContractorVisible) {
+    const QString kind = QString::number(Ftype);
+    const QString name = subContractorVisible
+                             ? QStringLiteral("iif(SUB_FNAME>'',SUB_FNAME||' ('||FNAME||')',FNAME)")
+                             : QStringLiteral("FNAME");
+    QString select = QStringLiteral("Select IND,") + name +
+                     QStringLiteral(" as FNAME,FTYPE from CARRIERS where (Ftype=") + kind +
+                     QStringLiteral(")and(DEL=0)");
+    if (userCarrier._id && *userCarrier._id > 0)
+        select += QStringLiteral("and(IND=") + QString::number(*userCarrier._id) + QLatin1Char(')');
+    if (region > 0) select += RegionLine(region);
+    if (!subContractorVisible) select += QStringLiteral("and(SUB_IND=0)");
+
+    const QString insert = QStringLiteral("insert into CARRIERS (Fname,Ftype,Region) values (:Fname,") +
+                           kind + QLatin1Char(',') + QString::number(region) +
+                           QStringLiteral(") RETURNING ind");
+    return {select.trimmed(), insert};
+}
+
+bool ProprietorNeedsRequery(const QString& currentSelect, const QString& newSelect) {
+    return currentSelect.trimmed() != newSelect.trimmed();
+}
+
+} // namespace vorlan::refdata

@@ -1,0 +1,86 @@
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QtDebug>
+
+namespace vorlan::widgets {
+
+namespace {
+
+// The innermost live interceptor; only tests install one.
+MessageInterceptor* activeInterceptor = nullptr;
+
+QMessageBox::StandardButton FallbackAnswer(const MessageRequest& request) {
+    if (request.defaultButton != QMessageBox::NoButton) return request.defaultButton;
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+        if (request.buttons.testFlag(static_cast<QMessageBox::StandardButton>(bit)))
+            return static_cast<QMessageBox::StandardButton>(bit);
+    }
+    return QMessageBox::NoButton;
+}
+
+QString DisplayText(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString ApplicationCaption() {
+    return QGuiApplication::applicationDisplayName();
+}
+
+void Show(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* parent) {
+    ShowMessageBox({caption, text, icon, QMessageBox::Ok, QMessageBox::Ok}, parent);
+}
+
+} // namespace
+
+QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request, QWidget* parent) {
+    if (activeInterceptor) return activeInterceptor->answer(request);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No widgets in this process (command line): report the text instead of crashing.
+        qWarning().noquote() << request.caption << ":" << request.text;
+        return FallbackAnswer(request);
+    }
+    QMessageBox box(request.icon, request.caption, DisplayText(request.text), request.buttons, parent);
+    if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void ShowMessage(const QString& text, QWidget* parent) {
+    Show(QMessageBox::Information, ApplicationCaption(), text, parent);
+}
+
+void ShowInformation(const QString& caption, const QString& text, QWidget* parent) {
+    Show(QMessageBox::Information, caption, text, parent);
+}
+
+void ShowWarning(const QString& caption, const QString& text, QWidget* parent) {
+    Show(QMessageBox::Warning, caption, text, parent);
+}
+
+void ShowError(const QString& caption, const QString& text, QWidget* parent) {
+    Show(QMessageBox::Critical, caption, text, parent);
+}
+
+bool AskYesNo(const QString& caption, const QString& text, QMessageBox::StandardButton defaultButton,
+              QMessageBox::Icon icon, QWidget* parent) {
+    const MessageRequest request{caption, text, icon, QMessageBox::Yes | QMessageBox::No, defaultButton};
+    return ShowMessageBox(request, parent) == QMessageBox::Yes;
+}
+
+MessageInterceptor::MessageInterceptor(QList<QMessageBox::StandardButton> answers)
+    : answers_(std::move(answers)), previous_(activeInterceptor) {
+    activeInterceptor = this;
+}
+
+MessageInterceptor::~MessageInterceptor() {
+    activeInterceptor = previous_;
+}
+
+QMessageBox::StandardButton MessageInterceptor::answer(const MessageRequest& request) {
+    requests_.append(request);
+    if (answers_.isEmpty()) return FallbackAnswer(request);
+    return answers_.takeFirst();
+}
+
+} // namespace vorlan::widgets

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace vorlan::widgets {
+
+// One box the program wants to show.
+struct MessageRequest {
+    QString caption;
+    QString text; // line breaks as "\r\n" or "\n"
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Every window shows its boxes through these functions. Each returns the button pressed.
+QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
+
+// A plain message: information icon, OK, the application's name as caption.
+void ShowMessage(const QString& text, QWidget* parent = nullptr);
+void ShowInformation(const QString& caption, const QString& text, QWidget* parent = nullptr);
+void ShowWarning(const QString& caption, const QString& text, QWidget* parent = nullptr);
+void ShowError(const QString& caption, const QString& text, QWidget* parent = nullptr);
+
+// A confirmation with Yes and No; true when the answer is Yes.
+bool AskYesNo(const QString& caption, const QString& text,
+              QMessageBox::StandardButton defaultButton = QMessageBox::No,
+              QMessageBox::Icon icon = QMessageBox::Question, QWidget* parent = nullptr);
+
+// While alive, boxes are not shown: each request is recorded and answered by the next scripted
+// answer, or by the request's default button (else its first button) when no answer is left.
+// Interceptors nest; the innermost one answers.
+class MessageInterceptor {
+public:
+    explicit MessageInterceptor(QList<QMessageBox::StandardButton> answers = {});
+    ~MessageInterceptor();
+    MessageInterceptor(const MessageInterceptor&) = delete;
+    MessageInterceptor& operator=(const MessageInterceptor&) = delete;
+
+    void addAnswer(QMessageBox::StandardButton answer) { answers_.append(answer); }
+    const QList<MessageRequest>& requests() const { return requests_; }
+
+    QMessageBox::StandardButton answer(const MessageRequest& request);
+
+private:
+    QList<QMessageBox::StandardButton> answers_;
+    QList<MessageRequest> requests_;
+    MessageInterceptor* previous_ = nullptr;
+};
+
+} // namespace vorlan::widgets
