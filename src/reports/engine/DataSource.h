@@ -1,0 +1,58 @@
+#pragma once
+
+// Data sets a report reads: rows of named fields, read forward from the start.
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace vorlan::reports {
+
+class IReportDataSource {
+public:
+    virtual ~IReportDataSource() = default;
+
+    virtual QStringList fieldNames() const = 0;
+    virtual int rowCount() const = 0;
+    // Back before the first row; the next call of next() gives the first row.
+    virtual void rewind() = 0;
+    // Moves to the next row; false when there is none.
+    virtual bool next() = 0;
+    // Value of a field of the current row, by its index in fieldNames().
+    virtual QVariant value(int field) const = 0;
+};
+
+// Rows held in memory; what callers hand in when they have the rows already.
+class MemoryDataSource final : public IReportDataSource {
+public:
+    MemoryDataSource() = default;
+    explicit MemoryDataSource(QStringList fields, QList<QVariantList> rows = {});
+
+    void addRow(QVariantList row);
+
+    QStringList fieldNames() const override { return fields_; }
+    int rowCount() const override { return int(rows_.size()); }
+    void rewind() override { current_ = -1; }
+    bool next() override;
+    QVariant value(int field) const override;
+
+private:
+    QStringList fields_;
+    QList<QVariantList> rows_;
+    qsizetype current_ = -1;
+};
+
+// Declared by the program's database layer: runs a template's query on the
+// program's connection (read transaction) with bound parameters.
+class IQueryRunner {
+public:
+    virtual ~IQueryRunner() = default;
+    // `params` holds the parameters that have a value, by name without the colon;
+    // a parameter of the statement that is missing here stays unset (NULL).
+    // Throws std::exception (any kind) with the server's text on failure.
+    virtual std::unique_ptr<IReportDataSource> run(const QString& sql, const QVariantMap& params) = 0;
+};
+
+} // namespace vorlan::reports

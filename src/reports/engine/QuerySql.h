@@ -1,0 +1,35 @@
+#pragma once
+
+// Text work on a template query before it runs: {NAME} placeholders filled with
+// the text of variables, and the :PARAM values collected for binding.
+
+#include "reports/engine/ReportTemplate.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace vorlan::reports {
+
+// Replaces every {NAME} (a name of letters, digits and '_') with the text that
+// `variableText` gives for NAME. Callers pass ready SQL fragments this way
+// (tariff conditions, identifier lists), so the text is inserted as it is.
+// Returns nothing and names the variable in `error` when one is unknown.
+std::optional<QString> substitutePlaceholders(const QString& sql,
+                                              const std::function<std::optional<QString>(const QString&)>& variableText,
+                                              QString* error = nullptr);
+
+// Names of the :PARAM markers, in order of first use, each once; string
+// literals, quoted identifiers and comments are skipped.
+QStringList parameterNames(const QString& sql);
+
+// Values for the statement's parameters: for each name, the template's
+// parameter of that name (case-insensitive): its expression's value when it has
+// an expression, otherwise its stored value. Empty values and parameters the
+// template does not declare are left out, so they stay unset.
+QVariantMap collectParameters(const QStringList& names, const std::vector<QueryParam>& declared,
+                              const std::function<QVariant(const QueryParam&)>& evaluate);
+
+} // namespace vorlan::reports

@@ -1,0 +1,119 @@
+#pragma once
+
+// The report component callers use: load a template (from the bytes of a
+// stored version or from a file), set variables, hand in data sets and
+// pictures, prepare, then preview, print or export the prepared document.
+//
+//   Report report;
+//   report.setQueryRunner(runner);                       // once: template queries
+//   report.setCounterpartyLookup(nameById);              // once: GetKontragent
+//   if (!report.loadFromData(bytes, "E_AKT")) ... report.errorString()
+//   report.setVariable("AKT_NUM", QStringLiteral("45"));
+//   report.setDataSource("Report", rows);
+//   if (!report.prepare()) ... report.errorString()
+//   exportPdf(*report.preparedDocument(), "act.pdf");
+
+#include "reports/engine/DataSource.h"
+#include "reports/engine/ExpressionEngine.h"
+#include "reports/engine/PreparedDocument.h"
+#include "reports/engine/ReportError.h"
+#include "reports/engine/ReportTemplate.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QVariantMap>
+
+#include <map>
+#include <memory>
+
+namespace vorlan::reports {
+
+struct CompiledReport;
+
+class Report {
+public:
+    Report();
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    // Loads a template; `key` names it in error messages. The variables return
+    // to the template's declared values and the pictures are dropped; data
+    // sources, services and prepared pages stay. Loading the bytes already
+    // loaded reuses the compiled template.
+    bool loadFromData(const QByteArray& bytes, const QString& key = {});
+    bool loadFromFile(const QString& path);
+    bool isLoaded() const { return compiled_ != nullptr; }
+    QString templateKey() const { return key_; }
+    const ReportTemplate* reportTemplate() const;
+    // Drops the template, variables, data sources, pictures and prepared pages.
+    void clear();
+
+    void setVariable(const QString& name, const QVariant& value);
+    void setVariable(const QString& name, const QString& value) { setVariable(name, QVariant(value)); }
+    void setVariable(const QString& name, const char* value) { setVariable(name, QVariant(QString::fromUtf8(value))); }
+    void setVariable(const QString& name, qint64 value) { setVariable(name, QVariant(qlonglong(value))); }
+    void setVariable(const QString& name, int value) { setVariable(name, QVariant(value)); }
+    void setVariable(const QString& name, double value) { setVariable(name, QVariant(value)); }
+    void setVariable(const QString& name, bool value) { setVariable(name, QVariant(value)); }
+    void setVariable(const QString& name, const QDateTime& value) { setVariable(name, QVariant(value)); }
+    // Back to the values the template declares.
+    void clearVariables();
+    QVariant variable(const QString& name) const { return variables_.value(name); }
+
+    // A data set the template reads as `name` (for example "Report"). It wins
+    // over a template query of the same name.
+    void setDataSource(const QString& name, std::shared_ptr<IReportDataSource> source);
+    void removeDataSource(const QString& name);
+
+    void setQueryRunner(std::shared_ptr<IQueryRunner> runner) { queryRunner_ = std::move(runner); }
+    void setCounterpartyLookup(CounterpartyLookup lookup);
+
+    // Picture for the picture object of that name; false (and nothing kept)
+    // when the template has no such object.
+    bool setPicture(const QString& objectName, const QImage& image);
+    void clearPictures() { pictures_.clear(); }
+
+    // Name of the prepared document (print job name, PDF title, preview caption).
+    void setDocumentName(const QString& name) { documentName_ = name; }
+    QString documentName() const { return documentName_; }
+
+    // Prepares the document; with `append` the pages follow the pages already
+    // prepared (each preparation numbers its own pages). On failure nothing is
+    // added and lastError() tells where.
+    bool prepare(bool append = false);
+    std::shared_ptr<const PreparedDocument> preparedDocument() const { return document_; }
+    void clearPrepared();
+
+    const ReportError& lastError() const { return error_; }
+    QString errorString() const { return error_.toString(); }
+    // Objects that printed empty (a barcode that cannot encode its data, an unreadable picture).
+    QStringList warnings() const { return warnings_; }
+
+    // Clock used for Date, Time and Now; the current time when not set.
+    void setPrintTime(const QDateTime& now) { printTime_ = now; }
+
+private:
+    bool fail(ReportError error);
+    void applyDeclaredVariables();
+    std::optional<QString> variableText(const QString& name) const;
+
+    std::unique_ptr<ExpressionEngine> engine_;
+    std::unique_ptr<CompiledReport> compiled_;
+    QByteArray bytes_;
+    QString key_;
+    QVariantMap variables_;
+    std::map<QString, std::shared_ptr<IReportDataSource>> sources_;
+    QHash<QString, QImage> pictures_;
+    std::shared_ptr<IQueryRunner> queryRunner_;
+    CounterpartyLookup counterparty_;
+    std::shared_ptr<PreparedDocument> document_;
+    QString documentName_;
+    QDateTime printTime_;
+    ReportError error_;
+    QStringList warnings_;
+};
+
+} // namespace vorlan::reports

@@ -1,0 +1,95 @@
+#pragma once
+
+// Preview window of a prepared document: page list with thumbnails, zoom,
+// page navigation, text search, printing through the print dialog and PDF export.
+
+#include "reports/engine/PreparedDocument.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QScrollArea;
+class QSpinBox;
+class QAction;
+class QToolBar;
+
+namespace vorlan::reports {
+
+class PreviewPageView;
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportPreview(std::shared_ptr<const PreparedDocument> document, QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    const PreparedDocument& document() const { return *document_; }
+    int currentPage() const { return page_; } // from 0
+    double zoom() const { return zoom_; }     // 1.0 = 100 %
+
+public slots:
+    void setCurrentPage(int page);
+    void setZoom(double zoom);
+    void fitWidth();
+    void fitPage();
+    // Finds the next occurrence after the last one found, from the current page;
+    // wraps to the first page once. Shows the page and marks the text.
+    bool findNext(const QString& text);
+    void print();
+    void exportToPdf();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildToolBar(QToolBar* bar);
+    void fillPageList();
+    void renderVisibleThumbnails();
+    void updatePageControls();
+    void applyZoomChoice(int index);
+    void applyZoom(double zoom);
+
+    std::shared_ptr<const PreparedDocument> document_;
+    int page_ = 0;
+    double zoom_ = 1.0;
+    enum class Fit { None, Width, Page } fit_ = Fit::None;
+    TextMatch lastMatch_;
+    QString lastSearch_;
+
+    QListWidget* pageList_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    PreviewPageView* view_ = nullptr;
+    QSpinBox* pageNumber_ = nullptr;
+    QLabel* pageTotal_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QLineEdit* searchText_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+// The page at the current zoom, with the found text marked.
+class PreviewPageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewPageView(QWidget* parent = nullptr) : QWidget(parent) {}
+    void showPage(const PreparedPage* page, double zoom, const QRectF& mark);
+    QSize sizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const PreparedPage* page_ = nullptr;
+    double zoom_ = 1.0;
+    QRectF mark_;
+    QImage image_;
+    QSize size_;
+};
+
+} // namespace vorlan::reports
