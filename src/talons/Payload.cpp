@@ -1,0 +1,22 @@
+#include "talons/Payload.h"
+
+#include "talons/Cp1251.h"
+
+namespace vorlan::talons {
+
+void PayloadWriter::putShortText(const QString& text) {
+    const QByteArray ansi = ToCp1251(text).left(255);
+    put<quint8>(quint8(ansi.size()));
+    bytes_.append(ansi);
+}
+
+bool PayloadReader::getShortText(QString& out) {
+    quint8 length = 0;
+    if (!get(length)) return false;
+    const qsizetype start = pos_;
+    if (!take(length)) return false;
+    out = FromCp1251(QByteArrayView(bytes_.constData() + start, length));
+    return true;
+}
+
+} // namespace vorlan::talons

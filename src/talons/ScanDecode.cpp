@@ -1,0 +1,140 @@
+#include "talons/ScanDecode.h"
+
+#include "talons/DayCount.h"
+#include "talons/DecodeError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace vorlan::talons {
+namespace {
+
+QJsonValue dateValue(double dayCount) {
+    const QString iso = DayCountToIsoString(dayCount);
+    return iso.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(iso);
+}
+
+QString directionName(TDirection d) {
+    switch (d) {
+    case TDirection::In: return QStringLiteral("_IN");
+    case TDirection::Out: return QStringLiteral("_OUT");
+    case TDirection::None: break;
+    }
+    return QStringLiteral("_NONE");
+}
+
+const char* const kUsage = "usage: vorlan-cli decode [--poligon N] TEXT";
+
+} // namespace
+
+QJsonObject TalonDataToJson(const TNewTalonData& t) {
+    QJsonArray fkko;
+    for (const qint32 id : t.FKKO) fkko.append(id);
+    return QJsonObject{
+        {"SmallError", t.SmallError},
+        {"KontragentID", t.KontragentID},
+        {"PoligonID", t.PoligonID},
+        {"Talon", t.Talon},
+        {"DataKey", t.DataKey},
+        {"TalonDT", dateValue(t.TalonDT)},
+        {"TalonDTend", dateValue(t.TalonDTend)},
+        {"TARIF", t.TARIF},
+        {"FKKO", fkko},
+        {"klass_othod", t.klass_othod},
+        {"Ver", t.Ver},
+        {"Region", t.Region},
+    };
+}
+
+QJsonObject KeyDataToJson(const TKeyData& k, bool recognised) {
+    return QJsonObject{
+        {"DataKey", k.DataKey},
+        {"KeyPart2", k.KeyPart2},
+        {"KardIND", k.KardIND},
+        {"Ver", k.Ver.isNull() ? QString() : QString(k.Ver)},
+        {"Region", k.Region},
+        {"Voditel", k.Voditel},
+        {"GosNomer", k.GosNomer},
+        {"INFO", k.INFO},
+        {"AKT_NUM", k.AKT_NUM},
+        {"DTScan", dateValue(k.DTScan)},
+        {"P_USERID", k.P_USERID},
+        {"Options", k.Options},
+        {"Brutto", k.Brutto},
+        {"Tara", k.Tara},
+        {"is_sort", k.is_sort},
+        {"GARBAGE_SOURCE", k.GARBAGE_SOURCE.isValid() ? QJsonValue::fromVariant(k.GARBAGE_SOURCE)
+                                                      : QJsonValue(QJsonValue::Null)},
+        {"VOLUME", k.VOLUME},
+        {"COMPACT", k.COMPACT},
+        {"AVG_VES", k.AVG_VES},
+        {"KontragentID", k.KontragentID},
+        {"PickTickCount", qint64(k.PickTickCount)},
+        {"Talon", TalonDataToJson(k.Talon)},
+        {"SmallError", k.SmallError},
+        {"OperatorFIO", k.OperatorFIO},
+        {"Direction", directionName(k.Direction)},
+        {"isTalon", k.isTalon},
+        {"Poligon", k.Poligon},
+        {"Tarif", k.Tarif},
+        {"recognised", recognised},
+    };
+}
+
+int RunDecode(const QStringList& args, const KeyReadingContext& context, QTextStream& out, QTextStream& err) {
+    int poligon = 0;
+    QString text;
+    bool haveText = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString value;
+        if (a == QLatin1String("--poligon")) {
+            if (++i >= args.size()) {
+                err << "decode: --poligon needs a number\n" << kUsage << Qt::endl;
+                return 2;
+            }
+            value = args[i];
+        } else if (a.startsWith(QLatin1String("--poligon="))) {
+            value = a.mid(10);
+        } else if (a == QLatin1String("--")) {
+            if (haveText || i + 2 != args.size()) {
+                err << kUsage << Qt::endl;
+                return 2;
+            }
+            text = args[++i];
+            haveText = true;
+            continue;
+        } else if (a.startsWith(QLatin1String("--")) || haveText) {
+            err << kUsage << Qt::endl;
+            return 2;
+        } else {
+            text = a;
+            haveText = true;
+            continue;
+        }
+        bool ok = false;
+        poligon = value.toInt(&ok);
+        if (!ok) {
+            err << "decode: --poligon needs a number, not \"" << value << "\"\n" << kUsage << Qt::endl;
+            return 2;
+        }
+    }
+    if (!haveText) {
+        err << kUsage << Qt::endl;
+        return 2;
+    }
+
+    TKeyData key;
+    bool recognised = false;
+    try {
+        recognised = key.ParseKey(text, poligon, context);
+    } catch (const DecodeError& e) {
+        err << "decode: " << e.what() << Qt::endl;
+        return 2;
+    }
+    out << QJsonDocument(KeyDataToJson(key, recognised)).toJson(QJsonDocument::Indented);
+    out.flush();
+    return 0;
+}
+
+} // namespace vorlan::talons

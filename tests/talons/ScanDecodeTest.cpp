@@ -1,0 +1,142 @@
+// The JSON of a reading and the "decode" command behind vorlan-cli.
+#include "TestCodes.h"
+
+#include "talons/ScanDecode.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+using namespace vorlan::talons;
+using namespace vorlan::talons::test;
+
+namespace {
+
+struct CommandRun {
+    int status = -1;
+    QString out, err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+};
+
+CommandRun decode(const QStringList& args) {
+    CommandRun r;
+    QTextStream out(&r.out), err(&r.err);
+    r.status = RunDecode(args, FixedContext(), out, err);
+    return r;
+}
+
+const QStringList kKeyFields = {
+    "DataKey", "KeyPart2", "KardIND", "Ver", "Region", "Voditel", "GosNomer", "INFO", "AKT_NUM", "DTScan",
+    "P_USERID", "Options", "Brutto", "Tara", "is_sort", "GARBAGE_SOURCE", "VOLUME", "COMPACT", "AVG_VES",
+    "KontragentID", "PickTickCount", "Talon", "SmallError", "OperatorFIO", "Direction", "isTalon", "Poligon",
+    "Tarif", "recognised"};
+const QStringList kTalonFields = {"SmallError", "KontragentID", "PoligonID", "Talon", "DataKey", "TalonDT",
+                                  "TalonDTend", "TARIF", "FKKO", "klass_othod", "Ver", "Region"};
+
+QSet<QString> keysOf(const QJsonObject& o) {
+    const QStringList keys = o.keys();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+} // namespace
+
+TEST(KeyDataJson, EveryFieldUnderItsName) {
+    TKeyData k;
+    k.ParseKey(MunicipalTalon().EncodeToString(), 0, FixedContext());
+    const QJsonObject o = KeyDataToJson(k, true);
+    EXPECT_EQ(keysOf(o), QSet<QString>(kKeyFields.begin(), kKeyFields.end()));
+    EXPECT_EQ(keysOf(o["Talon"].toObject()), QSet<QString>(kTalonFields.begin(), kTalonFields.end()));
+}
+
+TEST(KeyDataJson, Values) {
+    TKeyData k;
+    k.ParseKey(ActText(u'3', Card().EncodeToString()), 0, FixedContext());
+    k.GARBAGE_SOURCE = 17;
+    k.Direction = TDirection::In;
+    const QJsonObject o = KeyDataToJson(k, true);
+    EXPECT_EQ(o["recognised"], true);
+    EXPECT_EQ(o["DTScan"], "2024-03-05T10:15:00");
+    EXPECT_EQ(o["Voditel"], "Иванов И.И.");
+    EXPECT_EQ(o["Brutto"], 12345);
+    EXPECT_EQ(o["VOLUME"], 12.5);
+    EXPECT_EQ(o["KardIND"], 4321);
+    EXPECT_EQ(o["Poligon"], 5);
+    EXPECT_EQ(o["GARBAGE_SOURCE"], 17);
+    EXPECT_EQ(o["Direction"], "_IN");
+    EXPECT_EQ(o["Ver"], "");
+    EXPECT_EQ(o["isTalon"], false);
+    EXPECT_EQ(o["Talon"]["Talon"], "000000");
+    EXPECT_EQ(o["Talon"]["TalonDT"], "1899-12-30T00:00:00");
+
+    TKeyData fresh;
+    const QJsonObject f = KeyDataToJson(fresh, false);
+    EXPECT_TRUE(f["GARBAGE_SOURCE"].isNull());
+    EXPECT_EQ(f["Direction"], "_NONE");
+    EXPECT_EQ(f["recognised"], false);
+}
+
+TEST(KeyDataJson, TalonDatesAndWasteTypes) {
+    TNewTalonData t = MunicipalTalon();
+    t.TARIF = 7;
+    t.FKKO = {3, 4};
+    t.TalonDTend = std::numeric_limits<double>::infinity();
+    const QJsonObject o = TalonDataToJson(t);
+    EXPECT_EQ(o["TalonDT"], "2024-01-01T00:00:00");
+    EXPECT_TRUE(o["TalonDTend"].isNull());
+    EXPECT_EQ(o["FKKO"], (QJsonArray{3, 4}));
+    EXPECT_EQ(o["TARIF"], 7);
+    EXPECT_EQ(o["Ver"], 1);
+}
+
+TEST(DecodeCommand, PrintsOneJsonObject) {
+    const CommandRun r = decode({"--poligon", "7", Card({5, 7, 48, 48}).EncodeToString()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.isEmpty());
+    const QJsonObject o = r.json();
+    EXPECT_EQ(o["recognised"], true);
+    EXPECT_EQ(o["Poligon"], 7);
+    EXPECT_EQ(o["GosNomer"], "А123ВС63");
+    EXPECT_EQ(o["AKT_NUM"], "432107");
+
+    EXPECT_EQ(decode({"--poligon=5", Card({5, 7, 48, 48}).EncodeToString()}).json()["Poligon"], 5);
+    EXPECT_EQ(decode({Card({5, 7, 48, 48}).EncodeToString()}).json()["Poligon"], 0);
+    EXPECT_EQ(decode({"--", "--not-an-option-but-long-text"}).json()["recognised"], true);
+}
+
+TEST(DecodeCommand, TalonNestedUnderTalon) {
+    const QString code = MunicipalTalon().EncodeToString();
+    const QJsonObject o = decode({code}).json();
+    EXPECT_EQ(o["isTalon"], true);
+    EXPECT_EQ(o["DataKey"], code);
+    EXPECT_EQ(o["Talon"]["Talon"], "000123");
+    EXPECT_EQ(o["Talon"]["TalonDTend"], "2024-01-31T00:00:00");
+    EXPECT_EQ(o["Talon"]["KontragentID"], 123);
+}
+
+TEST(DecodeCommand, UnrecognisedTextIsNoError) {
+    const CommandRun r = decode({"short"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.json()["recognised"], false);
+}
+
+TEST(DecodeCommand, DecodingErrorIsOneLineAndStatus2) {
+    const CommandRun r = decode({QStringLiteral("TALON1AAAA!") + QString(19, u'A')});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err, "decode: invalid Base64URL payload: character U+0021 at position 5 of the payload\n");
+}
+
+TEST(DecodeCommand, WrongArguments) {
+    const QList<QStringList> cases = {
+        {}, {"--poligon"}, {"--poligon", "x", "TEXT"}, {"--poligon=", "TEXT"}, {"a", "b"}, {"--other", "TEXT"},
+        {"--", "a", "b"},
+    };
+    for (const auto& args : cases) {
+        const CommandRun r = decode(args);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("usage: vorlan-cli decode [--poligon N] TEXT")) << r.err.toStdString();
+    }
+}
