@@ -2,8 +2,15 @@
 // Subcommands of vorlan-cli. Each takes the arguments after its name and returns the exit status.
 #include <QStringList>
 
+namespace vorlan::db {
+struct DemoOptions;
+}
+
 namespace vorlan::cli {
 int runInitDb(const QStringList& args);
 int runDemoDb(const QStringList& args);
 int runDecode(const QStringList& args);
+
+// Gives the demo generator the real encoders of vehicle card and talon codes.
+void installDemoCodes(db::DemoOptions& options);
 } // namespace vorlan::cli

@@ -1,0 +1,59 @@
+#include "db/DefaultTemplates.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <zlib.h>
+
+namespace vorlan::db {
+
+quint32 crc32Of(const QByteArray& bytes) {
+    return quint32(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+}
+
+QString defaultTemplatesDir() {
+    const QString env = qEnvironmentVariable("VORLAN_TEMPLATES_DIR");
+    if (!env.isEmpty()) return env;
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        const QString app = QCoreApplication::applicationDirPath();
+        candidates << app + QStringLiteral("/templates") << app + QStringLiteral("/../share/vorlan/templates");
+    }
+    candidates << QStringLiteral(VORLAN_SOURCE_DATA_DIR "/templates");
+    for (const QString& c : candidates)
+        if (QFileInfo(c).isDir()) return QDir(c).absolutePath();
+    return {};
+}
+
+int installDefaultTemplates(Database& db, const QString& dir) {
+    if (dir.isEmpty()) return 0;
+    const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.vrt")}, QDir::Files, QDir::Name);
+    Transaction tx(db, TransactionMode::ReadCommittedWriteNoWait);
+    Query ins(db, tx,
+              "insert into REPORT_TEMPLATE (KNAME, INFO, REPORT, BEGINFROM, ENDTO, CRC32, FILENAME) "
+              "values (:KNAME, :INFO, :REPORT, :BEGINFROM, :ENDTO, :CRC32, :FILENAME)");
+    int stored = 0;
+    for (const QFileInfo& f : files) {
+        QFile file(f.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        ins.bind("KNAME", f.completeBaseName());
+        ins.bind("INFO", QStringLiteral("Шаблон по умолчанию"));
+        ins.bind("REPORT", bytes);
+        ins.bind("BEGINFROM", QDate(2018, 1, 1));
+        ins.bind("ENDTO", QDate(2099, 12, 31));
+        ins.bind("CRC32", qint64(crc32Of(bytes)));
+        ins.bind("FILENAME", f.fileName());
+        ins.execute();
+        ++stored;
+    }
+    tx.commit();
+    return stored;
+}
+
+} // namespace vorlan::db

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+namespace vorlan::db {
+
+class Database;
+
+// The folder with the default report template of every template key (data/templates), found next to
+// the program, in the source tree it was built from, or through VORLAN_TEMPLATES_DIR.
+QString defaultTemplatesDir();
+
+// Stores every *.vrt file of `dir` as a template version: key = file name without extension, valid
+// from 01.01.2018 with no end, with its CRC-32. Returns the number of templates stored.
+int installDefaultTemplates(Database& db, const QString& dir);
+
+quint32 crc32Of(const QByteArray& bytes);
+
+} // namespace vorlan::db
