@@ -218,6 +218,7 @@ TEST(ReportLayout, VariablesOfEveryTypeAndTheScriptFunctions) {
         <text name="F4" left="0" top="20" width="190" height="5">[GetKontragent(KONTRAGENT)]|[GetKontragent(999)]|</text>
         <text name="F5" left="0" top="25" width="190" height="5">[TalonDateToStr(DT)]</text>
         <text name="Z" left="0" top="30" width="190" height="5">[BRUTTO / 0]|[0 / 0]|[Math.round(BRUTTO / TARA)]</text>
+        <text name="J" left="0" top="35" width="190" height="5">[new globalThis.Date(2020, 0, 2).getFullYear()] [FormatDateTime('dd.MM.yyyy', Date)] [Time]</text>
       </reportTitle>
     </report>)");
     report->setCounterpartyLookup([](int id) { return id == 7 ? QStringLiteral("ООО «Вывоз»") : QString(); });
@@ -228,10 +229,11 @@ TEST(ReportLayout, VariablesOfEveryTypeAndTheScriptFunctions) {
     report->setVariable("VOLUME", 12.5);
     report->setVariable("GOS_NOMER", "A123BC163");
     report->setVariable("KONTRAGENT", 7);
+    report->setPrintTime(QDateTime(QDate(2024, 4, 2), QTime(9, 15)));
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     EXPECT_EQ(pageLines(*report->preparedDocument(), 0),
               (QStringList{"ТКО 21 время 15.03.2022 10:30 12,5", "Одна тысяча двести тридцать четыре рубля 50 копеек",
-                           "Двадцать один", "A 123 BC 163", "ООО «Вывоз»||", "Марта 2022", "||"}));
+                           "Двадцать один", "A 123 BC 163", "ООО «Вывоз»||", "Марта 2022", "||", "2020 02.04.2024 09:15:00"}));
 
     report->clearVariables();
     report->setVariable("BRUTTO", 1);

@@ -129,9 +129,11 @@ TEST(ReportOutput, ExampleTemplateRunsItsQueryAndExportsAPdf) {
 
     const QString fonts = popplerTool("pdffonts", pdf);
     EXPECT_TRUE(fonts.contains("DejaVuSans")) << fonts.toStdString();
-    for (const QString& line : fonts.split('\n').mid(2, -1))
-        if (!line.trimmed().isEmpty())
-            EXPECT_TRUE(line.contains(QRegularExpression(" yes +(yes|no) +yes "))) << "font not embedded: " << line.toStdString();
+    for (const QString& line : fonts.split('\n').mid(2, -1)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        EXPECT_TRUE(line.contains(QRegularExpression(" yes +(yes|no) +yes "))) << "font not embedded: " << line.toStdString();
+    }
 
     const QString info = popplerTool("pdfinfo", pdf);
     EXPECT_TRUE(info.contains(QRegularExpression("Author: +Vorlan\\n"))) << info.toStdString();
@@ -147,6 +149,16 @@ TEST(ReportOutput, ExampleTemplateRunsItsQueryAndExportsAPdf) {
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0].type, "CODE-128");
     EXPECT_EQ(last[0].data, "R202403");
+}
+
+TEST(ReportOutput, TheDocumentedExampleIsTheTestedOne) {
+    QFile docs(QStringLiteral(VORLAN_SOURCE_DIR "/docs/templates.md"));
+    ASSERT_TRUE(docs.open(QIODevice::ReadOnly));
+    const QByteArray text = docs.readAll();
+    const qsizetype start = text.lastIndexOf("```xml\n<?xml");
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf("```", start + 6);
+    EXPECT_EQ(text.mid(start + 7, end - start - 7), fixture("example.vrt"));
 }
 
 TEST(ReportOutput, EveryObjectKindRenders) {

@@ -242,18 +242,6 @@ void Compiler::run() {
 
 } // namespace
 
-QStringList CompiledReport::bandDatasets() const {
-    QStringList names;
-    for (const DataSection& section : tpl.sections) {
-        if (!section.master.dataset.isEmpty())
-            names << section.master.dataset;
-        for (const Band& detail : section.details)
-            names << detail.dataset;
-    }
-    names.removeDuplicates();
-    return names;
-}
-
 std::unique_ptr<CompiledReport> compileReport(ReportTemplate tpl, const QString& key, ExpressionEngine& engine) {
     auto report = std::make_unique<CompiledReport>();
     report->tpl = std::move(tpl);

@@ -85,9 +85,6 @@ struct CompiledReport {
     int groupCount = 0;
     int dataBandCount = 0;
     bool needsTwoPasses = false;
-
-    // Names of every data set the template reads through a band (queries included).
-    QStringList bandDatasets() const;
 };
 
 // Compiles `tpl` into `engine`. Throws ReportException naming band and object.

@@ -9,9 +9,11 @@
 namespace vorlan::reports {
 namespace {
 
-// Script glue: the functions by their template names, and data set objects
+// Script glue: globalThis (expressions shadow Date), the functions by their
+// template names, and data set objects
 // that refuse unknown fields (a lower-case field name finds the upper-case one).
 const char* const kPrelude = R"JS(
+var globalThis = (function () { return this; })();
 var RubToStr = function (Rubs) { return __vorlan.RubToStr(Rubs); };
 var CountToStr = function (Fcount) { return __vorlan.CountToStr(Fcount); };
 var GOSNomerBeauty = function (NOMER) { return __vorlan.GOSNomerBeauty(NOMER); };

@@ -59,17 +59,6 @@ std::optional<TextMatch> PreparedDocument::find(const QString& text, int fromPag
     return std::nullopt;
 }
 
-QString PreparedDocument::pageText(int index) const {
-    QStringList lines;
-    for (const PageItem& item : page(index).items) {
-        if (const auto* t = std::get_if<TextItem>(&item))
-            lines << t->text;
-        else if (const auto* h = std::get_if<HtmlItem>(&item))
-            lines << h->plainText;
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 qint64 PreparedDocument::memoryUsage() const {
     qint64 bytes = qint64(sizeof(*this)) + qint64(pages_.capacity() * sizeof(PreparedPage));
     QSet<qint64> images;

@@ -121,8 +121,6 @@ public:
 
     // Next text item containing `text` (case-insensitive) after (page, item).
     std::optional<TextMatch> find(const QString& text, int fromPage = 0, int afterItem = -1) const;
-    // All text of one page, lines in drawing order joined by '\n'.
-    QString pageText(int index) const;
     // Approximate heap bytes held by the pages (shared pixels counted once per item).
     qint64 memoryUsage() const;
 
