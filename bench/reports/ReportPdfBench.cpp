@@ -2,7 +2,8 @@
 // a QR code, "page N of M") through the report engine, and draws the same texts
 // and QR codes straight onto QPdfWriter as the baseline. Each variant runs in a
 // child process of its own so that its peak memory is its own; the best of
-// several runs counts.
+// several runs counts. A third variant prepares the act once per page and
+// appends the preparations, as the group print of acts does.
 //
 //   bench_reports_pdf [--pages N] [--runs R] [--out DIR]   (--out keeps both PDFs)
 
@@ -115,6 +116,47 @@ Result runEngine(const std::vector<Act>& acts, QByteArray& pdf) {
     return result;
 }
 
+// Group print: the act template with variables instead of a data set,
+// prepared once per act and appended to one document.
+Result runGroupPrint(const std::vector<Act>& acts, QByteArray& pdf) {
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray bytes = QByteArray(kActTemplate)
+                           .replace("Report.", "")
+                           .replace(R"(<masterData name="Act" dataset="Report" height="120" startNewPage="true">)",
+                                    R"(<reportTitle name="Act" height="120">)")
+                           .replace("</masterData>", "</reportTitle>");
+    Report report;
+    for (const Act& a : acts) {
+        if (!report.loadFromData(bytes, QStringLiteral("E_AKT"))) {
+            std::fprintf(stderr, "%s\n", qPrintable(report.errorString()));
+            std::exit(1);
+        }
+        report.setVariable(QStringLiteral("AKT_NUM"), a.number);
+        report.setVariable(QStringLiteral("DT"), a.dt);
+        report.setVariable(QStringLiteral("POLIGON"), a.poligon);
+        report.setVariable(QStringLiteral("CARRIER"), a.carrier);
+        report.setVariable(QStringLiteral("FIO"), a.fio);
+        report.setVariable(QStringLiteral("GOS_NOMER"), a.plate);
+        report.setVariable(QStringLiteral("BRUTTO"), a.brutto);
+        report.setVariable(QStringLiteral("TARA"), a.tara);
+        report.setVariable(QStringLiteral("QR_CODE"), a.qr);
+        if (!report.prepare(true)) {
+            std::fprintf(stderr, "%s\n", qPrintable(report.errorString()));
+            std::exit(1);
+        }
+    }
+    Result result;
+    result.prepareMs = timer.elapsed();
+    result.documentBytes = report.preparedDocument()->memoryUsage();
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    exportPdf(*report.preparedDocument(), buffer);
+    result.totalMs = timer.elapsed();
+    result.pdfBytes = pdf.size();
+    return result;
+}
+
 QFont pointFont(double points, bool bold) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(points);
@@ -197,7 +239,9 @@ qint64 peakKilobytes() {
 int child(const QString& mode, int pages, const QString& out) {
     const std::vector<Act> acts = makeActs(pages);
     QByteArray pdf;
-    const Result r = mode == QLatin1String("engine") ? runEngine(acts, pdf) : runBaseline(acts, pdf);
+    const Result r = mode == QLatin1String("engine")  ? runEngine(acts, pdf)
+                     : mode == QLatin1String("group") ? runGroupPrint(acts, pdf)
+                                                      : runBaseline(acts, pdf);
     if (!out.isEmpty()) {
         QFile file(out + QLatin1Char('/') + mode + QStringLiteral(".pdf"));
         if (file.open(QIODevice::WriteOnly))
@@ -257,9 +301,11 @@ int main(int argc, char** argv) {
 
     Measured engine;
     Measured baseline;
+    Measured group;
     for (int run = 0; run < runs; ++run) {
         if (!measure(QStringLiteral("baseline"), pages, out, baseline) ||
-            !measure(QStringLiteral("engine"), pages, out, engine)) {
+            !measure(QStringLiteral("engine"), pages, out, engine) ||
+            !measure(QStringLiteral("group"), pages, out, group)) {
             std::fprintf(stderr, "a run failed\n");
             return 1;
         }
@@ -273,5 +319,8 @@ int main(int argc, char** argv) {
                 engine.documentBytes / std::max(1, pages));
     const double ratio = double(engine.bestMs) / double(std::max<qint64>(1, baseline.bestMs));
     std::printf("ratio engine/baseline: %.2f (goal <= 2.00) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER");
+    std::printf("group print (%d preparations appended): %lld ms (prepare %lld ms), peak RSS %lld KiB, ratio %.2f\n",
+                pages, group.bestMs, group.prepareMs, group.peakKb,
+                double(group.bestMs) / double(std::max<qint64>(1, baseline.bestMs)));
     return 0;
 }

@@ -135,9 +135,15 @@ TEST(ReportErrors, BadExpressionsAtPreparationNameBandAndObject) {
         EXPECT_EQ(error.templateKey, "E_REP1");
         EXPECT_EQ(error.band, "Rows") << c.expression;
         EXPECT_EQ(error.object, "Cell") << c.expression;
+        EXPECT_EQ(error.line, 3) << "the line of the object in the template";
         EXPECT_TRUE(error.message.contains(QString::fromUtf8(c.message)))
             << c.expression << ": " << error.toString().toStdString();
     }
+    auto report = loadReport(withExpression("Report.NOPE"), "E_REP1");
+    report->setDataSource("Report", rows({"N"}, {{1}}));
+    ASSERT_FALSE(report->prepare());
+    EXPECT_EQ(report->errorString().toStdString(),
+              "Шаблон «E_REP1», строка 3, столбец 61, бэнд «Rows», объект «Cell»: ReferenceError: поле Report.NOPE не найдено");
 }
 
 TEST(ReportErrors, FieldNamesAreFoundInAnyCase) {

@@ -123,6 +123,9 @@ private:
 void ReportRunner::Impl::fail(const CompiledBand* band, const CompiledObject* object, const QString& message) const {
     ReportError error;
     error.templateKey = r_.key;
+    const SourcePos pos = object ? object->source->pos : band ? band->source->pos : SourcePos{};
+    error.line = pos.line;
+    error.column = pos.column;
     if (band)
         error.band = band->source->name;
     if (object)
