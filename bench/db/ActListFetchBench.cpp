@@ -79,26 +79,6 @@ qint64 dataSetFetch(Database& db, const QDate& from, const QDate& to, long* rows
     return t.nsecsElapsed();
 }
 
-qint64 queryLoop(Database& db, const QDate& from, const QDate& to, long* rows, bool literal) {
-    Transaction read(db, TransactionMode::ReadCommittedRead);
-    QElapsedTimer t;
-    t.start();
-    QString sql = listStatement();
-    if (literal)
-        sql.replace(":DT1", "'" + from.toString("dd.MM.yyyy") + " 00:00:00'")
-            .replace(":DT2", "'" + to.toString("dd.MM.yyyy") + " 23:59:59.999'");
-    Query q(db, read, sql);
-    if (!literal) {
-        q.bind("DT1", QDateTime(from, QTime(0, 0)));
-        q.bind("DT2", QDateTime(to, QTime(23, 59, 59, 999)));
-    }
-    q.execute();
-    long n = 0;
-    while (q.next()) ++n;
-    *rows = n;
-    return t.nsecsElapsed();
-}
-
 qint64 median(std::vector<qint64> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -140,11 +120,6 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         raw.push_back(rawFetch(db, from, to, &rawRows));
         ds.push_back(dataSetFetch(db, from, to, &dsRows));
-    }
-    {
-        long n = 0;
-        std::printf("query loop, literal dates: %.1f ms\n", queryLoop(db, from, to, &n, true) / 1e6);
-        std::printf("query loop, bound dates: %.1f ms\n", queryLoop(db, from, to, &n, false) / 1e6);
     }
     const double rawMs = median(raw) / 1e6, dsMs = median(ds) / 1e6;
     std::printf("rows: raw %ld, DataSet %ld\n", rawRows, dsRows);

@@ -57,7 +57,9 @@ void DataSet::open() {
         m_fieldNames.append(f.name);
     }
     m_rows.clear();
-    while (q.next()) m_rows.push_back(q.takeRow());
+    m_codec = q.codec();
+    QByteArray packed;
+    while (q.nextPacked(packed)) m_rows.push_back({std::move(packed), {}, false});
     m_read.commit(); // read committed: nothing to keep open once every row is here
     m_state = State::Browse;
     rebuildView();
@@ -98,7 +100,32 @@ void DataSet::reopen() {
 QVariant DataSet::value(int viewRow, int column) const {
     if (viewRow < 0 || viewRow >= recordCount() || column < 0 || column >= fieldCount()) return {};
     if (viewRow == m_current && (m_state == State::Edit || m_state == State::Insert)) return m_buffer[column];
-    return row(viewRow)[column];
+    return storedValue(size_t(m_view[size_t(viewRow)]), column);
+}
+
+QVariant DataSet::storedValue(size_t rowIndex, int column) const {
+    const StoredRow& r = m_rows[rowIndex];
+    if (r.decoded) return column < r.values.size() ? r.values[column] : QVariant();
+    return m_codec ? m_codec->value(r.packed, column) : QVariant();
+}
+
+DataSet::Row DataSet::materialize(size_t rowIndex) const {
+    const StoredRow& r = m_rows[rowIndex];
+    if (r.decoded) return r.values;
+    return m_codec ? m_codec->unpack(r.packed) : Row(fieldCount());
+}
+
+void DataSet::store(size_t rowIndex, Row values) {
+    StoredRow& r = m_rows[rowIndex];
+    r.values = std::move(values);
+    r.packed.clear();
+    r.decoded = true;
+}
+
+void DataSet::removeStored(size_t rowIndex) {
+    m_rows.erase(m_rows.begin() + long(rowIndex));
+    for (int& v : m_view)
+        if (v > int(rowIndex)) --v;
 }
 
 QVariant DataSet::value(int viewRow, const QString& field) const { return value(viewRow, fieldIndex(field)); }
@@ -143,9 +170,9 @@ void DataSet::edit() {
 void DataSet::append() {
     if (!isActive()) throw DbError(QStringLiteral("Набор данных закрыт"));
     if (m_state == State::Edit || m_state == State::Insert) post();
-    m_rows.push_back(Row(fieldCount()));
+    m_rows.push_back({QByteArray(), Row(fieldCount()), true});
     m_view.push_back(int(m_rows.size() - 1));
-    m_buffer = m_rows.back();
+    m_buffer = m_rows.back().values;
     m_current = recordCount() - 1;
     m_state = State::Insert;
     emit rowInserted(m_current);
@@ -201,8 +228,8 @@ void DataSet::post() {
         throw DbError(inserting ? QStringLiteral("Не задан запрос вставки") : QStringLiteral("Не задан запрос изменения"));
     const size_t rowIndex = size_t(m_view[size_t(m_current)]);
     Row buffer = m_buffer;
-    runWrite(sql, buffer, inserting ? Row() : m_rows[rowIndex], &buffer);
-    m_rows[rowIndex] = buffer;
+    runWrite(sql, buffer, inserting ? Row() : materialize(rowIndex), &buffer);
+    store(rowIndex, buffer);
     m_buffer.clear();
     setState(State::Browse);
     if (m_refreshAfterPost && !m_refreshSql.isEmpty()) refreshRecord();
@@ -214,9 +241,7 @@ void DataSet::cancel() {
         const size_t rowIndex = size_t(m_view[size_t(m_current)]);
         const int removed = m_current;
         m_view.erase(m_view.begin() + m_current);
-        m_rows.erase(m_rows.begin() + long(rowIndex));
-        for (int& v : m_view)
-            if (v > int(rowIndex)) --v;
+        removeStored(rowIndex);
         m_buffer.clear();
         m_current = std::min(m_current, recordCount() - 1);
         setState(State::Browse);
@@ -240,12 +265,11 @@ void DataSet::deleteRecord() {
     if (m_current < 0) throw DbError(QStringLiteral("Нет текущей записи"));
     if (m_deleteSql.isEmpty()) throw DbError(QStringLiteral("Не задан запрос удаления"));
     const size_t rowIndex = size_t(m_view[size_t(m_current)]);
-    runWrite(m_deleteSql, m_rows[rowIndex], m_rows[rowIndex], nullptr);
+    const Row values = materialize(rowIndex);
+    runWrite(m_deleteSql, values, values, nullptr);
     const int removed = m_current;
     m_view.erase(m_view.begin() + m_current);
-    m_rows.erase(m_rows.begin() + long(rowIndex));
-    for (int& v : m_view)
-        if (v > int(rowIndex)) --v;
+    removeStored(rowIndex);
     m_current = std::min(m_current, recordCount() - 1);
     emit rowRemoved(removed);
     emit currentChanged(m_current);
@@ -256,7 +280,8 @@ void DataSet::refreshRecord() {
     if (m_state != State::Browse) throw DbError(QStringLiteral("Запись редактируется"));
     const size_t rowIndex = size_t(m_view[size_t(m_current)]);
     Query q(m_db, m_read, m_refreshSql);
-    bindFromBuffer(q, m_rows[rowIndex], m_rows[rowIndex]);
+    const Row values = materialize(rowIndex);
+    bindFromBuffer(q, values, values);
     q.execute();
     const bool found = q.next();
     if (found) {
@@ -265,7 +290,7 @@ void DataSet::refreshRecord() {
             const int c = fieldIndex(q.fields()[i].name);
             if (c >= 0) fresh[c] = q.value(i);
         }
-        m_rows[rowIndex] = fresh;
+        store(rowIndex, fresh);
     }
     q.close();
     m_read.commit();
@@ -276,9 +301,7 @@ void DataSet::refreshRecord() {
     // The row is gone (or no longer matches): drop it from the set.
     const int removed = m_current;
     m_view.erase(m_view.begin() + m_current);
-    m_rows.erase(m_rows.begin() + long(rowIndex));
-    for (int& v : m_view)
-        if (v > int(rowIndex)) --v;
+    removeStored(rowIndex);
     m_current = std::min(m_current, recordCount() - 1);
     emit rowRemoved(removed);
     emit currentChanged(m_current);
@@ -294,7 +317,7 @@ void DataSet::setSort(const QList<SortKey>& keys) {
     emit currentChanged(m_current);
 }
 
-void DataSet::setFilter(std::function<bool(const Row&)> accept) {
+void DataSet::setFilter(std::function<bool(const RowRef&)> accept) {
     if (m_state == State::Edit || m_state == State::Insert) post();
     const int keep = m_current >= 0 ? m_view[size_t(m_current)] : -1;
     m_filter = std::move(accept);
@@ -314,13 +337,20 @@ void DataSet::rebuildView() {
     m_view.clear();
     m_view.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (!m_filter || m_filter(m_rows[i])) m_view.push_back(int(i));
+        if (!m_filter || m_filter(RowRef(*this, i))) m_view.push_back(int(i));
     if (m_sort.isEmpty()) return;
+    // Decode the sort columns once, then order the view by them.
+    std::vector<std::vector<QVariant>> keys;
+    for (const SortKey& k : m_sort) {
+        std::vector<QVariant> column(m_rows.size());
+        if (k.column >= 0 && k.column < fieldCount())
+            for (int i : m_view) column[size_t(i)] = storedValue(size_t(i), k.column);
+        keys.push_back(std::move(column));
+    }
     std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-        for (const SortKey& k : m_sort) {
-            if (k.column < 0 || k.column >= fieldCount()) continue;
-            const int c = compareValues(m_rows[size_t(a)][k.column], m_rows[size_t(b)][k.column]);
-            if (c != 0) return k.ascending ? c < 0 : c > 0;
+        for (qsizetype k = 0; k < m_sort.size(); ++k) {
+            const int c = compareValues(keys[size_t(k)][size_t(a)], keys[size_t(k)][size_t(b)]);
+            if (c != 0) return m_sort[k].ascending ? c < 0 : c > 0;
         }
         return false;
     });

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/Query.h"
+#include "db/RowCodec.h"
 
 #include <QObject>
 #include <QStringList>
@@ -21,6 +22,16 @@ class DataSet : public QObject {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     using Row = QList<QVariant>;
+    // Read access to one stored row (values are decoded as they are read).
+    class RowRef {
+    public:
+        RowRef(const DataSet& set, size_t index) : m_set(set), m_index(index) {}
+        QVariant operator[](int column) const { return m_set.storedValue(m_index, column); }
+
+    private:
+        const DataSet& m_set;
+        size_t m_index;
+    };
     struct SortKey {
         int column;
         bool ascending = true;
@@ -59,7 +70,7 @@ public:
     // Rows as the grid sees them (after the local filter and sort).
     int recordCount() const { return int(m_view.size()); }
     int totalCount() const { return int(m_rows.size()); }
-    const Row& row(int viewRow) const { return m_rows[size_t(m_view[size_t(viewRow)])]; }
+    Row row(int viewRow) const { return materialize(size_t(m_view[size_t(viewRow)])); }
     QVariant value(int viewRow, int column) const;
     QVariant value(int viewRow, const QString& field) const;
 
@@ -81,7 +92,7 @@ public:
     // Local sort and filter
     void setSort(const QList<SortKey>& keys);
     const QList<SortKey>& sort() const { return m_sort; }
-    void setFilter(std::function<bool(const Row&)> accept);
+    void setFilter(std::function<bool(const RowRef&)> accept);
     void clearFilter() { setFilter({}); }
     bool isFiltered() const { return bool(m_filter); }
 
@@ -94,6 +105,17 @@ signals:
     void stateChanged(State state);
 
 private:
+    // Rows straight from the server stay packed; a row that was posted, inserted or refreshed
+    // holds its values decoded.
+    struct StoredRow {
+        QByteArray packed;
+        Row values;
+        bool decoded = false;
+    };
+    QVariant storedValue(size_t rowIndex, int column) const;
+    Row materialize(size_t rowIndex) const;
+    void store(size_t rowIndex, Row values);
+    void removeStored(size_t rowIndex);
     void rebuildView();
     void bindFromBuffer(Query& q, const Row& buffer, const Row& original) const;
     void runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned);
@@ -109,10 +131,11 @@ private:
 
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex;
-    std::vector<Row> m_rows;
+    std::vector<StoredRow> m_rows;
+    std::shared_ptr<const RowCodec> m_codec;
     std::vector<int> m_view;
     QList<SortKey> m_sort;
-    std::function<bool(const Row&)> m_filter;
+    std::function<bool(const RowRef&)> m_filter;
     int m_current = -1;
     State m_state = State::Inactive;
     Row m_buffer; // the record being edited or inserted

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/FbClient.h"
 #include "db/Transaction.h"
+#include "db/RowCodec.h"
 
 #include <cstring>
 #include <ibase.h>
@@ -20,28 +21,8 @@ constexpr int kCharsetUtf8 = 4;
 constexpr int kMaxVarying = 32765;
 constexpr qint64 kJulianOfIscDayZero = 2400001; // ISC dates count days from 17.11.1858
 
-struct OutColumn {
-    unsigned offset, nullOffset, type, length;
-    int scale, subType, charset;
-};
-
-QDate iscToDate(ISC_DATE d) { return QDate::fromJulianDay(qint64(d) + kJulianOfIscDayZero); }
 ISC_DATE dateToIsc(const QDate& d) { return ISC_DATE(d.toJulianDay() - kJulianOfIscDayZero); }
-QTime iscToTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
 ISC_TIME timeToIsc(const QTime& t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
-
-qint64 pow10(int n) {
-    qint64 r = 1;
-    while (n-- > 0) r *= 10;
-    return r;
-}
-
-QVariant scaledInteger(qint64 v, int scale, bool wide) {
-    if (scale < 0) return QVariant::fromValue(Numeric{v, scale});
-    if (scale > 0) v *= pow10(scale);
-    if (!wide) return QVariant(int(v));
-    return QVariant(v);
-}
 
 bool isIntegerType(int id) {
     switch (id) {
@@ -67,7 +48,9 @@ struct Query::Impl {
     IMessageMetadata* outMeta = nullptr;
     IResultSet* cursor = nullptr;
     std::vector<unsigned char> outBuf;
-    std::vector<OutColumn> out;
+    std::vector<ColumnLayout> out;
+    std::shared_ptr<const RowCodec> codec;
+    std::unique_ptr<FbStatus> fetchStatus; // reused by every fetch of the cursor
     quint64 generation = 0;
     unsigned type = 0;
     QString preparedText;
@@ -168,7 +151,7 @@ void Query::prepare() {
     m_fields.clear();
     m_fieldIndex.clear();
     for (unsigned i = 0; i < count; ++i) {
-        OutColumn c{d->outMeta->getOffset(&st, i), d->outMeta->getNullOffset(&st, i),
+        ColumnLayout c{d->outMeta->getOffset(&st, i), d->outMeta->getNullOffset(&st, i),
                     d->outMeta->getType(&st, i) & ~1u, d->outMeta->getLength(&st, i),
                     d->outMeta->getScale(&st, i), d->outMeta->getSubType(&st, i), int(d->outMeta->getCharSet(&st, i))};
         d->out.push_back(c);
@@ -184,6 +167,7 @@ void Query::prepare() {
         m_fields.append(f);
     }
     d->outBuf.assign(d->outMeta->getMessageLength(&st), 0);
+    d->codec = std::make_shared<const RowCodec>(d->out);
 }
 
 void Query::execute() {
@@ -333,123 +317,62 @@ void Query::execute() {
     if (!isSelect()) finishAutoCommit();
 }
 
-void Query::decodeRow() {
-    m_row.resize(int(d->out.size()));
-    FbStatus st;
-    const unsigned char* buf = d->outBuf.data();
-    for (size_t i = 0; i < d->out.size(); ++i) {
-        const OutColumn& c = d->out[i];
-        QVariant& v = m_row[int(i)];
-        if (*reinterpret_cast<const short*>(buf + c.nullOffset) == -1) {
-            v = QVariant();
-            continue;
-        }
-        const unsigned char* p = buf + c.offset;
-        switch (c.type) {
-        case SQL_VARYING: {
-            unsigned short len;
-            std::memcpy(&len, p, 2);
-            v = c.charset == kCharsetOctets ? QVariant(QByteArray(reinterpret_cast<const char*>(p + 2), len))
-                                            : QVariant(QString::fromUtf8(reinterpret_cast<const char*>(p + 2), len));
-            break;
-        }
-        case SQL_TEXT: {
-            if (c.charset == kCharsetOctets) {
-                v = QByteArray(reinterpret_cast<const char*>(p), int(c.length));
-            } else {
-                int len = int(c.length);
-                while (len > 0 && p[len - 1] == ' ') --len; // fixed-width text comes blank-padded
-                v = QString::fromUtf8(reinterpret_cast<const char*>(p), len);
+RowCodec::BlobReader Query::blobReader() {
+    return [this](const unsigned char* idBytes) {
+        ISC_QUAD id;
+        std::memcpy(&id, idBytes, sizeof id);
+        QByteArray data;
+        m_db.call([&] {
+            FbStatus st;
+            IBlob* blob = m_db.attachment()->openBlob(&st, m_tx.handle(), &id, 0, nullptr);
+            char chunk[32768];
+            for (;;) {
+                unsigned got = 0;
+                const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+                if (r == IStatus::RESULT_NO_DATA) break;
+                data.append(chunk, int(got));
             }
-            break;
-        }
-        case SQL_SHORT: {
-            short x;
-            std::memcpy(&x, p, 2);
-            v = scaledInteger(x, c.scale, false);
-            break;
-        }
-        case SQL_LONG: {
-            qint32 x;
-            std::memcpy(&x, p, 4);
-            v = scaledInteger(x, c.scale, false);
-            break;
-        }
-        case SQL_INT64: {
-            qint64 x;
-            std::memcpy(&x, p, 8);
-            v = scaledInteger(x, c.scale, true);
-            break;
-        }
-        case SQL_FLOAT: {
-            float x;
-            std::memcpy(&x, p, 4);
-            v = double(x);
-            break;
-        }
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double x;
-            std::memcpy(&x, p, 8);
-            v = x;
-            break;
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE x;
-            std::memcpy(&x, p, 4);
-            v = iscToDate(x);
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME x;
-            std::memcpy(&x, p, 4);
-            v = iscToTime(x);
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP x;
-            std::memcpy(&x, p, 8);
-            v = QDateTime(iscToDate(x.timestamp_date), iscToTime(x.timestamp_time));
-            break;
-        }
-        case SQL_BOOLEAN: v = bool(*p); break;
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, p, sizeof id);
-            QByteArray data;
-            m_db.call([&] {
-                IBlob* blob = m_db.attachment()->openBlob(&st, m_tx.handle(), &id, 0, nullptr);
-                char chunk[32768];
-                for (;;) {
-                    unsigned got = 0;
-                    const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-                    if (r == IStatus::RESULT_NO_DATA) break;
-                    data.append(chunk, int(got));
-                }
-                blob->close(&st);
-            });
-            v = c.subType == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
-            break;
-        }
-        default: v = QVariant(); break;
-        }
-    }
+            blob->close(&st);
+        });
+        return data;
+    };
 }
+
+void Query::decodeRow() {
+    const auto readBlob = blobReader();
+    m_row.resize(int(d->out.size()));
+    for (int i = 0; i < int(d->out.size()); ++i) m_row[i] = d->codec->decode(d->outBuf.data(), i, readBlob);
+}
+
+bool Query::fetch() {
+    if (!m_cursorOpen) return false;
+    if (!d->fetchStatus) d->fetchStatus = std::make_unique<FbStatus>();
+    const bool got = m_db.call([&] {
+        return d->cursor->fetchNext(&*d->fetchStatus, d->outBuf.data()) == IStatus::RESULT_OK;
+    });
+    if (!got) close();
+    return got;
+}
+
+bool Query::nextPacked(QByteArray& packed) {
+    if (m_pendingRow) {
+        m_pendingRow = false;
+        packed = d->codec->pack(d->outBuf.data(), blobReader());
+        return true;
+    }
+    if (!fetch()) return false;
+    packed = d->codec->pack(d->outBuf.data(), blobReader());
+    return true;
+}
+
+std::shared_ptr<const RowCodec> Query::codec() const { return d->codec; }
 
 bool Query::next() {
     if (m_pendingRow) {
         m_pendingRow = false;
         return true;
     }
-    if (!m_cursorOpen) return false;
-    const bool got = m_db.call([&] {
-        FbStatus st;
-        return d->cursor->fetchNext(&st, d->outBuf.data()) == IStatus::RESULT_OK;
-    });
-    if (!got) {
-        close();
-        return false;
-    }
+    if (!fetch()) return false;
     decodeRow();
     return true;
 }

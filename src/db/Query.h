@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace vorlan::db {
 
 class Database;
 class Transaction;
+class RowCodec;
 
 // Description of one result column.
 struct FieldInfo {
@@ -65,7 +67,10 @@ public:
     QVariant value(int index) const;
     QVariant value(const QString& name) const; // throws when the field is missing
     const QList<QVariant>& row() const { return m_row; }
-    QList<QVariant> takeRow(); // moves the current row out (fast path for data sets)
+    QList<QVariant> takeRow(); // moves the current row out
+    // Fetches the next row without decoding it: a compact copy that codec() decodes value by value.
+    bool nextPacked(QByteArray& packed);
+    std::shared_ptr<const RowCodec> codec() const;
     // Number of rows changed by the last insert/update/delete.
     int rowsAffected() const { return m_rowsAffected; }
 
@@ -76,6 +81,8 @@ private:
     struct Impl;
     void prepare();
     void decodeRow();
+    bool fetch();
+    std::function<QByteArray(const unsigned char*)> blobReader();
     void finishAutoCommit();
 
     Database& m_db;

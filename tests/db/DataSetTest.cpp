@@ -136,7 +136,7 @@ TEST_F(DataSetTest, LocalSortAndFilterNeverRequery) {
     for (int i = 0; i < ds->recordCount(); ++i) names << ds->value(i, fname).toString();
     EXPECT_EQ(names, QStringList({"Гамма", "Бета", "Альфа"}));
 
-    ds->setFilter([region](const DataSet::Row& r) { return r[region].toInt() == 27; });
+    ds->setFilter([region](const DataSet::RowRef& r) { return r[region].toInt() == 27; });
     EXPECT_EQ(ds->recordCount(), 2);
     EXPECT_EQ(ds->totalCount(), 3);
     ds->clearFilter();
