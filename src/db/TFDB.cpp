@@ -8,7 +8,8 @@ namespace vorlan::db {
 TFDB::TFDB(ConnectionParams params)
     : m_db(std::move(params)), m_select(m_db, TransactionMode::ReadCommittedRead),
       m_select2(m_db, TransactionMode::ReadCommittedRead), m_edit(m_db, TransactionMode::ReadCommittedWriteNoWait),
-      m_tmpQuery(std::make_unique<Query>(m_db, m_select2)), m_tmpEdit(std::make_unique<Query>(m_db, m_edit)) {
+      m_tmpQuery(std::make_unique<Query>(m_db, m_select2)), m_tmpEdit(std::make_unique<Query>(m_db, m_edit)),
+      m_proprietor(std::make_unique<DataSet>(m_db, m_select, m_edit)) {
     m_tmpQuery->setParamParsing(false);
     m_tmpQuery->setAutoCommit(true);
     m_tmpEdit->setParamParsing(false);
@@ -28,6 +29,7 @@ bool TFDB::ConnectDatabase() {
 }
 
 void TFDB::Disconnect() {
+    m_proprietor->close();
     m_tmpQuery->close();
     m_tmpEdit->close();
     try {

@@ -1,8 +1,11 @@
 #pragma once
+#include "access/CurrentUser.h"
 #include "db/ConnectionSettings.h"
+#include "db/DataSet.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "refdata/Spravochnik.h"
 
 #include <QString>
 #include <memory>
@@ -36,6 +39,19 @@ public:
 
     QString MainDir; // folder of the executable, with a trailing slash
 
+    // The user logged in for this run (IND -1 before the login).
+    access::TCurrentUser CurrentUser;
+    // Sub-contractors appear as entries of their own ("sub_contractor.6" in the rights).
+    bool SubContractorVisible = false;
+    // Lookup caches, loaded once per run after the login.
+    refdata::arraySpravochnik PoligonCach;
+    refdata::CarrierCachArray CarrierCach;
+    refdata::arraySpravochnik RegionCach;
+    refdata::arraySpravochnik GarbageSourceCach;
+    refdata::FKKOCachArray FKKOCach;
+    // The shared counterparty data set of the counterparty window and its choice dialog.
+    DataSet& Proprietor() { return *m_proprietor; }
+
 private:
     Database m_db;
     Transaction m_select;
@@ -43,6 +59,7 @@ private:
     Transaction m_edit;
     std::unique_ptr<Query> m_tmpQuery;
     std::unique_ptr<Query> m_tmpEdit;
+    std::unique_ptr<DataSet> m_proprietor;
     QString m_lastError;
 };
 

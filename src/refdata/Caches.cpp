@@ -1,0 +1,90 @@
+#include "refdata/Caches.h"
+
+#include "db/TFDB.h"
+#include "refdata/RefDataStatements.h"
+
+namespace vorlan::refdata {
+namespace {
+
+// Runs a statement on the scratch read query and calls `row` for each row.
+template <typename F> void forEachRow(db::TFDB& fdb, const QString& sql, F row) {
+    db::Query& q = fdb.TMPFIBQuery();
+    q.setSql(sql);
+    q.execute();
+    while (q.next()) row(q);
+}
+
+arraySpravochnik idNameList(db::TFDB& fdb, const QString& sql) {
+    arraySpravochnik list;
+    forEachRow(fdb, sql, [&](db::Query& q) { list.append({q.value(0).toInt(), q.value(1).toString(), QString()}); });
+    return list;
+}
+
+QString nameOf(db::TFDB& fdb, const QString& sql) {
+    db::Query& q = fdb.TMPFIBQuery();
+    q.setSql(sql);
+    return q.scalar().toString();
+}
+
+} // namespace
+
+void LoadPoligonCach(db::TFDB& fdb) {
+    const auto& u = fdb.CurrentUser;
+    fdb.PoligonCach = idNameList(fdb, PoligonCachSQL(u.REGION, u.POLIGON_FILTER, u.Poligon));
+}
+
+void LoadCarrierCach(db::TFDB& fdb) {
+    fdb.CarrierCach.clear();
+    forEachRow(fdb, CarrierCachSQL(fdb.CurrentUser.REGION), [&](db::Query& q) {
+        fdb.CarrierCach.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    });
+}
+
+void LoadRegionCach(db::TFDB& fdb) { fdb.RegionCach = RegionList(); }
+
+void LoadGarbageSourceCach(db::TFDB& fdb) {
+    fdb.GarbageSourceCach = idNameList(fdb, GarbageSourceCachSQL(fdb.CurrentUser.REGION));
+}
+
+void LoadFKKOCach(db::TFDB& fdb) {
+    fdb.FKKOCach.clear();
+    forEachRow(fdb, FKKOCachSQL(), [&](db::Query& q) {
+        fdb.FKKOCach.append({q.value(0).toLongLong(), q.value(2).toString().trimmed().toLongLong(), q.value(1).toString(),
+                             q.value(3).toInt()});
+    });
+}
+
+void CarrierByID(db::TFDB& fdb, int id, TSelectCARRIERS& value) {
+    value._id = id;
+    value.multiselectarray.reset();
+    value.Name = nameOf(fdb, CarrierByIDSQL(id));
+}
+
+void PoligonByID(db::TFDB& fdb, int id, TSelectPoligon& value) {
+    value._ID = id;
+    value.multiselectarray.reset();
+    value.Poligonname = nameOf(fdb, PoligonByIDSQL(id));
+}
+
+void GarbageSourceByID(db::TFDB& fdb, int id, TSelectGarbageSource& value) {
+    value._id = id;
+    value.multiselectarray.reset();
+    value.Name = nameOf(fdb, GarbageSourceByIDSQL(id));
+}
+
+void ProprietorFilter(db::TFDB& fdb, int16_t Ftype) {
+    db::DataSet& ds = fdb.Proprietor();
+    const ProprietorStatements s =
+        ProprietorFilterSQL(Ftype, fdb.CurrentUser.Carrier, fdb.CurrentUser.REGION, fdb.SubContractorVisible);
+    if (ds.isActive() && !ProprietorNeedsRequery(ds.selectSql(), s.select)) return;
+    ds.setUpdateSql(QString::fromLatin1(ProprietorUpdateSQL));
+    ds.setDeleteSql(QString::fromLatin1(ProprietorDeleteSQL));
+    ds.setRefreshSql(QString::fromLatin1(ProprietorRefreshSQL));
+    ds.setInsertSql(s.insert);
+    ds.close();
+    ds.clearFilter();
+    ds.setSelectSql(s.select);
+    ds.open();
+}
+
+} // namespace vorlan::refdata
