@@ -71,8 +71,9 @@ std::vector<Act> makeActs(int count) {
         const QDateTime dt(QDate(2024, 3, 1 + i % 28), QTime(8 + i % 10, i % 60));
         const int brutto = 12000 + i % 5000;
         const int tara = 8000 + i % 300;
-        acts.push_back({number, dt, QStringLiteral("Полигон «Северный»"), QStringLiteral("ООО «Чистый город»"),
-                        QStringLiteral("Иванов Иван Иванович"), QStringLiteral("A123BC27"), brutto, tara,
+        acts.push_back({number, dt, QStringLiteral("Полигон «Северный»"),
+                        QStringLiteral("ООО «Чистый город»"), QStringLiteral("Иванов Иван Иванович"),
+                        QStringLiteral("A123BC27"), brutto, tara,
                         QStringLiteral("3E%1#%1%2ivanov ivan         a123bc27 %3%4000000000000")
                             .arg(number, dt.toString(QStringLiteral("ddMMyyyyHHmm")))
                             .arg(brutto, 5, 10, QLatin1Char('0'))
@@ -121,11 +122,12 @@ Result runEngine(const std::vector<Act>& acts, QByteArray& pdf) {
 Result runGroupPrint(const std::vector<Act>& acts, QByteArray& pdf) {
     QElapsedTimer timer;
     timer.start();
-    QByteArray bytes = QByteArray(kActTemplate)
-                           .replace("Report.", "")
-                           .replace(R"(<masterData name="Act" dataset="Report" height="120" startNewPage="true">)",
-                                    R"(<reportTitle name="Act" height="120">)")
-                           .replace("</masterData>", "</reportTitle>");
+    QByteArray bytes =
+        QByteArray(kActTemplate)
+            .replace("Report.", "")
+            .replace(R"(<masterData name="Act" dataset="Report" height="120" startNewPage="true">)",
+                     R"(<reportTitle name="Act" height="120">)")
+            .replace("</masterData>", "</reportTitle>");
     Report report;
     for (const Act& a : acts) {
         if (!report.loadFromData(bytes, QStringLiteral("E_AKT"))) {
@@ -182,13 +184,13 @@ Result runBaseline(const std::vector<Act>& acts, QByteArray& pdf) {
     const int total = int(acts.size());
     for (int i = 0; i < total; ++i) {
         const Act& a = acts[size_t(i)];
-        if (i > 0)
-            writer.newPage();
+        if (i > 0) writer.newPage();
         const double left = 15 * mm;
         const double top = 10 * mm;
         auto text = [&](const QFont& font, double y, const QString& s) {
             painter.setFont(font);
-            painter.drawText(QPointF(left + 0.5 * mm, top + y * mm + 0.5 * mm + painter.fontMetrics().ascent()), s);
+            painter.drawText(
+                QPointF(left + 0.5 * mm, top + y * mm + 0.5 * mm + painter.fontMetrics().ascent()), s);
         };
         text(caption, 0, QStringLiteral("АКТ взвешивания № ") + a.number);
         text(normal, 10, QStringLiteral("от ") + a.dt.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
@@ -203,8 +205,8 @@ Result runBaseline(const std::vector<Act>& acts, QByteArray& pdf) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(left, top + 18 * mm, 140 * mm, 52 * mm));
         const QByteArray data = a.qr.toUtf8();
-        QRcode* code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0,
-                                         QR_ECLEVEL_M);
+        QRcode* code = QRcode_encodeData(
+            int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M);
         QrMatrix matrix;
         matrix.size = code->width;
         matrix.modules.resize(qsizetype(code->width) * code->width);
@@ -215,9 +217,10 @@ Result runBaseline(const std::vector<Act>& acts, QByteArray& pdf) {
         painter.fillPath(qrPath(matrix, 2, module).translated(left + 145 * mm, top), Qt::black);
         painter.setFont(normal);
         const QString pageText = QStringLiteral("Страница %1 из %2").arg(i + 1).arg(total);
-        painter.drawText(QPointF(left + 185 * mm - 0.5 * mm - painter.fontMetrics().horizontalAdvance(pageText),
-                                 (297 - 10 - 8 + 2.5) * mm + painter.fontMetrics().ascent()),
-                         pageText);
+        painter.drawText(
+            QPointF(left + 185 * mm - 0.5 * mm - painter.fontMetrics().horizontalAdvance(pageText),
+                    (297 - 10 - 8 + 2.5) * mm + painter.fontMetrics().ascent()),
+            pageText);
     }
     painter.end();
     Result result;
@@ -228,11 +231,9 @@ Result runBaseline(const std::vector<Act>& acts, QByteArray& pdf) {
 
 qint64 peakKilobytes() {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
+    if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
     return -1;
 }
 
@@ -244,10 +245,10 @@ int child(const QString& mode, int pages, const QString& out) {
                                                       : runBaseline(acts, pdf);
     if (!out.isEmpty()) {
         QFile file(out + QLatin1Char('/') + mode + QStringLiteral(".pdf"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(pdf);
+        if (file.open(QIODevice::WriteOnly)) file.write(pdf);
     }
-    std::printf("%lld %lld %lld %lld %lld\n", r.totalMs, r.prepareMs, r.pdfBytes, r.documentBytes, peakKilobytes());
+    std::printf("%lld %lld %lld %lld %lld\n", r.totalMs, r.prepareMs, r.pdfBytes, r.documentBytes,
+                peakKilobytes());
     return 0;
 }
 
@@ -263,14 +264,11 @@ bool measure(const QString& mode, int pages, const QString& out, Measured& m) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList args = {QStringLiteral("--child"), mode, QStringLiteral("--pages"), QString::number(pages)};
-    if (!out.isEmpty())
-        args << QStringLiteral("--out") << out;
+    if (!out.isEmpty()) args << QStringLiteral("--out") << out;
     process.start(QCoreApplication::applicationFilePath(), args);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        return false;
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) return false;
     const QList<QByteArray> values = process.readAllStandardOutput().trimmed().split(' ');
-    if (values.size() != 5)
-        return false;
+    if (values.size() != 5) return false;
     const qint64 ms = values[0].toLongLong();
     if (m.bestMs < 0 || ms < m.bestMs) {
         m.bestMs = ms;
@@ -285,8 +283,7 @@ bool measure(const QString& mode, int pages, const QString& out, Measured& m) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const qsizetype pagesAt = args.indexOf(QStringLiteral("--pages"));
@@ -294,8 +291,7 @@ int main(int argc, char** argv) {
     const qsizetype outAt = args.indexOf(QStringLiteral("--out"));
     const QString out = outAt > 0 && outAt + 1 < args.size() ? args.at(outAt + 1) : QString();
     const qsizetype childAt = args.indexOf(QStringLiteral("--child"));
-    if (childAt > 0 && childAt + 1 < args.size())
-        return child(args.at(childAt + 1), pages, out);
+    if (childAt > 0 && childAt + 1 < args.size()) return child(args.at(childAt + 1), pages, out);
     const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
     const int runs = runsAt > 0 && runsAt + 1 < args.size() ? args.at(runsAt + 1).toInt() : 3;
 
@@ -311,16 +307,18 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("pages: %d, runs: %d (best time of each)\n", pages, runs);
-    std::printf("baseline QPdfWriter: %6lld ms, peak RSS %6lld KiB, PDF %lld KiB\n", baseline.bestMs, baseline.peakKb,
-                baseline.pdfBytes / 1024);
-    std::printf("report engine:       %6lld ms (prepare %lld ms, two passes), peak RSS %6lld KiB, PDF %lld KiB\n",
-                engine.bestMs, engine.prepareMs, engine.peakKb, engine.pdfBytes / 1024);
+    std::printf("baseline QPdfWriter: %6lld ms, peak RSS %6lld KiB, PDF %lld KiB\n", baseline.bestMs,
+                baseline.peakKb, baseline.pdfBytes / 1024);
+    std::printf(
+        "report engine:       %6lld ms (prepare %lld ms, two passes), peak RSS %6lld KiB, PDF %lld KiB\n",
+        engine.bestMs, engine.prepareMs, engine.peakKb, engine.pdfBytes / 1024);
     std::printf("prepared document:   %lld KiB (%lld bytes per page)\n", engine.documentBytes / 1024,
                 engine.documentBytes / std::max(1, pages));
     const double ratio = double(engine.bestMs) / double(std::max<qint64>(1, baseline.bestMs));
     std::printf("ratio engine/baseline: %.2f (goal <= 2.00) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER");
-    std::printf("group print (%d preparations appended): %lld ms (prepare %lld ms), peak RSS %lld KiB, ratio %.2f\n",
-                pages, group.bestMs, group.prepareMs, group.peakKb,
-                double(group.bestMs) / double(std::max<qint64>(1, baseline.bestMs)));
+    std::printf(
+        "group print (%d preparations appended): %lld ms (prepare %lld ms), peak RSS %lld KiB, ratio %.2f\n",
+        pages, group.bestMs, group.prepareMs, group.peakKb,
+        double(group.bestMs) / double(std::max<qint64>(1, baseline.bestMs)));
     return 0;
 }

@@ -66,15 +66,17 @@ TEST(QueryDataset, PlaceholdersAndParametersReachTheRunner) {
     // Carriers once; acts once per carrier in each of the two passes (the summary needs a total).
     ASSERT_EQ(runner->calls.size(), 5u);
     const FakeQueryRunner::Call& carriers = runner->calls[0];
-    EXPECT_EQ(carriers.sql.toStdString(),
-              "select C.IND, C.FNAME from CARRIERS C where C.DEL = 0 and C.REGION = :REGION and C.IND in (5,9) order by "
-              "C.FNAME");
+    EXPECT_EQ(carriers.sql.toStdString(), "select C.IND, C.FNAME from CARRIERS C where C.DEL = 0 and "
+                                          "C.REGION = :REGION and C.IND in (5,9) order by "
+                                          "C.FNAME");
     EXPECT_EQ(carriers.params, (QVariantMap{{"REGION", 27}}));
     const FakeQueryRunner::Call& acts = runner->calls[1];
-    EXPECT_TRUE(acts.sql.endsWith("D.POLIGON = :POLIGON and (D.TARIF in (0,1,2,3)) ")) << acts.sql.toStdString();
+    EXPECT_TRUE(acts.sql.endsWith("D.POLIGON = :POLIGON and (D.TARIF in (0,1,2,3)) "))
+        << acts.sql.toStdString();
     EXPECT_EQ(acts.params.value("CARRIER").toInt(), 5);
     EXPECT_EQ(acts.params.value("DT1").toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-    EXPECT_EQ(acts.params.value("POLIGON").toString(), "101") << "a parameter without expression keeps its value";
+    EXPECT_EQ(acts.params.value("POLIGON").toString(), "101")
+        << "a parameter without expression keeps its value";
     EXPECT_FALSE(acts.params.contains("FIO")) << "an empty value leaves the parameter unset";
     EXPECT_EQ(runner->calls[2].params.value("CARRIER").toInt(), 9);
 

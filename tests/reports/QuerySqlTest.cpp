@@ -9,12 +9,9 @@ using namespace vorlan::reports;
 namespace {
 
 std::optional<QString> lookup(const QString& name) {
-    if (name == QLatin1String("TarifSQL"))
-        return QStringLiteral(" and (D.TARIF in (0,1,2,3)) ");
-    if (name == QLatin1String("PoligonSFilter"))
-        return QStringLiteral("101,102");
-    if (name == QLatin1String("Empty"))
-        return QString();
+    if (name == QLatin1String("TarifSQL")) return QStringLiteral(" and (D.TARIF in (0,1,2,3)) ");
+    if (name == QLatin1String("PoligonSFilter")) return QStringLiteral("101,102");
+    if (name == QLatin1String("Empty")) return QString();
     return std::nullopt;
 }
 
@@ -26,7 +23,8 @@ TEST(QuerySql, PlaceholdersTakeTheVariablesText) {
         const char* expected;
     };
     const Case cases[] = {
-        {"select * from SCAN_DATA D where (1=1){TarifSQL}", "select * from SCAN_DATA D where (1=1) and (D.TARIF in (0,1,2,3)) "},
+        {"select * from SCAN_DATA D where (1=1){TarifSQL}",
+         "select * from SCAN_DATA D where (1=1) and (D.TARIF in (0,1,2,3)) "},
         {"where D.POLIGON in ({PoligonSFilter}) and D.CARRIER in ({PoligonSFilter})",
          "where D.POLIGON in (101,102) and D.CARRIER in (101,102)"},
         {"select 1 from RDB$DATABASE{Empty}", "select 1 from RDB$DATABASE"},
@@ -74,18 +72,17 @@ TEST(QuerySql, ParametersComeFromTheirExpressionsOrStoredValues) {
     QStringList evaluated;
     const auto evaluate = [&evaluated](const QueryParam& p) -> QVariant {
         evaluated << p.name;
-        if (p.expression == QLatin1String("DT1"))
-            return QDateTime(QDate(2024, 3, 1), QTime(0, 0));
-        if (p.expression == QLatin1String("''"))
-            return QString();
+        if (p.expression == QLatin1String("DT1")) return QDateTime(QDate(2024, 3, 1), QTime(0, 0));
+        if (p.expression == QLatin1String("''")) return QString();
         return {};
     };
-    const QVariantMap params = collectParameters(
-        {QStringLiteral("DT1"), QStringLiteral("POLIGON"), QStringLiteral("EMPTY"), QStringLiteral("NULLED"),
-         QStringLiteral("UNDECLARED")},
-        declared, evaluate);
+    const QVariantMap params =
+        collectParameters({QStringLiteral("DT1"), QStringLiteral("POLIGON"), QStringLiteral("EMPTY"),
+                           QStringLiteral("NULLED"), QStringLiteral("UNDECLARED")},
+                          declared, evaluate);
     EXPECT_EQ(params.keys(), (QStringList{"DT1", "POLIGON"}));
     EXPECT_EQ(params.value("DT1").toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     EXPECT_EQ(params.value("POLIGON").toInt(), 101);
-    EXPECT_EQ(evaluated, (QStringList{"DT1", "EMPTY", "NULLED"})) << "only named parameters with an expression run";
+    EXPECT_EQ(evaluated, (QStringList{"DT1", "EMPTY", "NULLED"}))
+        << "only named parameters with an expression run";
 }

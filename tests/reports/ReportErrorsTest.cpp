@@ -22,30 +22,40 @@ struct LoadCase {
 };
 
 const LoadCase kLoadCases[] = {
-    {"not well-formed", "<report>\n<masterData dataset=\"Report\" height=\"5\">\n</report>", 3, "", "", "ошибка XML"},
+    {"not well-formed", "<report>\n<masterData dataset=\"Report\" height=\"5\">\n</report>", 3, "", "",
+     "ошибка XML"},
     {"wrong root", "<template/>", 1, "", "", "корневой элемент"},
-    {"unknown element", "<report>\n  <band height=\"5\"/>\n</report>", 2, "", "", "неизвестный элемент <band>"},
+    {"unknown element", "<report>\n  <band height=\"5\"/>\n</report>", 2, "", "",
+     "неизвестный элемент <band>"},
     {"unknown attribute",
-     "<report>\n<reportTitle name=\"Title\" height=\"10\">\n<text name=\"Caption\" left=\"0\" top=\"0\" width=\"10\" "
+     "<report>\n<reportTitle name=\"Title\" height=\"10\">\n<text name=\"Caption\" left=\"0\" top=\"0\" "
+     "width=\"10\" "
      "height=\"5\" colour=\"red\">x</text>\n</reportTitle>\n</report>",
      3, "Title", "Caption", "неизвестный атрибут «colour»"},
-    {"missing size", "<report><reportTitle height=\"10\"><text name=\"T\" left=\"0\" top=\"0\" height=\"5\"/></reportTitle></report>",
+    {"missing size",
+     "<report><reportTitle height=\"10\"><text name=\"T\" left=\"0\" top=\"0\" "
+     "height=\"5\"/></reportTitle></report>",
      1, "reportTitle", "T", "нет обязательного атрибута «width»"},
-    {"not a number", "<report><reportTitle height=\"ten\"/></report>", 1, "reportTitle", "", "«ten» не число"},
+    {"not a number", "<report><reportTitle height=\"ten\"/></report>", 1, "reportTitle", "",
+     "«ten» не число"},
     {"unknown choice",
-     "<report><reportTitle height=\"10\"><barcode name=\"B\" type=\"qr\" left=\"0\" top=\"0\" width=\"9\" height=\"9\" "
+     "<report><reportTitle height=\"10\"><barcode name=\"B\" type=\"qr\" left=\"0\" top=\"0\" width=\"9\" "
+     "height=\"9\" "
      "expression=\"1\"/></reportTitle></report>",
      1, "reportTitle", "B", "«qr» не из списка code128, ean13"},
     {"expression syntax",
-     "<report>\n<masterData name=\"Rows\" dataset=\"Report\" height=\"5\">\n<text name=\"Bad\" left=\"0\" top=\"0\" "
+     "<report>\n<masterData name=\"Rows\" dataset=\"Report\" height=\"5\">\n<text name=\"Bad\" left=\"0\" "
+     "top=\"0\" "
      "width=\"10\" height=\"5\">[Report.N +]</text>\n</masterData>\n</report>",
      3, "Rows", "Bad", "выражение «Report.N +»: SyntaxError"},
     {"unclosed expression",
-     "<report><reportTitle name=\"T\" height=\"5\"><text name=\"X\" left=\"0\" top=\"0\" width=\"10\" height=\"5\">Итого "
+     "<report><reportTitle name=\"T\" height=\"5\"><text name=\"X\" left=\"0\" top=\"0\" width=\"10\" "
+     "height=\"5\">Итого "
      "[SUM(Report.N)</text></reportTitle></report>",
      1, "T", "X", "нет закрывающей скобки"},
     {"aggregate over unknown band",
-     "<report><masterData name=\"Rows\" dataset=\"Report\" height=\"5\"/><summary name=\"S\" height=\"5\"><text name=\"X\" "
+     "<report><masterData name=\"Rows\" dataset=\"Report\" height=\"5\"/><summary name=\"S\" "
+     "height=\"5\"><text name=\"X\" "
      "left=\"0\" top=\"0\" width=\"10\" height=\"5\">[SUM(Report.N, 'Lines')]</text></summary></report>",
      1, "S", "X", "нет бэнда данных «Lines»"},
     {"aggregate without data band",
@@ -53,16 +63,19 @@ const LoadCase kLoadCases[] = {
      "height=\"5\">[COUNT()]</text></summary></report>",
      1, "S", "X", "нет бэнда данных для агрегатной функции"},
     {"aggregate in a group condition",
-     "<report><masterData name=\"Rows\" dataset=\"Report\" height=\"5\"><group name=\"G\" condition=\"SUM(Report.N)\"/>"
+     "<report><masterData name=\"Rows\" dataset=\"Report\" height=\"5\"><group name=\"G\" "
+     "condition=\"SUM(Report.N)\"/>"
      "</masterData></report>",
      1, "G", "", "агрегатные функции здесь не допускаются"},
     {"duplicate name",
-     "<report><reportTitle height=\"10\">\n<text name=\"A\" left=\"0\" top=\"0\" width=\"1\" height=\"1\"/>\n<line "
+     "<report><reportTitle height=\"10\">\n<text name=\"A\" left=\"0\" top=\"0\" width=\"1\" "
+     "height=\"1\"/>\n<line "
      "name=\"A\" left=\"0\" top=\"0\" width=\"1\" height=\"0\"/></reportTitle></report>",
      3, "ReportTitle1", "A", "имя «A» уже занято (строка 2)"},
-    {"two titles", "<report><reportTitle height=\"1\"/><reportTitle height=\"1\"/></report>", 1, "reportTitle", "",
-     "бэнд <reportTitle> уже есть"},
-    {"margins eat the page", "<report><page size=\"A6\" margins=\"60\"/></report>", 1, "", "", "не оставляют места"},
+    {"two titles", "<report><reportTitle height=\"1\"/><reportTitle height=\"1\"/></report>", 1,
+     "reportTitle", "", "бэнд <reportTitle> уже есть"},
+    {"margins eat the page", "<report><page size=\"A6\" margins=\"60\"/></report>", 1, "", "",
+     "не оставляют места"},
     {"empty", "", 0, "", "", "шаблон пуст"},
     {"script error", "<report><script>function (</script></report>", 0, "script", "", "SyntaxError"},
 };
@@ -109,8 +122,9 @@ TEST(ReportErrors, BrokenTemplatesAreRefusedWithThePlaceNamed) {
 TEST(ReportErrors, ErrorTextReadsAsOneSentence) {
     Report report;
     ASSERT_FALSE(report.loadFromData(QByteArray(kLoadCases[3].xml), "E_AKT"));
-    EXPECT_EQ(report.errorString().toStdString(),
-              "Шаблон «E_AKT», строка 3, столбец 73, бэнд «Title», объект «Caption»: неизвестный атрибут «colour»");
+    EXPECT_EQ(
+        report.errorString().toStdString(),
+        "Шаблон «E_AKT», строка 3, столбец 73, бэнд «Title», объект «Caption»: неизвестный атрибут «colour»");
 }
 
 TEST(ReportErrors, BadExpressionsAtPreparationNameBandAndObject) {
@@ -143,7 +157,8 @@ TEST(ReportErrors, BadExpressionsAtPreparationNameBandAndObject) {
     report->setDataSource("Report", rows({"N"}, {{1}}));
     ASSERT_FALSE(report->prepare());
     EXPECT_EQ(report->errorString().toStdString(),
-              "Шаблон «E_REP1», строка 3, столбец 61, бэнд «Rows», объект «Cell»: ReferenceError: поле Report.NOPE не найдено");
+              "Шаблон «E_REP1», строка 3, столбец 61, бэнд «Rows», объект «Cell»: ReferenceError: поле "
+              "Report.NOPE не найдено");
 }
 
 TEST(ReportErrors, FieldNamesAreFoundInAnyCase) {
@@ -156,7 +171,8 @@ TEST(ReportErrors, FieldNamesAreFoundInAnyCase) {
 TEST(ReportErrors, MissingDataAndServicesAreNamed) {
     auto report = loadReport(withExpression("1"));
     EXPECT_FALSE(report->prepare());
-    EXPECT_TRUE(report->errorString().contains("набор данных «Report» не передан")) << report->errorString().toStdString();
+    EXPECT_TRUE(report->errorString().contains("набор данных «Report» не передан"))
+        << report->errorString().toStdString();
 
     const QByteArray withQuery = R"(<report>
       <query name="Acts"><sql>select * from SCAN_DATA D where 1=1 {TarifSQL}</sql></query>
@@ -164,12 +180,14 @@ TEST(ReportErrors, MissingDataAndServicesAreNamed) {
     </report>)";
     auto queried = loadReport(withQuery, "E_REP2");
     EXPECT_FALSE(queried->prepare());
-    EXPECT_TRUE(queried->errorString().contains("запросы шаблона не подключены")) << queried->errorString().toStdString();
+    EXPECT_TRUE(queried->errorString().contains("запросы шаблона не подключены"))
+        << queried->errorString().toStdString();
 
     queried->setQueryRunner(std::make_shared<FakeQueryRunner>());
     EXPECT_FALSE(queried->prepare());
     EXPECT_EQ(queried->lastError().band, "Acts");
-    EXPECT_TRUE(queried->errorString().contains("переменная «TarifSQL»")) << queried->errorString().toStdString();
+    EXPECT_TRUE(queried->errorString().contains("переменная «TarifSQL»"))
+        << queried->errorString().toStdString();
 
     queried->setVariable("TarifSQL", "");
     queried->setQueryRunner(std::make_shared<ThrowingRunner>());
@@ -188,7 +206,8 @@ TEST(ReportErrors, MissingPicturesAndUnreadableSymbolsPrintEmpty) {
         <text name="After" left="0" top="56" width="90" height="4">дальше</text>
       </reportTitle>
     </report>)");
-    EXPECT_FALSE(report->setPicture("FOTO3", QImage(4, 4, QImage::Format_RGB32))) << "the template has no FOTO3";
+    EXPECT_FALSE(report->setPicture("FOTO3", QImage(4, 4, QImage::Format_RGB32)))
+        << "the template has no FOTO3";
     report->setVariable("NO_PHOTO", QVariant(QByteArray("not an image")));
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     const PreparedDocument& document = *report->preparedDocument();

@@ -6,7 +6,9 @@ using namespace vorlan::reports;
 
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 } // namespace
 
@@ -40,8 +42,9 @@ TEST(RubToStr, AmountsInWords) {
         {12000, "Двенадцать тысяч рублей 00 копеек"},
         {1010010, "Один миллион десять тысяч десять рублей 00 копеек"},
         {22000, "Двадцать две тысячи рублей 00 копеек"},
-        {2147483647, "Два миллиарда сто сорок семь миллионов четыреста восемьдесят три тысячи шестьсот сорок семь "
-                     "рублей 00 копеек"},
+        {2147483647,
+         "Два миллиарда сто сорок семь миллионов четыреста восемьдесят три тысячи шестьсот сорок семь "
+         "рублей 00 копеек"},
         // rounding to two decimals, halves up
         {1.005, "Один рубль 01 копейка"},
         {9.999, "Десять рублей 00 копеек"},
@@ -118,12 +121,12 @@ TEST(GOSNomerBeauty, InsertsBlanksForDisplay) {
         {"A123BC163", "A 123 BC 163"},
         {"A123BC27", "A 123 BC 27"},
         {"А123ВС27", "А 123 ВС 27"}, // Cyrillic letters: the third character is a digit anyway
-        {"1234AB27", "1234AB27"},     // starts with a digit: unchanged
-        {"A", "A"},                   // one character: unchanged
+        {"1234AB27", "1234AB27"},    // starts with a digit: unchanged
+        {"A", "A"},                  // one character: unchanged
         {"", ""},
-        {"ABC12345", "ABC 123 45"},   // third character a Latin capital
+        {"ABC12345", "ABC 123 45"}, // third character a Latin capital
         {"AB123427", "A B12 34 27"},
-        {"ABC", "ABC  "},             // short: the blanks land at the end
+        {"ABC", "ABC  "}, // short: the blanks land at the end
         {"A12", "A 12"},
         {"A1234", "A 123 4"},
     };
@@ -135,7 +138,8 @@ TEST(TalonDateToStr, MonthInGenitiveAndYear) {
     const char* months[] = {"Января", "Февраля", "Марта",    "Апреля",  "Мая",    "Июня",
                             "Июля",   "Августа", "Сентября", "Октября", "Ноября", "Декабря"};
     for (int month = 1; month <= 12; ++month)
-        EXPECT_EQ(utf8(TalonDateToStr(QDate(2022, month, 15))), std::string(months[month - 1]) + " 2022") << month;
+        EXPECT_EQ(utf8(TalonDateToStr(QDate(2022, month, 15))), std::string(months[month - 1]) + " 2022")
+            << month;
     EXPECT_EQ(utf8(TalonDateToStr(QDate(999, 1, 1))), "Января 0999");
     EXPECT_EQ(utf8(TalonDateToStr(QDate())), "");
 }

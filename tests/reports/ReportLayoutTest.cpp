@@ -63,8 +63,7 @@ TEST(ReportLayout, MasterBandBreaksPagesAndNumbersThem) {
         int onPage = 0;
         for (const PageItem& item : document.page(page).items) {
             const auto* text = std::get_if<TextItem>(&item);
-            if (!text || !text->text.startsWith(QStringLiteral("Строка ")))
-                continue;
+            if (!text || !text->text.startsWith(QStringLiteral("Строка "))) continue;
             EXPECT_EQ(text->text, QStringLiteral("Строка %1").arg(next)) << "rows in order, none lost";
             EXPECT_LT(text->baseline.y(), 297.0 - 10.0 - 10.0) << "row " << next << " runs into the footer";
             ++next;
@@ -96,13 +95,25 @@ TEST(ReportLayout, NestedGroupsWithSumsAndSummaryTotals) {
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     const QStringList expected = {
         "Альфа: 3 рейса, 600 кг", // header shows the group's total, known from the first pass
-        "день 1", "1. 100", "2. 200", "итог дня 1: 300",
-        "день 2", "1. 300", "итог дня 2: 300",
+        "день 1",
+        "1. 100",
+        "2. 200",
+        "итог дня 1: 300",
+        "день 2",
+        "1. 300",
+        "итог дня 2: 300",
         "итог Альфа: 600, max 300",
         "Бета: 2 рейса, 1500 кг",
-        "день 2", "1. 1000", "2. 500", "итог дня 2: 1500", // same day, new carrier: the inner group restarts
+        "день 2",
+        "1. 1000",
+        "2. 500",
+        "итог дня 2: 1500", // same day, new carrier: the inner group restarts
         "итог Бета: 1500, max 1000",
-        "Гамма: 1 рейса, 7 кг", "день 3", "1. 7", "итог дня 3: 7", "итог Гамма: 7, max 7",
+        "Гамма: 1 рейса, 7 кг",
+        "день 3",
+        "1. 7",
+        "итог дня 3: 7",
+        "итог Гамма: 7, max 7",
         "Всего 2107 кг, 6 рейсов, среднее 351,166666666667, min 7",
     };
     EXPECT_EQ(pageLines(*report->preparedDocument(), 0), expected);
@@ -137,7 +148,8 @@ TEST(ReportLayout, StretchedTextGrowsTheBandAndShiftsWhatIsBelow) {
         <line name="Rule" left="45" top="0" width="0" height="12" stretch="band"/>
       </masterData>
     </report>)");
-    const QString longText = QStringLiteral("очень длинный текст, который не поместится в одну строку шириной сорок миллиметров");
+    const QString longText =
+        QStringLiteral("очень длинный текст, который не поместится в одну строку шириной сорок миллиметров");
     report->setDataSource("Report", rows({"TEXT"}, {{longText}, {"коротко"}}));
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     const PreparedPage& page = report->preparedDocument()->page(0);
@@ -164,7 +176,8 @@ TEST(ReportLayout, StretchedTextGrowsTheBandAndShiftsWhatIsBelow) {
     EXPECT_GT(growth, 5.0) << "the object under the grown text moves down, the one beside it does not";
     EXPECT_NEAR(rules[0], 12.0 + growth, 0.01) << "a band-height line follows the grown band";
     EXPECT_NEAR(rules[1], 12.0, 0.01) << "the short row keeps its height";
-    EXPECT_NEAR(below[1] - (below[0] - growth), 12.0 + growth, 0.01) << "the next row starts below the grown one";
+    EXPECT_NEAR(below[1] - (below[0] - growth), 12.0 + growth, 0.01)
+        << "the next row starts below the grown one";
 }
 
 TEST(ReportLayout, StartNewPageAndPrintConditions) {
@@ -232,8 +245,9 @@ TEST(ReportLayout, VariablesOfEveryTypeAndTheScriptFunctions) {
     report->setPrintTime(QDateTime(QDate(2024, 4, 2), QTime(9, 15)));
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     EXPECT_EQ(pageLines(*report->preparedDocument(), 0),
-              (QStringList{"ТКО 21 время 15.03.2022 10:30 12,5", "Одна тысяча двести тридцать четыре рубля 50 копеек",
-                           "Двадцать один", "A 123 BC 163", "ООО «Вывоз»||", "Марта 2022", "||", "2020 02.04.2024 09:15:00"}));
+              (QStringList{"ТКО 21 время 15.03.2022 10:30 12,5",
+                           "Одна тысяча двести тридцать четыре рубля 50 копеек", "Двадцать один",
+                           "A 123 BC 163", "ООО «Вывоз»||", "Марта 2022", "||", "2020 02.04.2024 09:15:00"}));
 
     report->clearVariables();
     report->setVariable("BRUTTO", 1);
@@ -251,7 +265,8 @@ TEST(ReportLayout, DetailBandsAndLineNumbers) {
       </masterData>
     </report>)");
     report->setDataSource("Carriers", rows({"ID", "NAME"}, {{1, "Альфа"}, {2, "Бета"}}));
-    report->setDataSource("Cars", rows({"CARRIER", "GOS"}, {{2, "B222BB27"}, {1, "A111AA27"}, {2, "C333CC27"}}));
+    report->setDataSource("Cars",
+                          rows({"CARRIER", "GOS"}, {{2, "B222BB27"}, {1, "A111AA27"}, {2, "C333CC27"}}));
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     EXPECT_EQ(pageLines(*report->preparedDocument(), 0),
               (QStringList{"1) Альфа", "1. A111AA27", "2) Бета", "1. B222BB27", "2. C333CC27"}));

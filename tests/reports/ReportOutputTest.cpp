@@ -45,29 +45,31 @@ std::unique_ptr<IReportDataSource> exampleActs() {
         const int brutto = 12000 + i * 137;
         const int tara = 8000 + (i % 7) * 50;
         acts->addRow({QStringLiteral("%1").arg(1000 + i, 6, 10, QLatin1Char('0')),
-                      QDateTime(QDate(2024, 3, 1 + i % 28), QTime(8 + i % 10, (i * 7) % 60)), plates.at(i % 4),
-                      1 + i / 15, brutto, tara, brutto - tara});
+                      QDateTime(QDate(2024, 3, 1 + i % 28), QTime(8 + i % 10, (i * 7) % 60)),
+                      plates.at(i % 4), 1 + i / 15, brutto, tara, brutto - tara});
     }
     return acts;
 }
 
 QString carrierName(int id) {
     switch (id) {
-    case 1: return QStringLiteral("ООО «Чистый город»");
-    case 2: return QStringLiteral("АО «Спецавтохозяйство»");
-    case 3: return QStringLiteral("ИП Петров А. В.");
-    default: return {};
+    case 1:
+        return QStringLiteral("ООО «Чистый город»");
+    case 2:
+        return QStringLiteral("АО «Спецавтохозяйство»");
+    case 3:
+        return QStringLiteral("ИП Петров А. В.");
+    default:
+        return {};
     }
 }
 
 // Keeps a copy of an output for a person to look at when VORLAN_REPORTS_OUTPUT names a folder.
 void keep(const QString& name, const QByteArray& pdf) {
     const QString dir = qEnvironmentVariable("VORLAN_REPORTS_OUTPUT");
-    if (dir.isEmpty())
-        return;
+    if (dir.isEmpty()) return;
     QFile file(QDir(dir).filePath(name));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(pdf);
+    if (file.open(QIODevice::WriteOnly)) file.write(pdf);
 }
 
 int darkPixels(const QImage& image, const QRect& area) {
@@ -123,22 +125,23 @@ TEST(ReportOutput, ExampleTemplateRunsItsQueryAndExportsAPdf) {
     const QString text = pdfText(pdf);
     for (const char* expected : {"Реестр актов взвешивания", "Полигон «Северный», с 01.03.2024 по 31.03.2024",
                                  "Актов: 45", "Перевозчик: ООО «Чистый город»", "Перевозчик: ИП Петров А. В.",
-                                 "Итого по перевозчику, актов: 15", "A 123 BC 27", "Страница 1 из 2", "Страница 2 из 2",
-                                 "Отпечатано 02.04.2024 в 09:15:00", "Стоимость вывоза:"})
+                                 "Итого по перевозчику, актов: 15", "A 123 BC 27", "Страница 1 из 2",
+                                 "Страница 2 из 2", "Отпечатано 02.04.2024 в 09:15:00", "Стоимость вывоза:"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
     const QString fonts = popplerTool("pdffonts", pdf);
     EXPECT_TRUE(fonts.contains("DejaVuSans")) << fonts.toStdString();
     for (const QString& line : fonts.split('\n').mid(2, -1)) {
-        if (line.trimmed().isEmpty())
-            continue;
-        EXPECT_TRUE(line.contains(QRegularExpression(" yes +(yes|no) +yes "))) << "font not embedded: " << line.toStdString();
+        if (line.trimmed().isEmpty()) continue;
+        EXPECT_TRUE(line.contains(QRegularExpression(" yes +(yes|no) +yes ")))
+            << "font not embedded: " << line.toStdString();
     }
 
     const QString info = popplerTool("pdfinfo", pdf);
     EXPECT_TRUE(info.contains(QRegularExpression("Author: +Vorlan\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Subject: +Vorlan PDF export\\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Title: +Реестр актов взвешивания\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: +Реестр актов взвешивания\\n")))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Pages: +2\\n"))) << info.toStdString();
 
     const auto first = decodeSymbols(renderPage(document.page(0), 300));
@@ -177,7 +180,8 @@ TEST(ReportOutput, EveryObjectKindRenders) {
         <rect name="Box" left="45" top="105" width="40" height="20" fill="#00c000" frameWidth="0.5"/>
       </reportTitle>
     </report>)");
-    const QString actCode = QStringLiteral("3#0000451503202410307ivanov ivan         a123bc27 123450800000000000000d");
+    const QString actCode =
+        QStringLiteral("3#0000451503202410307ivanov ivan         a123bc27 123450800000000000000d");
     report->setVariable("CAPTION", "проверка");
     report->setVariable("FILTER", "<i>курсив</i>");
     report->setVariable("QR_CODE", actCode);
@@ -198,17 +202,23 @@ TEST(ReportOutput, EveryObjectKindRenders) {
 
     // Pixels: bars, fills, pictures, line.
     const QRect code = pixels(QRectF(10 + 0, 10 + 65, 70, 20), dpi);
-    EXPECT_GT(transitions(page, code.center().y(), code.left(), code.right()), 40) << "bars across the barcode";
-    EXPECT_EQ(page.pixelColor(pixels(QRectF(10 + 100, 10 + 2, 1, 1), dpi).topLeft()), QColor(255, 255, 0)) << "text fill";
-    EXPECT_EQ(page.pixelColor(pixels(QRectF(10 + 60, 10 + 115, 1, 1), dpi).topLeft()), QColor(0, 192, 0)) << "rect fill";
+    EXPECT_GT(transitions(page, code.center().y(), code.left(), code.right()), 40)
+        << "bars across the barcode";
+    EXPECT_EQ(page.pixelColor(pixels(QRectF(10 + 100, 10 + 2, 1, 1), dpi).topLeft()), QColor(255, 255, 0))
+        << "text fill";
+    EXPECT_EQ(page.pixelColor(pixels(QRectF(10 + 60, 10 + 115, 1, 1), dpi).topLeft()), QColor(0, 192, 0))
+        << "rect fill";
     EXPECT_GT(darkPixels(page, pixels(QRectF(10 + 50, 10 + 99.8, 60, 0.4), dpi)), 100) << "line";
     const QRect stretched = pixels(QRectF(10 + 0, 10 + 22, 40, 20), dpi);
-    EXPECT_EQ(page.pixelColor(stretched.topLeft() + QPoint(2, 2)), QColor(20, 90, 160)) << "stretched picture fills its box";
+    EXPECT_EQ(page.pixelColor(stretched.topLeft() + QPoint(2, 2)), QColor(20, 90, 160))
+        << "stretched picture fills its box";
     const QRect kept = pixels(QRectF(10 + 45, 10 + 22, 40, 40), dpi);
-    EXPECT_EQ(page.pixelColor(kept.topLeft() + QPoint(2, 2)), QColor(Qt::white)) << "kept aspect: 2:1 leaves space above";
+    EXPECT_EQ(page.pixelColor(kept.topLeft() + QPoint(2, 2)), QColor(Qt::white))
+        << "kept aspect: 2:1 leaves space above";
     EXPECT_EQ(page.pixelColor(kept.center()), QColor(20, 90, 160));
     const QRect cropped = pixels(QRectF(10 + 90, 10 + 22, 30, 30), dpi);
-    EXPECT_EQ(page.pixelColor(cropped.topLeft() + QPoint(2, 2)), QColor(20, 90, 160)) << "cropped: the box is covered";
+    EXPECT_EQ(page.pixelColor(cropped.topLeft() + QPoint(2, 2)), QColor(20, 90, 160))
+        << "cropped: the box is covered";
 
     const QByteArray pdf = pdfBytes(document);
     keep("objects.pdf", pdf);
@@ -254,8 +264,11 @@ TEST(ReportOutput, PrintsThroughAPrinterWithTheDocumentName) {
     const QByteArray pdf = file.readAll();
     EXPECT_TRUE(pdfText(pdf).contains("АКТ взвешивания № 000045"));
     const QString info = popplerTool("pdfinfo", pdf);
-    EXPECT_TRUE(info.contains(QRegularExpression("Title: +АКТ взвешивания № 000045 от 15.03.2022 г.\\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size: +595\\S* x 4(19|20)\\S* pts"))) << "A5 landscape\n" << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: +АКТ взвешивания № 000045 от 15.03.2022 г.\\n")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size: +595\\S* x 4(19|20)\\S* pts")))
+        << "A5 landscape\n"
+        << info.toStdString();
 
     if (QPrinterInfo::defaultPrinter().isNull()) {
         EXPECT_FALSE(printToDefaultPrinter(*report->preparedDocument(), "x", &error));
@@ -273,10 +286,12 @@ TEST(ReportOutput, PreparedPagesStayCompact) {
         <rect name="R" left="0" top="95" width="190" height="5" frameWidth="0.3"/>
       </masterData>
     </report>)");
-    auto acts = std::make_shared<MemoryDataSource>(QStringList{"AKT_NUM", "FIO", "GOS", "BRUTTO", "TARA", "QR"});
+    auto acts =
+        std::make_shared<MemoryDataSource>(QStringList{"AKT_NUM", "FIO", "GOS", "BRUTTO", "TARA", "QR"});
     for (int i = 0; i < 1000; ++i)
-        acts->addRow({i, "Иванов Иван Иванович", "A123BC27", 12000 + i, 8000,
-                      QStringLiteral("3#%1ivanov ivan         a123bc27 1200008000").arg(i, 6, 10, QLatin1Char('0'))});
+        acts->addRow(
+            {i, "Иванов Иван Иванович", "A123BC27", 12000 + i, 8000,
+             QStringLiteral("3#%1ivanov ivan         a123bc27 1200008000").arg(i, 6, 10, QLatin1Char('0'))});
     report->setDataSource("Report", acts);
     QImage stamp(600, 600, QImage::Format_RGB32);
     stamp.fill(Qt::blue);

@@ -22,8 +22,7 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "reports_engine_test";
         static char* argv[] = {name, nullptr};
@@ -35,7 +34,8 @@ private:
     std::unique_ptr<QApplication> app_;
 };
 
-[[maybe_unused]] ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 } // namespace
 
@@ -71,8 +71,7 @@ QByteArray pdfBytes(const PreparedDocument& document) {
 
 QString popplerTool(const QString& tool, const QByteArray& pdf) {
     QTemporaryFile file;
-    if (!file.open())
-        return {};
+    if (!file.open()) return {};
     file.write(pdf);
     file.flush();
     QProcess process;
@@ -89,7 +88,9 @@ QString popplerTool(const QString& tool, const QByteArray& pdf) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString pdfText(const QByteArray& pdf) { return popplerTool(QStringLiteral("pdftotext"), pdf); }
+QString pdfText(const QByteArray& pdf) {
+    return popplerTool(QStringLiteral("pdftotext"), pdf);
+}
 
 std::vector<DecodedSymbol> decodeSymbols(const QImage& image) {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
@@ -117,11 +118,13 @@ QStringList pageLines(const PreparedDocument& document, int page) {
     std::multimap<std::pair<long, long>, QString> ordered;
     for (const PageItem& item : document.page(page).items) {
         if (const auto* text = std::get_if<TextItem>(&item))
-            ordered.emplace(std::make_pair(std::lround(text->baseline.y() * 10), std::lround(text->baseline.x() * 10)),
-                            text->text);
+            ordered.emplace(
+                std::make_pair(std::lround(text->baseline.y() * 10), std::lround(text->baseline.x() * 10)),
+                text->text);
         else if (const auto* html = std::get_if<HtmlItem>(&item))
-            ordered.emplace(std::make_pair(std::lround(html->rect.top() * 10), std::lround(html->rect.left() * 10)),
-                            html->plainText);
+            ordered.emplace(
+                std::make_pair(std::lround(html->rect.top() * 10), std::lround(html->rect.left() * 10)),
+                html->plainText);
     }
     QStringList lines;
     for (const auto& [position, text] : ordered)

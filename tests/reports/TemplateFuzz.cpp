@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Report report;
     if (!report.loadFromData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), "FUZZ"))
         return 0;
-    report.setDataSource("Report", std::make_shared<MemoryDataSource>(
-                                       QStringList{"N", "TEXT"}, QList<QVariantList>{{1, "один"}, {2, "два"}}));
+    report.setDataSource("Report",
+                         std::make_shared<MemoryDataSource>(QStringList{"N", "TEXT"},
+                                                            QList<QVariantList>{{1, "один"}, {2, "два"}}));
     report.prepare();
     return 0;
 }

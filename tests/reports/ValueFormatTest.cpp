@@ -1,5 +1,5 @@
-#include "reports/engine/ExpressionText.h"
 #include "reports/engine/ValueFormat.h"
+#include "reports/engine/ExpressionText.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ TEST(ValueFormat, DisplayTextOfValues) {
     const DisplayFormat plain;
     EXPECT_EQ(displayText(QVariant(), plain), "");
     EXPECT_EQ(displayText(qQNaN(), plain), "");
-    EXPECT_EQ(displayText(std::numeric_limits<double>::infinity(), plain), "") << "division by zero prints nothing";
+    EXPECT_EQ(displayText(std::numeric_limits<double>::infinity(), plain), "")
+        << "division by zero prints nothing";
     EXPECT_EQ(displayText(12.5, plain), "12,5");
     EXPECT_EQ(displayText(qlonglong(1234567), plain), "1234567");
     EXPECT_EQ(displayText(QDateTime(QDate(2022, 3, 15), QTime(0, 0)), plain), "15.03.2022");
@@ -48,7 +49,8 @@ TEST(ValueFormat, DisplayTextOfValues) {
 
 TEST(ExpressionText, SplitsLiteralsAndExpressions) {
     QString error;
-    const auto parts = splitTextTemplate("Итого: [SUM(Report.NETTO)] кг, [a[0] + \"]\"] \\[literal\\]", &error);
+    const auto parts =
+        splitTextTemplate("Итого: [SUM(Report.NETTO)] кг, [a[0] + \"]\"] \\[literal\\]", &error);
     ASSERT_TRUE(parts.has_value()) << error.toStdString();
     ASSERT_EQ(parts->size(), 5u);
     EXPECT_EQ((*parts)[0].text.toStdString(), "Итого: ");
@@ -64,8 +66,8 @@ TEST(ExpressionText, SplitsLiteralsAndExpressions) {
 
 TEST(ExpressionText, FindsAggregateCalls) {
     QString error;
-    const auto calls = findAggregateCalls("SUM(Report.NETTO, 'Rows') / COUNT() + Math.MAX(1) + x.SUM(2) + 'SUM(3)'",
-                                          &error);
+    const auto calls =
+        findAggregateCalls("SUM(Report.NETTO, 'Rows') / COUNT() + Math.MAX(1) + x.SUM(2) + 'SUM(3)'", &error);
     ASSERT_TRUE(calls.has_value()) << error.toStdString();
     ASSERT_EQ(calls->size(), 2u);
     EXPECT_EQ((*calls)[0].function, AggregateFunction::Sum);

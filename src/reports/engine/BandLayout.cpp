@@ -26,13 +26,15 @@ bool overlapsHorizontally(const QRectF& a, const QRectF& b) {
     return a.left() < b.right() - kEpsilon && b.left() < a.right() - kEpsilon;
 }
 
-QRgb rgba(const QColor& color) { return color.isValid() ? color.rgba() : 0; }
+QRgb rgba(const QColor& color) {
+    return color.isValid() ? color.rgba() : 0;
+}
 
 QRectF fitted(const QSizeF& image, const QRectF& box) {
     const double scale = std::min(box.width() / image.width(), box.height() / image.height());
     const QSizeF size = image * scale;
-    return QRectF(box.left() + (box.width() - size.width()) / 2.0, box.top() + (box.height() - size.height()) / 2.0,
-                  size.width(), size.height());
+    return QRectF(box.left() + (box.width() - size.width()) / 2.0,
+                  box.top() + (box.height() - size.height()) / 2.0, size.width(), size.height());
 }
 
 QRectF croppedSource(const QSizeF& image, const QRectF& box) {
@@ -49,13 +51,13 @@ QRectF croppedSource(const QSizeF& image, const QRectF& box) {
 
 QString BandLayout::valueText(const CompiledBand& band, const CompiledObject& object, int expr) {
     const ReportObject& source = *object.source;
-    const DisplayFormat format{source.numberFormat, source.dateFormat, source.decimalSeparator, source.groupSeparator};
+    const DisplayFormat format{source.numberFormat, source.dateFormat, source.decimalSeparator,
+                               source.groupSeparator};
     return displayText(ExpressionEngine::toVariant(eval_.evaluate(expr, band, &object)), format);
 }
 
 void BandLayout::evaluateText(const CompiledBand& band, Plan& plan) {
-    if (plan.evaluated)
-        return;
+    if (plan.evaluated) return;
     plan.evaluated = true;
     const CompiledObject& object = *plan.object;
     const ReportObject& source = *object.source;
@@ -79,11 +81,9 @@ bool BandLayout::prepareObject(const CompiledBand& band, Plan& plan) {
     const CompiledObject& object = *plan.object;
     plan.height = object.source->geometry.height();
     const bool grows = growsWithContent(band, object);
-    if (!emit_ && !grows)
-        return true;
+    if (!emit_ && !grows) return true;
     eval_.loadAggregates(object.aggregates);
-    if (object.printIf >= 0 && !eval_.evaluate(object.printIf, band, &object).toBool())
-        return false;
+    if (object.printIf >= 0 && !eval_.evaluate(object.printIf, band, &object).toBool()) return false;
     if (grows) {
         evaluateText(band, plan);
         plan.growth = std::max(0.0, contentHeight(plan) - plan.height);
@@ -117,12 +117,10 @@ void BandLayout::computeShifts(std::vector<Plan>& plans) const {
 LaidOutBand BandLayout::layout(const CompiledBand& band) {
     LaidOutBand result;
     eval_.loadAggregates(band.aggregates);
-    if (band.printIf >= 0 && !eval_.evaluate(band.printIf, band, nullptr).toBool())
-        return result;
+    if (band.printIf >= 0 && !eval_.evaluate(band.printIf, band, nullptr).toBool()) return result;
     result.printed = true;
     result.height = band.source->height;
-    if (!emit_ && !band.stretches)
-        return result;
+    if (!emit_ && !band.stretches) return result;
 
     std::vector<Plan> plans(band.objects.size());
     for (size_t i = 0; i < band.objects.size(); ++i) {
@@ -133,15 +131,13 @@ LaidOutBand BandLayout::layout(const CompiledBand& band) {
         computeShifts(plans);
         for (const Plan& plan : plans) {
             if (plan.printed && !followsBand(band, *plan.object))
-                result.height = std::max(result.height,
-                                         plan.object->source->geometry.top() + plan.shift + plan.height);
+                result.height =
+                    std::max(result.height, plan.object->source->geometry.top() + plan.shift + plan.height);
         }
     }
-    if (!emit_)
-        return result;
+    if (!emit_) return result;
     for (Plan& plan : plans) {
-        if (!plan.printed)
-            continue;
+        if (!plan.printed) continue;
         if (followsBand(band, *plan.object))
             plan.height = std::max(0.0, result.height - plan.object->source->geometry.top() - plan.shift);
         emitObject(band, plan, result.items);
@@ -151,25 +147,35 @@ LaidOutBand BandLayout::layout(const CompiledBand& band) {
 
 void BandLayout::emitObject(const CompiledBand& band, Plan& plan, std::vector<PageItem>& items) {
     const ReportObject& source = *plan.object->source;
-    const QRectF box(source.geometry.left(), source.geometry.top() + plan.shift, source.geometry.width(), plan.height);
+    const QRectF box(source.geometry.left(), source.geometry.top() + plan.shift, source.geometry.width(),
+                     plan.height);
     switch (source.kind) {
-    case ObjectKind::Text: emitText(band, plan, box, items); break;
-    case ObjectKind::Picture: emitPicture(band, plan, box, items); break;
-    case ObjectKind::Barcode: emitBarcode(band, plan, box, items); break;
-    case ObjectKind::QrCode: emitQr(band, plan, box, items); break;
+    case ObjectKind::Text:
+        emitText(band, plan, box, items);
+        break;
+    case ObjectKind::Picture:
+        emitPicture(band, plan, box, items);
+        break;
+    case ObjectKind::Barcode:
+        emitBarcode(band, plan, box, items);
+        break;
+    case ObjectKind::QrCode:
+        emitQr(band, plan, box, items);
+        break;
     case ObjectKind::Line:
-        items.push_back(LineItem{box.topLeft(), box.bottomRight(), float(source.lineWidth), rgba(source.color)});
+        items.push_back(
+            LineItem{box.topLeft(), box.bottomRight(), float(source.lineWidth), rgba(source.color)});
         break;
     case ObjectKind::Rect:
-        items.push_back(RectItem{box, rgba(source.fill), source.frame.any() ? float(source.frame.width) : 0.0f,
+        items.push_back(RectItem{box, rgba(source.fill),
+                                 source.frame.any() ? float(source.frame.width) : 0.0f,
                                  rgba(source.frame.color)});
         break;
     }
 }
 
 void BandLayout::emitFrame(const FrameSpec& frame, const QRectF& box, std::vector<PageItem>& items) {
-    if (!frame.any() || frame.width <= 0)
-        return;
+    if (!frame.any() || frame.width <= 0) return;
     const QRgb color = rgba(frame.color);
     const float width = float(frame.width);
     if (frame.left && frame.top && frame.right && frame.bottom) {
@@ -179,41 +185,45 @@ void BandLayout::emitFrame(const FrameSpec& frame, const QRectF& box, std::vecto
     // Sides run over the corners by half the pen, so joined sides close.
     const double half = frame.width / 2.0;
     if (frame.top)
-        items.push_back(LineItem{{box.left() - half, box.top()}, {box.right() + half, box.top()}, width, color});
+        items.push_back(
+            LineItem{{box.left() - half, box.top()}, {box.right() + half, box.top()}, width, color});
     if (frame.bottom)
-        items.push_back(LineItem{{box.left() - half, box.bottom()}, {box.right() + half, box.bottom()}, width, color});
+        items.push_back(
+            LineItem{{box.left() - half, box.bottom()}, {box.right() + half, box.bottom()}, width, color});
     if (frame.left)
-        items.push_back(LineItem{{box.left(), box.top() - half}, {box.left(), box.bottom() + half}, width, color});
+        items.push_back(
+            LineItem{{box.left(), box.top() - half}, {box.left(), box.bottom() + half}, width, color});
     if (frame.right)
-        items.push_back(LineItem{{box.right(), box.top() - half}, {box.right(), box.bottom() + half}, width, color});
+        items.push_back(
+            LineItem{{box.right(), box.top() - half}, {box.right(), box.bottom() + half}, width, color});
 }
 
-void BandLayout::emitText(const CompiledBand& band, Plan& plan, const QRectF& box, std::vector<PageItem>& items) {
+void BandLayout::emitText(const CompiledBand& band, Plan& plan, const QRectF& box,
+                          std::vector<PageItem>& items) {
     const CompiledObject& object = *plan.object;
     const ReportObject& source = *object.source;
     evaluateText(band, plan);
-    if (source.fill.isValid())
-        items.push_back(RectItem{box, rgba(source.fill), 0.0f, 0});
+    if (source.fill.isValid()) items.push_back(RectItem{box, rgba(source.fill), 0.0f, 0});
     const QRectF inner = box.adjusted(source.padding, source.padding, -source.padding, -source.padding);
     const double used = source.html ? plan.htmlHeight : plan.block.height;
     const double free = std::max(0.0, inner.height() - used);
-    const double offset = source.valign == VAlign::Center ? free / 2.0 : source.valign == VAlign::Bottom ? free : 0.0;
+    const double offset = source.valign == VAlign::Center   ? free / 2.0
+                          : source.valign == VAlign::Bottom ? free
+                                                            : 0.0;
     if (source.html) {
         const QString html = htmlDocumentText(plan.text, source.align);
-        items.push_back(HtmlItem{QRectF(inner.left(), inner.top() + offset, inner.width(), std::max(used, inner.height())),
-                                 html, object.font, rgba(source.color),
-                                 QTextDocumentFragment::fromHtml(html).toPlainText()});
+        items.push_back(HtmlItem{
+            QRectF(inner.left(), inner.top() + offset, inner.width(), std::max(used, inner.height())), html,
+            object.font, rgba(source.color), QTextDocumentFragment::fromHtml(html).toPlainText()});
     } else {
         const double lineHeight = plan.block.lineHeight;
         for (size_t i = 0; i < plan.block.lines.size(); ++i) {
             // Lines that do not fit a fixed-height box are left out (the first always prints).
-            if (i > 0 && double(i + 1) * lineHeight > inner.height() + kEpsilon)
-                break;
+            if (i > 0 && double(i + 1) * lineHeight > inner.height() + kEpsilon) break;
             const LaidOutLine& line = plan.block.lines[i];
-            if (line.text.isEmpty())
-                continue;
-            items.push_back(TextItem{QPointF(inner.left() + line.x, inner.top() + offset + line.baseline), line.text,
-                                     object.font, rgba(source.color)});
+            if (line.text.isEmpty()) continue;
+            items.push_back(TextItem{QPointF(inner.left() + line.x, inner.top() + offset + line.baseline),
+                                     line.text, object.font, rgba(source.color)});
         }
     }
     emitFrame(source.frame, box, items);
@@ -234,17 +244,22 @@ void BandLayout::emitPicture(const CompiledBand& band, const Plan& plan, const Q
             const QVariant bytes = value.toVariant();
             if (bytes.typeId() == QMetaType::QByteArray && !bytes.toByteArray().isEmpty()) {
                 image = QImage::fromData(bytes.toByteArray());
-                if (image.isNull())
-                    eval_.warn(band, object, QStringLiteral("картинка не распознана"));
+                if (image.isNull()) eval_.warn(band, object, QStringLiteral("картинка не распознана"));
             }
         }
     }
     if (!image.isNull() && box.width() > 0 && box.height() > 0) {
         const QSizeF size = image.size();
         switch (source.fit) {
-        case PictureFit::Stretch: items.push_back(ImageItem{box, image, QRectF(QPointF(0, 0), size)}); break;
-        case PictureFit::KeepAspect: items.push_back(ImageItem{fitted(size, box), image, QRectF(QPointF(0, 0), size)}); break;
-        case PictureFit::Crop: items.push_back(ImageItem{box, image, croppedSource(size, box)}); break;
+        case PictureFit::Stretch:
+            items.push_back(ImageItem{box, image, QRectF(QPointF(0, 0), size)});
+            break;
+        case PictureFit::KeepAspect:
+            items.push_back(ImageItem{fitted(size, box), image, QRectF(QPointF(0, 0), size)});
+            break;
+        case PictureFit::Crop:
+            items.push_back(ImageItem{box, image, croppedSource(size, box)});
+            break;
         }
     }
     emitFrame(source.frame, box, items);
@@ -255,8 +270,7 @@ void BandLayout::emitBarcode(const CompiledBand& band, const Plan& plan, const Q
     const CompiledObject& object = *plan.object;
     const ReportObject& source = *object.source;
     const QString data = valueText(band, object, object.expression);
-    if (data.isEmpty())
-        return;
+    if (data.isEmpty()) return;
     QString error;
     auto shape = encodeBarcode(source.barcodeType, data, source.showText, &error);
     if (!shape) {
@@ -266,12 +280,12 @@ void BandLayout::emitBarcode(const CompiledBand& band, const Plan& plan, const Q
     items.push_back(BarcodeItem{box, std::move(shape), object.font, rgba(source.color)});
 }
 
-void BandLayout::emitQr(const CompiledBand& band, const Plan& plan, const QRectF& box, std::vector<PageItem>& items) {
+void BandLayout::emitQr(const CompiledBand& band, const Plan& plan, const QRectF& box,
+                        std::vector<PageItem>& items) {
     const CompiledObject& object = *plan.object;
     const ReportObject& source = *object.source;
     const QString data = valueText(band, object, object.expression);
-    if (data.isEmpty())
-        return;
+    if (data.isEmpty()) return;
     QString error;
     auto matrix = encodeQr(data, source.errorLevel, &error);
     if (!matrix) {
@@ -279,7 +293,8 @@ void BandLayout::emitQr(const CompiledBand& band, const Plan& plan, const QRectF
         return;
     }
     const double side = std::min(box.width(), box.height());
-    const QRectF square(box.left() + (box.width() - side) / 2.0, box.top() + (box.height() - side) / 2.0, side, side);
+    const QRectF square(box.left() + (box.width() - side) / 2.0, box.top() + (box.height() - side) / 2.0,
+                        side, side);
     items.push_back(QrItem{square, std::move(matrix), source.quietZone, rgba(source.color)});
 }
 

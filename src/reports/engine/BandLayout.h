@@ -58,8 +58,10 @@ private:
     void computeShifts(std::vector<Plan>& plans) const;
     void emitObject(const CompiledBand& band, Plan& plan, std::vector<PageItem>& items);
     void emitText(const CompiledBand& band, Plan& plan, const QRectF& box, std::vector<PageItem>& items);
-    void emitPicture(const CompiledBand& band, const Plan& plan, const QRectF& box, std::vector<PageItem>& items);
-    void emitBarcode(const CompiledBand& band, const Plan& plan, const QRectF& box, std::vector<PageItem>& items);
+    void emitPicture(const CompiledBand& band, const Plan& plan, const QRectF& box,
+                     std::vector<PageItem>& items);
+    void emitBarcode(const CompiledBand& band, const Plan& plan, const QRectF& box,
+                     std::vector<PageItem>& items);
     void emitQr(const CompiledBand& band, const Plan& plan, const QRectF& box, std::vector<PageItem>& items);
     static void emitFrame(const FrameSpec& frame, const QRectF& box, std::vector<PageItem>& items);
     QString valueText(const CompiledBand& band, const CompiledObject& object, int expr);

@@ -16,10 +16,14 @@ struct QrDeleter {
 
 QRecLevel qrLevel(QChar level) {
     switch (level.toLatin1()) {
-    case 'L': return QR_ECLEVEL_L;
-    case 'Q': return QR_ECLEVEL_Q;
-    case 'H': return QR_ECLEVEL_H;
-    default: return QR_ECLEVEL_M;
+    case 'L':
+        return QR_ECLEVEL_L;
+    case 'Q':
+        return QR_ECLEVEL_Q;
+    case 'H':
+        return QR_ECLEVEL_H;
+    default:
+        return QR_ECLEVEL_M;
     }
 }
 
@@ -28,8 +32,7 @@ QRecLevel qrLevel(QChar level) {
 std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QString& data, bool showText,
                                                   QString* error) {
     if (data.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("пустые данные штрихкода");
+        if (error) *error = QStringLiteral("пустые данные штрихкода");
         return nullptr;
     }
     std::unique_ptr<zint_symbol, ZintDeleter> symbol(ZBarcode_Create());
@@ -42,7 +45,8 @@ std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QStrin
         symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
     if (result >= ZINT_ERROR || !symbol->vector) {
         if (error)
-            *error = QStringLiteral("штрихкод «%1» не построен: %2").arg(data, QString::fromUtf8(symbol->errtxt));
+            *error =
+                QStringLiteral("штрихкод «%1» не построен: %2").arg(data, QString::fromUtf8(symbol->errtxt));
         return nullptr;
     }
     auto shape = std::make_shared<BarcodeShape>();
@@ -51,20 +55,19 @@ std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QStrin
     for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
         shape->bars.push_back({r->x, r->y, r->width, r->height});
     for (const zint_vector_string* s = symbol->vector->strings; s; s = s->next)
-        shape->labels.push_back({s->x, s->y, s->fsize, QString::fromUtf8(reinterpret_cast<const char*>(s->text))});
+        shape->labels.push_back(
+            {s->x, s->y, s->fsize, QString::fromUtf8(reinterpret_cast<const char*>(s->text))});
     return shape;
 }
 
 std::shared_ptr<const QrMatrix> encodeQr(const QString& data, QChar level, QString* error) {
     if (data.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("пустые данные QR-кода");
+        if (error) *error = QStringLiteral("пустые данные QR-кода");
         return nullptr;
     }
     const QByteArray bytes = data.toUtf8();
-    std::unique_ptr<QRcode, QrDeleter> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
-                          qrLevel(level)));
+    std::unique_ptr<QRcode, QrDeleter> code(QRcode_encodeData(
+        int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, qrLevel(level)));
     if (!code) {
         if (error)
             *error = QStringLiteral("QR-код не построен: данные слишком длинные (%1 байт)").arg(bytes.size());

@@ -52,7 +52,9 @@ private:
 void Compiler::fail(const Context& context, const QString& message) const {
     ReportError error;
     error.templateKey = r_.key;
-    const SourcePos pos = context.object ? context.object->pos : context.band ? context.band->pos : context.pos;
+    const SourcePos pos = context.object ? context.object->pos
+                          : context.band ? context.band->pos
+                                         : context.pos;
     error.line = pos.line;
     error.column = pos.column;
     error.band = context.band ? context.band->name : context.bandName;
@@ -66,7 +68,8 @@ int Compiler::aggregateSlot(const AggregateCall& call, const QString& source, co
     const qsizetype maxArgs = isCount ? 1 : 2;
     const qsizetype minArgs = isCount ? 0 : 1;
     if (call.args.size() < minArgs || call.args.size() > maxArgs)
-        fail(context, QStringLiteral("выражение «%1»: неверное число аргументов агрегатной функции").arg(source));
+        fail(context,
+             QStringLiteral("выражение «%1»: неверное число аргументов агрегатной функции").arg(source));
     AggregateDef def;
     def.function = call.function;
     def.scope = context.scope;
@@ -80,12 +83,12 @@ int Compiler::aggregateSlot(const AggregateCall& call, const QString& source, co
         def.dataBand = dataBands_.value(bandName);
     }
     if (def.dataBand < 0)
-        fail(context, QStringLiteral("выражение «%1»: в шаблоне нет бэнда данных для агрегатной функции").arg(source));
+        fail(context,
+             QStringLiteral("выражение «%1»: в шаблоне нет бэнда данных для агрегатной функции").arg(source));
     if (!isCount) {
         QString error;
         def.argument = e_.compile(call.args.at(0), &error);
-        if (def.argument < 0)
-            fail(context, QStringLiteral("выражение «%1»: %2").arg(source, error));
+        if (def.argument < 0) fail(context, QStringLiteral("выражение «%1»: %2").arg(source, error));
     }
     r_.aggregates.push_back(def);
     return int(r_.aggregates.size()) - 1;
@@ -94,8 +97,7 @@ int Compiler::aggregateSlot(const AggregateCall& call, const QString& source, co
 int Compiler::compileExpression(const QString& source, const Context& context, std::vector<int>* aggregates) {
     QString error;
     const auto calls = findAggregateCalls(source, &error);
-    if (!calls)
-        fail(context, QStringLiteral("выражение «%1»: %2").arg(source, error));
+    if (!calls) fail(context, QStringLiteral("выражение «%1»: %2").arg(source, error));
     if (!calls->empty() && (!context.aggregatesAllowed || !aggregates))
         fail(context, QStringLiteral("выражение «%1»: агрегатные функции здесь не допускаются").arg(source));
     QString rewritten = source;
@@ -106,10 +108,8 @@ int Compiler::compileExpression(const QString& source, const Context& context, s
         r_.needsTwoPasses = true;
     }
     const int id = e_.compile(rewritten, &error);
-    if (id < 0)
-        fail(context, QStringLiteral("выражение «%1»: %2").arg(source, error));
-    if (mentionsIdentifier(source, QStringLiteral("TotalPages")))
-        r_.needsTwoPasses = true;
+    if (id < 0) fail(context, QStringLiteral("выражение «%1»: %2").arg(source, error));
+    if (mentionsIdentifier(source, QStringLiteral("TotalPages"))) r_.needsTwoPasses = true;
     return id;
 }
 
@@ -126,8 +126,7 @@ CompiledObject Compiler::compileObject(const ReportObject& object, Context conte
     if (object.kind == ObjectKind::Text) {
         QString error;
         const auto parts = splitTextTemplate(object.text, &error);
-        if (!parts)
-            fail(context, error);
+        if (!parts) fail(context, error);
         for (const TextPart& part : *parts) {
             CompiledPart compiled;
             compiled.expression = part.expression;
@@ -157,9 +156,9 @@ CompiledBand Compiler::compileBand(const Band& band, Context context) {
     return out;
 }
 
-std::optional<CompiledBand> Compiler::compileOptional(const std::optional<Band>& band, const Context& context) {
-    if (!band)
-        return std::nullopt;
+std::optional<CompiledBand> Compiler::compileOptional(const std::optional<Band>& band,
+                                                      const Context& context) {
+    if (!band) return std::nullopt;
     return compileBand(*band, context);
 }
 
@@ -242,7 +241,8 @@ void Compiler::run() {
 
 } // namespace
 
-std::unique_ptr<CompiledReport> compileReport(ReportTemplate tpl, const QString& key, ExpressionEngine& engine) {
+std::unique_ptr<CompiledReport> compileReport(ReportTemplate tpl, const QString& key,
+                                              ExpressionEngine& engine) {
     auto report = std::make_unique<CompiledReport>();
     report->tpl = std::move(tpl);
     report->key = key;

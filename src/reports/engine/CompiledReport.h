@@ -68,7 +68,7 @@ struct AggregateDef {
 
 struct CompiledQuery {
     const QueryDecl* source = nullptr;
-    std::vector<int> params; // compiled expression per declared parameter, -1 without one
+    std::vector<int> params;   // compiled expression per declared parameter, -1 without one
     bool perMasterRow = false; // a detail band reads it: it runs again for every master row
 };
 
@@ -88,6 +88,7 @@ struct CompiledReport {
 };
 
 // Compiles `tpl` into `engine`. Throws ReportException naming band and object.
-std::unique_ptr<CompiledReport> compileReport(ReportTemplate tpl, const QString& key, ExpressionEngine& engine);
+std::unique_ptr<CompiledReport> compileReport(ReportTemplate tpl, const QString& key,
+                                              ExpressionEngine& engine);
 
 } // namespace vorlan::reports

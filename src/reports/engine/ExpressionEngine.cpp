@@ -42,8 +42,7 @@ const char* const kDatasetFactory = R"JS(
 )JS";
 
 QString errorText(const QJSValue& error) {
-    if (!error.isError())
-        return error.toString();
+    if (!error.isError()) return error.toString();
     const QString name = error.property(QStringLiteral("name")).toString();
     const QString message = error.property(QStringLiteral("message")).toString();
     return name.isEmpty() ? message : name + QStringLiteral(": ") + message;
@@ -76,25 +75,22 @@ void ExpressionEngine::setNow(const QDateTime& now) {
 }
 
 QString ExpressionEngine::takeError() {
-    if (!js_.hasError())
-        return {};
+    if (!js_.hasError()) return {};
     return errorText(js_.catchError());
 }
 
 int ExpressionEngine::compile(const QString& expression, QString* error) {
     // Whatever the expression throws reaches C++ as an Error object.
     const QString source =
-        QStringLiteral("(function (Page, TotalPages, Date, Time, Now, Line) { try { return (\n") + expression +
+        QStringLiteral("(function (Page, TotalPages, Date, Time, Now, Line) { try { return (\n") +
+        expression +
         QStringLiteral("\n); } catch (e) { throw (e instanceof Error) ? e : new Error(String(e)); } })");
     const QJSValue function = js_.evaluate(source);
     QString problem = takeError();
-    if (problem.isEmpty() && function.isError())
-        problem = errorText(function);
-    if (problem.isEmpty() && !function.isCallable())
-        problem = QStringLiteral("выражение не разобрано");
+    if (problem.isEmpty() && function.isError()) problem = errorText(function);
+    if (problem.isEmpty() && !function.isCallable()) problem = QStringLiteral("выражение не разобрано");
     if (!problem.isEmpty()) {
-        if (error)
-            *error = problem;
+        if (error) *error = problem;
         return -1;
     }
     compiled_.push_back(function);
@@ -107,11 +103,9 @@ std::optional<QJSValue> ExpressionEngine::evaluate(int id, const EvalContext& co
     callArgs_[5] = QJSValue(context.line);
     QJSValue result = compiled_.at(size_t(id)).call(callArgs_);
     QString problem = takeError();
-    if (problem.isEmpty() && result.isError())
-        problem = errorText(result);
+    if (problem.isEmpty() && result.isError()) problem = errorText(result);
     if (!problem.isEmpty()) {
-        if (error)
-            *error = problem;
+        if (error) *error = problem;
         return std::nullopt;
     }
     return result;
@@ -121,17 +115,15 @@ bool ExpressionEngine::runScript(const QString& code, QString* error) {
     const QJSValue result = js_.evaluate(code, QStringLiteral("script"));
     QString problem = takeError();
     if (problem.isEmpty() && result.isError())
-        problem = errorText(result) + QStringLiteral(" (строка %1)").arg(result.property(QStringLiteral("lineNumber")).toInt());
-    if (problem.isEmpty())
-        return true;
-    if (error)
-        *error = problem;
+        problem = errorText(result) +
+                  QStringLiteral(" (строка %1)").arg(result.property(QStringLiteral("lineNumber")).toInt());
+    if (problem.isEmpty()) return true;
+    if (error) *error = problem;
     return false;
 }
 
 QJSValue ExpressionEngine::toScriptValue(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return QJSValue(QJSValue::NullValue);
+    if (!value.isValid() || value.isNull()) return QJSValue(QJSValue::NullValue);
     switch (value.typeId()) {
     case QMetaType::QDate:
         return js_.toScriptValue(value.toDate().startOfDay());
@@ -156,7 +148,9 @@ void ExpressionEngine::setVariable(const QString& name, const QVariant& value) {
     js_.globalObject().setProperty(name, toScriptValue(value));
 }
 
-void ExpressionEngine::removeVariable(const QString& name) { js_.globalObject().deleteProperty(name); }
+void ExpressionEngine::removeVariable(const QString& name) {
+    js_.globalObject().deleteProperty(name);
+}
 
 int ExpressionEngine::defineDataset(const QString& name, const QStringList& fields) {
     const QJSValue pair = datasetFactory_.call({QJSValue(name)});
@@ -179,33 +173,30 @@ void ExpressionEngine::setDatasetRow(int dataset, const QVariantList& values) {
         d.target.setProperty(d.fields.at(i), toScriptValue(i < values.size() ? values.at(i) : QVariant()));
 }
 
-void ExpressionEngine::clearDatasetRow(int dataset) { setDatasetRow(dataset, {}); }
+void ExpressionEngine::clearDatasetRow(int dataset) {
+    setDatasetRow(dataset, {});
+}
 
 void ExpressionEngine::setAggregate(int id, const QVariant& value) {
     aggregates_.setProperty(quint32(id), toScriptValue(value));
 }
 
 QVariant ExpressionEngine::toVariant(const QJSValue& value) {
-    if (value.isUndefined() || value.isNull())
-        return {};
+    if (value.isUndefined() || value.isNull()) return {};
     if (value.isNumber()) {
         const double number = value.toNumber();
         if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
             return QVariant(qlonglong(number));
         return QVariant(number);
     }
-    if (value.isBool())
-        return QVariant(value.toBool());
-    if (value.isString())
-        return QVariant(value.toString());
-    if (value.isDate())
-        return QVariant(value.toDateTime());
+    if (value.isBool()) return QVariant(value.toBool());
+    if (value.isString()) return QVariant(value.toString());
+    if (value.isDate()) return QVariant(value.toDateTime());
     return value.toVariant();
 }
 
 QVariant ExpressionEngine::conditionKey(const QJSValue& value) {
-    if (value.isDate())
-        return QVariant(value.toDateTime().toMSecsSinceEpoch());
+    if (value.isDate()) return QVariant(value.toDateTime().toMSecsSinceEpoch());
     return toVariant(value);
 }
 
@@ -217,14 +208,16 @@ QJSValue ScriptFunctions::conversionError(const QString& message) {
 QJSValue ScriptFunctions::RubToStr(const QJSValue& rubs) {
     const std::optional<QString> text = reports::RubToStr(rubs.toNumber());
     if (!text)
-        return conversionError(QStringLiteral("RubToStr: сумма %1 вне диапазона от 0 до 2147483647").arg(rubs.toString()));
+        return conversionError(
+            QStringLiteral("RubToStr: сумма %1 вне диапазона от 0 до 2147483647").arg(rubs.toString()));
     return QJSValue(*text);
 }
 
 QJSValue ScriptFunctions::CountToStr(const QJSValue& count) {
     const double number = count.toNumber();
     if (!std::isfinite(number) || std::round(number) < 0 || std::round(number) > 2147483647.0)
-        return conversionError(QStringLiteral("CountToStr: число %1 вне диапазона от 0 до 2147483647").arg(count.toString()));
+        return conversionError(
+            QStringLiteral("CountToStr: число %1 вне диапазона от 0 до 2147483647").arg(count.toString()));
     return QJSValue(*reports::CountToStr(qint64(std::round(number))));
 }
 
@@ -233,8 +226,7 @@ QString ScriptFunctions::GOSNomerBeauty(const QJSValue& nomer) {
 }
 
 QString ScriptFunctions::GetKontragent(const QJSValue& id) {
-    if (!lookup_)
-        return {};
+    if (!lookup_) return {};
     return lookup_(id.toInt());
 }
 
@@ -244,8 +236,7 @@ QJSValue ScriptFunctions::TalonDateToStr(const QJSValue& date) {
         day = date.toDateTime().date();
     else if (date.isString()) {
         day = QDate::fromString(date.toString(), QStringLiteral("dd.MM.yyyy"));
-        if (!day.isValid())
-            day = QDate::fromString(date.toString().left(10), Qt::ISODate);
+        if (!day.isValid()) day = QDate::fromString(date.toString().left(10), Qt::ISODate);
     }
     if (!day.isValid())
         return conversionError(QStringLiteral("TalonDateToStr: «%1» не дата").arg(date.toString()));

@@ -3,8 +3,12 @@
 namespace vorlan::reports {
 namespace {
 
-bool isQuote(QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'); }
-bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isQuote(QChar c) {
+    return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`');
+}
+bool isIdentifierChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Index past a JavaScript string literal that starts at `from`; -1 when unclosed.
 qsizetype skipString(const QString& text, qsizetype from) {
@@ -25,8 +29,7 @@ qsizetype matchingBracket(const QString& text, qsizetype from, QChar open, QChar
         const QChar c = text.at(i);
         if (isQuote(c)) {
             i = skipString(text, i);
-            if (i < 0)
-                return -1;
+            if (i < 0) return -1;
             continue;
         }
         if (c == open)
@@ -60,22 +63,16 @@ QStringList splitArguments(const QString& args) {
         ++i;
     }
     const QString last = args.mid(start).trimmed();
-    if (!last.isEmpty() || !result.isEmpty())
-        result << last;
+    if (!last.isEmpty() || !result.isEmpty()) result << last;
     return result;
 }
 
 std::optional<AggregateFunction> aggregateNamed(QStringView name) {
-    if (name == QLatin1String("SUM"))
-        return AggregateFunction::Sum;
-    if (name == QLatin1String("COUNT"))
-        return AggregateFunction::Count;
-    if (name == QLatin1String("MIN"))
-        return AggregateFunction::Min;
-    if (name == QLatin1String("MAX"))
-        return AggregateFunction::Max;
-    if (name == QLatin1String("AVG"))
-        return AggregateFunction::Avg;
+    if (name == QLatin1String("SUM")) return AggregateFunction::Sum;
+    if (name == QLatin1String("COUNT")) return AggregateFunction::Count;
+    if (name == QLatin1String("MIN")) return AggregateFunction::Min;
+    if (name == QLatin1String("MAX")) return AggregateFunction::Max;
+    if (name == QLatin1String("AVG")) return AggregateFunction::Avg;
     return std::nullopt;
 }
 
@@ -85,8 +82,7 @@ std::optional<std::vector<TextPart>> splitTextTemplate(const QString& text, QStr
     std::vector<TextPart> parts;
     QString literal;
     auto flushLiteral = [&] {
-        if (!literal.isEmpty())
-            parts.push_back({false, literal});
+        if (!literal.isEmpty()) parts.push_back({false, literal});
         literal.clear();
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -102,13 +98,13 @@ std::optional<std::vector<TextPart>> splitTextTemplate(const QString& text, QStr
         const qsizetype close = matchingBracket(text, i, QLatin1Char('['), QLatin1Char(']'));
         if (close < 0) {
             if (error)
-                *error = QStringLiteral("нет закрывающей скобки ] для выражения, начатого в позиции %1").arg(i + 1);
+                *error = QStringLiteral("нет закрывающей скобки ] для выражения, начатого в позиции %1")
+                             .arg(i + 1);
             return std::nullopt;
         }
         const QString expression = text.mid(i + 1, close - i - 1).trimmed();
         if (expression.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("пустое выражение [] в позиции %1").arg(i + 1);
+            if (error) *error = QStringLiteral("пустое выражение [] в позиции %1").arg(i + 1);
             return std::nullopt;
         }
         flushLiteral();
@@ -136,7 +132,8 @@ std::optional<std::vector<AggregateCall>> findAggregateCalls(const QString& expr
         while (end < expression.size() && isIdentifierChar(expression.at(end)))
             ++end;
         const bool member = i > 0 && expression.at(i - 1) == QLatin1Char('.');
-        const std::optional<AggregateFunction> function = aggregateNamed(QStringView(expression).mid(i, end - i));
+        const std::optional<AggregateFunction> function =
+            aggregateNamed(QStringView(expression).mid(i, end - i));
         qsizetype open = end;
         while (open < expression.size() && expression.at(open).isSpace())
             ++open;
@@ -173,13 +170,12 @@ bool mentionsIdentifier(const QString& expression, const QString& identifier) {
     qsizetype from = 0;
     while (true) {
         const qsizetype at = expression.indexOf(identifier, from);
-        if (at < 0)
-            return false;
+        if (at < 0) return false;
         const qsizetype after = at + identifier.size();
-        const bool startOk = at == 0 || (!isIdentifierChar(expression.at(at - 1)) && expression.at(at - 1) != QLatin1Char('.'));
+        const bool startOk = at == 0 || (!isIdentifierChar(expression.at(at - 1)) &&
+                                         expression.at(at - 1) != QLatin1Char('.'));
         const bool endOk = after >= expression.size() || !isIdentifierChar(expression.at(after));
-        if (startOk && endOk)
-            return true;
+        if (startOk && endOk) return true;
         from = at + 1;
     }
 }

@@ -25,7 +25,7 @@ enum class AggregateFunction { Sum, Count, Min, Max, Avg };
 
 struct AggregateCall {
     AggregateFunction function = AggregateFunction::Sum;
-    QStringList args; // top-level arguments, trimmed
+    QStringList args;    // top-level arguments, trimmed
     qsizetype start = 0; // of the function name
     qsizetype end = 0;   // past the closing parenthesis
 };

@@ -14,8 +14,12 @@ namespace {
 
 constexpr double k = kLayoutUnitsPerMm;
 
-QPointF units(const QPointF& mm) { return mm * k; }
-QRectF units(const QRectF& mm) { return QRectF(mm.topLeft() * k, mm.size() * k); }
+QPointF units(const QPointF& mm) {
+    return mm * k;
+}
+QRectF units(const QRectF& mm) {
+    return QRectF(mm.topLeft() * k, mm.size() * k);
+}
 
 class ItemPainter {
 public:
@@ -49,8 +53,7 @@ public:
     }
 
     void operator()(const LineItem& item) {
-        if (item.width <= 0)
-            return;
+        if (item.width <= 0) return;
         QPen pen(QColor::fromRgba(item.color), item.width * k);
         pen.setCapStyle(Qt::FlatCap);
         p_.setPen(pen);
@@ -59,8 +62,7 @@ public:
 
     void operator()(const RectItem& item) {
         const QRectF rect = units(item.rect);
-        if (qAlpha(item.fill) != 0)
-            p_.fillRect(rect, QColor::fromRgba(item.fill));
+        if (qAlpha(item.fill) != 0) p_.fillRect(rect, QColor::fromRgba(item.fill));
         if (item.penWidth > 0) {
             QPen pen(QColor::fromRgba(item.penColor), item.penWidth * k);
             pen.setJoinStyle(Qt::MiterJoin);
@@ -73,15 +75,15 @@ public:
     void operator()(const ImageItem& item) { p_.drawImage(units(item.target), item.image, item.source); }
 
     void operator()(const BarcodeItem& item) {
-        if (!item.shape || item.shape->width <= 0 || item.shape->height <= 0)
-            return;
+        if (!item.shape || item.shape->width <= 0 || item.shape->height <= 0) return;
         const BarcodeShape& shape = *item.shape;
         const QRectF rect = units(item.rect);
         const double sx = rect.width() / shape.width;
         const double sy = rect.height() / shape.height;
         QPainterPath bars;
         for (const BarcodeShape::Bar& bar : shape.bars)
-            bars.addRect(QRectF(rect.left() + bar.x * sx, rect.top() + bar.y * sy, bar.width * sx, bar.height * sy));
+            bars.addRect(
+                QRectF(rect.left() + bar.x * sx, rect.top() + bar.y * sy, bar.width * sx, bar.height * sy));
         const bool antialiased = p_.testRenderHint(QPainter::Antialiasing);
         p_.setRenderHint(QPainter::Antialiasing, false);
         p_.fillPath(bars, QColor::fromRgba(item.color));
@@ -92,13 +94,13 @@ public:
             font.setPixelSize(std::max(1, int(std::lround(label.size * std::min(sx, sy)))));
             p_.setFont(font);
             const double width = p_.fontMetrics().horizontalAdvance(label.text);
-            p_.drawText(QPointF(rect.left() + label.x * sx - width / 2.0, rect.top() + label.y * sy), label.text);
+            p_.drawText(QPointF(rect.left() + label.x * sx - width / 2.0, rect.top() + label.y * sy),
+                        label.text);
         }
     }
 
     void operator()(const QrItem& item) {
-        if (!item.matrix || item.matrix->size == 0)
-            return;
+        if (!item.matrix || item.matrix->size == 0) return;
         const QRectF rect = units(item.rect);
         const double side = std::min(rect.width(), rect.height());
         const double module = side / (item.matrix->size + 2 * item.quietZone);
@@ -127,7 +129,8 @@ QPainterPath qrPath(const QrMatrix& matrix, int quietZone, double module) {
             const int start = x;
             while (x < matrix.size && matrix.dark(x, y))
                 ++x;
-            path.addRect(QRectF((start + quietZone) * module, (y + quietZone) * module, (x - start) * module, module));
+            path.addRect(
+                QRectF((start + quietZone) * module, (y + quietZone) * module, (x - start) * module, module));
         }
     }
     return path;
@@ -151,7 +154,8 @@ QImage renderPage(const PreparedPage& page, double dpi) {
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     paintPage(painter, page, dpi, dpi);
     return image;
 }

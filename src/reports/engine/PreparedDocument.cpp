@@ -37,13 +37,11 @@ void translateItem(PageItem& item, const QPointF& offset) {
 
 void PreparedDocument::append(const PreparedDocument& other) {
     pages_.insert(pages_.end(), other.pages_.begin(), other.pages_.end());
-    if (name_.isEmpty())
-        name_ = other.name_;
+    if (name_.isEmpty()) name_ = other.name_;
 }
 
 std::optional<TextMatch> PreparedDocument::find(const QString& text, int fromPage, int afterItem) const {
-    if (text.isEmpty())
-        return std::nullopt;
+    if (text.isEmpty()) return std::nullopt;
     for (int p = std::max(0, fromPage); p < pageCount(); ++p) {
         const std::vector<PageItem>& items = pages_[size_t(p)].items;
         const int start = p == fromPage ? afterItem + 1 : 0;
@@ -68,7 +66,9 @@ qint64 PreparedDocument::memoryUsage() const {
         for (const PageItem& item : page.items) {
             std::visit(Overloaded{
                            [&](const TextItem& i) { bytes += i.text.capacity() * 2 + 16; },
-                           [&](const HtmlItem& i) { bytes += (i.html.capacity() + i.plainText.capacity()) * 2 + 32; },
+                           [&](const HtmlItem& i) {
+                               bytes += (i.html.capacity() + i.plainText.capacity()) * 2 + 32;
+                           },
                            [&](const LineItem&) {},
                            [&](const RectItem&) {},
                            [&](const ImageItem& i) {
@@ -80,7 +80,8 @@ qint64 PreparedDocument::memoryUsage() const {
                            [&](const BarcodeItem& i) {
                                if (i.shape && !shapes.contains(i.shape.get())) {
                                    shapes.insert(i.shape.get());
-                                   bytes += qint64(sizeof(BarcodeShape) + i.shape->bars.size() * sizeof(BarcodeShape::Bar) +
+                                   bytes += qint64(sizeof(BarcodeShape) +
+                                                   i.shape->bars.size() * sizeof(BarcodeShape::Bar) +
                                                    i.shape->labels.size() * 64);
                                }
                            },

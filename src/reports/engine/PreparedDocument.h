@@ -44,7 +44,7 @@ struct LineItem {
 
 struct RectItem {
     QRectF rect;
-    QRgb fill = 0; // alpha 0: none
+    QRgb fill = 0;         // alpha 0: none
     float penWidth = 0.0f; // 0: no outline
     QRgb penColor = 0xff000000;
 };

@@ -5,8 +5,12 @@
 namespace vorlan::reports {
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Index just past a quoted run starting at `from` (which holds the quote);
 // a doubled quote stays inside the run.
@@ -36,16 +40,16 @@ qsizetype skipComment(const QString& sql, qsizetype from) {
 }
 
 bool isEmptyValue(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return true;
+    if (!value.isValid() || value.isNull()) return true;
     return value.typeId() == QMetaType::QString && value.toString().isEmpty();
 }
 
 } // namespace
 
-std::optional<QString> substitutePlaceholders(const QString& sql,
-                                              const std::function<std::optional<QString>(const QString&)>& variableText,
-                                              QString* error) {
+std::optional<QString>
+substitutePlaceholders(const QString& sql,
+                       const std::function<std::optional<QString>(const QString&)>& variableText,
+                       QString* error) {
     static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
     QString result;
     result.reserve(sql.size());
@@ -84,8 +88,7 @@ QStringList parameterNames(const QString& sql) {
             while (end < sql.size() && isNameChar(sql.at(end)))
                 ++end;
             const QString name = sql.mid(i + 1, end - i - 1);
-            if (!names.contains(name, Qt::CaseInsensitive))
-                names << name;
+            if (!names.contains(name, Qt::CaseInsensitive)) names << name;
             i = end;
         } else {
             ++i;
@@ -101,11 +104,9 @@ QVariantMap collectParameters(const QStringList& names, const std::vector<QueryP
         const auto found = std::find_if(declared.begin(), declared.end(), [&name](const QueryParam& p) {
             return p.name.compare(name, Qt::CaseInsensitive) == 0;
         });
-        if (found == declared.end())
-            continue;
+        if (found == declared.end()) continue;
         const QVariant value = found->expression.trimmed().isEmpty() ? found->value : evaluate(*found);
-        if (!isEmptyValue(value))
-            params.insert(name, value);
+        if (!isEmptyValue(value)) params.insert(name, value);
     }
     return params;
 }

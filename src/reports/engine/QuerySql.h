@@ -17,9 +17,10 @@ namespace vorlan::reports {
 // `variableText` gives for NAME. Callers pass ready SQL fragments this way
 // (tariff conditions, identifier lists), so the text is inserted as it is.
 // Returns nothing and names the variable in `error` when one is unknown.
-std::optional<QString> substitutePlaceholders(const QString& sql,
-                                              const std::function<std::optional<QString>(const QString&)>& variableText,
-                                              QString* error = nullptr);
+std::optional<QString>
+substitutePlaceholders(const QString& sql,
+                       const std::function<std::optional<QString>(const QString&)>& variableText,
+                       QString* error = nullptr);
 
 // Names of the :PARAM markers, in order of first use, each once; string
 // literals, quoted identifiers and comments are skipped.

@@ -14,11 +14,12 @@ Report::Report() : document_(std::make_shared<PreparedDocument>()) {}
 
 Report::~Report() = default;
 
-const ReportTemplate* Report::reportTemplate() const { return compiled_ ? &compiled_->tpl : nullptr; }
+const ReportTemplate* Report::reportTemplate() const {
+    return compiled_ ? &compiled_->tpl : nullptr;
+}
 
 bool Report::fail(ReportError error) {
-    if (error.templateKey.isEmpty())
-        error.templateKey = key_;
+    if (error.templateKey.isEmpty()) error.templateKey = key_;
     error_ = std::move(error);
     return false;
 }
@@ -35,20 +36,18 @@ bool Report::loadFromData(const QByteArray& bytes, const QString& key) {
     bytes_.clear();
     key_ = key;
     variables_.clear();
-    if (bytes.trimmed().isEmpty())
-        return fail({key, 0, 0, {}, {}, QStringLiteral("шаблон пуст")});
+    if (bytes.trimmed().isEmpty()) return fail({key, 0, 0, {}, {}, QStringLiteral("шаблон пуст")});
     ReportError error;
     std::optional<ReportTemplate> parsed = parseTemplate(bytes, error);
-    if (!parsed)
-        return fail(error);
-    if (key_.isEmpty())
-        key_ = parsed->name;
+    if (!parsed) return fail(error);
+    if (key_.isEmpty()) key_ = parsed->name;
     auto engine = std::make_unique<ExpressionEngine>();
     engine->setCounterpartyLookup(counterparty_);
     try {
         auto compiled = compileReport(std::move(*parsed), key_, *engine);
         QString scriptError;
-        if (!compiled->tpl.script.trimmed().isEmpty() && !engine->runScript(compiled->tpl.script, &scriptError))
+        if (!compiled->tpl.script.trimmed().isEmpty() &&
+            !engine->runScript(compiled->tpl.script, &scriptError))
             return fail({key_, 0, 0, QStringLiteral("script"), {}, scriptError});
         compiled_ = std::move(compiled);
     } catch (const ReportException& e) {
@@ -64,7 +63,12 @@ bool Report::loadFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error_ = {};
-        return fail({QFileInfo(path).fileName(), 0, 0, {}, {}, QStringLiteral("файл не открыт: %1").arg(file.errorString())});
+        return fail({QFileInfo(path).fileName(),
+                     0,
+                     0,
+                     {},
+                     {},
+                     QStringLiteral("файл не открыт: %1").arg(file.errorString())});
     }
     return loadFromData(file.readAll(), QFileInfo(path).completeBaseName());
 }
@@ -88,19 +92,19 @@ void Report::applyDeclaredVariables() {
         for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
             engine_->removeVariable(it.key());
     variables_.clear();
-    if (!compiled_)
-        return;
+    if (!compiled_) return;
     for (const VariableDecl& declared : compiled_->tpl.variables)
         setVariable(declared.name, declared.value);
 }
 
 void Report::setVariable(const QString& name, const QVariant& value) {
     variables_.insert(name, value);
-    if (engine_)
-        engine_->setVariable(name, value);
+    if (engine_) engine_->setVariable(name, value);
 }
 
-void Report::clearVariables() { applyDeclaredVariables(); }
+void Report::clearVariables() {
+    applyDeclaredVariables();
+}
 
 void Report::setDataSource(const QString& name, std::shared_ptr<IReportDataSource> source) {
     if (source)
@@ -109,30 +113,30 @@ void Report::setDataSource(const QString& name, std::shared_ptr<IReportDataSourc
         sources_.erase(name);
 }
 
-void Report::removeDataSource(const QString& name) { sources_.erase(name); }
+void Report::removeDataSource(const QString& name) {
+    sources_.erase(name);
+}
 
 void Report::setCounterpartyLookup(CounterpartyLookup lookup) {
     counterparty_ = std::move(lookup);
-    if (engine_)
-        engine_->setCounterpartyLookup(counterparty_);
+    if (engine_) engine_->setCounterpartyLookup(counterparty_);
 }
 
 bool Report::setPicture(const QString& objectName, const QImage& image) {
     const ReportObject* object = compiled_ ? compiled_->tpl.findObject(objectName) : nullptr;
-    if (!object || object->kind != ObjectKind::Picture)
-        return false;
+    if (!object || object->kind != ObjectKind::Picture) return false;
     pictures_.insert(objectName, image);
     return true;
 }
 
-void Report::clearPrepared() { document_ = std::make_shared<PreparedDocument>(); }
+void Report::clearPrepared() {
+    document_ = std::make_shared<PreparedDocument>();
+}
 
 std::optional<QString> Report::variableText(const QString& name) const {
-    if (!variables_.contains(name))
-        return std::nullopt;
+    if (!variables_.contains(name)) return std::nullopt;
     const QVariant value = variables_.value(name);
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
+    if (value.typeId() == QMetaType::QString) return value.toString();
     DisplayFormat format;
     format.decimalSeparator = QStringLiteral(".");
     return displayText(value, format);
@@ -141,8 +145,7 @@ std::optional<QString> Report::variableText(const QString& name) const {
 bool Report::prepare(bool append) {
     error_ = {};
     warnings_.clear();
-    if (!compiled_)
-        return fail({key_, 0, 0, {}, {}, QStringLiteral("шаблон не загружен")});
+    if (!compiled_) return fail({key_, 0, 0, {}, {}, QStringLiteral("шаблон не загружен")});
     if (!append || document_.use_count() > 1)
         document_ = std::make_shared<PreparedDocument>(append ? *document_ : PreparedDocument());
     PreparedDocument& document = *document_;
@@ -150,8 +153,9 @@ bool Report::prepare(bool append) {
     engine_->setNow(printTime_.isValid() ? printTime_ : QDateTime::currentDateTime());
 
     std::map<QString, DataBinding> data;
-    RunEnvironment env{*compiled_, *engine_, data, pictures_, queryRunner_.get(),
-                       [this](const QString& name) { return variableText(name); }};
+    RunEnvironment env{
+        *compiled_, *engine_,           data,
+        pictures_,  queryRunner_.get(), [this](const QString& name) { return variableText(name); }};
     try {
         for (const auto& [name, source] : sources_) {
             DataBinding& binding = data[name];
@@ -161,15 +165,15 @@ bool Report::prepare(bool append) {
         }
         for (const CompiledQuery& query : compiled_->queries) {
             const QString& name = query.source->name;
-            if (data.count(name))
-                continue;
+            if (data.count(name)) continue;
             DataBinding& binding = data[name];
             binding.query = &query;
             if (!query.perMasterRow) {
                 binding.owned = runTemplateQuery(query, env, EvalContext{});
                 binding.source = binding.owned.get();
             }
-            binding.handle = engine_->defineDataset(name, binding.source ? binding.source->fieldNames() : QStringList());
+            binding.handle =
+                engine_->defineDataset(name, binding.source ? binding.source->fieldNames() : QStringList());
         }
 
         int totalPages = 0;
@@ -180,7 +184,8 @@ bool Report::prepare(bool append) {
             totalPages = measure.pageCount();
             totals = measure.takeTotals();
         }
-        ReportRunner emitting(env, ReportRunner::Mode::Emit, totalPages, compiled_->needsTwoPasses ? &totals : nullptr);
+        ReportRunner emitting(env, ReportRunner::Mode::Emit, totalPages,
+                              compiled_->needsTwoPasses ? &totals : nullptr);
         emitting.run(&document);
         warnings_ = emitting.warnings();
     } catch (const ReportException& e) {

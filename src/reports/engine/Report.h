@@ -53,7 +53,9 @@ public:
 
     void setVariable(const QString& name, const QVariant& value);
     void setVariable(const QString& name, const QString& value) { setVariable(name, QVariant(value)); }
-    void setVariable(const QString& name, const char* value) { setVariable(name, QVariant(QString::fromUtf8(value))); }
+    void setVariable(const QString& name, const char* value) {
+        setVariable(name, QVariant(QString::fromUtf8(value)));
+    }
     void setVariable(const QString& name, qint64 value) { setVariable(name, QVariant(qlonglong(value))); }
     void setVariable(const QString& name, int value) { setVariable(name, QVariant(value)); }
     void setVariable(const QString& name, double value) { setVariable(name, QVariant(value)); }

@@ -11,14 +11,16 @@ namespace {
 
 using Words = std::array<const char*, 10>;
 
-constexpr Words kHundreds = {"",        "сто",      "двести",    "триста",     "четыреста",
-                             "пятьсот", "шестьсот", "семьсот",   "восемьсот",  "девятьсот"};
-constexpr Words kTens = {"",          "",           "двадцать",    "тридцать",   "сорок",
+constexpr Words kHundreds = {"",        "сто",      "двести",  "триста",    "четыреста",
+                             "пятьсот", "шестьсот", "семьсот", "восемьсот", "девятьсот"};
+constexpr Words kTens = {"",          "",           "двадцать",  "тридцать",    "сорок",
                          "пятьдесят", "шестьдесят", "семьдесят", "восемьдесят", "девяносто"};
-constexpr Words kUnitsMasculine = {"", "один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять"};
-constexpr Words kUnitsFeminine = {"", "одна", "две", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять"};
-constexpr Words kTeens = {"десять",       "одиннадцать", "двенадцать",   "тринадцать",  "четырнадцать",
-                          "пятнадцать",   "шестнадцать", "семнадцать",   "восемнадцать", "девятнадцать"};
+constexpr Words kUnitsMasculine = {"",     "один",  "два",  "три",    "четыре",
+                                   "пять", "шесть", "семь", "восемь", "девять"};
+constexpr Words kUnitsFeminine = {"",     "одна",  "две",  "три",    "четыре",
+                                  "пять", "шесть", "семь", "восемь", "девять"};
+constexpr Words kTeens = {"десять",     "одиннадцать", "двенадцать", "тринадцать",   "четырнадцать",
+                          "пятнадцать", "шестнадцать", "семнадцать", "восемнадцать", "девятнадцать"};
 
 struct GroupName {
     const char* one;
@@ -32,10 +34,13 @@ constexpr std::array<GroupName, 4> kGroupNames = {{
     {"триллион", "триллиона", "триллионов"},
 }};
 
-constexpr std::array<const char*, 12> kMonths = {"Января", "Февраля", "Марта",    "Апреля",  "Мая",    "Июня",
-                                                 "Июля",   "Августа", "Сентября", "Октября", "Ноября", "Декабря"};
+constexpr std::array<const char*, 12> kMonths = {"Января",   "Февраля", "Марта",  "Апреля",
+                                                 "Мая",      "Июня",    "Июля",   "Августа",
+                                                 "Сентября", "Октября", "Ноября", "Декабря"};
 
-int digitAt(const QString& group, int index) { return group.at(index).digitValue(); }
+int digitAt(const QString& group, int index) {
+    return group.at(index).digitValue();
+}
 
 bool lastTwoAreTeen(const QString& group) {
     const int n = group.size();
@@ -47,25 +52,20 @@ void appendGroupWords(const QString& group, bool feminine, QStringList& out) {
     const Words& units = feminine ? kUnitsFeminine : kUnitsMasculine;
     const int n = group.size();
     auto add = [&out](const char* word) {
-        if (*word != '\0')
-            out << QString::fromUtf8(word);
+        if (*word != '\0') out << QString::fromUtf8(word);
     };
     if (lastTwoAreTeen(group)) {
-        if (n == 3)
-            add(kHundreds[digitAt(group, 0)]);
+        if (n == 3) add(kHundreds[digitAt(group, 0)]);
         add(kTeens[digitAt(group, n - 1)]);
         return;
     }
-    if (n == 3)
-        add(kHundreds[digitAt(group, 0)]);
-    if (n >= 2)
-        add(kTens[digitAt(group, n - 2)]);
+    if (n == 3) add(kHundreds[digitAt(group, 0)]);
+    if (n >= 2) add(kTens[digitAt(group, n - 2)]);
     add(units[digitAt(group, n - 1)]);
 }
 
 void appendGroupName(const QString& group, int q, QStringList& out) {
-    if (q < 1 || q > int(kGroupNames.size()))
-        return;
+    if (q < 1 || q > int(kGroupNames.size())) return;
     const GroupName& name = kGroupNames[q - 1];
     if (lastTwoAreTeen(group)) {
         out << QString::fromUtf8(name.many);
@@ -81,15 +81,13 @@ void appendGroupName(const QString& group, int q, QStringList& out) {
 }
 
 QString capitalised(QString text) {
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
+    if (!text.isEmpty()) text[0] = text.at(0).toUpper();
     return text;
 }
 
 bool allDigits(const QString& text) {
     for (const QChar c : text)
-        if (!c.isDigit())
-            return false;
+        if (!c.isDigit()) return false;
     return true;
 }
 
@@ -102,8 +100,7 @@ void insertBlank(QString& text, int position1Based) {
 } // namespace
 
 QString NumberToWords(const QString& digits) {
-    if (digits.isEmpty() || !allDigits(digits))
-        return {};
+    if (digits.isEmpty() || !allDigits(digits)) return {};
     const int groupCount = int((digits.size() + 2) / 3);
     const int firstLength = int(digits.size()) - (groupCount - 1) * 3;
     QStringList words;
@@ -112,8 +109,7 @@ QString NumberToWords(const QString& digits) {
         const int length = i == 0 ? firstLength : 3;
         const QString group = digits.mid(position, length);
         position += length;
-        if (group.count(QLatin1Char('0')) == group.size())
-            continue;
+        if (group.count(QLatin1Char('0')) == group.size()) continue;
         const int q = groupCount - 1 - i;
         appendGroupWords(group, q == 1, words);
         appendGroupName(group, q, words);
@@ -122,50 +118,41 @@ QString NumberToWords(const QString& digits) {
 }
 
 QString PluralWord(qint64 n, const QString& one, const QString& few, const QString& many) {
-    if (n > 100)
-        n %= 100;
-    if (n > 20)
-        n %= 10;
-    if (n == 1)
-        return one;
-    if (n >= 2 && n <= 4)
-        return few;
+    if (n > 100) n %= 100;
+    if (n > 20) n %= 10;
+    if (n == 1) return one;
+    if (n >= 2 && n <= 4) return few;
     return many;
 }
 
 std::optional<QString> RubToStr(double rubs) {
-    if (!std::isfinite(rubs) || rubs < 0)
-        return std::nullopt;
+    if (!std::isfinite(rubs) || rubs < 0) return std::nullopt;
     // The amount is a currency value (four decimals), written with two decimals, halves rounded up.
     const double scaled = rubs * 10000.0;
-    if (scaled > 9.0e17)
-        return std::nullopt;
+    if (scaled > 9.0e17) return std::nullopt;
     const qint64 tenThousandths = std::llround(scaled);
     const qint64 cents = (tenThousandths + 50) / 100;
     const qint64 roubles = cents / 100;
-    if (roubles > 2147483647)
-        return std::nullopt;
+    if (roubles > 2147483647) return std::nullopt;
     const qint64 kopecks = cents % 100;
 
     QStringList parts;
     const QString roubleWords = NumberToWords(QString::number(roubles));
-    if (!roubleWords.isEmpty())
-        parts << roubleWords;
+    if (!roubleWords.isEmpty()) parts << roubleWords;
     parts << PluralWord(roubles, QStringLiteral("рубль"), QStringLiteral("рубля"), QStringLiteral("рублей"));
     parts << QStringLiteral("%1").arg(kopecks, 2, 10, QLatin1Char('0'));
-    parts << PluralWord(kopecks, QStringLiteral("копейка"), QStringLiteral("копейки"), QStringLiteral("копеек"));
+    parts << PluralWord(kopecks, QStringLiteral("копейка"), QStringLiteral("копейки"),
+                        QStringLiteral("копеек"));
     return capitalised(parts.join(QLatin1Char(' ')));
 }
 
 std::optional<QString> CountToStr(qint64 count) {
-    if (count < 0)
-        return std::nullopt;
+    if (count < 0) return std::nullopt;
     return capitalised(NumberToWords(QString::number(count)));
 }
 
 QString GOSNomerBeauty(const QString& nomer) {
-    if (nomer.size() <= 1 || nomer.at(0).isDigit())
-        return nomer;
+    if (nomer.size() <= 1 || nomer.at(0).isDigit()) return nomer;
     QString text = nomer;
     const QChar third = text.size() >= 3 ? text.at(2) : QChar();
     if (third >= QLatin1Char('A') && third <= QLatin1Char('Z')) {
@@ -173,18 +160,14 @@ QString GOSNomerBeauty(const QString& nomer) {
         insertBlank(text, 4);
         return text;
     }
-    if (text.size() > 6)
-        insertBlank(text, 7);
-    if (text.size() > 4)
-        insertBlank(text, 5);
-    if (text.size() > 2)
-        insertBlank(text, 2);
+    if (text.size() > 6) insertBlank(text, 7);
+    if (text.size() > 4) insertBlank(text, 5);
+    if (text.size() > 2) insertBlank(text, 2);
     return text;
 }
 
 QString TalonDateToStr(const QDate& date) {
-    if (!date.isValid())
-        return {};
+    if (!date.isValid()) return {};
     return QString::fromUtf8(kMonths[date.month() - 1]) + QLatin1Char(' ') +
            QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
 }

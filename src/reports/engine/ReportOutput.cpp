@@ -18,8 +18,10 @@ namespace {
 
 // The page's paper upright and turned as the page is, no margins.
 QPageLayout layoutOf(const PreparedPage& page) {
-    const QSizeF upright(std::min(page.size.width(), page.size.height()), std::max(page.size.width(), page.size.height()));
-    const auto orientation = page.size.width() > page.size.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const QSizeF upright(std::min(page.size.width(), page.size.height()),
+                         std::max(page.size.width(), page.size.height()));
+    const auto orientation =
+        page.size.width() > page.size.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
     return QPageLayout(QPageSize(upright, QPageSize::Millimeter), orientation, QMarginsF(0, 0, 0, 0));
 }
 
@@ -29,8 +31,7 @@ QByteArray pdfString(const QString& text) {
     for (const QChar c : text)
         plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('(') &&
                 c != QLatin1Char(')') && c != QLatin1Char('\\');
-    if (plain)
-        return '(' + text.toLatin1() + ')';
+    if (plain) return '(' + text.toLatin1() + ')';
     QByteArray hex = "<FEFF";
     for (const QChar c : text)
         hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
@@ -38,8 +39,7 @@ QByteArray pdfString(const QString& text) {
 }
 
 void setError(QString* error, const QString& message) {
-    if (error)
-        *error = message;
+    if (error) *error = message;
 }
 
 } // namespace
@@ -47,14 +47,12 @@ void setError(QString* error, const QString& message) {
 QByteArray withPdfInfo(const QByteArray& pdf, const PdfOptions& options, const QString& title) {
     const qsizetype startXref = pdf.lastIndexOf("startxref");
     const qsizetype trailer = pdf.lastIndexOf("trailer");
-    if (startXref < 0 || trailer < 0 || trailer > startXref)
-        return pdf;
+    if (startXref < 0 || trailer < 0 || trailer > startXref) return pdf;
     const QString tail = QString::fromLatin1(pdf.mid(trailer));
     const auto size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(tail);
     const auto root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(tail);
     const auto previous = QRegularExpression(QStringLiteral("startxref\\s+(\\d+)")).match(tail);
-    if (!size.hasMatch() || !root.hasMatch() || !previous.hasMatch())
-        return pdf;
+    if (!size.hasMatch() || !root.hasMatch() || !previous.hasMatch()) return pdf;
     const int object = size.captured(1).toInt();
     QByteArray update = "\n";
     const qsizetype objectOffset = pdf.size() + update.size();
@@ -64,18 +62,21 @@ QByteArray withPdfInfo(const QByteArray& pdf, const PdfOptions& options, const Q
     update += "/Subject " + pdfString(options.subject) + "\n";
     update += "/Creator " + pdfString(options.creator) + "\n";
     update += "/Producer " + pdfString(options.creator) + "\n";
-    update += "/CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+    update += "/CreationDate (D:" +
+              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
               "Z)\n>>\nendobj\n";
     const qsizetype xrefOffset = pdf.size() + update.size();
     update += "xref\n" + QByteArray::number(object) + " 1\n";
     update += QByteArray::number(objectOffset).rightJustified(10, '0') + " 00000 n \n";
-    update += "trailer\n<<\n/Size " + QByteArray::number(object + 1) + "\n/Root " + root.captured(1).toLatin1() +
-              "\n/Info " + QByteArray::number(object) + " 0 R\n/Prev " + previous.captured(1).toLatin1() +
-              "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    update += "trailer\n<<\n/Size " + QByteArray::number(object + 1) + "\n/Root " +
+              root.captured(1).toLatin1() + "\n/Info " + QByteArray::number(object) + " 0 R\n/Prev " +
+              previous.captured(1).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) +
+              "\n%%EOF\n";
     return pdf + update;
 }
 
-bool exportPdf(const PreparedDocument& document, QIODevice& device, const PdfOptions& options, QString* error) {
+bool exportPdf(const PreparedDocument& document, QIODevice& device, const PdfOptions& options,
+               QString* error) {
     if (document.isEmpty()) {
         setError(error, QStringLiteral("в документе нет страниц"));
         return false;
@@ -114,14 +115,14 @@ bool exportPdf(const PreparedDocument& document, QIODevice& device, const PdfOpt
     return true;
 }
 
-bool exportPdf(const PreparedDocument& document, const QString& fileName, const PdfOptions& options, QString* error) {
+bool exportPdf(const PreparedDocument& document, const QString& fileName, const PdfOptions& options,
+               QString* error) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("файл «%1» не открыт: %2").arg(fileName, file.errorString()));
         return false;
     }
-    if (!exportPdf(document, file, options, error))
-        return false;
+    if (!exportPdf(document, file, options, error)) return false;
     if (!file.commit()) {
         setError(error, QStringLiteral("файл «%1» не записан: %2").arg(fileName, file.errorString()));
         return false;
@@ -140,13 +141,13 @@ bool printDocument(const PreparedDocument& document, QPrinter& printer, QString*
         from = std::max(1, printer.fromPage());
         to = std::min(to, std::max(from, printer.toPage()));
     }
-    if (printer.docName().isEmpty())
-        printer.setDocName(document.name());
+    if (printer.docName().isEmpty()) printer.setDocName(document.name());
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(document.page(from - 1)));
     QPainter painter;
     if (!painter.begin(&printer)) {
-        setError(error, QStringLiteral("не удалось начать печать на принтере «%1»").arg(printer.printerName()));
+        setError(error,
+                 QStringLiteral("не удалось начать печать на принтере «%1»").arg(printer.printerName()));
         return false;
     }
     for (int number = from; number <= to; ++number) {

@@ -29,7 +29,8 @@ bool exportPdf(const PreparedDocument& document, const QString& fileName, const 
 bool printDocument(const PreparedDocument& document, QPrinter& printer, QString* error = nullptr);
 
 // Prints one copy on the system's default printer without a dialog.
-bool printToDefaultPrinter(const PreparedDocument& document, const QString& documentName, QString* error = nullptr);
+bool printToDefaultPrinter(const PreparedDocument& document, const QString& documentName,
+                           QString* error = nullptr);
 
 // Adds an information dictionary (title, author, subject, creator) to a
 // finished PDF as an incremental update.

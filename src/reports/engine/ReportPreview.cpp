@@ -31,15 +31,20 @@ namespace {
 
 constexpr double kScreenDpi = 96.0;
 constexpr double kThumbnailHeight = 120.0; // px
-constexpr int kPageMargin = 12; // px around the page in the view
+constexpr int kPageMargin = 12;            // px around the page in the view
 
 struct ZoomChoice {
     const char* caption;
     double zoom; // 0: fit width, -1: whole page
 };
 constexpr ZoomChoice kZoomChoices[] = {
-    {"50%", 0.5}, {"75%", 0.75}, {"100%", 1.0}, {"150%", 1.5}, {"200%", 2.0},
-    {"По ширине", 0.0}, {"Страница целиком", -1.0},
+    {"50%", 0.5},
+    {"75%", 0.75},
+    {"100%", 1.0},
+    {"150%", 1.5},
+    {"200%", 2.0},
+    {"По ширине", 0.0},
+    {"Страница целиком", -1.0},
 };
 
 } // namespace
@@ -64,8 +69,7 @@ void PreviewPageView::showPage(const PreparedPage* page, double zoom, const QRec
 void PreviewPageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Mid));
-    if (image_.isNull())
-        return;
+    if (image_.isNull()) return;
     const QSizeF pageSize = QSizeF(image_.size()) / image_.devicePixelRatio();
     painter.fillRect(QRectF(QPointF(kPageMargin + 3, kPageMargin + 3), pageSize), QColor(0, 0, 0, 60));
     painter.drawImage(QPointF(kPageMargin, kPageMargin), image_);
@@ -82,8 +86,9 @@ void PreviewPageView::paintEvent(QPaintEvent*) {
 ReportPreview::ReportPreview(std::shared_ptr<const PreparedDocument> document, QWidget* parent)
     : QDialog(parent), document_(document ? std::move(document) : std::make_shared<PreparedDocument>()) {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(document_->name().isEmpty() ? QStringLiteral("Предварительный просмотр")
-                                                : QStringLiteral("Предварительный просмотр: %1").arg(document_->name()));
+    setWindowTitle(document_->name().isEmpty()
+                       ? QStringLiteral("Предварительный просмотр")
+                       : QStringLiteral("Предварительный просмотр: %1").arg(document_->name()));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(1000, 800);
 
@@ -120,10 +125,10 @@ ReportPreview::ReportPreview(std::shared_ptr<const PreparedDocument> document, Q
 
     fillPageList();
     connect(pageList_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            setCurrentPage(row);
+        if (row >= 0) setCurrentPage(row);
     });
-    connect(pageList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { renderVisibleThumbnails(); });
+    connect(pageList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { renderVisibleThumbnails(); });
     applyZoom(1.0);
     setCurrentPage(0);
 }
@@ -132,7 +137,8 @@ ReportPreview::~ReportPreview() = default;
 
 void ReportPreview::buildToolBar(QToolBar* bar) {
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QAction* printAction = bar->addAction(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("Печать"));
+    QAction* printAction =
+        bar->addAction(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("Печать"));
     printAction->setObjectName(QStringLiteral("actionPrint"));
     printAction->setShortcut(QKeySequence::Print);
     connect(printAction, &QAction::triggered, this, &ReportPreview::print);
@@ -141,7 +147,8 @@ void ReportPreview::buildToolBar(QToolBar* bar) {
     connect(exportAction, &QAction::triggered, this, &ReportPreview::exportToPdf);
     bar->addSeparator();
 
-    auto addNavigation = [&](QStyle::StandardPixmap icon, const QString& text, const char* name, auto target) {
+    auto addNavigation = [&](QStyle::StandardPixmap icon, const QString& text, const char* name,
+                             auto target) {
         QAction* action = bar->addAction(style()->standardIcon(icon), text);
         action->setObjectName(QLatin1String(name));
         if (QWidget* button = bar->widgetForAction(action))
@@ -149,7 +156,8 @@ void ReportPreview::buildToolBar(QToolBar* bar) {
         connect(action, &QAction::triggered, this, [this, target] { setCurrentPage(target(page_)); });
     };
     const int last = document_->pageCount() - 1;
-    addNavigation(QStyle::SP_MediaSkipBackward, QStringLiteral("Первая страница"), "actionFirstPage", [](int) { return 0; });
+    addNavigation(QStyle::SP_MediaSkipBackward, QStringLiteral("Первая страница"), "actionFirstPage",
+                  [](int) { return 0; });
     addNavigation(QStyle::SP_MediaSeekBackward, QStringLiteral("Предыдущая страница"), "actionPreviousPage",
                   [](int p) { return p - 1; });
     pageNumber_ = new QSpinBox(bar);
@@ -203,8 +211,7 @@ void ReportPreview::renderVisibleThumbnails() {
     const QRect visible = pageList_->viewport()->rect();
     for (int row = 0; row < pageList_->count(); ++row) {
         QListWidgetItem* item = pageList_->item(row);
-        if (!item->icon().isNull() || !pageList_->visualItemRect(item).intersects(visible))
-            continue;
+        if (!item->icon().isNull() || !pageList_->visualItemRect(item).intersects(visible)) continue;
         const PreparedPage& page = document_->page(row);
         const double dpi = kThumbnailHeight / (page.size.height() / 25.4);
         QImage thumbnail = renderPage(page, dpi);
@@ -227,8 +234,7 @@ void ReportPreview::updatePageControls() {
 }
 
 void ReportPreview::setCurrentPage(int page) {
-    if (document_->isEmpty())
-        return;
+    if (document_->isEmpty()) return;
     page_ = std::clamp(page, 0, document_->pageCount() - 1);
     updatePageControls();
 }
@@ -238,8 +244,7 @@ void ReportPreview::setZoom(double zoom) {
     applyZoom(zoom);
     int preset = -1;
     for (int i = 0; i < zoomBox_->count(); ++i)
-        if (std::abs(kZoomChoices[i].zoom - zoom_) < 1e-3)
-            preset = i;
+        if (std::abs(kZoomChoices[i].zoom - zoom_) < 1e-3) preset = i;
     zoomBox_->setCurrentIndex(preset);
 }
 
@@ -261,18 +266,17 @@ void ReportPreview::applyZoomChoice(int index) {
 void ReportPreview::fitWidth() {
     fit_ = Fit::Width;
     zoomBox_->setCurrentIndex(5);
-    if (document_->isEmpty())
-        return;
+    if (document_->isEmpty()) return;
     const double pageWidth = document_->page(page_).size.width() / 25.4 * kScreenDpi;
-    const int available = scroll_->viewport()->width() - 2 * kPageMargin - scroll_->verticalScrollBar()->sizeHint().width();
+    const int available =
+        scroll_->viewport()->width() - 2 * kPageMargin - scroll_->verticalScrollBar()->sizeHint().width();
     applyZoom(available / pageWidth);
 }
 
 void ReportPreview::fitPage() {
     fit_ = Fit::Page;
     zoomBox_->setCurrentIndex(6);
-    if (document_->isEmpty())
-        return;
+    if (document_->isEmpty()) return;
     const QSizeF page = document_->page(page_).size / 25.4 * kScreenDpi;
     const QSize available = scroll_->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
     applyZoom(std::min(available.width() / page.width(), available.height() / page.height()));
@@ -288,15 +292,13 @@ void ReportPreview::resizeEvent(QResizeEvent* event) {
 }
 
 bool ReportPreview::findNext(const QString& text) {
-    if (text.isEmpty())
-        return false;
+    if (text.isEmpty()) return false;
     if (text != lastSearch_ || lastMatch_.page < 0) {
         lastSearch_ = text;
         lastMatch_ = TextMatch{page_, -1, {}};
     }
     std::optional<TextMatch> match = document_->find(text, lastMatch_.page, lastMatch_.item);
-    if (!match)
-        match = document_->find(text, 0, -1);
+    if (!match) match = document_->find(text, 0, -1);
     if (!match) {
         lastMatch_ = TextMatch{};
         status_->setText(QStringLiteral("Текст «%1» не найден").arg(text));
@@ -313,15 +315,13 @@ bool ReportPreview::findNext(const QString& text) {
 }
 
 void ReportPreview::print() {
-    if (document_->isEmpty())
-        return;
+    if (document_->isEmpty()) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(document_->name());
     printer.setFromTo(1, document_->pageCount());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, document_->pageCount());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() != QDialog::Accepted) return;
     QString error;
     if (!printDocument(*document_, printer, &error))
         QMessageBox::warning(this, QStringLiteral("Печать"), error);
@@ -332,8 +332,7 @@ void ReportPreview::exportToPdf() {
                               QStringLiteral(".pdf");
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"), suggested,
                                                           QStringLiteral("Документ PDF (*.pdf)"));
-    if (fileName.isEmpty())
-        return;
+    if (fileName.isEmpty()) return;
     QString error;
     if (!exportPdf(*document_, fileName, {}, &error))
         QMessageBox::warning(this, QStringLiteral("Экспорт в PDF"), error);
@@ -343,8 +342,12 @@ void ReportPreview::exportToPdf() {
 
 void ReportPreview::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_PageDown: setCurrentPage(page_ + 1); return;
-    case Qt::Key_PageUp: setCurrentPage(page_ - 1); return;
+    case Qt::Key_PageDown:
+        setCurrentPage(page_ + 1);
+        return;
+    case Qt::Key_PageUp:
+        setCurrentPage(page_ - 1);
+        return;
     case Qt::Key_Home:
         if (event->modifiers() & Qt::ControlModifier) {
             setCurrentPage(0);
@@ -360,7 +363,8 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return; // Enter belongs to the search box, not to the dialog's default button
-    default: break;
+    default:
+        break;
     }
     QDialog::keyPressEvent(event);
 }

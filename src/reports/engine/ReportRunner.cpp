@@ -32,31 +32,27 @@ QVariantList readRow(const IReportDataSource& source, int fieldCount) {
 std::unique_ptr<IReportDataSource> runTemplateQuery(const CompiledQuery& query, const RunEnvironment& env,
                                                     const EvalContext& context) {
     const QueryDecl& decl = *query.source;
-    const auto fail = [&](const QString& message) { failQuery(env.report.key, decl, message); };
-    if (!env.queryRunner)
-        fail(QStringLiteral("запросы шаблона не подключены к базе данных"));
+    const QString& key = env.report.key;
+    if (!env.queryRunner) failQuery(key, decl, QStringLiteral("запросы шаблона не подключены к базе данных"));
     QString substitutionError;
     const std::optional<QString> sql = substitutePlaceholders(decl.sql, env.variableText, &substitutionError);
-    if (!sql)
-        fail(substitutionError);
+    if (!sql) failQuery(key, decl, substitutionError);
     const auto evaluate = [&](const QueryParam& param) -> QVariant {
         const size_t index = size_t(&param - decl.params.data());
         QString error;
         const std::optional<QJSValue> value = env.engine.evaluate(query.params.at(index), context, &error);
-        if (!value)
-            fail(QStringLiteral("параметр «%1»: %2").arg(param.name, error));
+        if (!value) failQuery(key, decl, QStringLiteral("параметр «%1»: %2").arg(param.name, error));
         return ExpressionEngine::toVariant(*value);
     };
     const QVariantMap params = collectParameters(parameterNames(*sql), decl.params, evaluate);
     try {
         std::unique_ptr<IReportDataSource> result = env.queryRunner->run(*sql, params);
-        if (!result)
-            failQuery(env.report.key, decl, QStringLiteral("запрос не вернул набор данных"));
+        if (!result) failQuery(key, decl, QStringLiteral("запрос не вернул набор данных"));
         return result;
     } catch (const ReportException&) {
         throw;
     } catch (const std::exception& e) {
-        failQuery(env.report.key, decl, QStringLiteral("ошибка запроса: %1").arg(QString::fromUtf8(e.what())));
+        failQuery(key, decl, QStringLiteral("ошибка запроса: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -82,7 +78,8 @@ public:
     QStringList warnings_;
 
 private:
-    [[noreturn]] void fail(const CompiledBand* band, const CompiledObject* object, const QString& message) const;
+    [[noreturn]] void fail(const CompiledBand* band, const CompiledObject* object,
+                           const QString& message) const;
     bool truthy(int expr, const CompiledBand& band);
 
     int instanceOf(const AggregateDef& def) const;
@@ -120,16 +117,15 @@ private:
     std::vector<int> groupInstance_;
 };
 
-void ReportRunner::Impl::fail(const CompiledBand* band, const CompiledObject* object, const QString& message) const {
+void ReportRunner::Impl::fail(const CompiledBand* band, const CompiledObject* object,
+                              const QString& message) const {
     ReportError error;
     error.templateKey = r_.key;
     const SourcePos pos = object ? object->source->pos : band ? band->source->pos : SourcePos{};
     error.line = pos.line;
     error.column = pos.column;
-    if (band)
-        error.band = band->source->name;
-    if (object)
-        error.object = object->source->name;
+    if (band) error.band = band->source->name;
+    if (object) error.object = object->source->name;
     error.message = message;
     throw ReportException(error);
 }
@@ -137,34 +133,35 @@ void ReportRunner::Impl::fail(const CompiledBand* band, const CompiledObject* ob
 QJSValue ReportRunner::Impl::evaluate(int expr, const CompiledBand& band, const CompiledObject* object) {
     QString error;
     std::optional<QJSValue> value = env_.engine.evaluate(expr, context_, &error);
-    if (!value)
-        fail(&band, object, error);
+    if (!value) fail(&band, object, error);
     return *value;
 }
 
-void ReportRunner::Impl::warn(const CompiledBand& band, const CompiledObject& object, const QString& message) {
+void ReportRunner::Impl::warn(const CompiledBand& band, const CompiledObject& object,
+                              const QString& message) {
     ReportError error;
     error.templateKey = r_.key;
     error.band = band.source->name;
     error.object = object.source->name;
     error.message = message;
     const QString text = error.toString();
-    if (!warnings_.contains(text))
-        warnings_ << text;
+    if (!warnings_.contains(text)) warnings_ << text;
 }
 
 bool ReportRunner::Impl::truthy(int expr, const CompiledBand& band) {
-    if (expr < 0)
-        return true;
+    if (expr < 0) return true;
     loadAggregates(band.aggregates);
     return evaluate(expr, band, nullptr).toBool();
 }
 
 int ReportRunner::Impl::instanceOf(const AggregateDef& def) const {
     switch (def.scope) {
-    case AggregateScope::Report: return 0;
-    case AggregateScope::Group: return std::max(0, groupInstance_.at(size_t(def.group)));
-    case AggregateScope::Page: return std::max(0, pages_ - 1);
+    case AggregateScope::Report:
+        return 0;
+    case AggregateScope::Group:
+        return std::max(0, groupInstance_.at(size_t(def.group)));
+    case AggregateScope::Page:
+        return std::max(0, pages_ - 1);
     }
     return 0;
 }
@@ -174,13 +171,19 @@ QVariant ReportRunner::Impl::aggregateValue(int slot) const {
     const size_t instance = size_t(instanceOf(def));
     const AggregateTable& table = final_ && instance < final_->at(size_t(slot)).size() ? *final_ : totals_;
     const std::vector<AggregateAccumulator>& instances = table.at(size_t(slot));
-    const AggregateAccumulator acc = instance < instances.size() ? instances[instance] : AggregateAccumulator{};
+    const AggregateAccumulator acc =
+        instance < instances.size() ? instances[instance] : AggregateAccumulator{};
     switch (def.function) {
-    case AggregateFunction::Sum: return acc.sum;
-    case AggregateFunction::Count: return acc.rows;
-    case AggregateFunction::Avg: return acc.values > 0 ? acc.sum / double(acc.values) : 0.0;
-    case AggregateFunction::Min: return acc.values > 0 ? QVariant(acc.min) : QVariant();
-    case AggregateFunction::Max: return acc.values > 0 ? QVariant(acc.max) : QVariant();
+    case AggregateFunction::Sum:
+        return acc.sum;
+    case AggregateFunction::Count:
+        return acc.rows;
+    case AggregateFunction::Avg:
+        return acc.values > 0 ? acc.sum / double(acc.values) : 0.0;
+    case AggregateFunction::Min:
+        return acc.values > 0 ? QVariant(acc.min) : QVariant();
+    case AggregateFunction::Max:
+        return acc.values > 0 ? QVariant(acc.max) : QVariant();
     }
     return {};
 }
@@ -193,22 +196,17 @@ void ReportRunner::Impl::loadAggregates(const std::vector<int>& ids) {
 void ReportRunner::Impl::accumulate(const CompiledBand& band) {
     for (size_t slot = 0; slot < r_.aggregates.size(); ++slot) {
         const AggregateDef& def = r_.aggregates[slot];
-        if (def.dataBand != band.dataBand)
-            continue;
+        if (def.dataBand != band.dataBand) continue;
         std::vector<AggregateAccumulator>& instances = totals_[slot];
         const size_t instance = size_t(instanceOf(def));
-        if (instances.size() <= instance)
-            instances.resize(instance + 1);
+        if (instances.size() <= instance) instances.resize(instance + 1);
         AggregateAccumulator& acc = instances[instance];
         ++acc.rows;
-        if (def.argument < 0)
-            continue;
+        if (def.argument < 0) continue;
         const QJSValue value = evaluate(def.argument, band, nullptr);
-        if (value.isNull() || value.isUndefined())
-            continue;
+        if (value.isNull() || value.isUndefined()) continue;
         const double number = value.toNumber();
-        if (!std::isfinite(number))
-            continue;
+        if (!std::isfinite(number)) continue;
         acc.sum += number;
         acc.min = acc.values == 0 ? number : std::min(acc.min, number);
         acc.max = acc.values == 0 ? number : std::max(acc.max, number);
@@ -226,8 +224,7 @@ double ReportRunner::Impl::limit() const {
 }
 
 void ReportRunner::Impl::put(LaidOutBand& band, double y) {
-    if (mode_ != Mode::Emit || !out_)
-        return;
+    if (mode_ != Mode::Emit || !out_) return;
     PreparedPage& target = out_->page(firstPage_ + pages_ - 1);
     const QPointF offset(page().left, y);
     for (PageItem& item : band.items) {
@@ -239,12 +236,10 @@ void ReportRunner::Impl::put(LaidOutBand& band, double y) {
 void ReportRunner::Impl::beginPage() {
     ++pages_;
     context_.page = pages_;
-    if (mode_ == Mode::Emit && out_)
-        out_->addPage(PreparedPage{page().size(), {}});
+    if (mode_ == Mode::Emit && out_) out_->addPage(PreparedPage{page().size(), {}});
     y_ = page().top;
     bodyOnPage_ = false;
-    if (pages_ == 1 && r_.title && page().titleBeforeHeader)
-        place(*r_.title);
+    if (pages_ == 1 && r_.title && page().titleBeforeHeader) place(*r_.title);
     if (r_.pageHeader && (pages_ > 1 || r_.tpl.pageHeader->printOnFirstPage)) {
         LaidOutBand header = layout_.layout(*r_.pageHeader);
         if (header.printed) {
@@ -262,11 +257,9 @@ void ReportRunner::Impl::beginPage() {
 }
 
 void ReportRunner::Impl::finishPage() {
-    if (!pageFooterHere())
-        return;
+    if (!pageFooterHere()) return;
     LaidOutBand footer = layout_.layout(*r_.pageFooter);
-    if (footer.printed)
-        put(footer, page().size().height() - page().bottom - footer.height);
+    if (footer.printed) put(footer, page().size().height() - page().bottom - footer.height);
 }
 
 void ReportRunner::Impl::newPage() {
@@ -279,14 +272,12 @@ void ReportRunner::Impl::newPage() {
 // on a page of its own and runs over the bottom margin.
 bool ReportRunner::Impl::place(const CompiledBand& band) {
     LaidOutBand laidOut = layout_.layout(band);
-    if (!laidOut.printed)
-        return false;
+    if (!laidOut.printed) return false;
     const bool wantsNewPage = band.source->startNewPage || y_ + laidOut.height > limit() + 1e-6;
     if (wantsNewPage && bodyOnPage_) {
         newPage();
         laidOut = layout_.layout(band); // Page and page totals changed
-        if (!laidOut.printed)
-            return false;
+        if (!laidOut.printed) return false;
     }
     put(laidOut, y_);
     y_ += laidOut.height;
@@ -296,8 +287,7 @@ bool ReportRunner::Impl::place(const CompiledBand& band) {
 
 DataBinding& ReportRunner::Impl::binding(const QString& name, const CompiledBand& band) {
     const auto it = env_.data.find(name);
-    if (it == env_.data.end())
-        fail(&band, nullptr, QStringLiteral("набор данных «%1» не передан").arg(name));
+    if (it == env_.data.end()) fail(&band, nullptr, QStringLiteral("набор данных «%1» не передан").arg(name));
     return it->second;
 }
 
@@ -307,8 +297,7 @@ void ReportRunner::Impl::setRow(DataBinding& data, const QVariantList& row) {
 
 void ReportRunner::Impl::positionAtFirstRows() {
     for (auto& [name, data] : env_.data) {
-        if (!data.source)
-            continue;
+        if (!data.source) continue;
         data.source->rewind();
         if (data.source->next())
             setRow(data, readRow(*data.source, int(data.source->fieldNames().size())));
@@ -323,16 +312,14 @@ void ReportRunner::Impl::openGroups(const CompiledSection& section, size_t from)
         const CompiledGroup& group = section.groups[g];
         ++groupInstance_[size_t(group.id)];
         context_.line = 0;
-        if (group.header)
-            place(*group.header);
+        if (group.header) place(*group.header);
     }
 }
 
 void ReportRunner::Impl::closeGroups(const CompiledSection& section, size_t downTo) {
     for (size_t g = section.groups.size(); g-- > downTo;) {
         const CompiledGroup& group = section.groups[g];
-        if (group.footer)
-            place(*group.footer);
+        if (group.footer) place(*group.footer);
     }
 }
 
@@ -342,24 +329,20 @@ void ReportRunner::Impl::runSection(const CompiledSection& section) {
     if (data && !data->source)
         fail(&section.master, nullptr, QStringLiteral("набор данных «%1» не открыт").arg(master.dataset));
     const int fields = data ? int(data->source->fieldNames().size()) : 0;
-    if (data)
-        data->source->rewind();
+    if (data) data->source->rewind();
     int remaining = master.rows;
     auto nextRow = [&]() { return data ? data->source->next() : remaining-- > 0; };
-    if (!nextRow())
-        return;
+    if (!nextRow()) return;
 
     section_ = &section;
-    if (section.columnHeader)
-        place(*section.columnHeader);
+    if (section.columnHeader) place(*section.columnHeader);
     QVariantList previous;
     QVariantList keys;
     bool first = true;
     context_.line = 0;
     do {
         const QVariantList row = data ? readRow(*data->source, fields) : QVariantList();
-        if (data)
-            setRow(*data, row);
+        if (data) setRow(*data, row);
         QVariantList newKeys;
         for (const CompiledGroup& group : section.groups)
             newKeys << ExpressionEngine::conditionKey(evaluate(group.condition, section.master, nullptr));
@@ -371,14 +354,11 @@ void ReportRunner::Impl::runSection(const CompiledSection& section) {
             }
         }
         if (!first && changed < section.groups.size()) {
-            if (data)
-                setRow(*data, previous);
+            if (data) setRow(*data, previous);
             closeGroups(section, changed);
-            if (data)
-                setRow(*data, row);
+            if (data) setRow(*data, row);
         }
-        if (first || changed < section.groups.size())
-            openGroups(section, changed);
+        if (first || changed < section.groups.size()) openGroups(section, changed);
         ++context_.line;
         if (place(section.master)) {
             accumulate(section.master);
@@ -390,8 +370,7 @@ void ReportRunner::Impl::runSection(const CompiledSection& section) {
         first = false;
     } while (nextRow());
     closeGroups(section, 0);
-    if (section.footer)
-        place(*section.footer);
+    if (section.footer) place(*section.footer);
     section_ = nullptr;
 }
 
@@ -410,11 +389,9 @@ void ReportRunner::Impl::runDetail(const CompiledBand& detail) {
     data.source->rewind();
     while (data.source->next()) {
         setRow(data, readRow(*data.source, fields));
-        if (!truthy(detail.filter, detail))
-            continue;
+        if (!truthy(detail.filter, detail)) continue;
         ++context_.line;
-        if (place(detail))
-            accumulate(detail);
+        if (place(detail)) accumulate(detail);
     }
     context_.line = masterLine;
 }
@@ -424,23 +401,30 @@ void ReportRunner::Impl::run(PreparedDocument* out) {
     firstPage_ = out ? out->pageCount() : 0;
     positionAtFirstRows();
     beginPage();
-    if (r_.title && !page().titleBeforeHeader)
-        place(*r_.title);
+    if (r_.title && !page().titleBeforeHeader) place(*r_.title);
     for (const CompiledSection& section : r_.sections)
         runSection(section);
-    if (r_.summary)
-        place(*r_.summary);
+    if (r_.summary) place(*r_.summary);
     finishPage();
 }
 
-ReportRunner::ReportRunner(const RunEnvironment& env, Mode mode, int totalPages, const AggregateTable* finalTotals)
+ReportRunner::ReportRunner(const RunEnvironment& env, Mode mode, int totalPages,
+                           const AggregateTable* finalTotals)
     : d(std::make_unique<Impl>(env, mode, totalPages, finalTotals)) {}
 
 ReportRunner::~ReportRunner() = default;
 
-void ReportRunner::run(PreparedDocument* out) { d->run(out); }
-int ReportRunner::pageCount() const { return d->pages_; }
-AggregateTable ReportRunner::takeTotals() { return std::move(d->totals_); }
-QStringList ReportRunner::warnings() const { return d->warnings_; }
+void ReportRunner::run(PreparedDocument* out) {
+    d->run(out);
+}
+int ReportRunner::pageCount() const {
+    return d->pages_;
+}
+AggregateTable ReportRunner::takeTotals() {
+    return std::move(d->totals_);
+}
+QStringList ReportRunner::warnings() const {
+    return d->warnings_;
+}
 
 } // namespace vorlan::reports

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace vorlan::reports {
@@ -15,8 +15,8 @@ struct PaperSize {
     double height;
 };
 constexpr PaperSize kPaperSizes[] = {
-    {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"A6", 105, 148},
-    {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6},
+    {"A3", 297, 420}, {"A4", 210, 297},         {"A5", 148, 210},
+    {"A6", 105, 148}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6},
 };
 
 class Parser;
@@ -34,7 +34,8 @@ public:
     bool boolean(const QString& name, bool fallback);
     QColor color(const QString& name, const QColor& fallback);
     template <typename Enum>
-    Enum choice(const QString& name, Enum fallback, std::initializer_list<std::pair<const char*, Enum>> options);
+    Enum choice(const QString& name, Enum fallback,
+                std::initializer_list<std::pair<const char*, Enum>> options);
     void finish();
 
 private:
@@ -82,87 +83,76 @@ Attributes::Attributes(Parser& parser, const QXmlStreamAttributes& attributes) :
         values_.insert(a.name().toString(), a.value().toString());
 }
 
-QString Attributes::take(const QString& name) { return values_.take(name); }
+QString Attributes::take(const QString& name) {
+    return values_.take(name);
+}
 
 QString Attributes::text(const QString& name, const QString& fallback) {
     return has(name) ? take(name) : fallback;
 }
 
 QString Attributes::requiredText(const QString& name) {
-    if (!has(name))
-        parser_.fail(QStringLiteral("нет обязательного атрибута «%1»").arg(name));
+    if (!has(name)) parser_.fail(QStringLiteral("нет обязательного атрибута «%1»").arg(name));
     return take(name);
 }
 
 double Attributes::number(const QString& name, double fallback) {
-    if (!has(name))
-        return fallback;
+    if (!has(name)) return fallback;
     const QString raw = take(name).trimmed();
     bool ok = false;
     const double value = raw.toDouble(&ok);
-    if (!ok)
-        parser_.fail(QStringLiteral("атрибут «%1»: «%2» не число").arg(name, raw));
+    if (!ok) parser_.fail(QStringLiteral("атрибут «%1»: «%2» не число").arg(name, raw));
     return value;
 }
 
 double Attributes::requiredNumber(const QString& name) {
-    if (!has(name))
-        parser_.fail(QStringLiteral("нет обязательного атрибута «%1»").arg(name));
+    if (!has(name)) parser_.fail(QStringLiteral("нет обязательного атрибута «%1»").arg(name));
     return number(name, 0.0);
 }
 
 int Attributes::integer(const QString& name, int fallback) {
-    if (!has(name))
-        return fallback;
+    if (!has(name)) return fallback;
     const QString raw = take(name).trimmed();
     bool ok = false;
     const int value = raw.toInt(&ok);
-    if (!ok)
-        parser_.fail(QStringLiteral("атрибут «%1»: «%2» не целое число").arg(name, raw));
+    if (!ok) parser_.fail(QStringLiteral("атрибут «%1»: «%2» не целое число").arg(name, raw));
     return value;
 }
 
 bool Attributes::boolean(const QString& name, bool fallback) {
-    if (!has(name))
-        return fallback;
+    if (!has(name)) return fallback;
     const QString raw = take(name).trimmed().toLower();
-    if (raw == QLatin1String("true") || raw == QLatin1String("1") || raw == QLatin1String("yes"))
-        return true;
+    if (raw == QLatin1String("true") || raw == QLatin1String("1") || raw == QLatin1String("yes")) return true;
     if (raw == QLatin1String("false") || raw == QLatin1String("0") || raw == QLatin1String("no"))
         return false;
     parser_.fail(QStringLiteral("атрибут «%1»: ожидается true или false, а не «%2»").arg(name, raw));
 }
 
 QColor Attributes::color(const QString& name, const QColor& fallback) {
-    if (!has(name))
-        return fallback;
+    if (!has(name)) return fallback;
     const QString raw = take(name).trimmed();
-    if (raw.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
-        return {};
+    if (raw.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return {};
     const QColor value = QColor::fromString(raw);
-    if (!value.isValid())
-        parser_.fail(QStringLiteral("атрибут «%1»: «%2» не цвет").arg(name, raw));
+    if (!value.isValid()) parser_.fail(QStringLiteral("атрибут «%1»: «%2» не цвет").arg(name, raw));
     return value;
 }
 
 template <typename Enum>
 Enum Attributes::choice(const QString& name, Enum fallback,
                         std::initializer_list<std::pair<const char*, Enum>> options) {
-    if (!has(name))
-        return fallback;
+    if (!has(name)) return fallback;
     const QString raw = take(name).trimmed();
     QStringList names;
     for (const auto& [optionName, value] : options) {
-        if (raw == QLatin1String(optionName))
-            return value;
+        if (raw == QLatin1String(optionName)) return value;
         names << QLatin1String(optionName);
     }
-    parser_.fail(QStringLiteral("атрибут «%1»: «%2» не из списка %3").arg(name, raw, names.join(QStringLiteral(", "))));
+    parser_.fail(QStringLiteral("атрибут «%1»: «%2» не из списка %3")
+                     .arg(name, raw, names.join(QStringLiteral(", "))));
 }
 
 void Attributes::finish() {
-    if (values_.isEmpty())
-        return;
+    if (values_.isEmpty()) return;
     QStringList names = values_.keys();
     names.sort();
     parser_.fail(QStringLiteral("неизвестный атрибут «%1»").arg(names.first()));
@@ -180,16 +170,14 @@ void Parser::fail(const QString& message) const {
 
 QString Parser::readText() {
     const QString text = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-    if (xml_.hasError())
-        fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
+    if (xml_.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
     return text;
 }
 
 ReportTemplate Parser::run() {
     ReportTemplate report;
     if (!xml_.readNextStartElement()) {
-        if (xml_.hasError())
-            fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
+        if (xml_.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
         fail(QStringLiteral("пустой шаблон"));
     }
     if (xml_.name() != QLatin1String("report"))
@@ -197,19 +185,16 @@ ReportTemplate Parser::run() {
     parseReport(report);
     while (!xml_.atEnd()) {
         xml_.readNext();
-        if (xml_.isStartElement())
-            fail(QStringLiteral("после </report> ничего не должно быть"));
+        if (xml_.isStartElement()) fail(QStringLiteral("после </report> ничего не должно быть"));
     }
-    if (xml_.hasError())
-        fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
+    if (xml_.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
     nameEverything(report);
     checkUniqueNames(report);
     return report;
 }
 
 void Parser::setOnce(std::optional<Band>& slot, Band band) {
-    if (slot)
-        fail(QStringLiteral("бэнд <%1> уже есть в шаблоне").arg(bandKindName(band.kind)));
+    if (slot) fail(QStringLiteral("бэнд <%1> уже есть в шаблоне").arg(bandKindName(band.kind)));
     slot = std::move(band);
 }
 
@@ -245,8 +230,7 @@ void Parser::parseReport(ReportTemplate& report) {
         else
             fail(QStringLiteral("неизвестный элемент <%1> в <report>").arg(name));
     }
-    if (xml_.hasError())
-        fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
+    if (xml_.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
 }
 
 void Parser::parsePage(PageSettings& page) {
@@ -261,26 +245,24 @@ void Parser::parsePage(PageSettings& page) {
                 known = true;
             }
         }
-        if (!known)
-            fail(QStringLiteral("неизвестный размер страницы «%1»").arg(size));
+        if (!known) fail(QStringLiteral("неизвестный размер страницы «%1»").arg(size));
     }
     page.width = attrs.number(QStringLiteral("width"), page.width);
     page.height = attrs.number(QStringLiteral("height"), page.height);
-    page.landscape = attrs.choice(QStringLiteral("orientation"), false,
-                                  {{"portrait", false}, {"landscape", true}});
+    page.landscape =
+        attrs.choice(QStringLiteral("orientation"), false, {{"portrait", false}, {"landscape", true}});
     const QString margins = attrs.text(QStringLiteral("margins"));
     if (!margins.isEmpty()) {
         QList<double> values;
         for (const QString& part : margins.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             bool ok = false;
             values << part.toDouble(&ok);
-            if (!ok)
-                fail(QStringLiteral("атрибут «margins»: «%1» не число").arg(part));
+            if (!ok) fail(QStringLiteral("атрибут «margins»: «%1» не число").arg(part));
         }
-        if (values.size() == 1)
-            values = {values[0], values[0], values[0], values[0]};
+        if (values.size() == 1) values = {values[0], values[0], values[0], values[0]};
         if (values.size() != 4)
-            fail(QStringLiteral("атрибут «margins»: нужно одно или четыре числа (слева сверху справа снизу)"));
+            fail(
+                QStringLiteral("атрибут «margins»: нужно одно или четыре числа (слева сверху справа снизу)"));
         page.left = values[0];
         page.top = values[1];
         page.right = values[2];
@@ -294,7 +276,8 @@ void Parser::parsePage(PageSettings& page) {
     attrs.finish();
     const QSizeF paper = page.size();
     if (paper.width() <= 0 || paper.height() <= 0 || page.left < 0 || page.top < 0 || page.right < 0 ||
-        page.bottom < 0 || page.left + page.right >= paper.width() || page.top + page.bottom >= paper.height())
+        page.bottom < 0 || page.left + page.right >= paper.width() ||
+        page.top + page.bottom >= paper.height())
         fail(QStringLiteral("размер страницы и поля не оставляют места для печати"));
     xml_.skipCurrentElement();
 }
@@ -307,8 +290,7 @@ void Parser::parseFont(FontSpec& font) {
     font.italic = attrs.boolean(QStringLiteral("italic"), font.italic);
     font.underline = attrs.boolean(QStringLiteral("underline"), font.underline);
     attrs.finish();
-    if (font.size <= 0)
-        fail(QStringLiteral("размер шрифта должен быть больше нуля"));
+    if (font.size <= 0) fail(QStringLiteral("размер шрифта должен быть больше нуля"));
     xml_.skipCurrentElement();
 }
 
@@ -321,8 +303,7 @@ void Parser::parseVariable(ReportTemplate& report) {
     QString raw = attrs.text(QStringLiteral("value"));
     attrs.finish();
     const QString content = readText();
-    if (!hasValue)
-        raw = content;
+    if (!hasValue) raw = content;
     if (type == QLatin1String("text"))
         variable.value = raw;
     else if (type == QLatin1String("integer"))
@@ -355,10 +336,8 @@ void Parser::parseQuery(ReportTemplate& report) {
         else
             fail(QStringLiteral("неизвестный элемент <%1> в <query>").arg(xml_.name()));
     }
-    if (query.sql.trimmed().isEmpty())
-        fail(QStringLiteral("у запроса нет текста SQL"));
-    if (report.findQuery(query.name))
-        fail(QStringLiteral("запрос «%1» уже объявлен").arg(query.name));
+    if (query.sql.trimmed().isEmpty()) fail(QStringLiteral("у запроса нет текста SQL"));
+    if (report.findQuery(query.name)) fail(QStringLiteral("запрос «%1» уже объявлен").arg(query.name));
     band_.clear();
     report.queries.push_back(std::move(query));
 }
@@ -368,8 +347,7 @@ QueryParam Parser::parseParam() {
     QueryParam param;
     param.name = attrs.requiredText(QStringLiteral("name"));
     param.expression = attrs.text(QStringLiteral("expression"));
-    if (attrs.has(QStringLiteral("value")))
-        param.value = attrs.text(QStringLiteral("value"));
+    if (attrs.has(QStringLiteral("value"))) param.value = attrs.text(QStringLiteral("value"));
     attrs.finish();
     xml_.skipCurrentElement();
     return param;
@@ -394,8 +372,7 @@ Band Parser::parseBand(BandKind kind) {
         band.filter = attrs.text(QStringLiteral("filter"));
     }
     attrs.finish();
-    if (band.height < 0)
-        fail(QStringLiteral("высота бэнда не может быть отрицательной"));
+    if (band.height < 0) fail(QStringLiteral("высота бэнда не может быть отрицательной"));
     while (xml_.readNextStartElement()) {
         if (!parseObjectOrNothing(band))
             fail(QStringLiteral("неизвестный элемент <%1> в <%2>").arg(xml_.name(), bandKindName(kind)));
@@ -405,8 +382,8 @@ Band Parser::parseBand(BandKind kind) {
 
 bool Parser::parseObjectOrNothing(Band& band) {
     static const std::pair<const char*, ObjectKind> kinds[] = {
-        {"text", ObjectKind::Text},       {"picture", ObjectKind::Picture}, {"barcode", ObjectKind::Barcode},
-        {"qrcode", ObjectKind::QrCode},   {"line", ObjectKind::Line},       {"rect", ObjectKind::Rect},
+        {"text", ObjectKind::Text},     {"picture", ObjectKind::Picture}, {"barcode", ObjectKind::Barcode},
+        {"qrcode", ObjectKind::QrCode}, {"line", ObjectKind::Line},       {"rect", ObjectKind::Rect},
     };
     for (const auto& [name, kind] : kinds) {
         if (xml_.name() == QLatin1String(name)) {
@@ -426,10 +403,11 @@ void Parser::parseCommonObject(Attributes& attrs, ReportObject& object) {
     const double height = attrs.requiredNumber(QStringLiteral("height"));
     object.geometry = QRectF(left, top, width, height);
     object.printIf = attrs.text(QStringLiteral("printIf"));
-    const StretchMode defaultStretch = object.kind == ObjectKind::Text ? StretchMode::Content : StretchMode::None;
-    object.stretch = attrs.choice(QStringLiteral("stretch"), defaultStretch,
-                                  {{"none", StretchMode::None}, {"content", StretchMode::Content},
-                                   {"band", StretchMode::Band}});
+    const StretchMode defaultStretch =
+        object.kind == ObjectKind::Text ? StretchMode::Content : StretchMode::None;
+    object.stretch = attrs.choice(
+        QStringLiteral("stretch"), defaultStretch,
+        {{"none", StretchMode::None}, {"content", StretchMode::Content}, {"band", StretchMode::Band}});
     if (object.kind != ObjectKind::Line && (width < 0 || height < 0))
         fail(QStringLiteral("ширина и высота объекта не могут быть отрицательными"));
 }
@@ -461,13 +439,14 @@ void Parser::parseTextStyle(Attributes& attrs, ReportObject& object) {
     object.font.bold = attrs.boolean(QStringLiteral("bold"), object.font.bold);
     object.font.italic = attrs.boolean(QStringLiteral("italic"), object.font.italic);
     object.font.underline = attrs.boolean(QStringLiteral("underline"), object.font.underline);
-    if (object.font.size <= 0)
-        fail(QStringLiteral("размер шрифта должен быть больше нуля"));
+    if (object.font.size <= 0) fail(QStringLiteral("размер шрифта должен быть больше нуля"));
     object.color = attrs.color(QStringLiteral("color"), object.color);
-    object.align = attrs.choice(QStringLiteral("align"), HAlign::Left,
-                                {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
-    object.valign = attrs.choice(QStringLiteral("valign"), VAlign::Top,
-                                 {{"top", VAlign::Top}, {"center", VAlign::Center}, {"bottom", VAlign::Bottom}});
+    object.align =
+        attrs.choice(QStringLiteral("align"), HAlign::Left,
+                     {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
+    object.valign =
+        attrs.choice(QStringLiteral("valign"), VAlign::Top,
+                     {{"top", VAlign::Top}, {"center", VAlign::Center}, {"bottom", VAlign::Bottom}});
     object.wrap = attrs.boolean(QStringLiteral("wrap"), true);
     object.html = attrs.boolean(QStringLiteral("html"), false);
     object.padding = attrs.number(QStringLiteral("padding"), object.padding);
@@ -493,7 +472,8 @@ ReportObject Parser::parseObject(ObjectKind kind) {
     case ObjectKind::Picture:
         object.expression = attrs.text(QStringLiteral("expression"));
         object.fit = attrs.choice(QStringLiteral("fit"), PictureFit::KeepAspect,
-                                  {{"stretch", PictureFit::Stretch}, {"keepAspect", PictureFit::KeepAspect},
+                                  {{"stretch", PictureFit::Stretch},
+                                   {"keepAspect", PictureFit::KeepAspect},
                                    {"crop", PictureFit::Crop}});
         parseFrame(attrs, object.frame);
         break;
@@ -553,8 +533,7 @@ DataSection Parser::parseMasterData() {
     master.dataset = attrs.text(QStringLiteral("dataset"));
     master.rows = attrs.integer(QStringLiteral("rows"), master.dataset.isEmpty() ? 1 : -1);
     attrs.finish();
-    if (master.height < 0)
-        fail(QStringLiteral("высота бэнда не может быть отрицательной"));
+    if (master.height < 0) fail(QStringLiteral("высота бэнда не может быть отрицательной"));
     if (!master.dataset.isEmpty() && master.rows >= 0)
         fail(QStringLiteral("у бэнда данных задан и набор данных, и число строк"));
     const QString masterBand = band_;
@@ -590,8 +569,7 @@ void Parser::parseGroup(DataSection& section) {
         group.name = attrs.text(QStringLiteral("name"));
         group.condition = attrs.requiredText(QStringLiteral("condition"));
         attrs.finish();
-        if (group.condition.trimmed().isEmpty())
-            fail(QStringLiteral("у группы пустое условие"));
+        if (group.condition.trimmed().isEmpty()) fail(QStringLiteral("у группы пустое условие"));
     }
     const QString groupBand = section.groups[index].name;
     bool hasInner = false;
@@ -605,8 +583,7 @@ void Parser::parseGroup(DataSection& section) {
             Band band = parseBand(BandKind::GroupFooter);
             setOnce(section.groups[index].footer, std::move(band));
         } else if (name == QLatin1String("group")) {
-            if (hasInner)
-                fail(QStringLiteral("в группе может быть только одна вложенная группа"));
+            if (hasInner) fail(QStringLiteral("в группе может быть только одна вложенная группа"));
             hasInner = true;
             parseGroup(section);
         } else
@@ -642,20 +619,17 @@ void Parser::nameEverything(ReportTemplate& report) {
             band.name = fresh(base);
         }
         for (ReportObject& object : band.objects)
-            if (object.name.isEmpty())
-                object.name = fresh(QLatin1String(objectBases[int(object.kind)]));
+            if (object.name.isEmpty()) object.name = fresh(QLatin1String(objectBases[int(object.kind)]));
     };
     auto nameOptional = [&](std::optional<Band>& band) {
-        if (band)
-            nameBand(*band);
+        if (band) nameBand(*band);
     };
     nameOptional(report.title);
     nameOptional(report.pageHeader);
     for (DataSection& section : report.sections) {
         nameOptional(section.columnHeader);
         for (Group& group : section.groups) {
-            if (group.name.isEmpty())
-                group.name = fresh(QStringLiteral("Group"));
+            if (group.name.isEmpty()) group.name = fresh(QStringLiteral("Group"));
             nameOptional(group.header);
             nameOptional(group.footer);
         }
@@ -680,7 +654,8 @@ void Parser::checkUniqueNames(ReportTemplate& report) {
         error.column = pos.column;
         error.band = band;
         error.object = object;
-        error.message = QStringLiteral("имя «%1» уже занято (строка %2)").arg(name).arg(seen.value(name).line);
+        error.message =
+            QStringLiteral("имя «%1» уже занято (строка %2)").arg(name).arg(seen.value(name).line);
         throw ReportException(error);
     };
     for (const DataSection& section : report.sections)

@@ -18,15 +18,19 @@ QString fallbackFamily(const QString& family) {
         return QStringLiteral("DejaVu Sans Mono");
     if (lower.contains(QLatin1String("times")) || lower.contains(QLatin1String("serif")) ||
         lower.contains(QLatin1String("georgia")))
-        return lower.contains(QLatin1String("sans")) ? QStringLiteral("DejaVu Sans") : QStringLiteral("DejaVu Serif");
+        return lower.contains(QLatin1String("sans")) ? QStringLiteral("DejaVu Sans")
+                                                     : QStringLiteral("DejaVu Serif");
     return QStringLiteral("DejaVu Sans");
 }
 
 double alignedX(HAlign align, double boxWidth, double lineWidth) {
     switch (align) {
-    case HAlign::Left: return 0.0;
-    case HAlign::Center: return (boxWidth - lineWidth) / 2.0;
-    case HAlign::Right: return boxWidth - lineWidth;
+    case HAlign::Left:
+        return 0.0;
+    case HAlign::Center:
+        return (boxWidth - lineWidth) / 2.0;
+    case HAlign::Right:
+        return boxWidth - lineWidth;
     }
     return 0.0;
 }
@@ -73,7 +77,8 @@ TextBlock layoutText(const QString& text, const QFont& font, double width, bool 
     const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
     double top = 0.0;
     auto addLine = [&](const QString& line, double lineWidthUnits) {
-        block.lines.push_back({alignedX(align, width, lineWidthUnits / kLayoutUnitsPerMm), top + ascent, line});
+        block.lines.push_back(
+            {alignedX(align, width, lineWidthUnits / kLayoutUnitsPerMm), top + ascent, line});
         top += lineHeight;
     };
     for (const QString& paragraph : paragraphs) {

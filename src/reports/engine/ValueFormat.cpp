@@ -15,16 +15,14 @@ QString grouped(const QString& digits, const QString& separator) {
     QString result;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            result += separator;
+        if (i > 0 && (n - i) % 3 == 0) result += separator;
         result += digits.at(i);
     }
     return result;
 }
 
 QString plainNumber(double value, const QString& decimalSeparator) {
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return QString::number(qint64(value));
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) return QString::number(qint64(value));
     QString text = QString::number(value, 'g', 15);
     text.replace(QLatin1Char('.'), decimalSeparator);
     return text;
@@ -34,8 +32,7 @@ QString plainNumber(double value, const QString& decimalSeparator) {
 
 QString formatNumber(double value, const QString& pattern, const QString& decimalSeparator,
                      const QString& groupSeparator) {
-    if (!std::isfinite(value))
-        return {};
+    if (!std::isfinite(value)) return {};
     const QString section = pattern.section(QLatin1Char(';'), 0, 0);
     qsizetype first = 0;
     while (first < section.size() && !isPatternChar(section.at(first)))
@@ -63,33 +60,25 @@ QString formatNumber(double value, const QString& pattern, const QString& decima
         fracDigits.chop(1);
     const bool zero = intDigits.count(QLatin1Char('0')) == intDigits.size() &&
                       fracDigits.count(QLatin1Char('0')) == fracDigits.size();
-    if (intDigits == QLatin1String("0") && minInt == 0)
-        intDigits.clear();
+    if (intDigits == QLatin1String("0") && minInt == 0) intDigits.clear();
     while (intDigits.size() < minInt)
         intDigits.prepend(QLatin1Char('0'));
-    if (grouping)
-        intDigits = grouped(intDigits, groupSeparator);
+    if (grouping) intDigits = grouped(intDigits, groupSeparator);
     QString result = intDigits;
-    if (!fracDigits.isEmpty())
-        result += decimalSeparator + fracDigits;
-    if (value < 0 && !zero)
-        result.prepend(QLatin1Char('-'));
+    if (!fracDigits.isEmpty()) result += decimalSeparator + fracDigits;
+    if (value < 0 && !zero) result.prepend(QLatin1Char('-'));
     return prefix + result + suffix;
 }
 
 QString formatDateTime(const QDateTime& value, const QString& pattern) {
-    if (!value.isValid())
-        return {};
-    if (!pattern.isEmpty())
-        return QLocale(QLocale::Russian, QLocale::Russia).toString(value, pattern);
-    if (value.time() == QTime(0, 0))
-        return value.toString(QStringLiteral("dd.MM.yyyy"));
+    if (!value.isValid()) return {};
+    if (!pattern.isEmpty()) return QLocale(QLocale::Russian, QLocale::Russia).toString(value, pattern);
+    if (value.time() == QTime(0, 0)) return value.toString(QStringLiteral("dd.MM.yyyy"));
     return value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
 QString displayText(const QVariant& value, const DisplayFormat& format) {
-    if (!value.isValid() || value.isNull())
-        return {};
+    if (!value.isValid() || value.isNull()) return {};
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -98,8 +87,7 @@ QString displayText(const QVariant& value, const DisplayFormat& format) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong: {
         const double number = value.toDouble();
-        if (!std::isfinite(number))
-            return {};
+        if (!std::isfinite(number)) return {};
         if (!format.numberFormat.isEmpty())
             return formatNumber(number, format.numberFormat, format.decimalSeparator, format.groupSeparator);
         return plainNumber(number, format.decimalSeparator);

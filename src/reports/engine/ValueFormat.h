@@ -19,7 +19,8 @@ struct DisplayFormat {
 // Pattern characters: '0' a digit always shown, '#' a digit shown when needed,
 // ',' (before the point) groups thousands, '.' the decimal point; other
 // characters before and after are copied. Halves round away from zero.
-QString formatNumber(double value, const QString& pattern, const QString& decimalSeparator = QStringLiteral(","),
+QString formatNumber(double value, const QString& pattern,
+                     const QString& decimalSeparator = QStringLiteral(","),
                      const QString& groupSeparator = QStringLiteral(" "));
 
 // Empty pattern: "dd.MM.yyyy", with " HH:mm:ss" when the time is not midnight.
