@@ -9,6 +9,7 @@ struct DemoOptions;
 namespace vorlan::cli {
 int runInitDb(const QStringList& args);
 int runDemoDb(const QStringList& args);
+int runCheckDb(const QStringList& args);
 int runDecode(const QStringList& args);
 
 // Gives the demo generator the real encoders of vehicle card and talon codes.

@@ -4,7 +4,9 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/DefaultTemplates.h"
+#include "db/Query.h"
 #include "db/Schema.h"
+#include "db/Transaction.h"
 #include "db/demo/DemoData.h"
 
 #include <QElapsedTimer>
@@ -45,6 +47,26 @@ int runInitDb(const QStringList& args) {
         if (!createDatabase(database, args[0])) return 1;
         const int templates = db::installDefaultTemplates(database, db::defaultTemplatesDir());
         std::printf("Создана база данных %s (шаблонов: %d)\n", qPrintable(args[0]), templates);
+        return 0;
+    } catch (const db::DbError& e) {
+        printErr(e.message());
+        return 1;
+    }
+}
+
+int runCheckDb(const QStringList& args) {
+    if (args.size() != 1) {
+        printErr(QStringLiteral("usage: vorlan-cli check-db PATH"));
+        return 2;
+    }
+    try {
+        db::Database database(localParams(args[0]));
+        database.open();
+        db::Transaction tx(database, db::TransactionMode::ReadCommittedRead);
+        for (const char* table : {"SCAN_DATA", "USERS", "REPORT_TEMPLATE"}) {
+            db::Query q(database, tx, QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+            std::printf("%s: %d\n", table, q.scalar().toInt());
+        }
         return 0;
     } catch (const db::DbError& e) {
         printErr(e.message());

@@ -19,6 +19,7 @@ const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> table = {
         {"init-db", {runInitDb, "init-db PATH                 create an empty database with the schema", false}},
         {"demo-db", {runDemoDb, "demo-db PATH [--acts N]      create a database filled with demo data", true}},
+        {"check-db", {runCheckDb, "check-db PATH                open a database and count its acts, users, templates", false}},
         {"decode", {runDecode, "decode [--poligon N] TEXT    read one scanned text and print its fields", false}},
     };
     return table;

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
-#include <sys/stat.h>
 
 namespace vorlan::db {
 
@@ -57,10 +56,11 @@ void prepareEmbeddedEnvironment() {
     conf.close();
     qputenv("FIREBIRD", QFile::encodeName(root));
 
-    // One lock directory for every local user of a file, writable by all (sticky like /tmp).
+    // The lock directory of this user's processes: the engine makes its files readable by their
+    // owner only, so processes of one user share a file through it.
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lock = QDir::tempPath() + QStringLiteral("/vorlan-firebird-lock");
-        if (QDir().mkpath(lock)) ::chmod(QFile::encodeName(lock).constData(), 01777);
+        const QString lock = root + QStringLiteral("/lock");
+        QDir().mkpath(lock);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     }
 }
