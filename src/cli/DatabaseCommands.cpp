@@ -44,9 +44,13 @@ int runInitDb(const QStringList& args) {
     }
     try {
         db::Database database(localParams(args[0]));
-        if (!createDatabase(database, args[0])) return 1;
-        const int templates = db::installDefaultTemplates(database, db::defaultTemplatesDir());
-        std::printf("Создана база данных %s (шаблонов: %d)\n", qPrintable(args[0]), templates);
+        if (QFileInfo::exists(args[0])) {
+            printErr(QStringLiteral("Файл %1 уже существует").arg(args[0]));
+            return 1;
+        }
+        database.create();
+        db::initializeNewDatabase(database);
+        std::printf("Создана база данных %s\n", qPrintable(args[0]));
         return 0;
     } catch (const db::DbError& e) {
         printErr(e.message());

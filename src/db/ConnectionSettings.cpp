@@ -102,9 +102,9 @@ bool IsValidStoredPassword(const QString& e) {
 }
 
 QString ConnectionSettings::defaultLocalPath() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.local/share/vorlan");
-    return dir + QStringLiteral("/BASE_garbage.FDB");
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.local/share");
+    return dir + QStringLiteral("/vorlan/BASE_garbage.FDB");
 }
 
 ConnectionSettings ConnectionSettings::load(const QString& iniPath) {

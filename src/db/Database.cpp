@@ -3,6 +3,7 @@
 #include "db/FbClient.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 #include <ibase.h>
@@ -91,6 +92,7 @@ void Database::open(bool createIfMissing, const std::function<void(Database&)>& 
 
 void Database::create() {
     if (m_attachment) throw DbError(QStringLiteral("База данных уже открыта"));
+    if (m_params.isLocal()) QDir().mkpath(QFileInfo(m_params.path).absolutePath());
     try {
         attach(true);
     } catch (const DbError& e) {

@@ -1,6 +1,8 @@
 #include "db/Schema.h"
 
+#include "access/NoPasswordHash.h"
 #include "db/Database.h"
+#include "db/DefaultTemplates.h"
 #include "db/DbError.h"
 
 #include <QFile>
@@ -61,6 +63,15 @@ QStringList splitSqlScript(const QString& script) {
     }
     finish();
     return statements;
+}
+
+void initializeNewDatabase(Database& db) {
+    installSchema(db);
+    db.executeImmediate(QStringLiteral("insert into USERS (IND, USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, "
+                                       "REALFIO, REGION, CARRIERID, POLIGONID, VISIBLE, USERID) values (1, 'admin', '%1', "
+                                       "0, '', 0, 'NOPROG', 'Администратор', 0, 0, 0, 1, 0)")
+                            .arg(QLatin1String(access::NoPasswordHash)));
+    installDefaultTemplates(db, defaultTemplatesDir());
 }
 
 void runScript(Database& db, const QString& script) {

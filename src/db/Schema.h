@@ -18,4 +18,8 @@ QString stationDataScript();
 void runScript(Database& db, const QString& script);
 inline void installSchema(Database& db) { runScript(db, schemaScript()); }
 
+// A new database for the program: the schema, the administrator (IND 1, "admin", no password yet, so
+// that the first login sets it) and the default report templates.
+void initializeNewDatabase(Database& db);
+
 } // namespace vorlan::db

@@ -20,7 +20,7 @@ TFDB::~TFDB() = default;
 
 bool TFDB::ConnectDatabase() {
     try {
-        m_db.open(true, [](Database& db) { installSchema(db); });
+        m_db.open(true, [](Database& db) { initializeNewDatabase(db); });
         return true;
     } catch (const DbError& e) {
         m_lastError = e.message();

@@ -67,5 +67,5 @@ TEST(LocalFile, WorksForNonRootUser) {
     ASSERT_EQ(status, 0) << out.toStdString();
     out = runCli({"check-db", path}, &status, asNobody);
     EXPECT_EQ(status, 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("USERS: 0")) << out.toStdString();
+    EXPECT_TRUE(out.contains("USERS: 1")) << out.toStdString(); // the administrator of a new database
 }

@@ -1,0 +1,117 @@
+#include "access/Login.h"
+
+#include "access/NoPasswordHash.h"
+#include "db/Query.h"
+#include "db/TFDB.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+namespace vorlan::access {
+
+QString getHash_U(const QString& userName, const QString& password) {
+    const QByteArray bytes = (userName.toUpper() + password).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+QString LoginMessage(LoginOutcome outcome) {
+    switch (outcome) {
+    case LoginOutcome::EmptyLogin: return QStringLiteral("Необходимо указать логин");
+    case LoginOutcome::WrongNameOrPassword: return QStringLiteral("Не верно указано ИМЯ ПОЛЬЗОВАТЕЛЯ или ПАРОЛЬ");
+    case LoginOutcome::LoginNotAllowed: return QStringLiteral("Вход в программу под данным пользователем невозможен");
+    case LoginOutcome::LoginClosed: return QStringLiteral("Вход в программу закрыт");
+    case LoginOutcome::PasswordSetupUnavailable: return QStringLiteral("Установка пароля не доступна");
+    case LoginOutcome::Ok:
+    case LoginOutcome::NeedsNewPassword:
+    case LoginOutcome::Failed: return {};
+    }
+    return {};
+}
+
+namespace {
+// Closed (2) and virtual (3) users are admitted by the statement so that they get their own messages.
+const char kLoginSelect[] =
+    "Select first 1 U.REALFIO,U.IND,U.INTERFASEID,U.RIGHTS,U.LASTACCESS,U.PROGVERSION,U.POLIGON_FILTER,U.REGION, "
+    "U.DEL,U.HASH,U.USERNAME,U.SERVER_IP,U.EMAIL,U.IP_ADRESS,U.CARRIERID,U.POLIGONID,C.FNAME as C_NAME,P.FNAME as "
+    "P_NAME from users U left join CARRIERS C on C.IND = U.CARRIERID left join POLIGONS P on P.IND = U.POLIGONID "
+    "where (U.del in (0,2,3))\n";
+const char kByLogin[] =
+    "and(Upper(USERNAME)=:LOGIN)and((HASH=:DIGEST)or((HASH=:NOPASSWORD)and(PROGVERSION='NOPROG')))";
+const char kByDigest[] = "and(HASH=:DIGEST)";
+const char kUserSetUpdate[] = "Update users set LASTACCESS=:LASTACCESS,PROGVERSION=:PROGVERSION,SERVER_IP=:SERVER_IP,"
+                              "IP_ADRESS=:IP_ADRESS,HASH=:HASH where ind=:ind";
+
+void fillCurrentUser(TCurrentUser& u, const db::Query& q, const QString& digest) {
+    u.IND = q.value("IND").toInt();
+    u.USERNAME = q.value("USERNAME").toString();
+    u.HASH = digest;
+    u.INTERFASEID = uint8_t(q.value("INTERFASEID").toInt());
+    u.RIGHTS = q.value("RIGHTS").toString();
+    u.REALFIO = q.value("REALFIO").toString();
+    u.EMAIL = q.value("EMAIL").toString();
+    u.Carrier = {};
+    u.Carrier._id = q.value("CARRIERID").toInt();
+    u.Carrier.Name = q.value("C_NAME").toString();
+    u.Poligon = {};
+    u.Poligon._ID = q.value("POLIGONID").toInt();
+    u.Poligon.Poligonname = q.value("P_NAME").toString();
+    u.POLIGON_FILTER = q.value("POLIGON_FILTER").toString();
+    u.REGION = q.value("REGION").toInt();
+}
+} // namespace
+
+LoginResult CheckLogin(db::TFDB& fdb, const QString& digest, const QString& login, const QString& serverHost) {
+    db::Query q(fdb.database(), fdb.SelectTransaction(),
+                QString::fromLatin1(kLoginSelect) + QString::fromLatin1(login.isEmpty() ? kByDigest : kByLogin));
+    q.bind("DIGEST", digest);
+    if (!login.isEmpty()) {
+        q.bind("LOGIN", login.toUpper());
+        q.bind("NOPASSWORD", QString::fromLatin1(NoPasswordHash));
+    }
+    q.execute();
+    LoginResult result;
+    if (!q.next()) {
+        q.close();
+        fdb.SelectTransaction().commit();
+        return result;
+    }
+    result.userInd = q.value("IND").toInt();
+    const int del = q.value("DEL").toInt();
+    const QString storedHash = q.value("HASH").toString();
+    if (del == 2) result.outcome = LoginOutcome::LoginClosed;
+    else if (del == 3) result.outcome = LoginOutcome::LoginNotAllowed;
+    else if (storedHash == QLatin1String(NoPasswordHash)) {
+        fdb.CurrentUser.IND = result.userInd;
+        result.outcome = login.isEmpty() ? LoginOutcome::PasswordSetupUnavailable : LoginOutcome::NeedsNewPassword;
+    } else if (q.value("INTERFASEID").toInt() == 3) {
+        result.outcome = LoginOutcome::LoginNotAllowed;
+    } else {
+        result.outcome = LoginOutcome::Ok;
+        fillCurrentUser(fdb.CurrentUser, q, digest);
+    }
+    q.close();
+    fdb.SelectTransaction().commit();
+
+    if (result.outcome == LoginOutcome::Ok && !login.isEmpty()) {
+        fdb.execEdit(QString::fromLatin1(kUserSetUpdate), {{"LASTACCESS", QDateTime::currentDateTime()},
+                                                            {"PROGVERSION", QString("")},
+                                                            {"SERVER_IP", serverHost},
+                                                            {"IP_ADRESS", QString("")},
+                                                            {"HASH", storedHash},
+                                                            {"ind", result.userInd}});
+    }
+    return result;
+}
+
+QString CheckNewPassword(const QString& password, const QString& confirmation) {
+    if (password.size() < 5) return QStringLiteral("Пароль должен состоять минимум из 5 символов");
+    if (password != confirmation) return QStringLiteral("Пароль и подтверждение пароля должны совпадать");
+    return {};
+}
+
+void SetNewPassword(db::TFDB& fdb, int userInd, const QString& login, const QString& password) {
+    fdb.execEdit(QStringLiteral("Update Users SET HASH=:HASH,USERID=IND where ind=:IND"),
+                 {{"HASH", getHash_U(login, password)}, {"IND", userInd}});
+}
+
+} // namespace vorlan::access

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace vorlan::app {
+
+// The command line: "\noupdate" (accepted, changes nothing) and "\autologin" followed by a password
+// digest. Parameters are compared exactly (case-sensitive, with the backslash) one by one; the parameter
+// after "\autologin" is taken as the digest and still examined as a switch itself.
+struct CommandLine {
+    bool NoUpdate = false;
+    QString AutoLoginHash;
+};
+
+CommandLine ParseCommandLine(const QStringList& arguments); // without the program name
+
+} // namespace vorlan::app

@@ -1,0 +1,104 @@
+#include "app/Startup.h"
+
+#include "access/LoginConfig.h"
+#include "access/RightsString.h"
+#include "access/TLoginForm.h"
+#include "app/CommandLine.h"
+#include "app/TStartForm.h"
+#include "db/DataSetModel.h"
+#include "db/TFDB.h"
+#include "refdata/Caches.h"
+#include "widgets/MessageBox.h"
+
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <cstdio>
+
+namespace vorlan::app {
+
+namespace {
+
+// The statement behind a grid: its model, through any proxies, is a data set model.
+QString selectSqlOf(QWidget* focus) {
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if (!view) continue;
+        const QAbstractItemModel* model = view->model();
+        while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model)) model = proxy->sourceModel();
+        if (auto* data = qobject_cast<const db::DataSetModel*>(model)) return data->dataSet().selectSql();
+        const QVariant sql = view->property("selectSql");
+        if (sql.isValid()) return sql.toString();
+        return {};
+    }
+    return {};
+}
+
+// Ctrl+Shift+S on a data grid shows the SELECT statement of the data set behind it.
+class ShortCutHandler : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_S && (key->modifiers() & Qt::ControlModifier) &&
+                (key->modifiers() & Qt::ShiftModifier) && watched == QApplication::focusWidget()) {
+                const QString sql = selectSqlOf(QApplication::focusWidget());
+                if (!sql.isEmpty()) widgets::ShowMessage(sql);
+            }
+        }
+        return QObject::eventFilter(watched, event); // the key is not marked as handled
+    }
+};
+
+} // namespace
+
+int RunProgram(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = ParseCommandLine(arguments);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorlan"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vorlan"));
+
+    const QString mainDir = QApplication::applicationDirPath() + u'/';
+    const QString configPath = access::ConfigFilePath(mainDir);
+    const db::ConnectionSettings settings = db::ConnectionSettings::load(configPath);
+    for (const QString& problem : settings.problems)
+        std::fprintf(stderr, "config.ini: %s; the default is used\n", qPrintable(problem));
+
+    db::TFDB fdb(settings.toParams(mainDir));
+    fdb.MainDir = mainDir;
+    fdb.database().setReconnectWaitMs(settings.reconnectWaitMs);
+    if (!fdb.ConnectDatabase()) {
+        std::fprintf(stderr, "%s\n", qPrintable(fdb.lastError())); // no window: the program ends
+        return 1;
+    }
+    fdb.CurrentUser.IND = -1;
+    if (!access::ShowLoginDialog(fdb, configPath, commandLine.AutoLoginHash, settings.host)) {
+        fdb.Disconnect();
+        return 1;
+    }
+    try {
+        refdata::LoadPoligonCach(fdb);
+        refdata::LoadCarrierCach(fdb);
+        refdata::LoadRegionCach(fdb);
+        refdata::LoadGarbageSourceCach(fdb);
+        refdata::LoadFKKOCach(fdb);
+    } catch (const std::exception& e) {
+        widgets::ShowError(QStringLiteral("Vorlan"), QString::fromUtf8(e.what()));
+        return 1;
+    }
+    fdb.SubContractorVisible = access::HasRight(fdb.CurrentUser.RIGHTS, QStringLiteral("sub_contractor.6"));
+    ShortCutHandler shortcuts;
+    app.installEventFilter(&shortcuts);
+
+    if (fdb.CurrentUser.INTERFASEID >= 4) return 0;
+    TStartForm main(fdb);
+    main.show();
+    return app.exec();
+}
+
+} // namespace vorlan::app

@@ -1,0 +1,75 @@
+#include "../db/TestDatabase.h"
+
+#include "app/TStartForm.h"
+#include "db/TFDB.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+using namespace vorlan;
+
+namespace {
+// The captions of the visible top-level menu entries and whether an item is visible.
+QStringList topLevel(app::TStartForm& w) {
+    QStringList out;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->isVisible()) out << a->text();
+    return out;
+}
+bool visible(app::TStartForm& w, const char* name) {
+    if (auto* menu = w.findChild<QMenu*>(QLatin1String(name))) return menu->menuAction()->isVisible();
+    QAction* a = w.menuItem(QLatin1String(name));
+    return a && a->isVisible();
+}
+} // namespace
+
+TEST(StartForm, MenuByRightsAndUser) {
+    vorlan::testing::ScratchDatabase s("startform");
+    struct Case {
+        int ind;
+        int interfaceType;
+        const char* rights;
+        QStringList top;
+        bool reportTempl;
+    };
+    const Case cases[] = {
+        {5, 1, "", {"Акты"}, false},
+        {5, 1, "startform(directory.6)", {"Справочники", "Акты"}, false},
+        {5, 1, "startform(n3.6,n1.6)", {"Талоны", "Акты", "Администрирование"}, false},
+        {5, 2, "startform(n3.6,n1.6,directory.6)", {"Справочники", "Акты"}, false}, // carrier representative
+        {1, 0, "", {"Акты"}, true},
+        {1, 0, "startform(reporttempl.0)", {"Акты"}, false},
+        {5, 1, "startform(reporttempl.6)", {"Акты"}, true},
+    };
+    for (const auto& c : cases) {
+        db::TFDB fdb(s.params);
+        fdb.CurrentUser.IND = c.ind;
+        fdb.CurrentUser.INTERFASEID = uint8_t(c.interfaceType);
+        fdb.CurrentUser.RIGHTS = QString::fromLatin1(c.rights);
+        app::TStartForm w(fdb);
+        w.show();
+        EXPECT_EQ(topLevel(w), c.top) << c.rights;
+        EXPECT_EQ(visible(w, "ReportTempl"), c.reportTempl) << c.rights;
+        EXPECT_EQ(w.windowTitle(), "Vorlan  v. 22.8.30");
+    }
+}
+
+TEST(StartForm, CaptionWithCounterpartyAndCarrierItemsDoNothing) {
+    vorlan::testing::ScratchDatabase s("startform2");
+    db::TFDB fdb(s.params);
+    fdb.CurrentUser.IND = 7;
+    fdb.CurrentUser.INTERFASEID = 2;
+    fdb.CurrentUser.Carrier.Name = "ООО \"ЭкоТранс\"";
+    app::TStartForm w(fdb);
+    int opened = 0;
+    w.setItemAction("VesLimit", [&] { ++opened; }, true);
+    w.setItemAction("AvtoReg", [&] { ++opened; });
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Vorlan  v. 22.8.30 - ООО \"ЭкоТранс\"");
+    w.menuItem("VesLimit")->trigger(); // not for interface type 2
+    EXPECT_EQ(opened, 0);
+    w.menuItem("AvtoReg")->trigger();
+    EXPECT_EQ(opened, 1);
+}
