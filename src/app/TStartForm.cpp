@@ -7,7 +7,9 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace vorlan::app {
 
@@ -47,6 +49,8 @@ TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent) : QMainWindow(parent), m_
     addItem(admin, "miToPoligon", QStringLiteral("Отправить акты на полигон"), false);
     addItem(admin, "miLastScan", QStringLiteral("Связь с полигонами"), true);
     resize(1200, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) // centred on the screen
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 QMenu* TStartForm::addMenu(QMenu* parent, const char* name, const QString& caption, bool visible) {
