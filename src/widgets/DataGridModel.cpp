@@ -1,0 +1,721 @@
+#include "widgets/DataGridModel.h"
+
+#include "db/Numeric.h"
+#include "widgets/GridFormat.h"
+#include "widgets/GridSource.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+
+namespace vorlan::widgets {
+
+namespace {
+
+constexpr double kNullKey = -std::numeric_limits<double>::infinity();
+
+QString ErrorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+bool IsIntegerType(int id) {
+    return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
+           id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort;
+}
+
+// Ranks of texts in Russian alphabetical order, any case; equal texts share a rank.
+std::vector<double> TextRanks(const std::vector<QString>& texts) {
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString& t : texts)
+        keys.push_back(collator.sortKey(t));
+    std::vector<int> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    std::vector<double> rank(texts.size());
+    double current = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0) ++current;
+        rank[size_t(order[i])] = current;
+    }
+    return rank;
+}
+
+// Collects distinct texts and gives each row the id of its text.
+class TextIds {
+public:
+    int idOf(const QString& text) {
+        const auto it = m_ids.constFind(text);
+        if (it != m_ids.cend()) return it.value();
+        const int id = int(m_texts.size());
+        m_ids.insert(text, id);
+        m_texts.push_back(text);
+        return id;
+    }
+    const std::vector<QString>& texts() const { return m_texts; }
+
+private:
+    QHash<QString, int> m_ids;
+    std::vector<QString> m_texts;
+};
+
+} // namespace
+
+struct DataGridModel::ColumnKeys {
+    KeyKind kind = KeyKind::None;
+    std::vector<double> keys; // kNullKey for null
+};
+
+DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+DataGridModel::~DataGridModel() = default;
+
+void DataGridModel::setSource(GridSource* source) {
+    if (m_source) disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (m_source) {
+        connect(m_source, &GridSource::reset, this, &DataGridModel::onSourceReset);
+        connect(m_source, &GridSource::rowChanged, this, &DataGridModel::onRowChanged);
+        connect(m_source, &GridSource::rowInserted, this, &DataGridModel::onRowInserted);
+        connect(m_source, &GridSource::rowRemoved, this, &DataGridModel::onRowRemoved);
+        connect(m_source, &GridSource::currentChanged, this,
+                [this](int sourceRow) { emit sourceCurrentChanged(rowOfSource(sourceRow)); });
+    }
+    onSourceReset();
+}
+
+// ---- columns
+
+int DataGridModel::addColumn(GridColumn column) {
+    const int index = int(m_columns.size());
+    beginInsertColumns(QModelIndex(), index, index);
+    m_columns.push_back(std::move(column));
+    m_fields.push_back(-1);
+    m_searchable.push_back(m_columns.back().visible);
+    m_filterText.emplace_back();
+    m_filters.emplace_back();
+    m_keys.emplace_back();
+    m_texts.emplace_back();
+    m_footers.emplace_back();
+    resolveFields();
+    endInsertColumns();
+    return index;
+}
+
+void DataGridModel::clearColumns() {
+    beginResetModel();
+    m_columns.clear();
+    m_fields.clear();
+    m_searchable.clear();
+    m_filterText.clear();
+    m_filters.clear();
+    m_keys.clear();
+    m_texts.clear();
+    m_footers.clear();
+    m_sort.clear();
+    computeOrder();
+    endResetModel();
+}
+
+int DataGridModel::fieldOf(int column) const {
+    return column >= 0 && column < gridColumnCount() ? m_fields[size_t(column)] : -1;
+}
+
+int DataGridModel::columnOf(const QString& fieldOrName) const {
+    for (int i = 0; i < gridColumnCount(); ++i)
+        if (m_columns[size_t(i)].field.compare(fieldOrName, Qt::CaseInsensitive) == 0) return i;
+    for (int i = 0; i < gridColumnCount(); ++i)
+        if (m_columns[size_t(i)].layoutName().compare(fieldOrName, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void DataGridModel::setColumnTitle(int column, const QString& title) {
+    if (column < 0 || column >= gridColumnCount()) return;
+    m_columns[size_t(column)].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void DataGridModel::setColumnSearchable(int column, bool on) {
+    if (column < 0 || column >= gridColumnCount() || m_searchable[size_t(column)] == on) return;
+    m_searchable[size_t(column)] = on;
+    if (!m_search.isEmpty()) rebuild();
+}
+
+void DataGridModel::resolveFields() {
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        m_fields[i] =
+            m_source && !m_columns[i].field.isEmpty() ? m_source->fieldIndex(m_columns[i].field) : -1;
+    m_keyField = m_keyFieldName.isEmpty() || !m_source ? 0 : m_source->fieldIndex(m_keyFieldName);
+}
+
+// ---- rows
+
+int DataGridModel::sourceRow(int row) const {
+    if (row < 0 || row >= rowCount()) return -1;
+    return m_identity ? row : m_order[size_t(row)];
+}
+
+int DataGridModel::rowOfSource(int sourceRow) const {
+    if (sourceRow < 0) return -1;
+    if (m_identity) return sourceRow < rowCount() ? sourceRow : -1;
+    if (!m_inverseValid) {
+        int size = 0;
+        for (const int s : m_order)
+            size = std::max(size, s + 1);
+        m_inverse.assign(size_t(size), -1);
+        for (size_t r = 0; r < m_order.size(); ++r)
+            m_inverse[size_t(m_order[r])] = int(r);
+        m_inverseValid = true;
+    }
+    return size_t(sourceRow) < m_inverse.size() ? m_inverse[size_t(sourceRow)] : -1;
+}
+
+QVariant DataGridModel::value(int row, int column) const {
+    return fieldValue(row, fieldOf(column));
+}
+
+QVariant DataGridModel::fieldValue(int row, int field) const {
+    const int s = sourceRow(row);
+    if (s < 0 || field < 0 || !m_source) return {};
+    return m_source->value(s, field);
+}
+
+QVariant DataGridModel::fieldValue(int row, const QString& field) const {
+    return m_source ? fieldValue(row, m_source->fieldIndex(field)) : QVariant();
+}
+
+QString DataGridModel::sourceCellText(int sourceRow, int column) const {
+    const int f = fieldOf(column);
+    if (f < 0 || !m_source) return {};
+    const GridColumn& c = m_columns[size_t(column)];
+    const QVariant v = m_source->value(sourceRow, f);
+    if (c.hasLookup()) return v.isNull() ? QString() : c.lookupCaption(v);
+    return FormatCellValue(v, c.displayFormat);
+}
+
+QString DataGridModel::cellText(int row, int column) const {
+    if (column < 0 || column >= gridColumnCount() || m_columns[size_t(column)].checkBox) return {};
+    const int s = sourceRow(row);
+    return s < 0 ? QString() : sourceCellText(s, column);
+}
+
+bool DataGridModel::isChecked(int row, int column) const {
+    if (column < 0 || column >= gridColumnCount()) return false;
+    const QVariant v = value(row, column);
+    const QVariant& on = m_columns[size_t(column)].checkedValue;
+    return !v.isNull() && v.toString() == on.toString();
+}
+
+// ---- source signals
+
+void DataGridModel::onSourceReset() {
+    beginResetModel();
+    resolveFields();
+    m_pinned.clear();
+    dropCaches();
+    computeOrder();
+    endResetModel();
+    emit orderChanged();
+}
+
+void DataGridModel::onRowChanged(int sourceRow) {
+    dropCaches();
+    const int row = rowOfSource(sourceRow);
+    if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DataGridModel::onRowInserted(int sourceRow) {
+    dropCaches();
+    m_inverseValid = false;
+    for (int& p : m_pinned)
+        if (p >= sourceRow) ++p;
+    if (m_identity) {
+        beginInsertRows(QModelIndex(), sourceRow, sourceRow);
+        ++m_count;
+        endInsertRows();
+        return;
+    }
+    for (int& s : m_order)
+        if (s >= sourceRow) ++s;
+    const int row = int(m_order.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_order.push_back(sourceRow);
+    m_count = int(m_order.size());
+    endInsertRows();
+}
+
+void DataGridModel::onRowRemoved(int sourceRow) {
+    dropCaches();
+    m_pinned.erase(std::remove(m_pinned.begin(), m_pinned.end(), sourceRow), m_pinned.end());
+    for (int& p : m_pinned)
+        if (p > sourceRow) --p;
+    if (m_identity) {
+        if (sourceRow >= m_count) return;
+        beginRemoveRows(QModelIndex(), sourceRow, sourceRow);
+        --m_count;
+        endRemoveRows();
+        return;
+    }
+    const int row = rowOfSource(sourceRow);
+    if (row >= 0) {
+        beginRemoveRows(QModelIndex(), row, row);
+        m_order.erase(m_order.begin() + row);
+        m_count = int(m_order.size());
+        m_inverseValid = false;
+        endRemoveRows();
+    }
+    for (int& s : m_order)
+        if (s > sourceRow) --s;
+    m_inverseValid = false;
+}
+
+// ---- sort and filter
+
+void DataGridModel::setSortKeys(const QList<GridSortKey>& keys) {
+    m_sort.clear();
+    for (const GridSortKey& k : keys)
+        if (k.column >= 0 && k.column < gridColumnCount()) m_sort.append(k);
+    m_pinned.clear();
+    rebuild();
+}
+
+void DataGridModel::setColumnFilter(int column, const QString& text) {
+    if (column < 0 || column >= gridColumnCount() || m_filterText[size_t(column)] == text) return;
+    m_filterText[size_t(column)] = text;
+    m_filters[size_t(column)] = FilterExpr::parse(text);
+    rebuild();
+}
+
+QString DataGridModel::columnFilter(int column) const {
+    return column >= 0 && column < gridColumnCount() ? m_filterText[size_t(column)] : QString();
+}
+
+void DataGridModel::setSearchText(const QString& text) {
+    if (text == m_search) return;
+    m_search = text;
+    m_searchFolded = text.trimmed().toCaseFolded();
+    rebuild();
+}
+
+void DataGridModel::clearFilters() {
+    m_search.clear();
+    m_searchFolded.clear();
+    for (auto& t : m_filterText)
+        t.clear();
+    for (auto& f : m_filters)
+        f = FilterExpr();
+    rebuild();
+}
+
+bool DataGridModel::isFiltered() const {
+    if (!m_searchFolded.isEmpty()) return true;
+    return std::any_of(m_filters.begin(), m_filters.end(), [](const FilterExpr& f) { return f.isActive(); });
+}
+
+void DataGridModel::moveRowToTop(int row) {
+    const int s = sourceRow(row);
+    if (s < 0) return;
+    m_pinned.erase(std::remove(m_pinned.begin(), m_pinned.end(), s), m_pinned.end());
+    m_pinned.insert(m_pinned.begin(), s);
+    rebuild();
+}
+
+void DataGridModel::rebuild() {
+    beginResetModel();
+    computeOrder();
+    for (auto& f : m_footers)
+        f.reset();
+    endResetModel();
+    emit orderChanged();
+}
+
+void DataGridModel::computeOrder() {
+    m_inverseValid = false;
+    const int n = m_source ? m_source->rowCount() : 0;
+    if (!isFiltered() && m_sort.isEmpty() && m_pinned.empty()) {
+        m_identity = true;
+        m_order.clear();
+        m_order.shrink_to_fit();
+        m_count = n;
+        return;
+    }
+    std::vector<int> rows;
+    rows.reserve(size_t(n));
+    if (isFiltered()) {
+        for (int s = 0; s < n; ++s)
+            if (passes(s)) rows.push_back(s);
+    } else {
+        for (int s = 0; s < n; ++s)
+            rows.push_back(s);
+    }
+    if (!m_sort.isEmpty()) sortRows(rows);
+    if (!m_pinned.empty()) {
+        std::vector<char> pinned(size_t(n), 0), present(size_t(n), 0);
+        for (const int p : m_pinned)
+            if (p < n) pinned[size_t(p)] = 1;
+        for (const int s : rows)
+            present[size_t(s)] = 1;
+        std::vector<int> ordered;
+        ordered.reserve(rows.size());
+        for (const int p : m_pinned)
+            if (p < n && present[size_t(p)]) ordered.push_back(p);
+        for (const int s : rows)
+            if (!pinned[size_t(s)]) ordered.push_back(s);
+        rows.swap(ordered);
+    }
+    m_order.swap(rows);
+    m_identity = false;
+    m_count = int(m_order.size());
+}
+
+bool DataGridModel::passes(int s) const {
+    for (int c = 0; c < gridColumnCount(); ++c) {
+        const FilterExpr& f = m_filters[size_t(c)];
+        if (!f.isActive() || fieldOf(c) < 0) continue;
+        const bool needKey = f.op() != FilterExpr::Op::Contains && f.op() != FilterExpr::Op::NotContains &&
+                             f.op() != FilterExpr::Op::Empty && f.op() != FilterExpr::Op::NotEmpty;
+        KeyKind kind = KeyKind::Text;
+        std::optional<double> key;
+        if (needKey) {
+            const ColumnKeys& k = keysOf(c);
+            kind = k.kind;
+            if (k.keys[size_t(s)] != kNullKey) key = k.keys[size_t(s)];
+        }
+        if (!f.matches(foldedTexts(c)[size_t(s)], kind, key)) return false;
+    }
+    if (m_searchFolded.isEmpty()) return true;
+    for (int c = 0; c < gridColumnCount(); ++c) {
+        if (!m_searchable[size_t(c)] || fieldOf(c) < 0) continue;
+        if (foldedTexts(c)[size_t(s)].contains(m_searchFolded)) return true;
+    }
+    return false;
+}
+
+void DataGridModel::sortRows(std::vector<int>& rows) const {
+    std::vector<const ColumnKeys*> keys;
+    std::vector<bool> ascending;
+    for (const GridSortKey& k : m_sort) {
+        if (fieldOf(k.column) < 0) continue;
+        keys.push_back(&keysOf(k.column));
+        ascending.push_back(k.ascending);
+    }
+    if (keys.empty()) return;
+    if (keys.size() == 1) {
+        // One key: sort (key, row) pairs, which keeps the comparisons in cache.
+        const std::vector<double>& k = keys[0]->keys;
+        std::vector<std::pair<double, int>> pairs;
+        pairs.reserve(rows.size());
+        for (const int s : rows)
+            pairs.emplace_back(k[size_t(s)], s);
+        if (ascending[0])
+            std::stable_sort(pairs.begin(), pairs.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        else
+            std::stable_sort(pairs.begin(), pairs.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = pairs[i].second;
+        return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const double x = keys[i]->keys[size_t(a)], y = keys[i]->keys[size_t(b)];
+            if (x == y) continue;
+            return ascending[i] ? x < y : x > y;
+        }
+        return false;
+    });
+}
+
+void DataGridModel::dropCaches() {
+    for (auto& k : m_keys)
+        k.reset();
+    for (auto& t : m_texts)
+        t.reset();
+    for (auto& f : m_footers)
+        f.reset();
+    m_inverseValid = false;
+}
+
+const DataGridModel::ColumnKeys& DataGridModel::keysOf(int column) const {
+    auto& slot = m_keys[size_t(column)];
+    if (slot) return *slot;
+    slot = std::make_unique<ColumnKeys>();
+    ColumnKeys& out = *slot;
+    const int n = m_source ? m_source->rowCount() : 0;
+    out.keys.assign(size_t(n), kNullKey);
+    const int f = fieldOf(column);
+    if (f < 0) return out;
+    const GridColumn& c = m_columns[size_t(column)];
+    TextIds ids;
+    std::vector<int> textId;
+    bool number = false, moment = false;
+    for (int s = 0; s < n; ++s) {
+        const QVariant v = m_source->value(s, f);
+        if (v.isNull() || !v.isValid()) continue;
+        if (c.hasLookup()) {
+            if (textId.empty()) textId.assign(size_t(n), -1);
+            textId[size_t(s)] = ids.idOf(v.toString());
+            continue;
+        }
+        const int type = v.metaType().id();
+        double d = 0;
+        if (type == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            out.keys[size_t(s)] = DateTimeKey(dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay());
+            moment = true;
+        } else if (type == QMetaType::QDate) {
+            out.keys[size_t(s)] = DateTimeKey(v.toDate().toJulianDay(), 0);
+            moment = true;
+        } else if (type == QMetaType::QTime) {
+            out.keys[size_t(s)] = v.toTime().msecsSinceStartOfDay();
+            number = true;
+        } else if (NumberOf(v, &d)) {
+            out.keys[size_t(s)] = d;
+            number = true;
+        } else {
+            if (textId.empty()) textId.assign(size_t(n), -1);
+            textId[size_t(s)] = ids.idOf(v.toString());
+        }
+    }
+    if (!textId.empty()) {
+        std::vector<QString> texts = ids.texts();
+        if (c.hasLookup())
+            for (QString& t : texts)
+                t = c.lookupCaption(t);
+        const std::vector<double> rank = TextRanks(texts);
+        for (int s = 0; s < n; ++s)
+            if (textId[size_t(s)] >= 0) out.keys[size_t(s)] = rank[size_t(textId[size_t(s)])];
+        out.kind = KeyKind::Text;
+    } else {
+        out.kind = moment ? KeyKind::DateTime : (number ? KeyKind::Number : KeyKind::None);
+    }
+    return out;
+}
+
+const std::vector<QString>& DataGridModel::foldedTexts(int column) const {
+    auto& slot = m_texts[size_t(column)];
+    if (slot) return *slot;
+    slot = std::make_unique<std::vector<QString>>();
+    const int n = m_source ? m_source->rowCount() : 0;
+    slot->resize(size_t(n));
+    const int f = fieldOf(column);
+    if (f < 0) return *slot;
+    const GridColumn& c = m_columns[size_t(column)];
+    QHash<QString, QString> captions; // lookup key -> folded caption
+    for (int s = 0; s < n; ++s) {
+        const QVariant v = m_source->value(s, f);
+        if (v.isNull()) continue;
+        if (c.hasLookup()) {
+            const QString key = v.toString();
+            auto it = captions.constFind(key);
+            if (it == captions.cend()) it = captions.insert(key, c.lookupCaption(v).toCaseFolded());
+            (*slot)[size_t(s)] = it.value();
+        } else {
+            (*slot)[size_t(s)] = FormatCellValue(v, c.displayFormat).toCaseFolded();
+        }
+    }
+    return *slot;
+}
+
+// ---- ticks
+
+void DataGridModel::setKeyField(const QString& field) {
+    m_keyFieldName = field;
+    resolveFields();
+    m_ticks.clear();
+    emit ticksChanged();
+}
+
+QString DataGridModel::keyOf(int sourceRow) const {
+    if (!m_source || m_keyField < 0) return QString::number(sourceRow);
+    return m_source->value(sourceRow, m_keyField).toString();
+}
+
+bool DataGridModel::isTicked(int row) const {
+    const int s = sourceRow(row);
+    return s >= 0 && !m_ticks.isEmpty() && m_ticks.contains(keyOf(s));
+}
+
+void DataGridModel::setTicked(int row, bool on) {
+    const int s = sourceRow(row);
+    if (s < 0 || isTicked(row) == on) return;
+    if (on)
+        m_ticks.insert(keyOf(s));
+    else
+        m_ticks.remove(keyOf(s));
+    emit headerDataChanged(Qt::Vertical, row, row);
+    emit ticksChanged();
+}
+
+void DataGridModel::clearTicks() {
+    if (m_ticks.isEmpty()) return;
+    m_ticks.clear();
+    emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+    emit ticksChanged();
+}
+
+QList<int> DataGridModel::tickedRows() const {
+    QList<int> rows;
+    if (m_ticks.isEmpty()) return rows;
+    for (int r = 0; r < rowCount(); ++r)
+        if (isTicked(r)) rows.append(r);
+    return rows;
+}
+
+// ---- footers
+
+QVariant DataGridModel::footerValue(int column) const {
+    if (column < 0 || column >= gridColumnCount()) return {};
+    const GridColumn& c = m_columns[size_t(column)];
+    auto& slot = m_footers[size_t(column)];
+    if (slot) return *slot;
+    switch (c.footer) {
+    case FooterKind::None:
+        slot = QVariant();
+        break;
+    case FooterKind::Text:
+        slot = QVariant(c.footerText);
+        break;
+    case FooterKind::Count:
+        slot = QVariant(rowCount());
+        break;
+    case FooterKind::Sum: {
+        double sum = 0;
+        const int f = fieldOf(column);
+        if (f >= 0)
+            for (int r = 0; r < rowCount(); ++r) {
+                double d = 0;
+                if (NumberOf(fieldValue(r, f), &d)) sum += d;
+            }
+        slot = QVariant(sum);
+        break;
+    }
+    }
+    return *slot;
+}
+
+// ---- editing
+
+void DataGridModel::setEditPolicy(bool readOnly, Operations operations) {
+    if (readOnly == m_readOnly && operations == m_operations) return;
+    beginResetModel(); // flags change everywhere
+    m_readOnly = readOnly;
+    m_operations = operations;
+    endResetModel();
+}
+
+bool DataGridModel::canEdit(int row, int column) const {
+    if (m_readOnly || !m_source || fieldOf(column) < 0 || m_columns[size_t(column)].readOnly) return false;
+    const int s = sourceRow(row);
+    if (s < 0) return false;
+    const bool inserting = m_source->isInserting() && m_source->currentRow() == s;
+    if (!m_operations.testFlag(inserting ? Operation::Insert : Operation::Update)) return false;
+    return !cellEditable || cellEditable(row, column);
+}
+
+QVariant DataGridModel::toFieldValue(const QVariant& input, const QVariant& old, bool* ok) const {
+    *ok = true;
+    if (input.metaType().id() != QMetaType::QString) return input;
+    const QString text = input.toString();
+    const QString trimmed = text.trimmed();
+    if (old.isNull() || !old.isValid()) return text.isEmpty() ? QVariant() : QVariant(text);
+    const int type = old.metaType().id();
+    const bool numeric = IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
+                         old.metaType() == QMetaType::fromType<db::Numeric>();
+    if (numeric && trimmed.isEmpty()) return QVariant();
+    QString number = trimmed;
+    number.remove(u' ').replace(u',', u'.');
+    if (IsIntegerType(type)) {
+        const qlonglong v = number.toLongLong(ok);
+        return *ok ? QVariant(v) : QVariant();
+    }
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        const double v = number.toDouble(ok);
+        return *ok ? QVariant(v) : QVariant();
+    }
+    if (old.metaType() == QMetaType::fromType<db::Numeric>()) {
+        const db::Numeric v = db::Numeric::fromString(number, old.value<db::Numeric>().scale, ok);
+        return *ok ? QVariant::fromValue(v) : QVariant();
+    }
+    return text;
+}
+
+// ---- QAbstractTableModel
+
+int DataGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_count;
+}
+
+int DataGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : gridColumnCount();
+}
+
+QVariant DataGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int row = index.row(), column = index.column();
+    const GridColumn& c = m_columns[size_t(column)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(row, column);
+    case Qt::EditRole:
+        return value(row, column);
+    case Qt::CheckStateRole:
+        if (!c.checkBox) return {};
+        return isChecked(row, column) ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool DataGridModel::setData(const QModelIndex& index, const QVariant& input, int role) {
+    if (!index.isValid() || !canEdit(index.row(), index.column())) return false;
+    const int column = index.column(), s = sourceRow(index.row());
+    const GridColumn& c = m_columns[size_t(column)];
+    QVariant v;
+    if (role == Qt::CheckStateRole) {
+        v = input.toInt() == Qt::Checked ? c.checkedValue : c.uncheckedValue;
+    } else if (role == Qt::EditRole) {
+        bool ok = true;
+        v = toFieldValue(input, value(index.row(), column), &ok);
+        if (!ok) {
+            emit errorOccurred(QStringLiteral("'%1' не является числом").arg(input.toString()));
+            return false;
+        }
+    } else {
+        return false;
+    }
+    try {
+        m_source->setValue(s, fieldOf(column), v);
+    } catch (const std::exception& e) {
+        emit errorOccurred(ErrorText(e));
+        return false;
+    }
+    return true;
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section < 0 || section >= gridColumnCount()) return {};
+    const GridColumn& c = m_columns[size_t(section)];
+    if (role == Qt::DisplayRole) return c.title;
+    if (role == Qt::ToolTipRole && !c.titleHint.isEmpty()) return c.titleHint;
+    return {};
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!canEdit(index.row(), index.column())) return f;
+    return f | (m_columns[size_t(index.column())].checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+}
+
+} // namespace vorlan::widgets

@@ -1,0 +1,160 @@
+#include "widgets/GridFilter.h"
+
+#include <QDateTime>
+
+namespace vorlan::widgets {
+
+namespace {
+
+struct OpPrefix {
+    const char* text;
+    FilterExpr::Op op;
+};
+
+// Longest prefixes first.
+constexpr OpPrefix kPrefixes[] = {
+    {"<>", FilterExpr::Op::NotEqual},    {">=", FilterExpr::Op::GreaterEq}, {"<=", FilterExpr::Op::LessEq},
+    {"!~", FilterExpr::Op::NotContains}, {"=", FilterExpr::Op::Equal},      {">", FilterExpr::Op::Greater},
+    {"<", FilterExpr::Op::Less},         {"~", FilterExpr::Op::Contains},
+};
+
+std::optional<double> ParseNumber(QString text) {
+    text.remove(u' ').replace(u',', u'.');
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<QDateTime> ParseMoment(const QString& text) {
+    for (const char* f : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm"}) {
+        const QDateTime dt = QDateTime::fromString(text, QLatin1String(f));
+        if (dt.isValid()) return dt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> ParseDay(const QString& text) {
+    for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy"}) {
+        QDate d = QDate::fromString(text, QLatin1String(f));
+        if (d.isValid()) {
+            if (d.year() < 1950) d = d.addYears(100);
+            return d;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+double DateTimeKey(qint64 julianDay, int msecsOfDay) {
+    return double(julianDay) * kMsecsPerDay + msecsOfDay;
+}
+
+FilterExpr FilterExpr::parse(const QString& input) {
+    FilterExpr e;
+    const QString text = input.trimmed();
+    if (text.isEmpty()) return e;
+    e.m_op = Op::Contains;
+    QString operand = text;
+    for (const OpPrefix& p : kPrefixes) {
+        if (text.startsWith(QLatin1String(p.text))) {
+            e.m_op = p.op;
+            operand = text.mid(qsizetype(qstrlen(p.text))).trimmed();
+            break;
+        }
+    }
+    if (operand.isEmpty()) {
+        if (e.m_op == Op::Equal)
+            e.m_op = Op::Empty;
+        else if (e.m_op == Op::NotEqual)
+            e.m_op = Op::NotEmpty;
+        else
+            e.m_op = Op::None;
+        return e;
+    }
+    e.m_text = operand.toCaseFolded();
+    e.m_number = ParseNumber(operand);
+    if (const auto day = ParseDay(operand))
+        e.m_dayStart = DateTimeKey(day->toJulianDay(), 0);
+    else if (const auto moment = ParseMoment(operand))
+        e.m_moment = DateTimeKey(moment->date().toJulianDay(), moment->time().msecsSinceStartOfDay());
+    return e;
+}
+
+bool FilterExpr::compareKey(double key, KeyKind kind) const {
+    if (kind == KeyKind::DateTime && m_dayStart) {
+        const double start = *m_dayStart, end = start + kMsecsPerDay;
+        switch (m_op) {
+        case Op::Equal:
+            return key >= start && key < end;
+        case Op::NotEqual:
+            return key < start || key >= end;
+        case Op::Less:
+            return key < start;
+        case Op::LessEq:
+            return key < end;
+        case Op::Greater:
+            return key >= end;
+        case Op::GreaterEq:
+            return key >= start;
+        default:
+            return false;
+        }
+    }
+    const double v = kind == KeyKind::DateTime ? *m_moment : *m_number;
+    switch (m_op) {
+    case Op::Equal:
+        return key == v;
+    case Op::NotEqual:
+        return key != v;
+    case Op::Less:
+        return key < v;
+    case Op::LessEq:
+        return key <= v;
+    case Op::Greater:
+        return key > v;
+    case Op::GreaterEq:
+        return key >= v;
+    default:
+        return false;
+    }
+}
+
+bool FilterExpr::matches(const QString& foldedText, KeyKind kind, std::optional<double> key) const {
+    switch (m_op) {
+    case Op::None:
+        return true;
+    case Op::Contains:
+        return foldedText.contains(m_text);
+    case Op::NotContains:
+        return !foldedText.contains(m_text);
+    case Op::Empty:
+        return foldedText.isEmpty();
+    case Op::NotEmpty:
+        return !foldedText.isEmpty();
+    default:
+        break;
+    }
+    const bool byKey =
+        (kind == KeyKind::Number && m_number) || (kind == KeyKind::DateTime && (m_dayStart || m_moment));
+    if (byKey) return key ? compareKey(*key, kind) : m_op == Op::NotEqual;
+    const int c = foldedText.compare(m_text);
+    switch (m_op) {
+    case Op::Equal:
+        return c == 0;
+    case Op::NotEqual:
+        return c != 0;
+    case Op::Less:
+        return c < 0;
+    case Op::LessEq:
+        return c <= 0;
+    case Op::Greater:
+        return c > 0;
+    case Op::GreaterEq:
+        return c >= 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace vorlan::widgets

@@ -1,0 +1,75 @@
+#pragma once
+// The rows a DataGrid shows. The grid sorts and filters on top of the source's own order, so a source
+// only lists its rows, gives their values and takes edits.
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+namespace vorlan::db {
+class DataSet;
+}
+
+namespace vorlan::widgets {
+
+class GridSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual int rowCount() const = 0;
+    virtual QStringList fieldNames() const = 0;
+    // Case-insensitive; -1 when missing.
+    virtual int fieldIndex(const QString& name) const = 0;
+    virtual QVariant value(int row, int field) const = 0;
+
+    virtual int currentRow() const = 0;
+    // Moving to another row posts a pending edit (which may throw).
+    virtual void setCurrentRow(int row) = 0;
+
+    // Editing: the row becomes current and holds the new value until it is posted.
+    virtual void setValue(int row, int field, const QVariant& value) = 0;
+    virtual bool isEditing() const = 0;
+    // The current row is a new one that has not been posted yet.
+    virtual bool isInserting() const = 0;
+    virtual void post() = 0;
+    virtual void cancel() = 0;
+    // A new empty row at the end, current and being inserted.
+    virtual void append() = 0;
+    virtual void deleteRow(int row) = 0;
+
+signals:
+    void reset();
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+};
+
+// A DataSet as a grid source: its rows in the data set's own order.
+class DataSetSource : public GridSource {
+    Q_OBJECT
+public:
+    explicit DataSetSource(db::DataSet& data, QObject* parent = nullptr);
+
+    db::DataSet& dataSet() const { return m_data; }
+
+    int rowCount() const override;
+    QStringList fieldNames() const override;
+    int fieldIndex(const QString& name) const override;
+    QVariant value(int row, int field) const override;
+    int currentRow() const override;
+    void setCurrentRow(int row) override;
+    void setValue(int row, int field, const QVariant& value) override;
+    bool isEditing() const override;
+    bool isInserting() const override;
+    void post() override;
+    void cancel() override;
+    void append() override;
+    void deleteRow(int row) override;
+
+private:
+    db::DataSet& m_data;
+};
+
+} // namespace vorlan::widgets

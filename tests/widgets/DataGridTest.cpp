@@ -1,0 +1,537 @@
+#include "GridTestSupport.h"
+
+#include "access/ApplyRights.h"
+#include "db/TFDB.h"
+#include "widgets/BusyNotice.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridHeader.h"
+#include "widgets/GridLayoutStore.h"
+#include "widgets/MemTable.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace vorlan;
+using namespace vorlan::widgets;
+using vorlan::testing::GridDatabase;
+using vorlan::testing::SaveShot;
+
+namespace {
+
+class DataGridTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { database = new GridDatabase(); }
+    static void TearDownTestSuite() {
+        delete database;
+        database = nullptr;
+    }
+    void SetUp() override {
+        database->fill();
+        set = database->openSet();
+        grid = std::make_unique<DataGrid>();
+        grid->resize(820, 320);
+        addColumns(*grid);
+        grid->setDataSet(&set->data);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    }
+    void TearDown() override {
+        grid.reset();
+        set.reset();
+    }
+    static void addColumns(DataGrid& g) {
+        g.addColumn(QStringLiteral("IND"), QStringLiteral("Код"), 40).readOnly = true;
+        g.addColumn(QStringLiteral("NAME"), QStringLiteral("Сведения|Фамилия"), 120);
+        GridColumn& qty = g.addColumn(QStringLiteral("QTY"), QStringLiteral("Сведения|Объем"), 70);
+        qty.displayFormat = QStringLiteral("0.###");
+        qty.footer = FooterKind::Sum;
+        qty.footerFormat = QStringLiteral("0.##");
+        GridColumn& mass = g.addColumn(QStringLiteral("MASS"), QStringLiteral("Масса"), 60);
+        mass.footer = FooterKind::Sum;
+        g.addColumn(QStringLiteral("WHEN_AT"), QStringLiteral("Дата"), 140).displayFormat =
+            QStringLiteral("dd.mm.yyyy hh:nn:ss");
+        GridColumn& kind = g.addColumn(QStringLiteral("KIND"), QStringLiteral("Вид"), 90);
+        kind.keyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        kind.pickList = {QStringLiteral("Ящик"), QStringLiteral("Бочка"), QStringLiteral("Акула")};
+        GridColumn& flag = g.addColumn(QStringLiteral("FLAG"), QStringLiteral("Сорт."), 45);
+        flag.checkBox = true;
+        GridColumn price;
+        price.field = QStringLiteral("PRICE");
+        price.title = QStringLiteral("Цена");
+        price.visible = false;
+        g.addColumn(price);
+    }
+    // The values of one field in the order shown.
+    QStringList shown(const QString& field) const {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->value(r, field).toString();
+        return out;
+    }
+    QPoint titleCenter(int column) const {
+        GridHeader* h = grid->header();
+        return QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->titlesHeight() - 5);
+    }
+    void clickTitle(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mouseClick(grid->header()->viewport(), Qt::LeftButton, modifiers, titleCenter(column));
+    }
+
+    static GridDatabase* database;
+    std::unique_ptr<GridDatabase::Set> set;
+    std::unique_ptr<DataGrid> grid;
+};
+GridDatabase* DataGridTest::database = nullptr;
+
+const QStringList kIds = {"1", "2", "3", "4", "5", "6"};
+
+// Types text (any alphabet) into a widget key by key.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// A class derived from the grid, with a meta-object of its own.
+class DerivedGrid : public DataGrid {
+    Q_OBJECT
+public:
+    using DataGrid::DataGrid;
+};
+
+} // namespace
+
+TEST_F(DataGridTest, ShowsFormattedCellsTitlesAndCount) {
+    EXPECT_EQ(grid->rowCount(), 6);
+    EXPECT_EQ(grid->displayText(0, 2), QStringLiteral("1,25")); // "0.###"
+    EXPECT_EQ(grid->displayText(3, 2), QStringLiteral("12,346"));
+    EXPECT_EQ(grid->displayText(0, 4), QStringLiteral("01.12.2024 08:15:00")); // date pattern
+    EXPECT_EQ(grid->displayText(0, 5), QStringLiteral("Ящик"));                // key shown as its caption
+    EXPECT_EQ(grid->displayText(3, 5), QStringLiteral("Акула"));
+    EXPECT_EQ(grid->displayText(4, 5), QString()); // null key
+    EXPECT_EQ(grid->displayText(0, 6), QString()); // a check box, no text
+    EXPECT_TRUE(grid->model()->isChecked(0, 6));
+    EXPECT_FALSE(grid->model()->isChecked(1, 6));
+    EXPECT_EQ(grid->header()->titleLevels(), 2);
+    EXPECT_FALSE(grid->isColumnVisible(7));
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Vertical).toInt(), 3); // row numbers
+    EXPECT_EQ(grid->statusText(), QStringLiteral("Записей: 6"));
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("1000"));
+    EXPECT_EQ(grid->footerText(2), QStringLiteral("17,22")); // 17.2206 by "0.##"
+    SaveShot(*grid, QStringLiteral("datagrid"));
+}
+
+TEST_F(DataGridTest, ClickingTitlesSortsLocally) {
+    set->data.setCurrentRow(3); // Елисеев
+    clickTitle(1);
+    // Russian alphabetical order, any case; null first; Ё next to Е.
+    EXPECT_EQ(shown("IND"), QStringList({"5", "2", "6", "1", "4", "3"}));
+    EXPECT_EQ(grid->value(grid->currentRow(), "IND").toInt(), 4) << "the current record stays current";
+    EXPECT_EQ(set->data.currentRow(), 3);
+    clickTitle(1); // again: the other way round
+    EXPECT_EQ(shown("IND"), QStringList({"3", "4", "1", "6", "2", "5"}));
+
+    clickTitle(3); // mass alone: equal masses keep the data's own order
+    EXPECT_EQ(shown("MASS"), QStringList({"", "100", "100", "200", "300", "300"}));
+    EXPECT_EQ(shown("IND"), QStringList({"5", "2", "4", "3", "1", "6"}));
+    clickTitle(4, Qt::ControlModifier); // Ctrl adds the date as a second key
+    ASSERT_EQ(grid->sort().size(), 2);
+    EXPECT_EQ(shown("IND"), QStringList({"5", "2", "4", "3", "1", "6"}));
+    clickTitle(4, Qt::ControlModifier); // and turns it round
+    EXPECT_EQ(grid->sort()[1], (GridSortKey{4, false}));
+    EXPECT_EQ(shown("IND"), QStringList({"5", "4", "2", "3", "6", "1"}));
+
+    clickTitle(5); // a key list sorts by its captions: Акула, Бочка, Бочка, Ящик, Ящик
+    EXPECT_EQ(shown("KIND"), QStringList({"", "3", "2", "2", "1", "1"}));
+    EXPECT_EQ(set->data.recordCount(), 6) << "the data set itself is neither sorted nor queried";
+    EXPECT_EQ(set->data.value(0, "IND").toInt(), 1);
+    SaveShot(*grid, QStringLiteral("datagrid-sorted"));
+}
+
+TEST_F(DataGridTest, SortSurvivesReopenAndFollowsNewRows) {
+    grid->setSort({{3, false}, {0, true}});
+    EXPECT_EQ(shown("IND"), QStringList({"1", "6", "3", "2", "4", "5"}));
+    database->db().executeImmediate(QStringLiteral("update GRID_T set MASS=999 where IND=5"));
+    set->data.reopen();
+    EXPECT_EQ(shown("IND"), QStringList({"5", "1", "6", "3", "2", "4"}));
+}
+
+TEST_F(DataGridTest, FilterRowAndSearchPanel) {
+    grid->setFilterRowVisible(true);
+    QLineEdit* massFilter = grid->header()->filterEditor(3);
+    ASSERT_NE(massFilter, nullptr);
+    ASSERT_TRUE(massFilter->isVisible());
+    EXPECT_EQ(grid->header()->filterEditor(7)->isVisible(), false) << "hidden column, no editor";
+    TypeText(massFilter, QStringLiteral(">100"));
+    EXPECT_EQ(shown("IND"), QStringList({"1", "3", "6"}));
+    EXPECT_EQ(grid->statusText(), QStringLiteral("Записей: 3"));
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("800")) << "footers sum the rows shown";
+    SaveShot(*grid, QStringLiteral("datagrid-filter-row"));
+
+    struct Case {
+        int column;
+        const char* filter;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {1, "ев", {"2", "4", "6"}},           // contains, any case
+        {1, "=", {"5"}},                      // empty
+        {1, "<>", {"1", "2", "3", "4", "6"}}, // not empty
+        {2, "<1,5", {"1", "3", "6"}},
+        {4, "=01.12.2024", {"1", "3"}}, // the whole day
+        {4, "<=02.12.2024", {"1", "2", "3", "6"}},
+        {5, "бочка", {"2", "6"}},   // by the caption of the key
+        {6, "=1", {"1", "4", "6"}}, // check box by its value
+    };
+    grid->setColumnFilter(3, QString());
+    for (const Case& c : cases) {
+        grid->setColumnFilter(c.column, QString::fromUtf8(c.filter));
+        EXPECT_EQ(shown("IND"), c.ids) << c.column << " " << c.filter;
+        grid->setColumnFilter(c.column, QString());
+    }
+    EXPECT_EQ(shown("IND"), kIds);
+
+    // Two columns at once.
+    grid->setColumnFilter(3, QStringLiteral("100"));
+    grid->setColumnFilter(1, QStringLiteral("ЕЛИС"));
+    EXPECT_EQ(shown("IND"), QStringList({"4"}));
+    grid->clearFilters();
+    EXPECT_EQ(shown("IND"), kIds);
+    EXPECT_TRUE(massFilter->text().isEmpty());
+
+    // The search panel filters as the user types, over the shown texts of the visible columns.
+    grid->activateSearchPanel();
+    EXPECT_TRUE(grid->isSearchPanelVisible());
+    TypeText(grid->searchEdit(), QStringLiteral("бо"));
+    EXPECT_EQ(shown("IND"), QStringList({"1", "2", "6"})) << "Борисов, and Бочка by its caption";
+    TypeText(grid->searchEdit(), QStringLiteral("р"));
+    EXPECT_EQ(shown("IND"), QStringList({"1"}));
+    grid->setSearchText(QStringLiteral("12,346")); // formatted number
+    EXPECT_EQ(shown("IND"), QStringList({"4"}));
+    grid->setSearchText(QStringLiteral("10,5")); // PRICE is hidden: not searched
+    EXPECT_TRUE(shown("IND").isEmpty());
+    SaveShot(*grid, QStringLiteral("datagrid-empty"));
+    grid->setSearchText(QString());
+    EXPECT_EQ(shown("IND"), kIds);
+}
+
+TEST_F(DataGridTest, HandlersDecideCellsGridFirstThenColumn) {
+    QStringList calls;
+    grid->onCellParams = [&](const CellRef& cell, CellParams& p) {
+        if (cell.column != 3) return;
+        calls << QStringLiteral("grid");
+        if (cell.field(QStringLiteral("FLAG")).toInt() == 1) p.background = QColor(251, 222, 255);
+    };
+    grid->column(3).onCellParams = [&](const CellRef& cell, CellParams& p) {
+        calls << QStringLiteral("column");
+        if (cell.value.toInt() >= 300) {
+            p.bold = true;
+            p.fontColor = Qt::red;
+            p.text = QStringLiteral("много");
+        }
+    };
+    int painted = 0;
+    grid->column(0).onPaint = [&](QPainter& painter, const QRect& rect, const CellRef&) {
+        ++painted;
+        painter.fillRect(rect.adjusted(2, 2, -rect.width() + 9, -2), Qt::blue);
+    };
+    const CellParams first = grid->cellParams(0, 3);
+    EXPECT_EQ(calls, QStringList({"grid", "column"}));
+    EXPECT_EQ(first.background, QColor(251, 222, 255));
+    EXPECT_TRUE(first.bold);
+    EXPECT_EQ(first.fontColor, QColor(Qt::red));
+    EXPECT_EQ(first.text, QStringLiteral("много"));
+    const CellParams second = grid->cellParams(1, 3);
+    EXPECT_FALSE(second.background.isValid());
+    EXPECT_EQ(second.text, QStringLiteral("100"));
+    EXPECT_EQ(grid->displayText(0, 3), QStringLiteral("много"));
+    grid->view()->viewport()->repaint();
+    EXPECT_EQ(painted, 6) << "the paint handler runs once per shown row";
+    SaveShot(*grid, QStringLiteral("datagrid-handlers"));
+}
+
+TEST_F(DataGridTest, TicksFollowTheirRowsThroughSortAndFilter) {
+    grid->setTicksVisible(true);
+    int changes = 0;
+    QObject::connect(grid.get(), &DataGrid::ticksChanged, [&] { ++changes; });
+    grid->setTicked(1, true); // IND 2
+    grid->setTicked(3, true); // IND 4
+    EXPECT_EQ(changes, 2);
+    grid->setSort({{1, true}}); // by name: 5,2,6,1,4,3
+    QStringList ticked;
+    for (const int row : grid->tickedRows())
+        ticked << grid->value(row, "IND").toString();
+    EXPECT_EQ(ticked, QStringList({"2", "4"}));
+    grid->setSearchText(QStringLiteral("алекс"));
+    EXPECT_EQ(grid->tickedRows(), QList<int>{0});
+    EXPECT_EQ(grid->tickedCount(), 2) << "a tick hidden by the filter is kept";
+    grid->clearFilters();
+    EXPECT_EQ(grid->tickedRows().size(), 2);
+
+    // Space ticks the current row; a click on the box in the row header does too.
+    grid->setCurrentRow(0);
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Space);
+    EXPECT_TRUE(grid->isTicked(0));
+    GridRowHeader* rows = grid->rowHeader();
+    const int y = rows->sectionViewportPosition(5) + rows->sectionSize(5) / 2;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(8, y));
+    EXPECT_TRUE(grid->isTicked(5));
+    SaveShot(*grid, QStringLiteral("datagrid-ticks"));
+    grid->setTicksVisible(false);
+    EXPECT_EQ(grid->tickedCount(), 0);
+}
+
+TEST_F(DataGridTest, ColumnLayoutRestoresSetOrderWidthsAndTitles) {
+    grid->setColumnWidth(1, 200);
+    grid->setColumnVisible(2, false);
+    grid->setColumnVisible(7, true);
+    grid->moveColumn(4, 0);
+    grid->setColumnTitle(3, QStringLiteral("Масса, кг"));
+    const QByteArray layout = grid->saveColumnLayout();
+
+    DataGrid fresh;
+    addColumns(fresh);
+    fresh.setDataSet(&set->data);
+    ASSERT_TRUE(fresh.restoreColumnLayout(layout));
+    for (int c = 0; c < fresh.columnCount(); ++c) {
+        EXPECT_EQ(fresh.visualIndex(c), grid->visualIndex(c)) << c;
+        EXPECT_EQ(fresh.isColumnVisible(c), grid->isColumnVisible(c)) << c;
+        EXPECT_EQ(fresh.columnWidth(c), grid->columnWidth(c)) << c;
+        EXPECT_EQ(fresh.columnTitle(c), grid->columnTitle(c)) << c;
+    }
+    EXPECT_EQ(fresh.visualIndex(4), 0);
+    EXPECT_EQ(fresh.columnWidth(1), 200);
+    EXPECT_EQ(fresh.columnWidth(2), 70) << "a hidden column keeps its width";
+
+    // Bytes that are no layout change nothing.
+    DataGrid other;
+    addColumns(other);
+    EXPECT_FALSE(other.restoreColumnLayout(QByteArray("not a layout")));
+    EXPECT_EQ(other.visualIndex(4), 4);
+    // A layout of columns the grid does not have: those are skipped, the rest keep their places.
+    DataGrid smaller;
+    smaller.addColumn(QStringLiteral("MASS"), QStringLiteral("Масса"), 60);
+    smaller.addColumn(QStringLiteral("EXTRA"), QStringLiteral("Новая"), 60);
+    ASSERT_TRUE(smaller.restoreColumnLayout(layout));
+    EXPECT_EQ(smaller.columnTitle(0), QStringLiteral("Масса, кг"));
+    EXPECT_EQ(smaller.visualIndex(1), 1);
+}
+
+TEST_F(DataGridTest, RightsCodesTakeOperationsAway) {
+    QWidget window;
+    window.setObjectName(QStringLiteral("TestForm"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* own = new DataGrid(&window);
+    own->setObjectName(QStringLiteral("DBGridEh1"));
+    layout->addWidget(own);
+    auto* derived = new DerivedGrid(&window);
+    derived->setObjectName(QStringLiteral("DBGridEh2"));
+    layout->addWidget(derived);
+
+    struct Case {
+        const char* rights;
+        Operations expected;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"testform(dbgrideh1.2)", Operations(Operation::Update) | Operation::Delete, false},
+        {"testform(dbgrideh1.3)", Operations(Operation::Insert) | Operation::Delete, false},
+        {"testform(dbgrideh1.4)", Operations(Operation::Insert) | Operation::Update, false},
+        {"all(dbgrideh1.2),testform(dbgrideh1.3,dbgrideh1.4)", Operations(), false},
+        {"testform(dbgrideh1.5)", AllOperations, true},
+    };
+    for (const Case& c : cases) {
+        own->setAllowedOperations(AllOperations);
+        own->setReadOnly(false);
+        derived->setAllowedOperations(AllOperations);
+        // Every entry for the grid is given to the derived grid too.
+        const QString rights =
+            QString::fromLatin1(c.rights).replace(QRegularExpression(QStringLiteral("dbgrideh1\\.(\\d)")),
+                                                  QStringLiteral("dbgrideh1.\\1,dbgrideh2.\\1"));
+        EXPECT_TRUE(access::ApllyRights(&window, rights, QString()));
+        EXPECT_EQ(own->allowedOperations(), c.expected) << c.rights;
+        EXPECT_EQ(own->isReadOnly(), c.readOnly) << c.rights;
+        EXPECT_EQ(derived->allowedOperations(), AllOperations) << c.rights;
+    }
+}
+
+TEST_F(DataGridTest, OperationsDecideWhatKeysDo) {
+    MessageInterceptor messages({QMessageBox::No, QMessageBox::Yes});
+    grid->setCurrentRow(1);
+    grid->view()->setFocus();
+
+    grid->setAllowedOperations(Operations(Operation::Update));
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    EXPECT_EQ(set->data.recordCount(), 6);
+    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(messages.requests().isEmpty());
+    EXPECT_TRUE(grid->model()->flags(grid->model()->index(1, 1)) & Qt::ItemIsEditable);
+
+    grid->setAllowedOperations(Operations(Operation::Delete));
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(1, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(1, 1), QStringLiteral("x")));
+    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier); // answered No
+    ASSERT_EQ(messages.requests().size(), 1);
+    EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Удалить запись?"));
+    EXPECT_EQ(database->scalar("select count(*) from GRID_T").toInt(), 6);
+    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier); // answered Yes
+    EXPECT_EQ(database->scalar("select count(*) from GRID_T where IND=2").toInt(), 0);
+    EXPECT_EQ(grid->rowCount(), 5);
+
+    grid->setReadOnly(true);
+    grid->setAllowedOperations(AllOperations);
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataGridTest, EditsPostWhenTheRowChanges) {
+    grid->setSort({{3, true}}); // the grid's order differs from the data set's
+    const int row = 1;          // IND 2 (mass 100, after the null mass of IND 5)
+    ASSERT_EQ(grid->value(row, "IND").toInt(), 2);
+    grid->setCurrentRow(row);
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(row, 1), QStringLiteral("Алексеева")));
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(row, 6), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(row, 5), QVariant(3))); // "Акула"
+    EXPECT_EQ(grid->displayText(row, 5), QStringLiteral("Акула"));
+    EXPECT_EQ(database->scalar("select NAME from GRID_T where IND=2").toString(), QStringLiteral("алексеев"));
+    grid->setCurrentRow(0); // leaving the row posts it
+    EXPECT_EQ(database->scalar("select NAME from GRID_T where IND=2").toString(),
+              QStringLiteral("Алексеева"));
+    EXPECT_EQ(database->scalar("select FLAG from GRID_T where IND=2").toInt(), 1);
+    EXPECT_EQ(database->scalar("select KIND from GRID_T where IND=2").toInt(), 3);
+
+    // A number typed with a decimal comma; a word where a number belongs is refused.
+    MessageInterceptor messages;
+    grid->setCurrentRow(row);
+    EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 2), QStringLiteral("4,75")));
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(row, 3), QStringLiteral("много")));
+    ASSERT_EQ(messages.requests().size(), 1);
+    grid->postEdits();
+    EXPECT_DOUBLE_EQ(database->scalar("select QTY from GRID_T where IND=2").toDouble(), 4.75);
+
+    // A new row through the Insert key: the name is typed into the first editable cell.
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    EXPECT_EQ(grid->rowCount(), 7);
+    EXPECT_EQ(grid->currentRow(), 6);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Новиков"));
+    grid->postEdits();
+    EXPECT_EQ(database->scalar("select count(*) from GRID_T where NAME='Новиков'").toInt(), 1);
+    EXPECT_EQ(grid->value(6, "IND").toInt(), 7) << "RETURNING fills the key";
+}
+
+TEST_F(DataGridTest, AFailedPostIsShownAndTheRowStaysEdited) {
+    MessageInterceptor messages;
+    set->data.setUpdateSql(QStringLiteral("update GRID_T set IND=null where IND=:IND")); // violates the key
+    grid->setCurrentRow(0);
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("Сбой")));
+    grid->setCurrentRow(1);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.requests().size(), 1);
+    EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(set->data.state(), db::DataSet::State::Edit);
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(database->scalar("select NAME from GRID_T where IND=1").toString(), QStringLiteral("Борисов"));
+    set->data.cancel();
+}
+
+TEST_F(DataGridTest, CurrentRowFollowsTheDataSetBothWays) {
+    grid->setSort({{0, false}}); // 6..1
+    set->data.setCurrentRow(1);  // IND 2
+    EXPECT_EQ(grid->currentRow(), 4);
+    grid->setCurrentRow(0);
+    EXPECT_EQ(set->data.value(set->data.currentRow(), "IND").toInt(), 6);
+    grid->setSearchText(QStringLiteral("Ёлк")); // the current row is filtered out: the first shown row
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(set->data.value(set->data.currentRow(), "IND").toInt(), 3);
+}
+
+TEST_F(DataGridTest, BusyNoticeAndEmptyText) {
+    EXPECT_EQ(grid->emptyText(), QStringLiteral("Нет данных для отображения"));
+    EXPECT_FALSE(grid->isBusy());
+    grid->showBusy();
+    EXPECT_TRUE(grid->isBusy());
+    EXPECT_EQ(grid->busyText(), QStringLiteral("Идет обработка пожалуйста подождите"));
+    SaveShot(*grid, QStringLiteral("datagrid-busy"));
+    grid->hideBusy();
+    {
+        BusyScope busy(grid->busyNotice(), QStringLiteral("Поиск совпадений..."));
+        EXPECT_EQ(grid->busyText(), QStringLiteral("Поиск совпадений..."));
+        EXPECT_TRUE(grid->isBusy());
+    }
+    EXPECT_FALSE(grid->isBusy());
+}
+
+TEST(DataGridMemTable, PinnedRowsAndInsertedRows) {
+    MemTable table({QStringLiteral("KOD"), QStringLiteral("NAME")});
+    for (int i = 1; i <= 5; ++i)
+        table.appendRow({i, QStringLiteral("Запись %1").arg(i)});
+    DataGrid grid;
+    grid.setSource(&table);
+    ASSERT_EQ(grid.columnCount(), 2) << "without columns of its own the grid shows every field";
+    table.moveRow(3, 0); // the table's own order
+    EXPECT_EQ(grid.value(0, "KOD").toInt(), 4);
+    table.insertRow(0, {9, QStringLiteral("Новая")});
+    EXPECT_EQ(grid.value(0, "KOD").toInt(), 9);
+
+    grid.moveRowToTop(5); // KOD 5
+    grid.moveRowToTop(4); // KOD 2, above the row pinned before
+    QStringList ids;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        ids << grid.value(r, "KOD").toString();
+    EXPECT_EQ(ids, QStringList({"2", "5", "9", "4", "1", "3"}));
+    grid.setSearchText(QStringLiteral("запись"));
+    ids.clear();
+    for (int r = 0; r < grid.rowCount(); ++r)
+        ids << grid.value(r, "KOD").toString();
+    EXPECT_EQ(ids, QStringList({"2", "5", "4", "1", "3"})) << "pinned rows stay first while filtering";
+    grid.setSort({{0, true}});
+    EXPECT_EQ(grid.value(0, "KOD").toInt(), 1) << "a sort drops the pins";
+}
+
+TEST(GridLayoutStore, StoredPerUserAndLayoutNumber) {
+    vorlan::testing::ScratchDatabase scratch(QStringLiteral("layouts"));
+    db::TFDB fdb(scratch.params);
+    ASSERT_TRUE(fdb.ConnectDatabase());
+    fdb.CurrentUser.IND = 7;
+    QByteArray read = "untouched";
+    EXPECT_FALSE(GetColumnsFromTemplate(fdb, 1, read)) << "a user who never stored a layout";
+    EXPECT_EQ(read, QByteArray("untouched"));
+
+    const QByteArray first("\x00\x01layout'1", 10), second("second");
+    EXPECT_TRUE(SetColumnsToTemplate(fdb, 1, first));
+    ASSERT_TRUE(GetColumnsFromTemplate(fdb, 1, read));
+    EXPECT_EQ(read, first);
+    EXPECT_TRUE(SetColumnsToTemplate(fdb, 1, second)); // replaces, no second row
+    ASSERT_TRUE(GetColumnsFromTemplate(fdb, 1, read));
+    EXPECT_EQ(read, second);
+    db::Transaction tx(fdb.database(), db::TransactionMode::ReadCommittedRead);
+    db::Query count(fdb.database(), tx, QStringLiteral("select count(*) from USER_REPORT"));
+    EXPECT_EQ(count.scalar().toInt(), 1);
+    tx.commit();
+
+    EXPECT_FALSE(GetColumnsFromTemplate(fdb, 2, read)) << "another layout number";
+    fdb.CurrentUser.IND = 8;
+    EXPECT_FALSE(GetColumnsFromTemplate(fdb, 1, read)) << "another user";
+    fdb.execEdit(QStringLiteral("insert into USER_REPORT (USERID,REPORTID,SETTING) values (8,1,null)"));
+    EXPECT_FALSE(GetColumnsFromTemplate(fdb, 1, read)) << "a row without a layout";
+}
+
+#include "DataGridTest.moc"
