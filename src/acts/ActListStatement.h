@@ -1,0 +1,55 @@
+#pragma once
+// The act register's list statement, built from the filter row and the current user.
+#include "access/CurrentUser.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+namespace vorlan::acts {
+
+// A statement text with the values it binds.
+struct Statement {
+    QString sql;
+    QList<QPair<QString, QVariant>> params;
+};
+
+// What the register's filter row holds.
+struct ActFilter {
+    QDate from, to;          // DT1, DT2 (both days inclusive)
+    QString poligonList;     // the landfill box's id list (GetSQLINstring)
+    QString carrierList;     // the carrier box's id list
+    Qt::CheckState noCarrier = Qt::PartiallyChecked; // "для перевозчика" (OPTIONS bit 8)
+    Qt::CheckState noPoligon = Qt::PartiallyChecked; // "для полигона" (OPTIONS bit 4)
+    Qt::CheckState sorting = Qt::PartiallyChecked;   // "Сортировка" (IS_SORT)
+    bool newDriver = false;     // "Новый водитель"
+    bool showDeleted = false;   // "Показать удаленные": deleted acts only
+    bool matchingTalons = false; // "Совпадения по талонам"
+    QList<int> tarifs;          // checked tariff codes
+    QList<int> gpsStates;       // checked GPS_STATUS values
+    QList<int> kestraItems;     // checked items of chkKestra, positions 1..8
+    QString printFilter;        // the group print condition; when set it replaces every filter
+};
+
+// The select statement of the list (first column IND) and its refresh statement (":OLD_IND").
+// `matchingFound`: whether MatchingTalonsProbe found any acts sharing a talon; without any, the
+// matching filter adds no condition.
+struct ActListStatements {
+    Statement select;
+    QString refresh;
+};
+ActListStatements RefreshAktListStatement(const ActFilter& filter, const access::TCurrentUser& user,
+                                          bool subContractorVisible, bool matchingFound = false);
+
+// Whether any live act of the period shares month, year, talon, carrier and landfill with another
+// (under the landfill box or the user's landfill filter, the region and the carrier box).
+Statement MatchingTalonsProbe(const ActFilter& filter, const access::TCurrentUser& user, bool subContractorVisible);
+
+// The condition of the first three items of chkKestra: waiting (bits 2|4), sent (16|32), failed (128|256).
+QString KestraStateCondition(const QList<int>& items, const QString& alias = QStringLiteral("D"));
+// The export-list mask of items 4..8 (bits 1, 2, 4, 8, 16 in item order).
+int KestraListMask(const QList<int>& items);
+
+} // namespace vorlan::acts
