@@ -8,6 +8,8 @@
 #include "db/DataSetModel.h"
 #include "db/TFDB.h"
 #include "refdata/Caches.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridSource.h"
 #include "widgets/MessageBox.h"
 
 #include <QAbstractItemView>
@@ -18,22 +20,22 @@
 
 namespace vorlan::app {
 
-namespace {
-
-// The statement behind a grid: its model, through any proxies, is a data set model.
-QString selectSqlOf(QWidget* focus) {
+QString SelectSqlOf(QWidget* focus) {
     for (QWidget* w = focus; w; w = w->parentWidget()) {
+        if (auto* grid = qobject_cast<widgets::DataGrid*>(w)) {
+            auto* source = qobject_cast<widgets::DataSetSource*>(grid->source());
+            return source ? source->dataSet().selectSql() : QString();
+        }
         auto* view = qobject_cast<QAbstractItemView*>(w);
         if (!view) continue;
         const QAbstractItemModel* model = view->model();
         while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model)) model = proxy->sourceModel();
         if (auto* data = qobject_cast<const db::DataSetModel*>(model)) return data->dataSet().selectSql();
-        const QVariant sql = view->property("selectSql");
-        if (sql.isValid()) return sql.toString();
-        return {};
     }
     return {};
 }
+
+namespace {
 
 // Ctrl+Shift+S on a data grid shows the SELECT statement of the data set behind it.
 class ShortCutHandler : public QObject {
@@ -44,7 +46,7 @@ public:
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_S && (key->modifiers() & Qt::ControlModifier) &&
                 (key->modifiers() & Qt::ShiftModifier) && watched == QApplication::focusWidget()) {
-                const QString sql = selectSqlOf(QApplication::focusWidget());
+                const QString sql = SelectSqlOf(QApplication::focusWidget());
                 if (!sql.isEmpty()) widgets::ShowMessage(sql);
             }
         }

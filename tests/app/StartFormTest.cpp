@@ -1,9 +1,15 @@
 #include "../db/TestDatabase.h"
 
+#include "app/Startup.h"
 #include "app/TStartForm.h"
+#include "db/DataSet.h"
+#include "db/Transaction.h"
+#include "widgets/DataGrid.h"
 #include "db/TFDB.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QTableView>
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -72,4 +78,20 @@ TEST(StartForm, CaptionWithCounterpartyAndCarrierItemsDoNothing) {
     EXPECT_EQ(opened, 0);
     w.menuItem("AvtoReg")->trigger();
     EXPECT_EQ(opened, 1);
+}
+
+TEST(StartForm, CtrlShiftSShowsTheStatementOfTheFocusedGrid) {
+    vorlan::testing::ScratchDatabase s("shortcut");
+    db::Transaction read(*s.db, db::TransactionMode::ReadCommittedRead);
+    db::Transaction write(*s.db, db::TransactionMode::ReadCommittedWriteNoWait);
+    db::DataSet data(*s.db, read, write);
+    data.setSelectSql("select IND, FNAME from CARRIERS");
+    data.open();
+    QWidget window;
+    auto* grid = new widgets::DataGrid(&window);
+    grid->setDataSet(&data);
+    auto* other = new QLineEdit(&window);
+    EXPECT_EQ(app::SelectSqlOf(grid->view()), "select IND, FNAME from CARRIERS");
+    EXPECT_EQ(app::SelectSqlOf(other), ""); // outside a data grid: nothing
+    EXPECT_EQ(app::SelectSqlOf(nullptr), "");
 }
