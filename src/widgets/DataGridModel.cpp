@@ -49,9 +49,21 @@ std::vector<double> TextRanks(const std::vector<QString>& texts) {
     return rank;
 }
 
-// Collects distinct texts and gives each row the id of its text.
+// Collects distinct texts and gives each row the id of its text; whole numbers (lookup keys) are
+// told apart without turning each into a text.
 class TextIds {
 public:
+    int idOf(const QVariant& value) {
+        if (IsIntegerType(value.metaType().id())) {
+            const qint64 number = value.toLongLong();
+            const auto it = m_numbers.constFind(number);
+            if (it != m_numbers.cend()) return it.value();
+            const int id = idOf(QString::number(number));
+            m_numbers.insert(number, id);
+            return id;
+        }
+        return idOf(value.toString());
+    }
     int idOf(const QString& text) {
         const auto it = m_ids.constFind(text);
         if (it != m_ids.cend()) return it.value();
@@ -64,6 +76,7 @@ public:
 
 private:
     QHash<QString, int> m_ids;
+    QHash<qint64, int> m_numbers;
     std::vector<QString> m_texts;
 };
 
@@ -350,8 +363,9 @@ void DataGridModel::computeOrder() {
     std::vector<int> rows;
     rows.reserve(size_t(n));
     if (isFiltered()) {
+        const RowFilter filter = prepareFilter();
         for (int s = 0; s < n; ++s)
-            if (passes(s)) rows.push_back(s);
+            if (filter.accepts(s)) rows.push_back(s);
     } else {
         for (int s = 0; s < n; ++s)
             rows.push_back(s);
@@ -376,27 +390,72 @@ void DataGridModel::computeOrder() {
     m_count = int(m_order.size());
 }
 
-bool DataGridModel::passes(int s) const {
+DataGridModel::RowFilter DataGridModel::prepareFilter() const {
+    RowFilter f;
     for (int c = 0; c < gridColumnCount(); ++c) {
-        const FilterExpr& f = m_filters[size_t(c)];
-        if (!f.isActive() || fieldOf(c) < 0) continue;
-        const bool needKey = f.op() != FilterExpr::Op::Contains && f.op() != FilterExpr::Op::NotContains &&
-                             f.op() != FilterExpr::Op::Empty && f.op() != FilterExpr::Op::NotEmpty;
-        KeyKind kind = KeyKind::Text;
-        std::optional<double> key;
-        if (needKey) {
+        const FilterExpr& e = m_filters[size_t(c)];
+        if (!e.isActive() || fieldOf(c) < 0) continue;
+        RowFilter::Condition condition{&e, KeyKind::Text, nullptr, nullptr};
+        if (e.usesKey(KeyKind::Number) || e.usesKey(KeyKind::DateTime)) {
             const ColumnKeys& k = keysOf(c);
-            kind = k.kind;
-            if (k.keys[size_t(s)] != kNullKey) key = k.keys[size_t(s)];
+            if (e.usesKey(k.kind)) {
+                condition.kind = k.kind;
+                condition.keys = &k.keys;
+            }
         }
-        if (!f.matches(foldedTexts(c)[size_t(s)], kind, key)) return false;
+        if (!condition.keys) condition.texts = &foldedTexts(c);
+        f.conditions.push_back(condition);
     }
-    if (m_searchFolded.isEmpty()) return true;
-    for (int c = 0; c < gridColumnCount(); ++c) {
-        if (!m_searchable[size_t(c)] || fieldOf(c) < 0) continue;
-        if (foldedTexts(c)[size_t(s)].contains(m_searchFolded)) return true;
+    f.needle = m_searchFolded;
+    if (!f.needle.isEmpty())
+        for (int c = 0; c < gridColumnCount(); ++c)
+            if (m_searchable[size_t(c)] && fieldOf(c) >= 0 && mayShow(c, f.needle))
+                f.searched.push_back(&foldedTexts(c));
+    return f;
+}
+
+bool DataGridModel::RowFilter::accepts(int s) const {
+    for (const Condition& c : conditions) {
+        if (c.keys) {
+            const double k = (*c.keys)[size_t(s)];
+            if (!c.expr->matchesKey(c.kind, k == kNullKey ? std::nullopt : std::optional<double>(k)))
+                return false;
+        } else if (!c.expr->matches((*c.texts)[size_t(s)], KeyKind::Text, std::nullopt)) {
+            return false;
+        }
     }
+    if (needle.isEmpty()) return true;
+    for (const std::vector<QString>* texts : searched)
+        if ((*texts)[size_t(s)].contains(needle)) return true;
     return false;
+}
+
+// A column of numbers or dates shown without letters cannot show a text holding anything else.
+bool DataGridModel::mayShow(int column, const QString& foldedNeedle) const {
+    const GridColumn& c = m_columns[size_t(column)];
+    if (c.hasLookup() || std::any_of(c.displayFormat.cbegin(), c.displayFormat.cend(), [](QChar ch) {
+            return ch.isLetter() && ch.toLower() != u'y' && ch.toLower() != u'd' && ch.toLower() != u'h' &&
+                   ch.toLower() != u'n' && ch.toLower() != u's' && ch.toLower() != u'z';
+        }))
+        return true;
+    const int f = fieldOf(column);
+    const int n = m_source->rowCount();
+    int type = QMetaType::UnknownType;
+    for (int s = 0; s < n && type == QMetaType::UnknownType; ++s) {
+        const QVariant v = m_source->value(s, f);
+        if (!v.isNull()) type = v.metaType().id();
+    }
+    if (c.displayFormat.contains(QLatin1String("mmm"), Qt::CaseInsensitive)) return true;
+    QString allowed;
+    if (IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
+        type == qMetaTypeId<db::Numeric>())
+        allowed = QStringLiteral("0123456789,- ");
+    else if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime)
+        allowed = QStringLiteral("0123456789.: ");
+    else
+        return true;
+    return std::all_of(foldedNeedle.cbegin(), foldedNeedle.cend(),
+                       [&](QChar ch) { return allowed.contains(ch); });
 }
 
 void DataGridModel::sortRows(std::vector<int>& rows) const {
@@ -463,7 +522,7 @@ const DataGridModel::ColumnKeys& DataGridModel::keysOf(int column) const {
         if (v.isNull() || !v.isValid()) continue;
         if (c.hasLookup()) {
             if (textId.empty()) textId.assign(size_t(n), -1);
-            textId[size_t(s)] = ids.idOf(v.toString());
+            textId[size_t(s)] = ids.idOf(v);
             continue;
         }
         const int type = v.metaType().id();
@@ -510,15 +569,15 @@ const std::vector<QString>& DataGridModel::foldedTexts(int column) const {
     const int f = fieldOf(column);
     if (f < 0) return *slot;
     const GridColumn& c = m_columns[size_t(column)];
-    QHash<QString, QString> captions; // lookup key -> folded caption
+    TextIds keys;                  // lookup key -> id
+    std::vector<QString> captions; // id -> folded caption
     for (int s = 0; s < n; ++s) {
         const QVariant v = m_source->value(s, f);
         if (v.isNull()) continue;
         if (c.hasLookup()) {
-            const QString key = v.toString();
-            auto it = captions.constFind(key);
-            if (it == captions.cend()) it = captions.insert(key, c.lookupCaption(v).toCaseFolded());
-            (*slot)[size_t(s)] = it.value();
+            const int id = keys.idOf(v);
+            if (size_t(id) == captions.size()) captions.push_back(c.lookupCaption(v).toCaseFolded());
+            (*slot)[size_t(s)] = captions[size_t(id)];
         } else {
             (*slot)[size_t(s)] = FormatCellValue(v, c.displayFormat).toCaseFolded();
         }

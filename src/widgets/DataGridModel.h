@@ -112,7 +112,21 @@ private:
     void resolveFields();
     void rebuild();
     void computeOrder();
-    bool passes(int sourceRow) const;
+    // The filter row and the search text, ready to test rows.
+    struct RowFilter {
+        struct Condition {
+            const FilterExpr* expr;
+            KeyKind kind;
+            const std::vector<double>* keys;   // tested by key, or
+            const std::vector<QString>* texts; // by the shown text
+        };
+        std::vector<Condition> conditions;
+        QString needle;
+        std::vector<const std::vector<QString>*> searched;
+        bool accepts(int sourceRow) const;
+    };
+    RowFilter prepareFilter() const;
+    bool mayShow(int column, const QString& foldedNeedle) const;
     void sortRows(std::vector<int>& rows) const;
     void dropCaches();
     const ColumnKeys& keysOf(int column) const;

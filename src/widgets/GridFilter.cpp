@@ -120,6 +120,24 @@ bool FilterExpr::compareKey(double key, KeyKind kind) const {
     }
 }
 
+bool FilterExpr::usesKey(KeyKind kind) const {
+    switch (m_op) {
+    case Op::None:
+    case Op::Contains:
+    case Op::NotContains:
+    case Op::Empty:
+    case Op::NotEmpty:
+        return false;
+    default:
+        break;
+    }
+    return (kind == KeyKind::Number && m_number) || (kind == KeyKind::DateTime && (m_dayStart || m_moment));
+}
+
+bool FilterExpr::matchesKey(KeyKind kind, std::optional<double> key) const {
+    return key ? compareKey(*key, kind) : m_op == Op::NotEqual;
+}
+
 bool FilterExpr::matches(const QString& foldedText, KeyKind kind, std::optional<double> key) const {
     switch (m_op) {
     case Op::None:
@@ -135,9 +153,7 @@ bool FilterExpr::matches(const QString& foldedText, KeyKind kind, std::optional<
     default:
         break;
     }
-    const bool byKey =
-        (kind == KeyKind::Number && m_number) || (kind == KeyKind::DateTime && (m_dayStart || m_moment));
-    if (byKey) return key ? compareKey(*key, kind) : m_op == Op::NotEqual;
+    if (usesKey(kind)) return matchesKey(kind, key);
     const int c = foldedText.compare(m_text);
     switch (m_op) {
     case Op::Equal:

@@ -38,6 +38,9 @@ public:
     bool isActive() const { return m_op != Op::None; }
     // foldedText: the cell's shown text, case-folded; key: its sort key (null cells: no key).
     bool matches(const QString& foldedText, KeyKind kind, std::optional<double> key) const;
+    // True when a column of that kind is tested by its keys alone (matchesKey), not by its texts.
+    bool usesKey(KeyKind kind) const;
+    bool matchesKey(KeyKind kind, std::optional<double> key) const;
 
 private:
     bool compareKey(double key, KeyKind kind) const;

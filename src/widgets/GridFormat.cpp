@@ -194,24 +194,41 @@ QString DatePatternToQt(const QString& pattern) {
 
 bool NumberOf(const QVariant& value, double* out) {
     if (value.isNull() || !value.isValid()) return false;
-    if (value.metaType() == QMetaType::fromType<db::Numeric>()) {
-        *out = value.value<db::Numeric>().toDouble();
-        return true;
-    }
+    // Read the stored value directly: grids call this for every row when they sort or sum.
+    const void* data = value.constData();
     switch (value.metaType().id()) {
     case QMetaType::Int:
+        *out = *static_cast<const int*>(data);
+        return true;
     case QMetaType::UInt:
+        *out = *static_cast<const uint*>(data);
+        return true;
     case QMetaType::LongLong:
+        *out = double(*static_cast<const qlonglong*>(data));
+        return true;
     case QMetaType::ULongLong:
+        *out = double(*static_cast<const qulonglong*>(data));
+        return true;
     case QMetaType::Short:
+        *out = *static_cast<const short*>(data);
+        return true;
     case QMetaType::UShort:
+        *out = *static_cast<const ushort*>(data);
+        return true;
     case QMetaType::Double:
+        *out = *static_cast<const double*>(data);
+        return true;
     case QMetaType::Float:
-        *out = value.toDouble();
+        *out = *static_cast<const float*>(data);
         return true;
     default:
-        return false;
+        break;
     }
+    if (value.metaType() == QMetaType::fromType<db::Numeric>()) {
+        *out = static_cast<const db::Numeric*>(data)->toDouble();
+        return true;
+    }
+    return false;
 }
 
 QString FormatCellValue(const QVariant& value, const QString& pattern) {

@@ -1,0 +1,353 @@
+// Local sort and filter of 100,000 acts in the data grid's model, against std::stable_sort and a plain
+// loop over the same values already in memory, in the same run; then scrolling a 100,000-row grid,
+// counting the values read and the heap allocations per painted screen at the top and at the bottom.
+//   bench_grid_sort_filter [--acts N] [--rounds R] [--db PATH]
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "db/Transaction.h"
+#include "db/demo/DemoData.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridFormat.h"
+#include "widgets/GridSource.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+// Every heap allocation of the process is counted, to show what one painted screen costs.
+static std::atomic<long> g_allocations{0};
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace vorlan;
+using namespace vorlan::widgets;
+
+namespace {
+
+QString listStatement() {
+    return QStringLiteral(
+        "select D.IND,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,D.AKT_NUM,D.TALON,D.CARRIER,"
+        "D.OPTIONS,D.INFO,D.POLIGON,P.FNAME as POLIGONName,C.FNAME as CARRIERName,D.BRUTTO-D.TARA as VES,"
+        "D.GARBAGE_SOURCE,D.TARIF,D.IS_SORT from SCAN_DATA D left join POLIGONS P on P.ind=D.POLIGON "
+        "left join CARRIERS C on C.ind=D.CARRIER where (D.DEL=0)");
+}
+
+// A source that counts the values the grid reads.
+class CountingSource : public DataSetSource {
+public:
+    using DataSetSource::DataSetSource;
+    QVariant value(int row, int field) const override {
+        ++reads;
+        return DataSetSource::value(row, field);
+    }
+    mutable long reads = 0;
+};
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+template <typename F> qint64 timed(F f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed();
+}
+
+qint64 median(std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Baseline values of one column, in plain C++ types.
+struct Plain {
+    std::vector<double> numbers;
+    std::vector<QString> texts;
+};
+
+Plain extract(db::DataSet& ds, int field, bool text) {
+    Plain p;
+    const int n = ds.recordCount();
+    if (text)
+        p.texts.resize(size_t(n));
+    else
+        p.numbers.resize(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        const QVariant v = ds.value(r, field);
+        if (text) {
+            p.texts[size_t(r)] = v.toString();
+        } else if (v.metaType().id() == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            p.numbers[size_t(r)] =
+                double(dt.date().toJulianDay()) * 86400000.0 + dt.time().msecsSinceStartOfDay();
+        } else {
+            p.numbers[size_t(r)] = v.isNull() ? -1e300 : v.toDouble();
+        }
+    }
+    return p;
+}
+
+qint64 baselineSort(const Plain& p) {
+    const size_t n = std::max(p.texts.size(), p.numbers.size());
+    std::vector<int> idx(n);
+    for (size_t i = 0; i < n; ++i)
+        idx[i] = int(i);
+    return timed([&] {
+        if (!p.texts.empty())
+            std::stable_sort(idx.begin(), idx.end(),
+                             [&](int a, int b) { return p.texts[size_t(a)] < p.texts[size_t(b)]; });
+        else
+            std::stable_sort(idx.begin(), idx.end(),
+                             [&](int a, int b) { return p.numbers[size_t(a)] < p.numbers[size_t(b)]; });
+    });
+}
+
+// Reading every value of the fields from the data set (what a first sort or filter cannot avoid).
+qint64 decodeTime(db::DataSet& ds, const QStringList& fields) {
+    std::vector<int> idx;
+    for (const QString& f : fields)
+        idx.push_back(ds.fieldIndex(f));
+    long nonNull = 0;
+    const qint64 ns = timed([&] {
+        for (int r = 0; r < ds.recordCount(); ++r)
+            for (const int f : idx)
+                nonNull += ds.value(r, f).isNull() ? 0 : 1;
+    });
+    return nonNull >= 0 ? ns : 0;
+}
+
+void report(const char* what, qint64 grid, qint64 base, qint64 decode = -1) {
+    std::printf("%-40s grid %8.1f ms  baseline %7.1f ms  ratio %5.2f", what, ms(grid), ms(base),
+                double(grid) / double(std::max<qint64>(base, 1)));
+    if (decode >= 0)
+        std::printf("  (decoding in the data set %6.1f ms; without it %5.2f)", ms(decode),
+                    double(std::max<qint64>(grid - decode, 0)) / double(std::max<qint64>(base, 1)));
+    std::printf("\n");
+}
+
+// Sorts, filter-row conditions and searches on one target (the model, or the grid over it).
+void runCases(db::DataSet& ds, DataGridModel& model,
+              const std::function<void(const QList<GridSortKey>&)>& sortBy,
+              const std::function<void(int, const QString&)>& filterBy,
+              const std::function<void(const QString&)>& search, const std::function<void()>& clear,
+              int rounds) {
+    // ---- sort: first sort of a column (decoding its values) and a second sort on it (turning round)
+    struct SortCase {
+        const char* field;
+        bool text;
+    };
+    const SortCase sorts[] = {
+        {"FIO", true}, {"GOS_NOMER", true}, {"VES", false}, {"FDATETIME", false}, {"TARA", false}};
+    for (const SortCase& c : sorts) {
+        const int column = model.columnOf(c.field), field = ds.fieldIndex(c.field);
+        const Plain plain = extract(ds, field, c.text);
+        std::vector<qint64> first, again, base;
+        for (int r = 0; r < rounds; ++r) {
+            sortBy({});
+            ds.setSort({}); // a reset: the grid drops what it decoded
+            first.push_back(timed([&] { sortBy({{column, true}}); }));
+            again.push_back(timed([&] { sortBy({{column, false}}); }));
+            base.push_back(baselineSort(plain));
+        }
+        report(qPrintable(QStringLiteral("sort %1, first").arg(c.field)), median(first), median(base),
+               decodeTime(ds, {c.field}));
+        report(qPrintable(QStringLiteral("sort %1, turned round").arg(c.field)), median(again), median(base));
+    }
+    {
+        const int column = model.columnOf("GARBAGE_SOURCE");
+        std::vector<qint64> first, base;
+        const Plain plain = extract(ds, ds.fieldIndex("GARBAGE_SOURCE"), false);
+        for (int r = 0; r < rounds; ++r) {
+            sortBy({});
+            ds.setSort({});
+            first.push_back(timed([&] { sortBy({{column, true}}); }));
+            base.push_back(baselineSort(plain));
+        }
+        report("sort GARBAGE_SOURCE by caption, first", median(first), median(base),
+               decodeTime(ds, {"GARBAGE_SOURCE"}));
+    }
+    sortBy({});
+
+    // ---- filter row and search panel against a plain loop over the shown texts
+    const auto plainContains = [&](const std::vector<std::vector<QString>>& columns, const QString& needle) {
+        return timed([&] {
+            std::vector<int> rows;
+            rows.reserve(columns[0].size());
+            for (size_t r = 0; r < columns[0].size(); ++r)
+                for (const auto& col : columns)
+                    if (col[r].contains(needle)) {
+                        rows.push_back(int(r));
+                        break;
+                    }
+        });
+    };
+    const auto foldedColumn = [&](const QString& field) {
+        std::vector<QString> out(size_t(ds.recordCount()));
+        const int f = ds.fieldIndex(field);
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out[size_t(r)] = FormatCellValue(ds.value(r, f)).toCaseFolded();
+        return out;
+    };
+    {
+        const int column = model.columnOf("FIO");
+        const std::vector<std::vector<QString>> fio = {foldedColumn("FIO")};
+        std::vector<qint64> first, again, base;
+        for (int r = 0; r < rounds; ++r) {
+            clear();
+            ds.setSort({});
+            first.push_back(timed([&] { filterBy(column, QStringLiteral("ко")); }));
+            again.push_back(timed([&] { filterBy(column, QStringLiteral("коз")); }));
+            base.push_back(plainContains(fio, QStringLiteral("коз")));
+        }
+        std::printf("\nfilter row FIO contains \"коз\": %d rows\n", model.rowCount());
+        report("filter FIO, first", median(first), median(base), decodeTime(ds, {"FIO"}));
+        report("filter FIO, next keystroke", median(again), median(base));
+    }
+    {
+        const int column = model.columnOf("VES");
+        const Plain plain = extract(ds, ds.fieldIndex("VES"), false);
+        std::vector<qint64> first, again, base;
+        for (int r = 0; r < rounds; ++r) {
+            clear();
+            ds.setSort({});
+            first.push_back(timed([&] { filterBy(column, QStringLiteral(">5000")); }));
+            again.push_back(timed([&] { filterBy(column, QStringLiteral(">8000")); }));
+            base.push_back(timed([&] {
+                std::vector<int> rows;
+                rows.reserve(plain.numbers.size());
+                for (size_t i = 0; i < plain.numbers.size(); ++i)
+                    if (plain.numbers[i] > 8000) rows.push_back(int(i));
+            }));
+        }
+        std::printf("\nfilter row VES >8000: %d rows\n", model.rowCount());
+        report("filter VES, first", median(first), median(base), decodeTime(ds, {"VES"}));
+        report("filter VES, next value", median(again), median(base));
+    }
+    {
+        std::vector<std::vector<QString>> all;
+        for (const QString& f : ds.fieldNames())
+            if (f != "GARBAGE_SOURCE") all.push_back(foldedColumn(f));
+        std::vector<qint64> first, again, base;
+        for (int r = 0; r < rounds; ++r) {
+            clear();
+            ds.setSort({});
+            first.push_back(timed([&] { search(QStringLiteral("н1")); }));
+            again.push_back(timed([&] { search(QStringLiteral("н13")); }));
+            base.push_back(plainContains(all, QStringLiteral("н13")));
+        }
+        std::printf("\nsearch panel \"н13\" over %d columns: %d rows\n", model.gridColumnCount(),
+                    model.rowCount());
+        report("search, first", median(first), median(base),
+               decodeTime(ds, {"FIO", "GOS_NOMER", "INFO", "POLIGONName", "CARRIERName", "GARBAGE_SOURCE"}));
+        report("search, next keystroke", median(again), median(base));
+        clear();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without TZ the C library looks at /etc/localtime again for every local date-time the data set
+    // decodes (about 2.5 us each); the program sets it at start-up the same way.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+    QApplication app(argc, argv);
+    int acts = 100000, rounds = 3;
+    QString path = QStringLiteral("/tmp/vorlan-bench-grid.fdb");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--acts")
+            acts = args[++i].toInt();
+        else if (args[i] == "--rounds")
+            rounds = args[++i].toInt();
+        else if (args[i] == "--db")
+            path = args[++i];
+    }
+    db::ConnectionParams params;
+    params.path = path;
+    params.forcedWrites = false;
+    db::Database database(params);
+    if (!QFileInfo::exists(path)) {
+        std::fprintf(stderr, "creating %d acts in %s ...\n", acts, qPrintable(path));
+        database.create();
+        db::installSchema(database);
+        db::DemoOptions o;
+        o.acts = acts;
+        o.months = 1;
+        o.photoEvery = 0;
+        db::createDemoData(database, o);
+    } else {
+        database.open();
+    }
+    db::Transaction read(database, db::TransactionMode::ReadCommittedRead);
+    db::Transaction write(database, db::TransactionMode::ReadCommittedWriteNoWait);
+    db::DataSet ds(database, read, write);
+    ds.setSelectSql(listStatement());
+    ds.open();
+    CountingSource source(ds);
+    DataGrid grid;
+    grid.resize(1200, 700);
+    for (const QString& f : ds.fieldNames())
+        grid.addColumn(f, f, 90);
+    GridColumn& sources = grid.column(grid.columnIndex("GARBAGE_SOURCE"));
+    for (int id = 1; id <= 60; ++id) {
+        sources.keyList << QString::number(id);
+        sources.pickList << QStringLiteral("Источник %1").arg(id);
+    }
+    grid.setSource(&source);
+    std::printf("rows: %d, columns: %d, rounds: %d (medians)\n\n", grid.rowCount(), grid.columnCount(),
+                rounds);
+
+    // The grid's model alone, then the whole grid (its view is reset after each change).
+    DataGridModel& model = *grid.model();
+    std::printf("The grid's model:\n");
+    runCases(
+        ds, model, [&](const QList<GridSortKey>& k) { model.setSortKeys(k); },
+        [&](int c, const QString& t) { model.setColumnFilter(c, t); },
+        [&](const QString& t) { model.setSearchText(t); }, [&] { model.clearFilters(); }, rounds);
+    std::printf("\nThe grid (model and view):\n");
+    runCases(
+        ds, model, [&](const QList<GridSortKey>& k) { grid.setSort(k); },
+        [&](int c, const QString& t) { grid.setColumnFilter(c, t); },
+        [&](const QString& t) { grid.setSearchText(t); }, [&] { grid.clearFilters(); }, rounds);
+
+    // ---- scrolling: what one painted screen costs at the top and at the bottom
+    grid.setSort({{grid.columnIndex("FIO"), true}});
+    grid.show();
+    QApplication::processEvents();
+    QTableView* view = grid.view();
+    const auto paintAt = [&](int row) {
+        view->scrollTo(grid.model()->index(row, 0), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        source.reads = 0;
+        const long before = g_allocations.load();
+        const qint64 ns = timed([&] { view->viewport()->repaint(); });
+        std::printf("screen at row %6d: %5ld values read, %6ld allocations, %6.2f ms\n", row, source.reads,
+                    g_allocations.load() - before, ms(ns));
+    };
+    std::printf("\n");
+    paintAt(0);
+    paintAt(grid.rowCount() / 2);
+    paintAt(grid.rowCount() - 40);
+    return 0;
+}
