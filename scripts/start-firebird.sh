@@ -55,7 +55,10 @@ stop() {
 case "${1:-start}" in
   start) start ;;
   stop) stop ;;
-  restart) stop; start ;;
+  restart)
+    # Only a server started by this script can be restarted.
+    if ! running_pid >/dev/null; then echo "the running server was not started here" >&2; exit 3; fi
+    stop; start ;;
   status) running_pid || { echo "not running"; exit 1; } ;;
   *) echo "usage: $0 start|stop|restart|status" >&2; exit 2 ;;
 esac

@@ -62,6 +62,8 @@ TEST(LocalFile, WorksForNonRootUser) {
     const QStringList asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                                   "env", "-u", "FIREBIRD", "-u", "FIREBIRD_LOCK", "HOME=" + dir.path(),
                                   "TMPDIR=" + dir.path()};
+    if (QProcess::execute(asNobody.first(), asNobody.mid(1) + QStringList{"true"}) != 0)
+        GTEST_SKIP() << "this system cannot run programs as another user";
     int status = -1;
     QString out = runCli({"init-db", path}, &status, asNobody);
     ASSERT_EQ(status, 0) << out.toStdString();

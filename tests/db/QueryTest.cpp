@@ -264,7 +264,9 @@ TEST(Reconnect, StatementAfterServerRestartRunsOnNewAttachment) {
     EXPECT_GT(q.scalar().toInt(), 0);
     const quint64 before = s.db->generation();
 
-    ASSERT_EQ(QProcess::execute("/bin/sh", {"-c", restart}), 0);
+    const int restarted = QProcess::execute("/bin/sh", {"-c", restart});
+    if (restarted == 3) GTEST_SKIP() << "the server answering on the port was not started by the test command";
+    ASSERT_EQ(restarted, 0);
 
     // The first statement reports the lost connection; the connection is restored meanwhile.
     try {
