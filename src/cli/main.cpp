@@ -21,6 +21,7 @@ const std::map<QString, Command>& commands() {
         {"demo-db", {runDemoDb, "demo-db PATH [--acts N]      create a database filled with demo data", true}},
         {"check-db", {runCheckDb, "check-db PATH                open a database and count its acts, users, templates", false}},
         {"decode", {runDecode, "decode [--poligon N] TEXT    read one scanned text and print its fields", false}},
+        {"print", {runPrint, "print --db PATH --key KEY [--date D] [--var N=V ...] --pdf OUT", true}},
     };
     return table;
 }

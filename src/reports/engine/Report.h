@@ -82,6 +82,10 @@ public:
     void setDocumentName(const QString& name) { documentName_ = name; }
     QString documentName() const { return documentName_; }
 
+    // Free number for the caller: the template store puts the version's ID here.
+    void setTag(int tag) { tag_ = tag; }
+    int tag() const { return tag_; }
+
     // Prepares the document; with `append` the pages follow the pages already
     // prepared (each preparation numbers its own pages). On failure nothing is
     // added and lastError() tells where.
@@ -113,6 +117,7 @@ private:
     CounterpartyLookup counterparty_;
     std::shared_ptr<PreparedDocument> document_;
     QString documentName_;
+    int tag_ = 0;
     QDateTime printTime_;
     ReportError error_;
     QStringList warnings_;

@@ -1,0 +1,167 @@
+// print: prepares the stored template of a key valid on a date with the given variables and writes
+// the PDF, for scheduled printing and for checking templates.
+#include "cli/Commands.h"
+
+#include "db/DbError.h"
+#include "db/TFDB.h"
+#include "refdata/Caches.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportOutput.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+namespace vorlan::cli {
+namespace {
+
+const char kUsage[] =
+    "usage: vorlan-cli print --db PATH --key KEY [--date YYYY-MM-DD] [--var NAME=VALUE ...] "
+    "--pdf OUT.pdf";
+
+void printErr(const QString& s) {
+    std::fprintf(stderr, "%s\n", qPrintable(s));
+}
+
+struct PrintOptions {
+    QString db;
+    QString key;
+    QDate date = QDate::currentDate();
+    QList<std::pair<QString, QString>> vars;
+    QString pdf;
+};
+
+std::optional<PrintOptions> parseOptions(const QStringList& args) {
+    PrintOptions o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (i + 1 >= args.size()) return std::nullopt;
+        const QString value = args[++i];
+        if (a == QLatin1String("--db")) {
+            o.db = value;
+        } else if (a == QLatin1String("--key")) {
+            o.key = value;
+        } else if (a == QLatin1String("--pdf")) {
+            o.pdf = value;
+        } else if (a == QLatin1String("--date")) {
+            o.date = QDate::fromString(value, Qt::ISODate);
+            if (!o.date.isValid()) return std::nullopt;
+        } else if (a == QLatin1String("--var")) {
+            const qsizetype eq = value.indexOf(u'=');
+            if (eq <= 0) return std::nullopt;
+            o.vars.append({value.left(eq), value.mid(eq + 1)});
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (o.db.isEmpty() || o.key.isEmpty() || o.pdf.isEmpty()) return std::nullopt;
+    return o;
+}
+
+std::optional<bool> booleanValue(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes")) return true;
+    if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("no")) return false;
+    return std::nullopt;
+}
+
+// The text of --var in the type the template declares for the variable (text when undeclared).
+std::optional<QVariant> typedValue(const reports::Report& report, const QString& name, const QString& text) {
+    const auto& declared = report.reportTemplate()->variables;
+    const auto it =
+        std::find_if(declared.begin(), declared.end(), [&](const auto& v) { return v.name == name; });
+    if (it == declared.end()) return QVariant(text);
+    bool ok = true;
+    switch (it->value.typeId()) {
+    case QMetaType::LongLong: {
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        return ok ? std::optional<QVariant>(n) : std::nullopt;
+    }
+    case QMetaType::Double: {
+        const double x = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+        return ok ? std::optional<QVariant>(x) : std::nullopt;
+    }
+    case QMetaType::Bool: {
+        const std::optional<bool> b = booleanValue(text);
+        return b ? std::optional<QVariant>(*b) : std::nullopt;
+    }
+    case QMetaType::QDateTime: {
+        QDateTime dt = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        if (!dt.isValid()) dt = QDate::fromString(text.trimmed(), Qt::ISODate).startOfDay();
+        return dt.isValid() ? std::optional<QVariant>(dt) : std::nullopt;
+    }
+    default:
+        return QVariant(text);
+    }
+}
+
+bool setVariables(reports::Report& report, const PrintOptions& o) {
+    for (const auto& [name, text] : o.vars) {
+        const std::optional<QVariant> value = typedValue(report, name, text);
+        if (!value) {
+            printErr(QStringLiteral("--var %1: значение «%2» не подходит к типу переменной шаблона")
+                         .arg(name, text));
+            return false;
+        }
+        report.setVariable(name, *value);
+    }
+    return true;
+}
+
+int printReport(db::TFDB& fdb, const PrintOptions& o) {
+    refdata::LoadCarrierCach(fdb);
+    reports::TemplateStore store(fdb);
+    store.LoadDocumentCache();
+    reports::Report report;
+    QString error;
+    if (!store.LoadReport(o.key, report, o.date, &error)) {
+        printErr(error);
+        return 1;
+    }
+    if (!setVariables(report, o)) return 2;
+    if (!report.prepare()) {
+        printErr(report.errorString());
+        return 1;
+    }
+    const auto document = report.preparedDocument();
+    if (!reports::exportPdf(*document, o.pdf, {}, &error)) {
+        printErr(error);
+        return 1;
+    }
+    std::printf("%s: страниц %d\n", qPrintable(o.pdf), int(document->pageCount()));
+    return 0;
+}
+
+} // namespace
+
+int runPrint(const QStringList& args) {
+    const std::optional<PrintOptions> options = parseOptions(args);
+    if (!options) {
+        printErr(QString::fromLatin1(kUsage));
+        return 2;
+    }
+    // A mistyped path must not create a new database.
+    if (!QFileInfo::exists(options->db)) {
+        printErr(QStringLiteral("Файл %1 не найден").arg(options->db));
+        return 1;
+    }
+    db::ConnectionParams params;
+    params.path = QFileInfo(options->db).absoluteFilePath();
+    db::TFDB fdb(params);
+    if (!fdb.ConnectDatabase()) {
+        printErr(fdb.lastError());
+        return 1;
+    }
+    try {
+        const int status = printReport(fdb, *options);
+        fdb.Disconnect();
+        return status;
+    } catch (const db::DbError& e) {
+        printErr(e.message());
+        return 1;
+    }
+}
+
+} // namespace vorlan::cli

@@ -1,0 +1,103 @@
+// vorlan-cli print: the stored version valid on the date, with the variables
+// given, written as a PDF; clear failures for a missing key, file or argument.
+
+#include "ReportTestSupport.h"
+#include "StoreTestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vorlan::reports::test;
+
+namespace {
+
+const QByteArray kCountTemplate = R"(<report name="Проба">
+  <variable name="NAME" type="text">нет</variable>
+  <variable name="COUNT" type="integer">0</variable>
+  <reportTitle name="Title" height="20">
+    <text name="Caption" left="0" top="0" width="180" height="8">Вторая версия: [NAME]</text>
+    <text name="Next" left="0" top="8" width="180" height="8">Следующий номер [COUNT + 1]</text>
+  </reportTitle>
+</report>)";
+
+class PrintCommandTest : public StoreDatabase {
+protected:
+    PrintCommandTest() {
+        addVersion("E_TEST", QDate(2018, 1, 1), QDate(2023, 12, 31), labelTemplate("Первая версия"));
+        addVersion("E_TEST", QDate(2024, 1, 1), QDate(2030, 12, 31), kCountTemplate);
+        fdb.reset(); // the command opens the file on its own
+    }
+
+    QString run(const QStringList& args, int* status) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(VORLAN_CLI), QStringList{"print"} + args);
+        p.waitForFinished(120000);
+        *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return QString::fromUtf8(p.readAll());
+    }
+
+    QString pdfFileText(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return pdfText(file.readAll());
+    }
+
+    QTemporaryDir dir;
+    QString pdf = dir.filePath("out.pdf");
+};
+
+} // namespace
+
+TEST_F(PrintCommandTest, WritesThePdfOfTheVersionInForceWithTheVariables) {
+    if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
+    int status = -1;
+    QString out = run({"--db", scratch->params.path, "--key", "E_TEST", "--date", "2024-06-01", "--var",
+                       "NAME=Иванов И.И.", "--var", "COUNT=41", "--pdf", pdf},
+                      &status);
+    ASSERT_EQ(status, 0) << out.toStdString();
+    QString text = pdfFileText(pdf);
+    EXPECT_TRUE(text.contains("Вторая версия: Иванов И.И.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Следующий номер 42")) << "integer variable: " << text.toStdString();
+
+    out = run({"--db", scratch->params.path, "--key", "E_TEST", "--date", "2023-12-31", "--var",
+               "NAME=Петров", "--pdf", pdf},
+              &status);
+    ASSERT_EQ(status, 0) << out.toStdString();
+    text = pdfFileText(pdf);
+    EXPECT_TRUE(text.contains("Первая версия: Петров")) << text.toStdString();
+}
+
+TEST_F(PrintCommandTest, FailuresAreReportedAndWriteNoPdf) {
+    if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
+    const QString db = scratch->params.path;
+    const QString missingDb = dir.filePath("missing.fdb");
+    struct Case {
+        QStringList args;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"--db", db, "--key", "E_NONE", "--pdf", pdf}, 1, "Документ не найден"},
+        {{"--db", db, "--key", "e_test", "--pdf", pdf}, 1, "Документ не найден"},
+        {{"--db", db, "--key", "E_TEST", "--date", "2017-12-31", "--pdf", pdf}, 1, "Документ не найден"},
+        {{"--db", db, "--key", "E_TEST", "--date", "2024-06-01", "--var", "COUNT=много", "--pdf", pdf},
+         2,
+         "COUNT"},
+        {{"--db", missingDb, "--key", "E_TEST", "--pdf", pdf}, 1, "missing.fdb"},
+        {{"--db", db, "--key", "E_TEST", "--date", "01.06.2024", "--pdf", pdf}, 2, "usage"},
+        {{"--db", db, "--key", "E_TEST"}, 2, "usage"},
+        {{"--db", db, "--key", "E_TEST", "--var", "NAME", "--pdf", pdf}, 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        const QString out = run(c.args, &status);
+        EXPECT_EQ(status, c.status) << c.args.join(' ').toStdString() << "\n" << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.output))) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(missingDb)) << "a mistyped path creates no database";
+}
