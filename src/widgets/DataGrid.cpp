@@ -341,6 +341,12 @@ int DataGrid::columnWidth(int c) const {
     return m_header->isSectionHidden(c) ? column(c).width : m_header->sectionSize(c);
 }
 
+void DataGrid::setColumnStretch(int c, bool on) {
+    if (c < 0 || c >= columnCount()) return;
+    m_header->setSectionResizeMode(
+        c, on ? QHeaderView::Stretch : (column(c).resizable ? QHeaderView::Interactive : QHeaderView::Fixed));
+}
+
 int DataGrid::visualIndex(int c) const {
     return m_header->visualIndex(c);
 }
@@ -376,12 +382,12 @@ void DataGrid::setCurrentRow(int row) {
 
 int DataGrid::currentColumn() const {
     const QModelIndex current = m_view->currentIndex();
-    if (current.isValid()) return current.column();
+    if (current.isValid() && !m_header->isSectionHidden(current.column())) return current.column();
     for (int visual = 0; visual < columnCount(); ++visual) {
         const int logical = m_header->logicalIndex(visual);
         if (!m_header->isSectionHidden(logical)) return logical;
     }
-    return -1;
+    return current.isValid() ? current.column() : -1;
 }
 
 int DataGrid::sourceRow(int row) const {

@@ -66,6 +66,8 @@ public:
     bool isColumnVisible(int column) const;
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
+    // The column takes the width the others leave (the user no longer resizes it).
+    void setColumnStretch(int column, bool on = true);
     // Position on screen; moving keeps the column's index.
     int visualIndex(int column) const;
     void moveColumn(int column, int toVisual);
@@ -76,6 +78,7 @@ public:
     int rowCount() const;
     int currentRow() const;
     void setCurrentRow(int row);
+    // The column of the current cell, or the first shown column.
     int currentColumn() const;
     int sourceRow(int row) const;
     QVariant value(int row, int column) const;

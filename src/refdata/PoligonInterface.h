@@ -1,0 +1,56 @@
+#pragma once
+// What the selection boxes need from the data module: the three choices and the three lookups by id.
+// The boxes hold an IPoligonInterface and never see TFDB; FDBPoligonInterface is TFDB's side of it.
+
+#include "refdata/SelectionRecords.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace vorlan::db {
+class TFDB;
+}
+
+namespace vorlan::refdata {
+
+class IPoligonInterface {
+public:
+    virtual ~IPoligonInterface() = default;
+
+    virtual void SelectPoligons(const TSelectPoligon& current, bool multi, TSelectPoligon& value) = 0;
+    // Names of the landfills of a comma-separated id list, joined by ", ".
+    virtual QString PoligonNamesOf(const QString& ids) = 0;
+    virtual void SelectCarriers(const TSelectCARRIERS& current, int parent, TSelectCARRIERS& value,
+                                bool multi, int16_t kind) = 0;
+    virtual void CarrierByID(int id, TSelectCARRIERS& value) = 0;
+    virtual void PoligonByID(int id, TSelectPoligon& value) = 0;
+    virtual void SelectGarbageSources(const TSelectGarbageSource& current, bool multi,
+                                      TSelectGarbageSource& value) = 0;
+    virtual void GarbageSourceByID(int id, TSelectGarbageSource& value) = 0;
+};
+
+// The data module's implementation: choices over its caches and counterparty window, lookups on its
+// scratch query. Dialogs belong to `owner` (or the active window).
+class FDBPoligonInterface : public IPoligonInterface {
+public:
+    explicit FDBPoligonInterface(db::TFDB& fdb, QWidget* owner = nullptr) : m_fdb(fdb), m_owner(owner) {}
+
+    void SelectPoligons(const TSelectPoligon& current, bool multi, TSelectPoligon& value) override;
+    QString PoligonNamesOf(const QString& ids) override;
+    void SelectCarriers(const TSelectCARRIERS& current, int parent, TSelectCARRIERS& value, bool multi,
+                        int16_t kind) override;
+    void CarrierByID(int id, TSelectCARRIERS& value) override;
+    void PoligonByID(int id, TSelectPoligon& value) override;
+    void SelectGarbageSources(const TSelectGarbageSource& current, bool multi,
+                              TSelectGarbageSource& value) override;
+    void GarbageSourceByID(int id, TSelectGarbageSource& value) override;
+
+private:
+    db::TFDB& m_fdb;
+    QWidget* m_owner;
+};
+
+} // namespace vorlan::refdata
