@@ -7,11 +7,20 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 #include <unistd.h>
 
 namespace vorlan::testing {
+
+// Each test program keeps the embedded engine's locks in a folder of its own, so a test program that
+// hangs or is killed never holds a lock that another one waits for. Child processes inherit it.
+inline const bool kOwnLockFolder = [] {
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir::tempPath() + QStringLiteral("/vorlan-test-lock-%1").arg(getpid())));
+    return true;
+}();
 
 inline bool usingServer() { return !qEnvironmentVariableIsEmpty("VORLAN_TEST_SERVER"); }
 
