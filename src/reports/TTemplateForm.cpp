@@ -86,8 +86,9 @@ TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& dat
         s.params.append({QStringLiteral("DT1"), *date});
     }
     if (!search.isEmpty()) {
-        s.select += QStringLiteral("\nand(R.REPORT CONTAINING :SEARCH)");
-        s.params.append({QStringLiteral("SEARCH"), search.toUtf8()});
+        // Bound as text: a binary parameter finds no text beyond Latin letters in the binary column.
+        s.select += QStringLiteral("\nand(R.REPORT CONTAINING cast(:SEARCH as varchar(8191) character set UTF8))");
+        s.params.append({QStringLiteral("SEARCH"), search});
     }
     return s;
 }
