@@ -15,10 +15,15 @@ QVariant IdVariant(const std::optional<int>& id) {
 
 } // namespace
 
-bool TTypedSelectBox::guarded(const std::function<void()>& work) {
-    if (!m_fdb) return false;
+IPoligonInterface* TTypedSelectBox::poligonInterface() const {
+    return m_fdb ? m_fdb : FindPoligonInterface();
+}
+
+bool TTypedSelectBox::guarded(const std::function<void(IPoligonInterface&)>& work) {
+    IPoligonInterface* fdb = poligonInterface();
+    if (!fdb) return false;
     try {
-        work();
+        work(*fdb);
         return true;
     } catch (const std::exception& e) {
         widgets::ShowError(QGuiApplication::applicationDisplayName(), QString::fromUtf8(e.what()), this);
@@ -35,7 +40,8 @@ void TCARRIERSSelectBox::Select(int id, const QString& name) {
     TSelectCARRIERS value;
     value._id = id;
     value.Name = name;
-    if (name.isEmpty() && !guarded([&] { m_fdb->CarrierByID(id, value); })) value.Name.clear();
+    if (name.isEmpty() && !guarded([&](IPoligonInterface& fdb) { fdb.CarrierByID(id, value); }))
+        value.Name.clear();
     m_value = value;
     setSelectedID(id);
     setText(m_value.Name);
@@ -49,7 +55,10 @@ void TCARRIERSSelectBox::clear_all() {
 
 void TCARRIERSSelectBox::FindButtonClick() {
     TSelectCARRIERS chosen;
-    if (!guarded([&] { m_fdb->SelectCarriers(m_value, m_parent, chosen, m_extendet, m_stype); })) return;
+    if (!guarded([&](IPoligonInterface& fdb) {
+            fdb.SelectCarriers(m_value, m_parent, chosen, m_extendet, m_stype);
+        }))
+        return;
     if (chosen._id == m_value._id && chosen.Name == m_value.Name) return;
     m_value = chosen;
     setText(chosen.Name);
@@ -68,7 +77,8 @@ void TPoligonSelectBox::Select(int id, const QString& name) {
     m_value.Poligonname = name;
     if (name.isEmpty()) {
         TSelectPoligon found;
-        if (guarded([&] { m_fdb->PoligonByID(id, found); })) m_value.Poligonname = found.Poligonname;
+        if (guarded([&](IPoligonInterface& fdb) { fdb.PoligonByID(id, found); }))
+            m_value.Poligonname = found.Poligonname;
     }
     setText(m_value.Poligonname.isEmpty() ? DefaultText() : m_value.Poligonname);
     emit OnSelectChange();
@@ -81,7 +91,7 @@ void TPoligonSelectBox::clear_all() {
 
 void TPoligonSelectBox::FindButtonClick() {
     TSelectPoligon chosen;
-    if (!guarded([&] { m_fdb->SelectPoligons(m_value, m_extendet, chosen); })) return;
+    if (!guarded([&](IPoligonInterface& fdb) { fdb.SelectPoligons(m_value, m_extendet, chosen); })) return;
     if (chosen._ID == m_value._ID && !chosen.multiselectarray && !m_value.multiselectarray) return;
     m_value = chosen;
     setText(chosen.Poligonname.isEmpty() ? DefaultText() : chosen.Poligonname);
@@ -100,7 +110,8 @@ void TGarbageSourceSelectBox::Select(int id, const QString& name) {
     m_value.Name = name;
     if (name.isEmpty()) {
         TSelectGarbageSource found;
-        if (guarded([&] { m_fdb->GarbageSourceByID(id, found); })) m_value.Name = found.Name;
+        if (guarded([&](IPoligonInterface& fdb) { fdb.GarbageSourceByID(id, found); }))
+            m_value.Name = found.Name;
     }
     setText(m_value.Name.isEmpty() ? DefaultText() : m_value.Name);
     emit OnSelectChange();
@@ -113,7 +124,8 @@ void TGarbageSourceSelectBox::clear_all() {
 
 void TGarbageSourceSelectBox::FindButtonClick() {
     TSelectGarbageSource chosen;
-    if (!guarded([&] { m_fdb->SelectGarbageSources(m_value, m_extendet, chosen); })) return;
+    if (!guarded([&](IPoligonInterface& fdb) { fdb.SelectGarbageSources(m_value, m_extendet, chosen); }))
+        return;
     if (chosen._id == m_value._id && !chosen.multiselectarray && !m_value.multiselectarray) return;
     m_value = chosen;
     setText(chosen.Name.isEmpty() ? DefaultText() : chosen.Name);

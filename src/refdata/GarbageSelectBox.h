@@ -20,14 +20,16 @@ class TTypedSelectBox : public TSelectBox {
 public:
     explicit TTypedSelectBox(QWidget* parent = nullptr) : TSelectBox(parent) {}
 
+    // Without an interface of its own the box uses the one named "FDB" (FindPoligonInterface).
     void setPoligonInterface(IPoligonInterface* fdb) { m_fdb = fdb; }
-    IPoligonInterface* poligonInterface() const { return m_fdb; }
+    IPoligonInterface* poligonInterface() const;
     bool ExtendetSelect() const { return m_extendet; }
     void setExtendetSelect(bool on) { m_extendet = on; }
 
 protected:
-    // Runs a lookup or a choice; a database error is shown and leaves the box as it was.
-    bool guarded(const std::function<void()>& work);
+    // Runs a lookup or a choice with the interface; a database error is shown and leaves the box as
+    // it was. False when there is no interface or the work failed.
+    bool guarded(const std::function<void(IPoligonInterface&)>& work);
 
     IPoligonInterface* m_fdb = nullptr;
     bool m_extendet = false;

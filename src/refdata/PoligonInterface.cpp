@@ -4,9 +4,17 @@
 #include "refdata/Caches.h"
 #include "refdata/Choosers.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace vorlan::refdata {
+
+IPoligonInterface* FindPoligonInterface() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return nullptr;
+    QObject* fdb = app->findChild<QObject*>(QStringLiteral("FDB"), Qt::FindDirectChildrenOnly);
+    return fdb ? qobject_cast<IPoligonInterface*>(fdb) : nullptr;
+}
 
 void FDBPoligonInterface::SelectPoligons(const TSelectPoligon& current, bool multi, TSelectPoligon& value) {
     refdata::SelectPoligons(m_fdb, current, multi, value, m_owner);

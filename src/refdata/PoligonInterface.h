@@ -4,6 +4,7 @@
 
 #include "refdata/SelectionRecords.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -32,11 +33,21 @@ public:
     virtual void GarbageSourceByID(int id, TSelectGarbageSource& value) = 0;
 };
 
+} // namespace vorlan::refdata
+
+Q_DECLARE_INTERFACE(vorlan::refdata::IPoligonInterface, "{BD110F0C-4D99-445E-9BCB-7CDA3911A771}")
+
+namespace vorlan::refdata {
+
 // The data module's implementation: choices over its caches and counterparty window, lookups on its
-// scratch query. Dialogs belong to `owner` (or the active window).
-class FDBPoligonInterface : public IPoligonInterface {
+// scratch query. Dialogs belong to `owner` (or the active window). Named "FDB" as a child of the
+// application object, it is the interface every box finds by itself (FindPoligonInterface).
+class FDBPoligonInterface : public QObject, public IPoligonInterface {
+    Q_OBJECT
+    Q_INTERFACES(vorlan::refdata::IPoligonInterface)
 public:
-    explicit FDBPoligonInterface(db::TFDB& fdb, QWidget* owner = nullptr) : m_fdb(fdb), m_owner(owner) {}
+    explicit FDBPoligonInterface(db::TFDB& fdb, QWidget* owner = nullptr, QObject* parent = nullptr)
+        : QObject(parent), m_fdb(fdb), m_owner(owner) {}
 
     void SelectPoligons(const TSelectPoligon& current, bool multi, TSelectPoligon& value) override;
     QString PoligonNamesOf(const QString& ids) override;
@@ -52,5 +63,8 @@ private:
     db::TFDB& m_fdb;
     QWidget* m_owner;
 };
+
+// The interface of the object named "FDB" among the application object's children, if any.
+IPoligonInterface* FindPoligonInterface();
 
 } // namespace vorlan::refdata

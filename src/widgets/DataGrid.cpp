@@ -413,12 +413,20 @@ CellParams DataGrid::cellParams(int row, int c) const {
 CellParams DataGrid::cellParams(const CellRef& cell) const {
     CellParams p;
     p.text = m_model->cellText(cell.row, cell.column);
+    return applyHandlers(cell, std::move(p));
+}
+
+CellParams DataGrid::applyHandlers(const CellRef& cell, CellParams p) const {
     if (onCellParams) onCellParams(cell, p);
     if (cell.column >= 0 && cell.column < columnCount()) {
         const GridColumn& c = column(cell.column);
         if (c.onCellParams) c.onCellParams(cell, p);
     }
     return p;
+}
+
+bool DataGrid::hasCellHandlers(int c) const {
+    return bool(onCellParams) || (c >= 0 && c < columnCount() && bool(column(c).onCellParams));
 }
 
 void DataGrid::setCellEditable(std::function<bool(int, int)> editable) {

@@ -87,6 +87,10 @@ public:
     // What a cell shows after the grid's and the column's handlers (the export reads this too).
     CellParams cellParams(int row, int column) const;
     CellParams cellParams(const CellRef& cell) const;
+    // Runs the grid's handler and then the column's on parameters the caller prepared (the export
+    // starts from its own "not set" text and colours).
+    CellParams applyHandlers(const CellRef& cell, CellParams params) const;
+    bool hasCellHandlers(int column) const;
     // Handler asked for every cell before the column's own.
     CellParamsHandler onCellParams;
     // Decides per cell whether it may be edited (besides read-only and the allowed operations).

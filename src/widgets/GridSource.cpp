@@ -4,68 +4,79 @@
 
 namespace vorlan::widgets {
 
-DataSetSource::DataSetSource(db::DataSet& data, QObject* parent) : GridSource(parent), m_data(data) {
-    connect(&m_data, &db::DataSet::reset, this, &GridSource::reset);
-    connect(&m_data, &db::DataSet::rowChanged, this, &GridSource::rowChanged);
-    connect(&m_data, &db::DataSet::rowInserted, this, &GridSource::rowInserted);
-    connect(&m_data, &db::DataSet::rowRemoved, this, &GridSource::rowRemoved);
-    connect(&m_data, &db::DataSet::currentChanged, this, &GridSource::currentChanged);
+DataSetSource::DataSetSource(db::DataSet& data, QObject* parent) : GridSource(parent), m_data(&data) {
+    connect(&data, &db::DataSet::reset, this, &GridSource::reset);
+    connect(&data, &db::DataSet::rowChanged, this, &GridSource::rowChanged);
+    connect(&data, &db::DataSet::rowInserted, this, &GridSource::rowInserted);
+    connect(&data, &db::DataSet::rowRemoved, this, &GridSource::rowRemoved);
+    connect(&data, &db::DataSet::currentChanged, this, &GridSource::currentChanged);
+    // A data set that goes before its grid leaves the grid empty, not dangling.
+    connect(&data, &QObject::destroyed, this, [this] {
+        m_data = nullptr;
+        emit reset();
+    });
+}
+
+db::DataSet& DataSetSource::dataSet() const {
+    return *m_data;
 }
 
 int DataSetSource::rowCount() const {
-    return m_data.isActive() ? m_data.recordCount() : 0;
+    return m_data && m_data->isActive() ? m_data->recordCount() : 0;
 }
 
 QStringList DataSetSource::fieldNames() const {
-    return m_data.fieldNames();
+    return m_data ? m_data->fieldNames() : QStringList();
 }
 
 int DataSetSource::fieldIndex(const QString& name) const {
-    return m_data.fieldIndex(name);
+    return m_data ? m_data->fieldIndex(name) : -1;
 }
 
 QVariant DataSetSource::value(int row, int field) const {
-    return m_data.value(row, field);
+    return m_data ? m_data->value(row, field) : QVariant();
 }
 
 int DataSetSource::currentRow() const {
-    return m_data.currentRow();
+    return m_data ? m_data->currentRow() : -1;
 }
 
 void DataSetSource::setCurrentRow(int row) {
-    if (m_data.currentRow() != row) m_data.setCurrentRow(row);
+    if (m_data && m_data->currentRow() != row) m_data->setCurrentRow(row);
 }
 
 void DataSetSource::setValue(int row, int field, const QVariant& value) {
-    if (field < 0 || field >= m_data.fieldCount()) return;
+    if (!m_data || field < 0 || field >= m_data->fieldCount()) return;
     // Moving to another row posts the pending edit; staying on the row must not.
-    if (m_data.currentRow() != row) m_data.setCurrentRow(row);
-    m_data.setFieldValue(m_data.fieldNames()[field], value);
+    if (m_data->currentRow() != row) m_data->setCurrentRow(row);
+    m_data->setFieldValue(m_data->fieldNames()[field], value);
 }
 
 bool DataSetSource::isEditing() const {
-    return m_data.state() == db::DataSet::State::Edit || m_data.state() == db::DataSet::State::Insert;
+    return m_data &&
+           (m_data->state() == db::DataSet::State::Edit || m_data->state() == db::DataSet::State::Insert);
 }
 
 bool DataSetSource::isInserting() const {
-    return m_data.state() == db::DataSet::State::Insert;
+    return m_data && m_data->state() == db::DataSet::State::Insert;
 }
 
 void DataSetSource::post() {
-    m_data.post();
+    if (m_data) m_data->post();
 }
 
 void DataSetSource::cancel() {
-    m_data.cancel();
+    if (m_data) m_data->cancel();
 }
 
 void DataSetSource::append() {
-    m_data.append();
+    if (m_data) m_data->append();
 }
 
 void DataSetSource::deleteRow(int row) {
-    if (m_data.currentRow() != row) m_data.setCurrentRow(row);
-    m_data.deleteRecord();
+    if (!m_data) return;
+    if (m_data->currentRow() != row) m_data->setCurrentRow(row);
+    m_data->deleteRecord();
 }
 
 } // namespace vorlan::widgets

@@ -3,6 +3,7 @@
 // only lists its rows, gives their values and takes edits.
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -52,7 +53,7 @@ class DataSetSource : public GridSource {
 public:
     explicit DataSetSource(db::DataSet& data, QObject* parent = nullptr);
 
-    db::DataSet& dataSet() const { return m_data; }
+    db::DataSet& dataSet() const;
 
     int rowCount() const override;
     QStringList fieldNames() const override;
@@ -69,7 +70,7 @@ public:
     void deleteRow(int row) override;
 
 private:
-    db::DataSet& m_data;
+    QPointer<db::DataSet> m_data;
 };
 
 } // namespace vorlan::widgets

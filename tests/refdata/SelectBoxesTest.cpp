@@ -18,6 +18,9 @@
 #include "widgets/MessageBox.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -244,6 +247,23 @@ TEST_F(SelectBoxesTest, WasteSourcesChosenAndCancelled) {
     EXPECT_EQ(box->GarbageSource().GetSQLINstring(), QString::number(cache[0].id));
 }
 
+TEST_F(SelectBoxesTest, BoxesFindTheDataModuleByName) {
+    TPoligonSelectBox box;
+    const int id = fdb->PoligonCach.first().id;
+    box.Select(id, QString());
+    EXPECT_TRUE(box.text().isEmpty()) << "no interface: no lookup";
+    {
+        FDBPoligonInterface named(*fdb, nullptr, QCoreApplication::instance());
+        named.setObjectName(QStringLiteral("FDB"));
+        EXPECT_EQ(FindPoligonInterface(), &named);
+        box.Select(id, QString());
+        EXPECT_EQ(box.text(), fdb->PoligonCach.first().name);
+        EXPECT_EQ(named.PoligonNamesOf(QString::number(id)), fdb->PoligonCach.first().name);
+        EXPECT_EQ(named.PoligonNamesOf(QString()), QString());
+    }
+    EXPECT_EQ(FindPoligonInterface(), nullptr);
+}
+
 TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
     const QList<int> expected =
         ids("select IND from CARRIERS where FTYPE=0 and DEL=0 and REGION=27 and SUB_IND=0");
@@ -428,6 +448,29 @@ TEST_F(SelectBoxesTest, AddingAndDeletingACounterpartyWriteKindAndRegion) {
     EXPECT_EQ(scalar(QStringLiteral("select DEL from CARRIERS where IND=%1").arg(ind)).toInt(), 1);
     EXPECT_EQ(grid.rowCount(), before);
     EXPECT_EQ(rowOf(grid, "IND", ind), -1);
+}
+
+TEST_F(SelectBoxesTest, OpensAsAChildOfTheFrame) {
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(900, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QPointer<TProprietorForm> form = TProprietorForm::OpenAsChild(*fdb, *area, 1);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->SelectButton->isEnabled());
+    EXPECT_EQ(form->parentWidget()->height(), area->viewport()->height());
+    EXPECT_EQ(
+        form->grid()->rowCount(),
+        scalar("select count(*) from CARRIERS where FTYPE=1 and REGION=27 and DEL=0 and SUB_IND=0").toInt());
+    form->grid()->setCurrentRow(0);
+    doubleClickRow(*form->grid(), 0); // starts editing, chooses nothing
+    EXPECT_TRUE(form->isVisible());
+    form->grid()->postEdits();
+    form->CloseButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form) << "the child frees itself";
 }
 
 TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {

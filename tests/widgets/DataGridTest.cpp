@@ -10,6 +10,7 @@
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,7 +52,9 @@ protected:
         set.reset();
     }
     static void addColumns(DataGrid& g) {
-        g.addColumn(QStringLiteral("IND"), QStringLiteral("Код"), 40).readOnly = true;
+        GridColumn& ind = g.addColumn(QStringLiteral("IND"), QStringLiteral("Код"), 40);
+        ind.readOnly = true;
+        ind.footer = FooterKind::Count;
         g.addColumn(QStringLiteral("NAME"), QStringLiteral("Сведения|Фамилия"), 120);
         GridColumn& qty = g.addColumn(QStringLiteral("QTY"), QStringLiteral("Сведения|Объем"), 70);
         qty.displayFormat = QStringLiteral("0.###");
@@ -130,6 +133,7 @@ TEST_F(DataGridTest, ShowsFormattedCellsTitlesAndCount) {
     EXPECT_EQ(grid->model()->headerData(2, Qt::Vertical).toInt(), 3); // row numbers
     EXPECT_EQ(grid->statusText(), QStringLiteral("Записей: 6"));
     EXPECT_EQ(grid->footerText(3), QStringLiteral("1000"));
+    EXPECT_EQ(grid->footerText(0), QStringLiteral("6"));
     EXPECT_EQ(grid->footerText(2), QStringLiteral("17,22")); // 17.2206 by "0.##"
     SaveShot(*grid, QStringLiteral("datagrid"));
 }
@@ -179,6 +183,7 @@ TEST_F(DataGridTest, FilterRowAndSearchPanel) {
     EXPECT_EQ(shown("IND"), QStringList({"1", "3", "6"}));
     EXPECT_EQ(grid->statusText(), QStringLiteral("Записей: 3"));
     EXPECT_EQ(grid->footerText(3), QStringLiteral("800")) << "footers sum the rows shown";
+    EXPECT_EQ(grid->footerText(0), QStringLiteral("3")) << "and count them";
     SaveShot(*grid, QStringLiteral("datagrid-filter-row"));
 
     struct Case {
@@ -258,6 +263,16 @@ TEST_F(DataGridTest, HandlersDecideCellsGridFirstThenColumn) {
     EXPECT_FALSE(second.background.isValid());
     EXPECT_EQ(second.text, QStringLiteral("100"));
     EXPECT_EQ(grid->displayText(0, 3), QStringLiteral("много"));
+    // The export starts from its own "not set" text and sees what the handlers changed.
+    CellParams blank;
+    blank.text = QStringLiteral("|#|");
+    EXPECT_EQ(grid->applyHandlers(CellRef{grid.get(), 1, 3, grid->value(1, 3)}, blank).text,
+              QStringLiteral("|#|"));
+    EXPECT_EQ(grid->applyHandlers(CellRef{grid.get(), 0, 3, grid->value(0, 3)}, blank).text,
+              QStringLiteral("много"));
+    EXPECT_TRUE(grid->hasCellHandlers(3));
+    grid->onCellParams = nullptr;
+    EXPECT_FALSE(grid->hasCellHandlers(1));
     grid->view()->viewport()->repaint();
     EXPECT_EQ(painted, 6) << "the paint handler runs once per shown row";
     SaveShot(*grid, QStringLiteral("datagrid-handlers"));
@@ -415,6 +430,20 @@ TEST_F(DataGridTest, EditsPostWhenTheRowChanges) {
     EXPECT_EQ(database->scalar("select FLAG from GRID_T where IND=2").toInt(), 1);
     EXPECT_EQ(database->scalar("select KIND from GRID_T where IND=2").toInt(), 3);
 
+    // The key column's editor offers the captions and stores the key.
+    const QModelIndex kindCell = grid->model()->index(row, 5);
+    grid->setCurrentRow(row);
+    grid->view()->setCurrentIndex(kindCell);
+    grid->view()->edit(kindCell);
+    auto* combo = qobject_cast<QComboBox*>(grid->view()->indexWidget(kindCell));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Акула"));
+    combo->setCurrentIndex(1); // "Бочка"
+    grid->postEdits();
+    EXPECT_EQ(database->scalar("select KIND from GRID_T where IND=2").toInt(), 2);
+
     // A number typed with a decimal comma; a word where a number belongs is refused.
     MessageInterceptor messages;
     grid->setCurrentRow(row);
@@ -424,12 +453,13 @@ TEST_F(DataGridTest, EditsPostWhenTheRowChanges) {
     grid->postEdits();
     EXPECT_DOUBLE_EQ(database->scalar("select QTY from GRID_T where IND=2").toDouble(), 4.75);
 
-    // A new row through the Insert key: the name is typed into the first editable cell.
+    // A new row through the Insert key: the name is typed into the current column.
+    grid->view()->setCurrentIndex(grid->model()->index(row, 1));
     grid->view()->setFocus();
     QTest::keyClick(grid->view(), Qt::Key_Insert);
     EXPECT_EQ(grid->rowCount(), 7);
     EXPECT_EQ(grid->currentRow(), 6);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* editor = qobject_cast<QLineEdit*>(grid->view()->indexWidget(grid->view()->currentIndex()));
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("Новиков"));
     grid->postEdits();
@@ -477,6 +507,18 @@ TEST_F(DataGridTest, BusyNoticeAndEmptyText) {
         EXPECT_TRUE(grid->isBusy());
     }
     EXPECT_FALSE(grid->isBusy());
+}
+
+TEST_F(DataGridTest, ADataSetGoneBeforeItsGridLeavesItEmpty) {
+    auto other = database->openSet();
+    DataGrid g;
+    g.setDataSet(&other->data);
+    g.show();
+    EXPECT_EQ(g.rowCount(), 6);
+    other.reset();
+    EXPECT_EQ(g.rowCount(), 0);
+    g.repaint();
+    EXPECT_EQ(g.statusText(), QStringLiteral("Записей: 0"));
 }
 
 TEST(DataGridMemTable, PinnedRowsAndInsertedRows) {
