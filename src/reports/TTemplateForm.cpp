@@ -191,7 +191,11 @@ void TTemplate_form::buildGrid() {
     DBGridEh1 = new widgets::DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     widgets::DataGrid& g = *DBGridEh1;
-    g.addColumn(QStringLiteral("VERSIONS"), QStringLiteral("VERSIONS")).visible = false;
+    widgets::GridColumn versions;
+    versions.field = QStringLiteral("VERSIONS");
+    versions.title = QStringLiteral("VERSIONS");
+    versions.visible = false;
+    g.addColumn(versions);
     g.addColumn(QStringLiteral("ID"), QStringLiteral("Код"), 50).readOnly = true;
     g.addColumn(QStringLiteral("KNAME"), QStringLiteral("Код"), 160).readOnly = true;
     g.addColumn(QStringLiteral("BEGINFROM"), QStringLiteral("Действует|С"), 80).displayFormat =
@@ -202,7 +206,7 @@ void TTemplate_form::buildGrid() {
     g.addColumn(QStringLiteral("INFO"), QStringLiteral("Дополнительная информация"), 240);
     g.addColumn(QStringLiteral("EXTPARAM"), QStringLiteral("Параметр|Значение"), 80);
     g.addColumn(QStringLiteral("EXTPARAM_INFO"), QStringLiteral("Параметр|Описание"), 180);
-    g.addColumn(QStringLiteral("EDITDATE"), QStringLiteral("Последнее изменение"), 130).readOnly = true;
+    g.addColumn(QStringLiteral("EDITDATE"), QStringLiteral("Последнее изменение"), 160).readOnly = true;
     g.setKeyField(QStringLiteral("ID"));
     g.setAlternatingRowColors(true);
     // Cells are changed in place; rows are added and deleted only through the toolbar.

@@ -168,7 +168,7 @@ TEST_F(TemplateFormTest, OpensWithTodayTickedAndTheColumnsInOrder) {
     ASSERT_EQ(g.columnCount(), fields.size());
     for (int i = 0; i < fields.size(); ++i)
         EXPECT_EQ(g.column(i).field, fields[i]);
-    EXPECT_FALSE(g.column(0).visible);
+    EXPECT_FALSE(g.isColumnVisible(0));
     EXPECT_EQ(g.column(3).title, "Действует|С");
     for (int readOnly : {1, 2, 5, 9})
         EXPECT_TRUE(g.column(readOnly).readOnly) << readOnly;
