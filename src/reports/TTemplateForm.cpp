@@ -10,6 +10,7 @@
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,9 +26,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTableView>
 #include <QShortcut>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,11 +43,11 @@ const QString kInsert = QStringLiteral(
     "INSERT INTO REPORT_TEMPLATE (EXTPARAM,EXTPARAM_INFO,KNAME,BEGINFROM,ENDTO,VERIFI_IDS) VALUES "
     "(:EXTPARAM,:EXTPARAM_INFO,:KNAME,:BEGINFROM,:ENDTO,:VERIFI_IDS) RETURNING ID");
 
-const QString kUpdate = QStringLiteral(
-    "Update REPORT_TEMPLATE set\n"
-    "EXTPARAM=:EXTPARAM,EXTPARAM_INFO=:EXTPARAM_INFO,\n"
-    "KNAME=:KNAME,INFO=:INFO,REPORT=:REPORT,BEGINFROM=:BEGINFROM,ENDTO=:ENDTO,CRC32=:CRC32,FILENAME=:FILENAME,\n"
-    "VERSIONS=:VERSIONS,VERIFI_IDS=:VERIFI_IDS where id=:id");
+const QString kUpdate = QStringLiteral("Update REPORT_TEMPLATE set\n"
+                                       "EXTPARAM=:EXTPARAM,EXTPARAM_INFO=:EXTPARAM_INFO,\n"
+                                       "KNAME=:KNAME,INFO=:INFO,REPORT=:REPORT,BEGINFROM=:BEGINFROM,ENDTO=:"
+                                       "ENDTO,CRC32=:CRC32,FILENAME=:FILENAME,\n"
+                                       "VERSIONS=:VERSIONS,VERIFI_IDS=:VERIFI_IDS where id=:id");
 
 const QString kDelete = QStringLiteral("DELETE FROM REPORT_TEMPLATE where id=:id");
 
@@ -87,7 +87,8 @@ TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& dat
     }
     if (!search.isEmpty()) {
         // Bound as text: a binary parameter finds no text beyond Latin letters in the binary column.
-        s.select += QStringLiteral("\nand(R.REPORT CONTAINING cast(:SEARCH as varchar(8191) character set UTF8))");
+        s.select +=
+            QStringLiteral("\nand(R.REPORT CONTAINING cast(:SEARCH as varchar(8191) character set UTF8))");
         s.params.append({QStringLiteral("SEARCH"), search});
     }
     return s;
@@ -106,7 +107,8 @@ TemplateFileDialogs NativeTemplateFileDialogs() {
 
 TTemplate_form::TTemplate_form(db::TFDB& fdb, TemplateStore& store, QWidget* parent)
     : QWidget(parent), m_fdb(fdb), m_store(store),
-      m_reports(std::make_unique<db::DataSet>(fdb.database(), fdb.SelectTransaction(), fdb.EditTransaction())) {
+      m_reports(
+          std::make_unique<db::DataSet>(fdb.database(), fdb.SelectTransaction(), fdb.EditTransaction())) {
     setObjectName(QStringLiteral("Template_form"));
     setWindowTitle(QStringLiteral("Шаблоны документов"));
     resize(1000, 600);
@@ -141,12 +143,15 @@ TTemplate_form::~TTemplate_form() {
 }
 
 QLayout* TTemplate_form::buildToolbar() {
-    InsertButton = ToolButton(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
-    UpdateButton = ToolButton(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
+    InsertButton =
+        ToolButton(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    UpdateButton =
+        ToolButton(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
     DeleteButton = ToolButton(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
     LoadButton = ToolButton(this, "LoadButton", QStringLiteral("Загрузить / обновить документ "),
                             QStyle::SP_DialogOpenButton);
-    SaveButton = ToolButton(this, "SaveButton", QStringLiteral("Сохранить и открыть"), QStyle::SP_DialogSaveButton);
+    SaveButton =
+        ToolButton(this, "SaveButton", QStringLiteral("Сохранить и открыть"), QStyle::SP_DialogSaveButton);
     RefreshButton = ToolButton(this, "RefreshButton", QStringLiteral("Обновить"), QStyle::SP_BrowserReload);
     ClearCacheButton = Button(this, "ClearCacheButton", QStringLiteral("Очистить кеш"));
     CloseButton = Button(this, "CloseButton", QStringLiteral("Закрыть"));
@@ -230,7 +235,8 @@ void TTemplate_form::showEvent(QShowEvent* event) {
 }
 
 void TTemplate_form::RefreshList() {
-    const std::optional<QDate> date = DT1Check->isChecked() ? std::optional<QDate>(DT1->date()) : std::nullopt;
+    const std::optional<QDate> date =
+        DT1Check->isChecked() ? std::optional<QDate>(DT1->date()) : std::nullopt;
     const TemplateListStatement s = BuildTemplateListStatement(date, Edit1->text());
     try {
         m_reports->close();
@@ -271,11 +277,14 @@ bool TTemplate_form::hasCurrentRow() const {
 
 TemplateVersionFields TTemplate_form::currentFields() const {
     TemplateVersionFields f;
-    const auto text = [this](const char* field) { return m_reports->fieldValue(QLatin1String(field)).toString(); };
+    const auto text = [this](const char* field) {
+        return m_reports->fieldValue(QLatin1String(field)).toString();
+    };
     // A version without dates keeps the dialog's own dates.
     if (const QDate begin = m_reports->fieldValue(QStringLiteral("BEGINFROM")).toDate(); begin.isValid())
         f.BEGINFROM = begin;
-    if (const QDate end = m_reports->fieldValue(QStringLiteral("ENDTO")).toDate(); end.isValid()) f.ENDTO = end;
+    if (const QDate end = m_reports->fieldValue(QStringLiteral("ENDTO")).toDate(); end.isValid())
+        f.ENDTO = end;
     f.KNAME = text("KNAME");
     f.EXTPARAM = text("EXTPARAM");
     f.EXTPARAM_INFO = text("EXTPARAM_INFO");
@@ -298,8 +307,10 @@ void TTemplate_form::InsertButtonClick(Qt::KeyboardModifiers modifiers) {
     TTemplateEdit dialog(this);
     dialog.setWindowTitle(QStringLiteral("Новый шаблон"));
     if (m_reports->recordCount() > 0 && m_reports->currentRow() >= 0) {
-        if (modifiers.testFlag(Qt::ShiftModifier)) dialog.setFields(currentFields());
-        else dialog.Edit1->setText(m_reports->fieldValue(QStringLiteral("KNAME")).toString());
+        if (modifiers.testFlag(Qt::ShiftModifier))
+            dialog.setFields(currentFields());
+        else
+            dialog.Edit1->setText(m_reports->fieldValue(QStringLiteral("KNAME")).toString());
     }
     if (widgets::ExecDialog(dialog) != QDialog::Accepted) return;
     try {
@@ -376,7 +387,8 @@ void TTemplate_form::LoadButtonClick() {
 void TTemplate_form::SaveButtonClick() {
     if (!hasCurrentRow()) return;
     if (DefSaveDir.isEmpty()) DefSaveDir = QCoreApplication::applicationDirPath();
-    const QString fileName = QFileInfo(m_reports->fieldValue(QStringLiteral("FILENAME")).toString()).fileName();
+    const QString fileName =
+        QFileInfo(m_reports->fieldValue(QStringLiteral("FILENAME")).toString()).fileName();
     const QString name = stem(fileName);
     const QString first = QStringLiteral("Шаблон Vorlan (%1.vrt)").arg(name);
     const QString filter = first + QStringLiteral(";;Шаблон PHP (%1.php)").arg(name);
@@ -393,8 +405,7 @@ void TTemplate_form::SaveButtonClick() {
     if (target.suffix().compare(QLatin1String("php"), Qt::CaseInsensitive) == 0)
         path = target.dir().filePath(target.completeBaseName() + QStringLiteral(".vrt"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         widgets::ShowError(QApplication::applicationDisplayName(),
                            QStringLiteral("Файл «%1» не записан: %2").arg(path, file.errorString()), this);
     }
@@ -405,8 +416,10 @@ void TTemplate_form::ClearCacheButtonClick() {
 }
 
 void TTemplate_form::CloseButtonClick() {
-    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget())) child->close();
-    else close();
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        child->close();
+    else
+        close();
 }
 
 void TTemplate_form::closeEvent(QCloseEvent* event) {

@@ -14,11 +14,17 @@
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -50,8 +56,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // What a file dialog was offered, and what it answers.
 struct FileDialogScript {
-    QString answer;         // the chosen path; empty: cancelled
-    QString answerFilter;   // empty: the preselected entry stays
+    QString answer;       // the chosen path; empty: cancelled
+    QString answerFilter; // empty: the preselected entry stays
     QString offeredDir;
     QString offeredFilter;
     QString preselected;
@@ -142,9 +148,9 @@ TEST_F(TemplateFormTest, ListFollowsTheDateBoxAndTheSearchInsideTemplates) {
         {true, d(2024, 6, 30), "", {"NOW", "OPEN_END", "NO_BEGIN"}}, // last day inclusive
         {true, d(2020, 12, 31), "", {"OLD", "OPEN_END", "NO_BEGIN"}},
         {false, {}, "Акт взвеш", {"OLD"}},
-        {false, {}, "O'Brien", {"NOW"}},          // an apostrophe is only text
-        {false, {}, "x') or (1=1", {}},           // nor does it open the statement
-        {true, d(2020, 1, 1), "Талон", {}},       // both filters at once
+        {false, {}, "O'Brien", {"NOW"}},    // an apostrophe is only text
+        {false, {}, "x') or (1=1", {}},     // nor does it open the statement
+        {true, d(2020, 1, 1), "Талон", {}}, // both filters at once
         {false, {}, "reportTitle", {"OLD", "NOW", "OPEN_END"}},
     };
     show();
@@ -163,7 +169,7 @@ TEST_F(TemplateFormTest, OpensWithTodayTickedAndTheColumnsInOrder) {
     EXPECT_TRUE(form.DT1Check->isChecked());
     EXPECT_EQ(form.DT1->date(), QDate::currentDate());
     const widgets::DataGrid& g = *form.grid();
-    const QStringList fields = {"VERSIONS", "ID",    "KNAME",    "BEGINFROM",     "ENDTO",
+    const QStringList fields = {"VERSIONS",   "ID",   "KNAME",    "BEGINFROM",     "ENDTO",
                                 "FILENAME_T", "INFO", "EXTPARAM", "EXTPARAM_INFO", "EDITDATE"};
     ASSERT_EQ(g.columnCount(), fields.size());
     for (int i = 0; i < fields.size(); ++i)
@@ -331,8 +337,8 @@ TEST_F(TemplateFormTest, LoadingFilesStoresBytesWithCrcAndKeepsTheFirstFileName)
         openDialog.answer = dir(QString::fromUtf8(c.file));
         form.LoadButton->click();
         EXPECT_EQ(openDialog.preselected, QString::fromUtf8(c.preselected)) << c.file;
-        EXPECT_EQ(openDialog.offeredFilter, "Шаблон Vorlan (*.vrt);;Шаблон PHP (*.php);;Все файлы (*.*);;" +
-                                                openDialog.preselected);
+        EXPECT_EQ(openDialog.offeredFilter,
+                  "Шаблон Vorlan (*.vrt);;Шаблон PHP (*.php);;Все файлы (*.*);;" + openDialog.preselected);
         EXPECT_EQ(column(id, "REPORT").toByteArray(), c.bytes) << c.file;
         EXPECT_EQ(column(id, "CRC32").toLongLong(), qint64(db::crc32Of(c.bytes))) << c.file;
         EXPECT_EQ(column(id, "FILENAME").toString(), c.fileName) << c.file;
@@ -417,10 +423,10 @@ TEST_F(TemplateFormTest, CellEditIsPostedWhenTheWindowCloses) {
     selectId(id);
     widgets::DataGridModel& model = *form.grid()->model();
     const int row = form.grid()->currentRow();
-    ASSERT_TRUE(model.setData(model.index(row, form.grid()->columnIndex("INFO")), QStringLiteral("примечание"),
-                              Qt::EditRole));
-    ASSERT_FALSE(model.setData(model.index(row, form.grid()->columnIndex("KNAME")), QStringLiteral("X"),
-                               Qt::EditRole))
+    ASSERT_TRUE(model.setData(model.index(row, form.grid()->columnIndex("INFO")),
+                              QStringLiteral("примечание"), Qt::EditRole));
+    ASSERT_FALSE(
+        model.setData(model.index(row, form.grid()->columnIndex("KNAME")), QStringLiteral("X"), Qt::EditRole))
         << "the key is not edited in the grid";
     form.CloseButton->click();
     EXPECT_FALSE(form.isVisible());
@@ -452,6 +458,26 @@ TEST_F(TemplateFormTest, ClearingTheCacheMakesPrintingReadTheNewlyLoadedBytes) {
     EXPECT_EQ(store.DocumentCach().size(), 1u);
     store.FindReport("E_AKT", today);
     EXPECT_EQ(store.DocumentCach()[0].Temlate, after);
+}
+
+TEST_F(TemplateFormTest, OpensMaximisedInTheFrameAndEscapeClosesAndFreesIt) {
+    QMdiArea area;
+    area.resize(900, 500);
+    area.show();
+    QPointer<TTemplate_form> child = TTemplate_form::OpenAsChild(*fdb, store, area);
+    ASSERT_TRUE(child);
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_TRUE(child->reports().isActive()) << "the list is opened when the window is shown";
+
+    area.activateWindow();
+    QApplication::setActiveWindow(&area);
+    child->grid()->view()->setFocus();
+    QTest::keyClick(child->grid()->view(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(frame);
 }
 
 // Saves a picture of the window when VORLAN_SHOT_DIR names a folder.
