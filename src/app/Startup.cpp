@@ -8,6 +8,7 @@
 #include "db/DataSetModel.h"
 #include "db/TFDB.h"
 #include "refdata/Caches.h"
+#include "reports/TemplateStore.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridSource.h"
 #include "widgets/MessageBox.h"
@@ -83,11 +84,13 @@ int RunProgram(int argc, char** argv) {
         fdb.Disconnect();
         return 1;
     }
+    reports::TemplateStore templates(fdb); // the report template catalogue for the whole run
     try {
         refdata::LoadPoligonCach(fdb);
         refdata::LoadCarrierCach(fdb);
         refdata::LoadRegionCach(fdb);
         refdata::LoadGarbageSourceCach(fdb);
+        templates.LoadDocumentCache();
         refdata::LoadFKKOCach(fdb);
     } catch (const std::exception& e) {
         widgets::ShowError(QStringLiteral("Vorlan"), QString::fromUtf8(e.what()));
@@ -99,6 +102,7 @@ int RunProgram(int argc, char** argv) {
 
     if (fdb.CurrentUser.INTERFASEID >= 4) return 0;
     TStartForm main(fdb);
+    main.setTemplateStore(&templates);
     main.show();
     return app.exec();
 }

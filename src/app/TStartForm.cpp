@@ -2,6 +2,8 @@
 
 #include "access/ApplyRights.h"
 #include "db/TFDB.h"
+#include "refdata/ProprietorForm.h"
+#include "reports/TTemplateForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -48,6 +50,11 @@ TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent) : QMainWindow(parent), m_
     addItem(admin, "Kestra1", QStringLiteral("Отправить в KESTRA`у"), false);
     addItem(admin, "miToPoligon", QStringLiteral("Отправить акты на полигон"), false);
     addItem(admin, "miLastScan", QStringLiteral("Связь с полигонами"), true);
+    setItemAction(QStringLiteral("mnProprietor"), [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 0); });
+    setItemAction(QStringLiteral("KontrProm"), [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 1); });
+    setItemAction(QStringLiteral("ReportTempl"), [this] {
+        if (m_templates) reports::TTemplate_form::OpenAsChild(m_fdb, *m_templates, *m_mdi);
+    });
     resize(1200, 800);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) // centred on the screen
         move(screen->availableGeometry().center() - rect().center());

@@ -10,6 +10,9 @@ class QMdiSubWindow;
 namespace vorlan::db {
 class TFDB;
 }
+namespace vorlan::reports {
+class TemplateStore;
+}
 
 namespace vorlan::app {
 
@@ -27,6 +30,9 @@ public:
     QAction* menuItem(const QString& name) const;
     // What a menu item opens; later windows register themselves here.
     void setItemAction(const QString& name, std::function<void()> action, bool notForCarrierUsers = false);
+    // The report template catalogue of the run (windows that print reach it here).
+    void setTemplateStore(reports::TemplateStore* store) { m_templates = store; }
+    reports::TemplateStore* templateStore() const { return m_templates; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +46,7 @@ private:
     db::TFDB& m_fdb;
     QMdiArea* m_mdi;
     bool m_shown = false;
+    reports::TemplateStore* m_templates = nullptr;
 };
 
 } // namespace vorlan::app

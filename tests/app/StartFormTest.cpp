@@ -5,6 +5,12 @@
 #include "db/DataSet.h"
 #include "db/Transaction.h"
 #include "widgets/DataGrid.h"
+#include "refdata/ProprietorForm.h"
+#include "reports/TTemplateForm.h"
+#include "reports/TemplateStore.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "db/TFDB.h"
 
 #include <QAction>
@@ -94,4 +100,25 @@ TEST(StartForm, CtrlShiftSShowsTheStatementOfTheFocusedGrid) {
     EXPECT_EQ(app::SelectSqlOf(grid->view()), "select IND, FNAME from CARRIERS");
     EXPECT_EQ(app::SelectSqlOf(other), ""); // outside a data grid: nothing
     EXPECT_EQ(app::SelectSqlOf(nullptr), "");
+}
+
+TEST(StartForm, MenuItemsOpenTheirWindowsAsChildren) {
+    vorlan::testing::ScratchDatabase s("children");
+    db::TFDB fdb(s.params);
+    ASSERT_TRUE(fdb.ConnectDatabase());
+    fdb.CurrentUser.IND = 1;
+    reports::TemplateStore store(fdb);
+    app::TStartForm w(fdb);
+    w.setTemplateStore(&store);
+    w.show();
+    w.menuItem("mnProprietor")->trigger();
+    w.menuItem("KontrProm")->trigger();
+    w.menuItem("ReportTempl")->trigger();
+    const auto children = w.mdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 3);
+    EXPECT_TRUE(qobject_cast<refdata::TProprietorForm*>(children[0]->widget()));
+    EXPECT_EQ(qobject_cast<refdata::TProprietorForm*>(children[1]->widget())->Ftype, 1);
+    EXPECT_TRUE(qobject_cast<reports::TTemplate_form*>(children[2]->widget()));
+    w.close(); // every child is closed with the main window
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
