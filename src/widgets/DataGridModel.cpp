@@ -314,7 +314,7 @@ QString DataGridModel::columnFilter(int column) const {
 void DataGridModel::setSearchText(const QString& text) {
     if (text == m_search) return;
     m_search = text;
-    m_searchFolded = text.trimmed().toCaseFolded();
+    m_searchFolded = FoldCase(text.trimmed());
     rebuild();
 }
 
@@ -572,15 +572,17 @@ const std::vector<QString>& DataGridModel::foldedTexts(int column) const {
     TextIds keys;                  // lookup key -> id
     std::vector<QString> captions; // id -> folded caption
     for (int s = 0; s < n; ++s) {
-        const QVariant v = m_source->value(s, f);
+        QVariant v = m_source->value(s, f);
         if (v.isNull()) continue;
         if (c.hasLookup()) {
             const int id = keys.idOf(v);
-            if (size_t(id) == captions.size()) captions.push_back(c.lookupCaption(v).toCaseFolded());
+            if (size_t(id) == captions.size()) captions.push_back(FoldCase(c.lookupCaption(v)));
             (*slot)[size_t(s)] = captions[size_t(id)];
-        } else {
-            (*slot)[size_t(s)] = FormatCellValue(v, c.displayFormat).toCaseFolded();
+            continue;
         }
+        QString text = FormatCellValue(v, c.displayFormat);
+        v = QVariant(); // the text now owns its characters alone and is lowered in place
+        (*slot)[size_t(s)] = FoldCase(std::move(text));
     }
     return *slot;
 }

@@ -46,6 +46,27 @@ std::optional<QDate> ParseDay(const QString& text) {
 
 } // namespace
 
+QString FoldCase(QString text) {
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z') p[i] = char16_t(c + 0x20);
+        } else if (c >= 0x410 && c <= 0x42F) {
+            p[i] = char16_t(c + 0x20); // А..Я
+        } else if (c >= 0x400 && c <= 0x40F) {
+            p[i] = char16_t(c + 0x50); // Ѐ..Џ, Ё among them
+        } else if (!(c >= 0x430 && c <= 0x45F) && !(c >= 0x80 && c <= 0xBF) &&
+                   !(c >= 0x2000 && c <= 0x20FF) &&
+                   c != 0x2116) { // lower-case Cyrillic, Latin-1 signs, punctuation, "№" have no case
+
+            return text.toCaseFolded(); // outside the usual letters: the full rules
+        }
+    }
+    return text;
+}
+
 double DateTimeKey(qint64 julianDay, int msecsOfDay) {
     return double(julianDay) * kMsecsPerDay + msecsOfDay;
 }
@@ -72,7 +93,7 @@ FilterExpr FilterExpr::parse(const QString& input) {
             e.m_op = Op::None;
         return e;
     }
-    e.m_text = operand.toCaseFolded();
+    e.m_text = FoldCase(operand);
     e.m_number = ParseNumber(operand);
     if (const auto day = ParseDay(operand))
         e.m_dayStart = DateTimeKey(day->toJulianDay(), 0);

@@ -52,6 +52,10 @@ private:
     std::optional<double> m_moment;   // operand is a date with a time
 };
 
+// The text in the case the filters compare: Latin and Cyrillic letters are lowered in place (the
+// usual case, without a new buffer when the text is not shared); any other text is case-folded.
+QString FoldCase(QString text);
+
 // Sort key of a date and time: milliseconds since the start of the Julian day count.
 double DateTimeKey(qint64 julianDay, int msecsOfDay);
 inline constexpr double kMsecsPerDay = 86400000.0;

@@ -89,6 +89,23 @@ TEST(GridFilter, Expressions) {
     }
 }
 
+TEST(GridFilter, FastFoldingMatchesFullCaseFolding) {
+    const char* texts[] = {"",
+                           "Иванов И.И.",
+                           "ЁЛКИН ёлкин Ѐ",
+                           "ООО «Вектор» №5",
+                           "Mixed Case 123",
+                           "В027ЕХ27",
+                           "Straße ΣΊΣΥΦΟΣ",
+                           "Ⅻ ℃ Ω",
+                           "ѢѣѲѳ",
+                           "tab\tand\u00a0nbsp"};
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(FoldCase(text), text.toCaseFolded()) << t;
+    }
+}
+
 TEST(GridLayoutBytes, RoundTripAndRejects) {
     const QList<ColumnLayoutEntry> entries = {
         {QStringLiteral("NAME"), QStringLiteral("Имя|Полное"), 120, true},
