@@ -26,12 +26,7 @@ struct Act {
 class ActListTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        demo = new vorlan::testing::ScratchDatabase("actlist");
-        db::DemoOptions o;
-        o.acts = 4000;
-        o.months = 2;
-        o.photoEvery = 0;
-        db::createDemoData(*demo->db, o);
+        demo = vorlan::testing::newDemoDatabase("actlist", 4000, 2);
         // An act at the last moment of the period's last day.
         demo->db->executeImmediate(QStringLiteral("insert into SCAN_DATA (FDATETIME, POLIGON, CARRIER, REGION, TARIF, "
                                                   "OPTIONS, IS_SORT, SEND_TO_KESTRA, DEL, TALON) values ('%1 23:59:59', 1, 1, "

@@ -24,11 +24,7 @@ namespace {
 class LoginTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        demo = new ScratchDatabase("login");
-        db::DemoOptions o;
-        o.acts = 20;
-        o.photoEvery = 0;
-        db::createDemoData(*demo->db, o);
+        demo = vorlan::testing::newDemoDatabase("login", 20);
         // Known passwords for a few users; the rest keep "no password yet".
         for (const char* name : {"operator27", "carrier", "closed", "virtual", "deleted", "pol1_1"})
             demo->db->executeImmediate(QStringLiteral("update USERS set HASH='%1', PROGVERSION='' where USERNAME starting with '%2'")

@@ -3,6 +3,7 @@
 // VORLAN_TEST_SERVER (host) with VORLAN_TEST_PASSWORD (default "masterkey") when that is set.
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "db/demo/DemoData.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -59,5 +60,17 @@ public:
     db::ConnectionParams params;
     std::unique_ptr<db::Database> db;
 };
+
+// A scratch database filled with demo data (`acts` acts over `months` months, no gate photos).
+// The demo data paints its photos, so the test program needs a GUI application.
+inline ScratchDatabase* newDemoDatabase(const QString& name, int acts, int months = 3) {
+    auto* demo = new ScratchDatabase(name);
+    db::DemoOptions o;
+    o.acts = acts;
+    o.months = months;
+    o.photoEvery = 0;
+    db::createDemoData(*demo->db, o);
+    return demo;
+}
 
 } // namespace vorlan::testing

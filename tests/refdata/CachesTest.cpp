@@ -16,11 +16,7 @@ namespace {
 class CachesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        demo = new ScratchDatabase("caches");
-        db::DemoOptions o;
-        o.acts = 50;
-        o.photoEvery = 0;
-        db::createDemoData(*demo->db, o);
+        demo = vorlan::testing::newDemoDatabase("caches", 50);
     }
     static void TearDownTestSuite() {
         delete demo;
