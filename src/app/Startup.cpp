@@ -8,6 +8,7 @@
 #include "db/DataSetModel.h"
 #include "db/TFDB.h"
 #include "refdata/Caches.h"
+#include "refdata/PoligonInterface.h"
 #include "reports/TemplateStore.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridSource.h"
@@ -62,6 +63,8 @@ int RunProgram(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = ParseCommandLine(arguments);
 
+    // Local date-times of the data decode without looking up the zone file each time.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlan"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorlan"));
@@ -97,6 +100,9 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
     fdb.SubContractorVisible = access::HasRight(fdb.CurrentUser.RIGHTS, QStringLiteral("sub_contractor.6"));
+    // The selection boxes reach the data module through this object, found by its name.
+    auto* selection = new refdata::FDBPoligonInterface(fdb, nullptr, &app);
+    selection->setObjectName(QStringLiteral("FDB"));
     ShortCutHandler shortcuts;
     app.installEventFilter(&shortcuts);
 

@@ -131,9 +131,9 @@ void DataSet::removeStored(size_t rowIndex) {
 QVariant DataSet::value(int viewRow, const QString& field) const { return value(viewRow, fieldIndex(field)); }
 
 void DataSet::setCurrentRow(int viewRow) {
-    if (m_state == State::Edit || m_state == State::Insert) post();
     const int target = m_view.empty() ? -1 : std::clamp(viewRow, 0, recordCount() - 1);
-    if (target == m_current) return;
+    if (target == m_current) return; // staying on the row keeps an edit open
+    if (m_state == State::Edit || m_state == State::Insert) post();
     m_current = target;
     emit currentChanged(m_current);
 }
