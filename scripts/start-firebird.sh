@@ -23,6 +23,8 @@ start() {
   if port_open; then echo "a Firebird server already answers on port $PORT; using it" >&2; return 0; fi
   [ -x "$SERVER" ] || { echo "Firebird server not installed ($SERVER)" >&2; exit 1; }
   mkdir -p /var/run/firebird3.0 && chown firebird:firebird /var/run/firebird3.0
+  # The server binds to "localhost"; a minimal system may have no hosts entry for it.
+  if ! getent hosts localhost >/dev/null 2>&1; then echo "127.0.0.1 localhost" >>/etc/hosts; fi
   # The test suite logs in as SYSDBA with a known password; set it while the server is down.
   if [ -f "$SECURITY_DB" ]; then
     echo "create or alter user sysdba password '$PASSWORD' using plugin Srp; commit;" |
@@ -36,7 +38,8 @@ start() {
     port_open && return 0
     sleep 0.1
   done
-  echo "Firebird server did not start; see /tmp/vorlan-firebird-server.log" >&2
+  echo "Firebird server did not start:" >&2
+  cat /tmp/vorlan-firebird-server.log >&2 || true
   exit 1
 }
 
