@@ -10,7 +10,8 @@ class Database;
 QString defaultTemplatesDir();
 
 // Stores every *.vrt file of `dir` as a template version: key = file name without extension, valid
-// from 01.01.2018 with no end, with its CRC-32. Returns the number of templates stored.
+// from 01.01.2018 to 31.12.2099 (a version without an end date is never chosen), with its CRC-32.
+// Returns the number of templates stored.
 int installDefaultTemplates(Database& db, const QString& dir);
 
 quint32 crc32Of(const QByteArray& bytes);
