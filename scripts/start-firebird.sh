@@ -23,6 +23,9 @@ start() {
   if port_open; then echo "a Firebird server already answers on port $PORT; using it" >&2; return 0; fi
   [ -x "$SERVER" ] || { echo "Firebird server not installed ($SERVER)" >&2; exit 1; }
   mkdir -p /var/run/firebird3.0 && chown firebird:firebird /var/run/firebird3.0
+  # The server runs as the firebird user: a root folder closed to other users (as in a freshly
+  # unpacked system image) would keep it from loading its libraries.
+  if ! setpriv --reuid=firebird --regid=firebird --init-groups true 2>/dev/null; then chmod o+rx /; fi
   # The server binds to "localhost"; a minimal system may have no hosts entry for it.
   if ! getent hosts localhost >/dev/null 2>&1; then echo "127.0.0.1 localhost" >>/etc/hosts; fi
   # The test suite logs in as SYSDBA with a known password; set it while the server is down.
