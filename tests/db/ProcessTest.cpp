@@ -12,11 +12,12 @@
 using namespace vorlan::db;
 
 namespace {
-QString runCli(const QStringList& args, int* status, const QStringList& prefix = {}) {
+QString runCli(const QStringList& args, int* status, const QStringList& prefix = {},
+               const QString& program = QStringLiteral(VORLAN_CLI)) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    if (prefix.isEmpty()) p.start(QStringLiteral(VORLAN_CLI), args);
-    else p.start(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral(VORLAN_CLI)} + args);
+    if (prefix.isEmpty()) p.start(program, args);
+    else p.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
     p.waitForFinished(60000);
     *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAll());
@@ -64,10 +65,13 @@ TEST(LocalFile, WorksForNonRootUser) {
                                   "TMPDIR=" + dir.path()};
     if (QProcess::execute(asNobody.first(), asNobody.mid(1) + QStringList{"true"}) != 0)
         GTEST_SKIP() << "this system cannot run programs as another user";
+    // The build folder may be closed to other users (a checkout under /root): run a copy.
+    const QString cli = dir.path() + "/vorlan-cli";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORLAN_CLI), cli));
     int status = -1;
-    QString out = runCli({"init-db", path}, &status, asNobody);
+    QString out = runCli({"init-db", path}, &status, asNobody, cli);
     ASSERT_EQ(status, 0) << out.toStdString();
-    out = runCli({"check-db", path}, &status, asNobody);
+    out = runCli({"check-db", path}, &status, asNobody, cli);
     EXPECT_EQ(status, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("USERS: 1")) << out.toStdString(); // the administrator of a new database
 }
