@@ -1,6 +1,7 @@
 #include "app/TStartForm.h"
 
 #include "access/ApplyRights.h"
+#include "acts/TScanAktForm.h"
 #include "db/TFDB.h"
 #include "refdata/ProprietorForm.h"
 #include "reports/TTemplateForm.h"
@@ -50,6 +51,7 @@ TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent) : QMainWindow(parent), m_
     addItem(admin, "Kestra1", QStringLiteral("Отправить в KESTRA`у"), false);
     addItem(admin, "miToPoligon", QStringLiteral("Отправить акты на полигон"), false);
     addItem(admin, "miLastScan", QStringLiteral("Связь с полигонами"), true);
+    setItemAction(QStringLiteral("N2"), [this] { acts::TScanAktForm::OpenAsChild(m_fdb, *m_mdi, this); });
     setItemAction(QStringLiteral("mnProprietor"), [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 0); });
     setItemAction(QStringLiteral("KontrProm"), [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 1); });
     setItemAction(QStringLiteral("ReportTempl"), [this] {

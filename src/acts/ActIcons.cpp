@@ -1,0 +1,108 @@
+#include "acts/ActIcons.h"
+
+#include "acts/ActCodes.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace vorlan::acts {
+
+namespace {
+
+constexpr int kSize = 16;
+
+QPixmap canvas() {
+    QPixmap pix(kSize, kSize);
+    pix.fill(Qt::transparent);
+    return pix;
+}
+
+// A round badge with a mark drawn by `mark` in white.
+template <typename Mark>
+QIcon badge(const QColor& fill, Mark mark) {
+    QPixmap pix = canvas();
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(fill.darker(140), 1));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(0.5, 0.5, kSize - 1, kSize - 1));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    mark(p);
+    return QIcon(pix);
+}
+
+QIcon onPoligon() {
+    return badge(QColor(46, 160, 67), [](QPainter& p) {
+        p.drawPolyline(QPolygonF({QPointF(4, 8.5), QPointF(7, 11.5), QPointF(12, 5)}));
+    });
+}
+
+QIcon carNotFound() {
+    return badge(QColor(214, 48, 49), [](QPainter& p) {
+        p.drawLine(QPointF(5, 5), QPointF(11, 11));
+        p.drawLine(QPointF(11, 5), QPointF(5, 11));
+    });
+}
+
+QIcon emptyTrack() {
+    return badge(QColor(140, 140, 140), [](QPainter& p) { p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8)); });
+}
+
+// A map pin: the vehicle was somewhere else.
+QIcon elsewhere() {
+    QPixmap pix = canvas();
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pin;
+    pin.moveTo(8, 15.5);
+    pin.cubicTo(3, 9.5, 2.5, 7.5, 2.5, 6);
+    pin.arcTo(QRectF(2.5, 0.5, 11, 11), 180, -180);
+    pin.cubicTo(13.5, 7.5, 13, 9.5, 8, 15.5);
+    p.setPen(QPen(QColor(170, 95, 0), 1));
+    p.setBrush(QColor(245, 150, 20));
+    p.drawPath(pin);
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(5.5, 3.5, 5, 5));
+    return QIcon(pix);
+}
+
+QIcon photo() {
+    QPixmap pix = canvas();
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 60, 90), 1));
+    p.setBrush(QColor(90, 120, 170));
+    p.drawRoundedRect(QRectF(0.5, 4.5, 15, 10), 2, 2);
+    p.drawRect(QRectF(5.5, 2.5, 5, 2));
+    p.setBrush(QColor(220, 235, 250));
+    p.drawEllipse(QRectF(4.5, 6, 7, 7));
+    return QIcon(pix);
+}
+
+} // namespace
+
+QIcon SharedImage(int index) {
+    switch (index) {
+    case IMG_CAR_NOT_FOUND: return carNotFound();
+    case IMG_EMPTY_TRACK: return emptyTrack();
+    case IMG_ELSEWHERE: return elsewhere();
+    case IMG_ON_POLIGON: return onPoligon();
+    case IMG_PHOTO: return photo();
+    default: return {};
+    }
+}
+
+QIcon GpsStatusIcon(int status) {
+    switch (status) {
+    case GPS_CAR_NOT_FOUND: return SharedImage(IMG_CAR_NOT_FOUND);
+    case GPS_EMPTY_TRACK: return SharedImage(IMG_EMPTY_TRACK);
+    case GPS_ELSEWHERE: return SharedImage(IMG_ELSEWHERE);
+    case GPS_ON_POLIGON: return SharedImage(IMG_ON_POLIGON);
+    default: return {};
+    }
+}
+
+} // namespace vorlan::acts
