@@ -12,6 +12,7 @@ int runDemoDb(const QStringList& args);
 int runCheckDb(const QStringList& args);
 int runDecode(const QStringList& args);
 int runPrint(const QStringList& args);
+int runPrintAct(const QStringList& args);
 
 // Gives the demo generator the real encoders of vehicle card and talon codes.
 void installDemoCodes(db::DemoOptions& options);

@@ -22,6 +22,7 @@ const std::map<QString, Command>& commands() {
         {"check-db", {runCheckDb, "check-db PATH                open a database and count its acts, users, templates", false}},
         {"decode", {runDecode, "decode [--poligon N] TEXT    read one scanned text and print its fields", false}},
         {"print", {runPrint, "print --db PATH --key KEY [--date D] [--var N=V ...] --pdf OUT", true}},
+        {"print-act", {runPrintAct, "print-act --db PATH --ind N --out OUT.pdf [--form 0-3]  weighing act to PDF", true}},
     };
     return table;
 }

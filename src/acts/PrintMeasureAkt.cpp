@@ -1,0 +1,267 @@
+#include "acts/PrintMeasureAkt.h"
+
+#include "acts/Tarif.h"
+#include "db/Query.h"
+#include "db/TFDB.h"
+#include "refdata/Spravochnik.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportOutput.h"
+#include "reports/engine/ReportPreview.h"
+#include "talons/DayCount.h"
+#include "talons/TalonCodes.h"
+#include "talons/TextHelpers.h"
+#include "widgets/DialogRunner.h"
+#include "widgets/MessageBox.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace vorlan::acts {
+namespace {
+
+const QString kNoTalon = QStringLiteral("000000");
+const QString kNoPover = QStringLiteral("__________");
+const QString kShortDate = QStringLiteral("dd.MM.yyyy");
+
+// Talon codes printed on acts carry this region.
+constexpr qint16 kActTalonRegion = 63;
+
+// Widths of the act code's fields.
+constexpr int kActNumWidth = 6;
+constexpr int kDateTimeWidth = 12;
+constexpr int kDriverWidth = 20;
+constexpr int kPlateWidth = 9;
+constexpr int kNumberWidth = 5;
+
+// A field whose value cannot be written at its width: the reader refuses it and stays in step.
+QString unreadable(int width) {
+    return QString(width, u'-');
+}
+
+// Later than the given day's midnight, on the wall clock of the act.
+bool laterThanMidnight(const QDateTime& dt, QDate day) {
+    return dt.date() > day || (dt.date() == day && dt.time() > QTime(0, 0));
+}
+
+// The decimals of a fixed-point text (0 without a point).
+int decimalsOf(const QString& fixed) {
+    const qsizetype point = fixed.indexOf(u'.');
+    return point < 0 ? 0 : int(fixed.size() - point - 1);
+}
+
+} // namespace
+
+QString MeasurePrintingKey(const TMeasure& ms) {
+    if (!ms.DataKey.isEmpty()) return ms.DataKey;
+    const QString talonNumber = talons::PadZeroLeft(ms.TALON, 6);
+    // An empty talon is "no talon" as well as "000000": a padded empty number would be talon 000000.
+    if (talonNumber == kNoTalon) return {};
+    talons::TNewTalonData talon;
+    talon.clear();
+    const QDate date = ms.DT.date();
+    talon.TalonDT = talons::DateToDayCount(QDate(date.year(), date.month(), 1));
+    talon.KontragentID = ms.KontragentID;
+    talon.PoligonID = ms.POLIGON;
+    talon.Region = kActTalonRegion;
+    talon.Talon = talonNumber;
+    talon.TARIF = quint16(ms.Tarif);
+    return talons::CheckedTalonCode(talon);
+}
+
+QString CodeTextField(const QString& text, int width) {
+    return talons::PadBlankRight(text.left(width), width);
+}
+
+QString CodeIntegerField(qint64 value, int width) {
+    const QString text = QString::number(value);
+    return text.size() > width ? unreadable(width) : talons::PadZeroLeft(text, width);
+}
+
+QString CodeDecimalField(double value, int width, QChar decimalSeparator) {
+    if (!std::isfinite(value)) return unreadable(width);
+    if (value == 0) value = 0; // no "-0"
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    // Too long: fewer decimals, rounded, while the whole part fits.
+    for (int decimals = decimalsOf(text) - 1; text.size() > width && decimals >= 0; --decimals)
+        text = QString::number(value, 'f', decimals);
+    if (text.size() > width) return unreadable(width);
+    return talons::PadZeroLeft(text.replace(u'.', decimalSeparator), width);
+}
+
+QString CodeDateTimeField(const QDateTime& dt) {
+    const QString text = dt.toString(QStringLiteral("ddMMyyyyhhmm"));
+    return text.size() == kDateTimeWidth ? text : unreadable(kDateTimeWidth);
+}
+
+QString CodeActNumberField(const QString& aktNum) {
+    const QString padded = talons::PadZeroLeft(aktNum, kActNumWidth);
+    return padded.size() == kActNumWidth ? padded : unreadable(kActNumWidth);
+}
+
+QString MeasureActCode(const TMeasure& ms, const QString& printingKey, QChar decimalSeparator) {
+    return QStringLiteral("3") + printingKey + u'#' + CodeActNumberField(ms.AKT_NUM) +
+           CodeDateTimeField(ms.DT) + CodeTextField(talons::TranslitToCode(ms.FIO.toLower()), kDriverWidth) +
+           CodeTextField(talons::TranslitToCode(ms.GOS_NOMER.toLower()), kPlateWidth) +
+           CodeIntegerField(ms.Brutto, kNumberWidth) + CodeIntegerField(ms.TARA, kNumberWidth) +
+           CodeDecimalField(ms.VOLUME, kNumberWidth, decimalSeparator) +
+           CodeDecimalField(ms.COMPACT, kNumberWidth, decimalSeparator) + QChar(char16_t(ms.POLIGON));
+}
+
+int MeasureForm(int PrintForm, const QDateTime& DT) {
+    if (PrintForm != PrintFormAuto) return PrintForm;
+    if (laterThanMidnight(DT, QDate(2020, 1, 1))) return PrintForm2020;
+    if (laterThanMidnight(DT, QDate(2019, 11, 1))) return PrintForm2019;
+    return PrintForm2018;
+}
+
+QString MeasureTemplateKey(int Tarif, int form, int POLIGON) {
+    if (POLIGON == TestPoligonID) return QStringLiteral("E_AKT_TEST");
+    if (Tarif == TarifPromKl3 || Tarif == TarifPromKl4 || Tarif == TarifPromKl5)
+        return QStringLiteral("E_AKT_PROM");
+    if (form == PrintForm2020) return QStringLiteral("E_AKT_2020");
+    if (form == PrintForm2019) return QStringLiteral("E_AKT_NEW");
+    return QStringLiteral("E_AKT");
+}
+
+QString MeasureDocumentName(const TMeasure& ms) {
+    return QStringLiteral("АКТ взвешивания № ") + talons::PadZeroLeft(ms.AKT_NUM, kActNumWidth) +
+           QStringLiteral(" от ") + ms.DT.date().toString(kShortDate) + QStringLiteral(" г.");
+}
+
+QString PoverText(const QVariant& value) {
+    QString text;
+    if (value.isNull()) {
+        text.clear();
+    } else if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        text = dt.time() == QTime(0, 0) ? dt.date().toString(kShortDate)
+                                        : dt.toString(kShortDate + QStringLiteral(" hh:mm:ss"));
+    } else if (value.typeId() == QMetaType::QDate) {
+        text = value.toDate().toString(kShortDate);
+    } else {
+        text = value.toString();
+    }
+    return text.isEmpty() ? kNoPover : text;
+}
+
+TScales ReadScales(db::TFDB& fdb, int VESY_ID) {
+    // The scratch read query's transaction; the id is bound, not pasted.
+    db::Query q(fdb.database(), fdb.SelectTransaction2(),
+                QStringLiteral("Select NAME,POVER from VESY Where ind=:IND"));
+    q.setAutoCommit(true);
+    q.bind(QStringLiteral("IND"), VESY_ID);
+    q.execute();
+    TScales scales;
+    QVariant pover;
+    if (q.next()) {
+        scales.NAME = q.value(0).toString();
+        pover = q.value(1);
+    }
+    q.close();
+    scales.POVER = PoverText(pover);
+    return scales;
+}
+
+MeasureVariableList MeasureVariables(const TMeasure& ms, const QString& printingKey, const QString& actCode,
+                                     const QString& carrierName, const TScales& scales) {
+    return {
+        {QStringLiteral("FIO"), ms.FIO},
+        {QStringLiteral("DATAKEY"), printingKey},
+        {QStringLiteral("GOS_NOMER"), ms.GOS_NOMER},
+        {QStringLiteral("AKT_NUM"), ms.AKT_NUM},
+        {QStringLiteral("TARIF"), TarifName(ms.Tarif)},
+        {QStringLiteral("TARIFINT"), ms.Tarif},
+        {QStringLiteral("DT"), ms.DT},
+        {QStringLiteral("BRUTTO"), ms.Brutto},
+        {QStringLiteral("TARA"), ms.TARA},
+        {QStringLiteral("VOLUME"), ms.VOLUME},
+        {QStringLiteral("COMPACT"), ms.COMPACT},
+        {QStringLiteral("VODITEL"), ms.FIO},
+        {QStringLiteral("TALON"), talons::PadZeroLeft(ms.TALON, 6)},
+        {QStringLiteral("POLIGON"), ms.PoligonName},
+        {QStringLiteral("OPERATOR"), ms.OperatorFIO},
+        {QStringLiteral("AVG_VES"), ms.AVG_VES},
+        {QStringLiteral("KANTRAGENT"), carrierName},
+        {QStringLiteral("VES"), scales.NAME},
+        {QStringLiteral("POVER"), scales.POVER},
+        {QStringLiteral("QR_CODE"), actCode},
+    };
+}
+
+std::optional<TMeasure> ReadMeasure(db::TFDB& fdb, qint64 actInd, int PrintForm) {
+    db::Query q(
+        fdb.database(), fdb.SelectTransaction2(),
+        QStringLiteral("select D.DATAKEY,D.AKT_NUM,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,"
+                       "D.TALON,D.COMPACTING,D.POLIGON,P.FNAME as POLIGONName,D.CARRIER,D.AVG_VES,D.VESY_ID,"
+                       "PU.USERNAME,D.TARIF from SCAN_DATA D left join POLIGONS_REG P on P.ind=D.UR_NAME_ID "
+                       "left join USERS PU on PU.IND=D.P_USERID where D.IND=:IND"));
+    q.setAutoCommit(true);
+    q.bind(QStringLiteral("IND"), actInd);
+    q.execute();
+    if (!q.next()) {
+        q.close();
+        return std::nullopt;
+    }
+    TMeasure ms;
+    ms.DataKey = q.value(QStringLiteral("DATAKEY")).toString();
+    ms.PrintForm = PrintForm;
+    ms.AKT_NUM = q.value(QStringLiteral("AKT_NUM")).toString();
+    ms.DT = q.value(QStringLiteral("FDATETIME")).toDateTime();
+    ms.FIO = q.value(QStringLiteral("FIO")).toString();
+    ms.GOS_NOMER = q.value(QStringLiteral("GOS_NOMER")).toString();
+    ms.Brutto = q.value(QStringLiteral("BRUTTO")).toInt();
+    ms.TARA = q.value(QStringLiteral("TARA")).toInt();
+    ms.VOLUME = q.value(QStringLiteral("VOLUME")).toDouble();
+    ms.TALON = q.value(QStringLiteral("TALON")).toString();
+    ms.COMPACT = q.value(QStringLiteral("COMPACTING")).toDouble();
+    ms.POLIGON = q.value(QStringLiteral("POLIGON")).toInt();
+    ms.PoligonName = q.value(QStringLiteral("POLIGONName")).toString();
+    ms.KontragentID = q.value(QStringLiteral("CARRIER")).toInt();
+    ms.AVG_VES = q.value(QStringLiteral("AVG_VES")).toInt();
+    ms.VESY_ID = q.value(QStringLiteral("VESY_ID")).toInt();
+    ms.OperatorFIO = q.value(QStringLiteral("USERNAME")).toString();
+    ms.Tarif = q.value(QStringLiteral("TARIF")).toInt();
+    q.close();
+    return ms;
+}
+
+bool PrepareMeasureAkt(db::TFDB& fdb, reports::TemplateStore& store, reports::Report& report,
+                       const TMeasure& ms, bool append, QString* error, QChar decimalSeparator) {
+    const QString printingKey = MeasurePrintingKey(ms);
+    const TScales scales = ReadScales(fdb, ms.VESY_ID);
+    const QString actCode = MeasureActCode(ms, printingKey, decimalSeparator);
+    if (!append) report.clear();
+    const QString key = MeasureTemplateKey(ms.Tarif, MeasureForm(ms.PrintForm, ms.DT), ms.POLIGON);
+    if (!store.LoadReport(key, report, QDate::currentDate(), error)) return false;
+    report.clearVariables();
+    const QString carrierName = refdata::CarrierNameByID(fdb.CarrierCach, ms.KontragentID, false);
+    for (const auto& [name, value] : MeasureVariables(ms, printingKey, actCode, carrierName, scales))
+        report.setVariable(name, value);
+    if (!append) report.setDocumentName(MeasureDocumentName(ms));
+    if (report.prepare(append)) return true;
+    if (error) *error = report.errorString();
+    return false;
+}
+
+int PrintMeasureAkt(db::TFDB& fdb, reports::TemplateStore& store, reports::Report& report, const TMeasure& ms,
+                    bool StartPrint, bool onlyPrepare, QWidget* parent) {
+    QString error;
+    if (!PrepareMeasureAkt(fdb, store, report, ms, onlyPrepare, &error,
+                           talons::WorkstationDecimalSeparator())) {
+        widgets::ShowMessage(error, parent);
+        return 0;
+    }
+    if (onlyPrepare) return 0;
+    const auto document = report.preparedDocument();
+    if (StartPrint) {
+        if (!reports::printToDefaultPrinter(*document, document->name(), &error))
+            widgets::ShowMessage(error, parent);
+        return 0;
+    }
+    reports::ReportPreview preview(document, parent);
+    widgets::ExecDialog(preview);
+    return 0;
+}
+
+} // namespace vorlan::acts

@@ -1,0 +1,117 @@
+// print-act: prints the weighing act of one act to a PDF file with the template the program would
+// choose, for checking templates by eye and for tests.
+#include "cli/Commands.h"
+
+#include "acts/PrintMeasureAkt.h"
+#include "db/DbError.h"
+#include "db/TFDB.h"
+#include "refdata/Caches.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportOutput.h"
+#include "talons/TextHelpers.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <optional>
+
+namespace vorlan::cli {
+namespace {
+
+const char kUsage[] = "usage: vorlan-cli print-act --db PATH --ind N --out OUT.pdf [--form 0|1|2|3]";
+
+void printErr(const QString& s) {
+    std::fprintf(stderr, "%s\n", qPrintable(s));
+}
+
+struct PrintActOptions {
+    QString db;
+    qint64 ind = 0;
+    QString out;
+    int form = acts::PrintFormAuto;
+};
+
+std::optional<PrintActOptions> parseOptions(const QStringList& args) {
+    PrintActOptions o;
+    bool haveInd = false;
+    for (int i = 0; i < args.size(); ++i) {
+        if (i + 1 >= args.size()) return std::nullopt;
+        const QString& name = args[i];
+        const QString& value = args[++i];
+        bool ok = true;
+        if (name == QLatin1String("--db")) {
+            o.db = value;
+        } else if (name == QLatin1String("--out")) {
+            o.out = value;
+        } else if (name == QLatin1String("--ind")) {
+            o.ind = value.toLongLong(&ok);
+            haveInd = ok;
+        } else if (name == QLatin1String("--form")) {
+            o.form = value.toInt(&ok);
+            ok = ok && o.form >= acts::PrintFormAuto && o.form <= acts::PrintForm2020;
+        } else {
+            return std::nullopt;
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (o.db.isEmpty() || o.out.isEmpty() || !haveInd) return std::nullopt;
+    return o;
+}
+
+int printAct(db::TFDB& fdb, const PrintActOptions& o) {
+    refdata::LoadCarrierCach(fdb);
+    reports::TemplateStore store(fdb);
+    store.LoadDocumentCache();
+    const std::optional<acts::TMeasure> ms = acts::ReadMeasure(fdb, o.ind, o.form);
+    if (!ms) {
+        printErr(QStringLiteral("Акт %1 не найден").arg(o.ind));
+        return 1;
+    }
+    reports::Report report;
+    QString error;
+    if (!acts::PrepareMeasureAkt(fdb, store, report, *ms, false, &error,
+                                 talons::WorkstationDecimalSeparator())) {
+        printErr(error);
+        return 1;
+    }
+    const auto document = report.preparedDocument();
+    if (!reports::exportPdf(*document, o.out, {}, &error)) {
+        printErr(error);
+        return 1;
+    }
+    std::printf("%s: %s (%s)\n", qPrintable(o.out), qPrintable(document->name()),
+                qPrintable(report.templateKey()));
+    return 0;
+}
+
+} // namespace
+
+int runPrintAct(const QStringList& args) {
+    const std::optional<PrintActOptions> options = parseOptions(args);
+    if (!options) {
+        printErr(QString::fromLatin1(kUsage));
+        return 2;
+    }
+    // A mistyped path must not create a new database.
+    if (!QFileInfo::exists(options->db)) {
+        printErr(QStringLiteral("Файл %1 не найден").arg(options->db));
+        return 1;
+    }
+    db::ConnectionParams params;
+    params.path = QFileInfo(options->db).absoluteFilePath();
+    db::TFDB fdb(params);
+    if (!fdb.ConnectDatabase()) {
+        printErr(fdb.lastError());
+        return 1;
+    }
+    try {
+        const int status = printAct(fdb, *options);
+        fdb.Disconnect();
+        return status;
+    } catch (const db::DbError& e) {
+        printErr(e.message());
+        return 1;
+    }
+}
+
+} // namespace vorlan::cli
