@@ -28,16 +28,20 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +298,13 @@ TEST_F(ReestrAvtoTest, KestraCellTextAndHint) {
     grid.setCurrentRow(row);
     grid.view()->scrollTo(grid.model()->index(row, column));
     SaveShot(*form, QStringLiteral("reestr_avto_kestra"));
+    // the hint lists the lists of the row
+    QWidget* viewport = grid.view()->viewport();
+    const QPoint at = grid.view()->visualRect(grid.model()->index(row, column)).center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    EXPECT_EQ(QToolTip::text(), KestraCaptions(mask).join(QLatin1Char('\n')));
+    QToolTip::hideText();
     grid.setEnabled(false);
     EXPECT_EQ(grid.displayText(row, column), KestraCaptions(mask).join(QLatin1Char(',')));
     SaveShot(*form, QStringLiteral("reestr_avto_disabled"));
@@ -398,6 +409,34 @@ TEST_F(ReestrAvtoTest, CancelledDialogWritesNothing) {
         EXPECT_EQ(dialogs.count(), 2);
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from REESTR_AVTO")), before);
+}
+
+TEST_F(ReestrAvtoTest, OpensAsChildAndEditsOnDoubleClick) {
+    QMdiArea area;
+    area.resize(1200, 700);
+    area.show();
+    QPointer<TFReestr_Avto> form = TFReestr_Avto::OpenAsChild(*fdb, *store, area);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(area.subWindowList()[0]->windowTitle(), QStringLiteral("Реестр автомобилей"));
+    ASSERT_GT(form->grid()->rowCount(), 1);
+    {
+        int shown = 0;
+        DialogInterceptor dialogs([&](QDialog& d) {
+            ++shown;
+            EXPECT_EQ(qobject_cast<TFReestrEdit*>(&d)->GOSNOMER->text(),
+                      form->grid()->value(1, QStringLiteral("GOS_NOMER")).toString());
+            d.reject();
+        });
+        QTableView* view = form->grid()->view();
+        const QPoint at = view->visualRect(form->grid()->model()->index(1, 1)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(shown, 1);
+    }
+    area.subWindowList()[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
 }
 
 TEST_F(ReestrAvtoTest, EditPresetsAndUpdatesTheRow) {
@@ -535,60 +574,93 @@ int PrintToPdf(TFReestr_Avto& form, const QString& pdf) {
     return previews.count();
 }
 
+// Region 27 prints a vehicle of one landfill, region 63 one of several; each with its region's logo.
 TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "zbarimg or pdftoppm missing";
-    fdb->CurrentUser.REGION = 27;
-    const QVariantList pick =
-        rows(QStringLiteral("select first 1 R.IND, R.GOS_NOMER, R.CARRIER, C.FNAME, R.POLIGON1, P.FNAME, "
-                            "R.QRCODE from REESTR_AVTO R "
-                            "join CARRIERS C on C.IND=R.CARRIER join POLIGONS P on P.IND=R.POLIGON1 "
-                            "where R.REGION=27 and R.POLIGON2 is null and R.POLIGON3 is null and R.POLIGON4 "
-                            "is null order by R.IND"))[0];
-    const int ind = pick[0].toInt();
-    const QString plate = pick[1].toString();
-    auto form = openWindow();
-    const int row = rowOf(*form->grid(), ind);
-    ASSERT_GE(row, 0);
-    form->grid()->setCurrentRow(row);
+    struct Case {
+        int region;
+        const char* landfills; // which vehicles to pick
+    };
+    const Case cases[] = {
+        {27, "R.POLIGON2 is null and R.POLIGON3 is null and R.POLIGON4 is null"},
+        {63, "R.POLIGON2 is not null and R.POLIGON3 is not null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region);
+        fdb->CurrentUser.REGION = c.region;
+        const QList<QVariantList> picked = rows(
+            QStringLiteral(
+                "select first 1 R.IND, R.GOS_NOMER, R.CARRIER, C.FNAME, R.QRCODE, R.POLIGON1, R.POLIGON2, "
+                "R.POLIGON3, R.POLIGON4, P1.FNAME, P2.FNAME, P3.FNAME, P4.FNAME from REESTR_AVTO R "
+                "join CARRIERS C on C.IND=R.CARRIER left join POLIGONS P1 on P1.IND=R.POLIGON1 "
+                "left join POLIGONS P2 on P2.IND=R.POLIGON2 left join POLIGONS P3 on P3.IND=R.POLIGON3 "
+                "left join POLIGONS P4 on P4.IND=R.POLIGON4 where R.REGION=:R and ") +
+                QString::fromUtf8(c.landfills) + QStringLiteral(" order by R.IND"),
+            {{"R", c.region}});
+        ASSERT_EQ(picked.size(), 1);
+        const QVariantList& pick = picked[0];
+        const int ind = pick[0].toInt();
+        const QString plate = pick[1].toString();
+        auto form = openWindow();
+        const int row = rowOf(*form->grid(), ind);
+        ASSERT_GE(row, 0);
+        form->grid()->setCurrentRow(row);
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
-    MessageInterceptor messages;
-    ASSERT_EQ(PrintToPdf(*form, pdf), 1);
-    ASSERT_TRUE(messages.requests().isEmpty()) << messages.requests().value(0).text.toStdString();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+        MessageInterceptor messages;
+        ASSERT_EQ(PrintToPdf(*form, pdf), 1);
+        ASSERT_TRUE(messages.requests().isEmpty()) << messages.requests().value(0).text.toStdString();
 
-    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    EXPECT_TRUE(text.contains(talons::FormatGosNomer(plate))) << text.toStdString();
-    EXPECT_TRUE(text.contains(pick[3].toString())) << text.toStdString();
-    EXPECT_TRUE(text.contains(pick[5].toString())) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Карточка № %1").arg(ind))) << text.toStdString();
+        const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(talons::FormatGosNomer(plate))) << text.toStdString();
+        EXPECT_TRUE(text.contains(pick[3].toString())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Карточка № %1").arg(ind))) << text.toStdString();
+        std::array<qint16, 4> cardSlots{};
+        for (int i = 0; i < 4; ++i) {
+            const bool set = !pick[5 + i].isNull();
+            cardSlots[size_t(i)] = set ? qint16(pick[5 + i].toInt()) : 0;
+            if (set) EXPECT_TRUE(text.contains(pick[9 + i].toString())) << i << text.toStdString();
+        }
 
-    const QString stem = dir.filePath(QStringLiteral("card"));
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
-                                         QStringLiteral("-singlefile"), pdf, stem});
-    if (!qEnvironmentVariableIsEmpty("VORLAN_SHOT_DIR"))
-        QFile::copy(stem + QStringLiteral(".png"),
-                    qEnvironmentVariable("VORLAN_SHOT_DIR") + QStringLiteral("/card.png"));
-    int status = -1;
-    const QString scanned =
-        RunTool(QStringLiteral("zbarimg"),
-                {QStringLiteral("--raw"), QStringLiteral("-q"), stem + QStringLiteral(".png")}, &status)
-            .trimmed();
-    ASSERT_EQ(status, 0) << "no QR code found";
-    talons::TRFIDData card;
-    ASSERT_TRUE(card.ParseKey(scanned)) << scanned.toStdString();
-    EXPECT_EQ(card.Ver, 0);
-    EXPECT_EQ(card.IND, ind);
-    EXPECT_EQ(card.GosNomer, plate);
-    EXPECT_EQ(card.KontragentID, pick[2].toInt());
-    EXPECT_EQ(card.Region, 27);
-    EXPECT_EQ(card.Poligon, (std::array<qint16, 4>{qint16(pick[4].toInt()), 0, 0, 0}));
-    // the code printed is the one stored, and a new print draws a new code
-    EXPECT_EQ(scalar(QStringLiteral("select QRCODE from REESTR_AVTO where IND=:I"), {{"I", ind}}).toString(),
-              scanned);
-    EXPECT_NE(scanned, pick[6].toString());
+        const QString stem = dir.filePath(QStringLiteral("card"));
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                 QStringLiteral("-singlefile"), pdf, stem});
+        const QString png = stem + QStringLiteral(".png");
+        if (!qEnvironmentVariableIsEmpty("VORLAN_SHOT_DIR"))
+            QFile::copy(png, qEnvironmentVariable("VORLAN_SHOT_DIR") +
+                                 QStringLiteral("/card%1.png").arg(c.region));
+        int status = -1;
+        const QString scanned =
+            RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png}, &status)
+                .trimmed();
+        ASSERT_EQ(status, 0) << "no QR code found";
+        talons::TRFIDData card;
+        ASSERT_TRUE(card.ParseKey(scanned)) << scanned.toStdString();
+        EXPECT_EQ(card.Ver, 0);
+        EXPECT_EQ(card.IND, ind);
+        EXPECT_EQ(card.GosNomer, plate);
+        EXPECT_EQ(card.KontragentID, pick[2].toInt());
+        EXPECT_EQ(card.Region, c.region);
+        EXPECT_EQ(card.Poligon, cardSlots);
+        // the code printed is the one stored, and a new print draws a new code
+        EXPECT_EQ(
+            scalar(QStringLiteral("select QRCODE from REESTR_AVTO where IND=:I"), {{"I", ind}}).toString(),
+            scanned);
+        EXPECT_NE(scanned, pick[4].toString());
+
+        // the logo's left part: the blue shield of region 27, the green circle of region 63
+        const QImage page(png);
+        ASSERT_FALSE(page.isNull());
+        const QColor logo = page.pixelColor(int(12.0 / 25.4 * 150), int(18.0 / 25.4 * 150));
+        if (c.region == 27)
+            EXPECT_GT(logo.blue(), logo.green() + 40) << logo.name().toStdString();
+        else
+            EXPECT_GT(logo.green(), logo.blue() + 40) << logo.name().toStdString();
+    }
 }
 
 TEST_F(ReestrAvtoTest, CardThatDoesNotReadBackIsNotPrinted) {

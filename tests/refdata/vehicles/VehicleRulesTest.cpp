@@ -150,6 +150,8 @@ TEST(RfidFromScan, ScannedTexts) {
         {"OUT-10", "16"},
         {"IN:", "0"},
         {"IN:XYZ", "0"},
+        {"IN:FFFFFFFF", "4294967295"},  // beyond 32 bits; RFID_ID is a BIGINT
+        {"IN:FFFFFFFFFFFFFFFFFF", "0"}, // beyond 64 bits
         {"12345", "0"},
         {"", "0"},
         // typed under the Russian layout: "ШТ" is "IN"
