@@ -4,7 +4,11 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 namespace vorlan::db {
 
@@ -24,6 +28,40 @@ int compareValues(const QVariant& a, const QVariant& b) {
     if (o == QPartialOrdering::Greater) return 1;
     return 0;
 }
+
+// Tells the days on which a stored local date and time is shown as it is stored. On a day the clock
+// moves (and the two days around it) a time may not exist, and QDateTime moves it: such values are
+// read through QDateTime as value() reads them.
+class PlainDays {
+public:
+    bool isPlain(qint64 julianDay) {
+        if (julianDay == m_lastDay) return m_lastPlain;
+        const auto it = m_days.find(julianDay);
+        const bool plain = it != m_days.end() ? it->second : m_days.emplace(julianDay, check(julianDay)).first->second;
+        m_lastDay = julianDay;
+        m_lastPlain = plain;
+        return plain;
+    }
+
+private:
+    static bool check(qint64 julianDay) {
+        const QTime noon(12, 0);
+        int offsets[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            const QDate date = QDate::fromJulianDay(julianDay - 1 + i);
+            const QDateTime moment(date, noon);
+            if (!date.isValid() || !moment.isValid() || moment.date() != date || moment.time() != noon)
+                return false;
+            offsets[i] = moment.offsetFromUtc();
+        }
+        return offsets[0] == offsets[1] && offsets[1] == offsets[2];
+    }
+
+    std::unordered_map<qint64, bool> m_days;
+    qint64 m_lastDay = std::numeric_limits<qint64>::min();
+    bool m_lastPlain = false;
+};
+
 } // namespace
 
 DataSet::DataSet(Database& db, Transaction& read, Transaction& write, QObject* parent)
@@ -58,8 +96,15 @@ void DataSet::open() {
     }
     m_rows.clear();
     m_codec = q.codec();
+    m_decodedRows = 0;
+    m_fixed.assign(size_t(fieldCount()), {});
+    for (int c = 0; c < fieldCount(); ++c)
+        m_fixed[size_t(c)].used = m_codec && m_codec->isFixed(c);
     QByteArray packed;
-    while (q.nextPacked(packed)) m_rows.push_back({std::move(packed), {}, false});
+    while (q.nextPacked(packed)) {
+        appendFixed(packed); // while the row is at hand
+        m_rows.push_back({std::move(packed), {}, false});
+    }
     m_read.commit(); // read committed: nothing to keep open once every row is here
     m_state = State::Browse;
     rebuildView();
@@ -72,6 +117,8 @@ void DataSet::open() {
 void DataSet::close() {
     if (!isActive()) return;
     m_rows.clear();
+    m_fixed.clear();
+    m_decodedRows = 0;
     m_view.clear();
     m_buffer.clear();
     m_current = -1;
@@ -109,6 +156,71 @@ QVariant DataSet::storedValue(size_t rowIndex, int column) const {
     return m_codec ? m_codec->value(r.packed, column) : QVariant();
 }
 
+void DataSet::appendFixed(const QByteArray& packed) {
+    for (int c = 0; c < int(m_fixed.size()); ++c) {
+        FixedColumn& f = m_fixed[size_t(c)];
+        if (!f.used) continue;
+        quint64 raw = 0;
+        const bool has = !packed.isEmpty() && m_codec && m_codec->rawValue(packed, c, &raw);
+        f.raw.push_back(raw);
+        f.isNull.push_back(has ? 0 : 1);
+    }
+}
+
+void DataSet::readColumn(int column, const CellVisitor& visit) const {
+    const int count = recordCount();
+    const bool inRange = column >= 0 && column < fieldCount() && m_codec;
+    const bool editing = m_state == State::Edit || m_state == State::Insert;
+    const FixedColumn* fixed =
+        inRange && size_t(column) < m_fixed.size() && m_fixed[size_t(column)].used ? &m_fixed[size_t(column)] : nullptr;
+    constexpr int kBlock = 256;
+    std::vector<CellValue> cells(kBlock);
+    std::vector<QVariant> holders(kBlock);
+    PlainDays days;
+    // Packed rows lie apart in memory: their headers are fetched well ahead, their values a little ahead.
+    constexpr int kHeaderAhead = 16, kValueAhead = 8;
+    const auto packedAt = [&](int v) -> const StoredRow* {
+        if (v >= count) return nullptr;
+        const StoredRow& r = m_rows[size_t(m_view[size_t(v)])];
+        return r.decoded ? nullptr : &r;
+    };
+    for (int first = 0; first < count; first += kBlock) {
+        const int n = std::min(kBlock, count - first);
+        if (!inRange) {
+            std::fill(cells.begin(), cells.begin() + n, CellValue());
+        } else if (fixed) {
+            m_codec->fixedCells(column, fixed->raw.data(), fixed->isNull.data(), m_view.data() + first, n,
+                                cells.data(), holders.data());
+            if (m_decodedRows > 0)
+                for (int i = 0; i < n; ++i) {
+                    const StoredRow& r = m_rows[size_t(m_view[size_t(first + i)])];
+                    if (r.decoded)
+                        cells[size_t(i)] = column < r.values.size() ? CellValue::of(r.values[column]) : CellValue();
+                }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const int v = first + i;
+                if (const StoredRow* ahead = packedAt(v + kHeaderAhead)) m_codec->prefetchHeader(ahead->packed, column);
+                if (const StoredRow* ahead = packedAt(v + kValueAhead)) m_codec->prefetchValue(ahead->packed, column);
+                const StoredRow& r = m_rows[size_t(m_view[size_t(v)])];
+                if (r.decoded)
+                    cells[size_t(i)] = column < r.values.size() ? CellValue::of(r.values[column]) : CellValue();
+                else
+                    cells[size_t(i)] = m_codec->cell(r.packed, column, holders[size_t(i)]);
+            }
+        }
+        for (int i = 0; i < n && inRange; ++i) {
+            CellValue& cell = cells[size_t(i)];
+            if (cell.kind != CellValue::Kind::DateTime || days.isPlain(cell.integer)) continue;
+            holders[size_t(i)] = m_codec->value(m_rows[size_t(m_view[size_t(first + i)])].packed, column);
+            cell = CellValue::of(holders[size_t(i)]);
+        }
+        if (inRange && editing && m_current >= first && m_current < first + n)
+            cells[size_t(m_current - first)] = CellValue::of(m_buffer[column]);
+        if (!visit(first, cells.data(), n)) return;
+    }
+}
+
 DataSet::Row DataSet::materialize(size_t rowIndex) const {
     const StoredRow& r = m_rows[rowIndex];
     if (r.decoded) return r.values;
@@ -117,13 +229,20 @@ DataSet::Row DataSet::materialize(size_t rowIndex) const {
 
 void DataSet::store(size_t rowIndex, Row values) {
     StoredRow& r = m_rows[rowIndex];
+    if (!r.decoded) ++m_decodedRows;
     r.values = std::move(values);
     r.packed.clear();
     r.decoded = true;
 }
 
 void DataSet::removeStored(size_t rowIndex) {
+    if (m_rows[rowIndex].decoded) --m_decodedRows;
     m_rows.erase(m_rows.begin() + long(rowIndex));
+    for (FixedColumn& f : m_fixed) {
+        if (!f.used) continue;
+        f.raw.erase(f.raw.begin() + long(rowIndex));
+        f.isNull.erase(f.isNull.begin() + long(rowIndex));
+    }
     for (int& v : m_view)
         if (v > int(rowIndex)) --v;
 }
@@ -171,6 +290,8 @@ void DataSet::append() {
     if (!isActive()) throw DbError(QStringLiteral("Набор данных закрыт"));
     if (m_state == State::Edit || m_state == State::Insert) post();
     m_rows.push_back({QByteArray(), Row(fieldCount()), true});
+    ++m_decodedRows;
+    appendFixed(QByteArray());
     m_view.push_back(int(m_rows.size() - 1));
     m_buffer = m_rows.back().values;
     m_current = recordCount() - 1;

@@ -73,6 +73,12 @@ public:
     Row row(int viewRow) const { return materialize(size_t(m_view[size_t(viewRow)])); }
     QVariant value(int viewRow, int column) const;
     QVariant value(int viewRow, const QString& field) const;
+    // Every row's value of one column as the grid sees them, in order, in stored form (no QVariant per
+    // value where the row is still packed), a block of rows at a time: `visit` gets the cells of rows
+    // firstRow, firstRow + 1, ... and returns false to stop. A column out of range reads as nulls. The
+    // cells are valid only during the call.
+    using CellVisitor = std::function<bool(int firstRow, const CellValue* cells, int count)>;
+    void readColumn(int column, const CellVisitor& visit) const;
 
     // Current record
     int currentRow() const { return m_current; }
@@ -112,6 +118,14 @@ private:
         Row values;
         bool decoded = false;
     };
+    // Values of a fixed-width column (RowCodec::isFixed) side by side, by stored row; read whole
+    // columns from here, not from the rows spread over memory.
+    struct FixedColumn {
+        bool used = false;
+        std::vector<quint64> raw;
+        std::vector<quint8> isNull;
+    };
+    void appendFixed(const QByteArray& packed);
     QVariant storedValue(size_t rowIndex, int column) const;
     Row materialize(size_t rowIndex) const;
     void store(size_t rowIndex, Row values);
@@ -133,6 +147,8 @@ private:
     QHash<QString, int> m_fieldIndex;
     std::vector<StoredRow> m_rows;
     std::shared_ptr<const RowCodec> m_codec;
+    std::vector<FixedColumn> m_fixed; // per field
+    size_t m_decodedRows = 0;         // rows that hold their values decoded
     std::vector<int> m_view;
     QList<SortKey> m_sort;
     std::function<bool(const RowRef&)> m_filter;

@@ -3,6 +3,7 @@
 #include "db/Numeric.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
 #include <ibase.h>
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kCharsetOctets = 1;
 constexpr qint64 kJulianOfIscDayZero = 2400001; // ISC dates count days from 17.11.1858
+constexpr int kMsecsPerDay = 86400000;
 
 QDate iscToDate(ISC_DATE d) { return QDate::fromJulianDay(qint64(d) + kJulianOfIscDayZero); }
 QTime iscToTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
@@ -115,6 +117,150 @@ QVariant RowCodec::value(const QByteArray& packed, int column) const {
     if (base[(n + 1) * 4 + column / 8] & (1 << (column % 8))) return {};
     const quint32 from = load<quint32>(base + 4 * column), to = load<quint32>(base + 4 * (column + 1));
     return fromBytes(m_columns[size_t(column)], base + from, int(to - from));
+}
+
+CellValue RowCodec::cell(const QByteArray& packed, int column, QVariant& holder) const {
+    CellValue out;
+    const int n = columnCount();
+    if (column < 0 || column >= n || packed.isEmpty()) return out;
+    const char* base = packed.constData();
+    if (base[(n + 1) * 4 + column / 8] & (1 << (column % 8))) return out;
+    const quint32 from = load<quint32>(base + 4 * column), to = load<quint32>(base + 4 * (column + 1));
+    return cellFromBytes(m_columns[size_t(column)], base + from, int(to - from), holder);
+}
+
+bool RowCodec::isFixed(int column) const {
+    if (column < 0 || column >= columnCount()) return false;
+    switch (m_columns[size_t(column)].type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+        return m_columns[size_t(column)].length <= sizeof(quint64);
+    default:
+        return false;
+    }
+}
+
+bool RowCodec::rawValue(const QByteArray& packed, int column, quint64* raw) const {
+    *raw = 0;
+    const int n = columnCount();
+    if (column < 0 || column >= n || packed.isEmpty()) return false;
+    const char* base = packed.constData();
+    if (base[(n + 1) * 4 + column / 8] & (1 << (column % 8))) return false;
+    const quint32 from = load<quint32>(base + 4 * column), to = load<quint32>(base + 4 * (column + 1));
+    std::memcpy(raw, base + from, std::min<size_t>(to - from, sizeof *raw));
+    return true;
+}
+
+CellValue RowCodec::fixedCell(int column, quint64 raw, QVariant& holder) const {
+    const ColumnLayout& c = m_columns[size_t(column)];
+    return cellFromBytes(c, reinterpret_cast<const char*>(&raw), int(c.length), holder);
+}
+
+void RowCodec::fixedCells(int column, const quint64* raw, const quint8* isNull, const int* rows, int count,
+                          CellValue* out, QVariant* holders) const {
+    const ColumnLayout& c = m_columns[size_t(column)];
+    // The usual types in a loop of their own; anything else value by value.
+    const auto each = [&](auto make) {
+        for (int i = 0; i < count; ++i) {
+            const size_t r = size_t(rows[i]);
+            out[i] = CellValue();
+            if (!isNull[r]) make(out[i], raw[r], holders[i]);
+        }
+    };
+    const auto bytes = [](const quint64& v) { return reinterpret_cast<const char*>(&v); };
+    if (c.scale == 0 && c.type == SQL_INT64)
+        return each([&](CellValue& cell, const quint64& v, QVariant&) {
+            cell.kind = CellValue::Kind::Int64;
+            cell.integer = load<qint64>(bytes(v));
+        });
+    if (c.scale == 0 && c.type == SQL_LONG)
+        return each([&](CellValue& cell, const quint64& v, QVariant&) {
+            cell.kind = CellValue::Kind::Int;
+            cell.integer = load<qint32>(bytes(v));
+        });
+    if (c.type == SQL_TIMESTAMP)
+        return each([&](CellValue& cell, const quint64& v, QVariant& holder) {
+            const auto ts = load<ISC_TIMESTAMP>(bytes(v));
+            if (ts.timestamp_time / 10 >= ISC_TIME(kMsecsPerDay)) {
+                cell = cellFromBytes(c, bytes(v), int(c.length), holder);
+                return;
+            }
+            cell.kind = CellValue::Kind::DateTime;
+            cell.integer = qint64(ts.timestamp_date) + kJulianOfIscDayZero;
+            cell.msecs = int(ts.timestamp_time / 10);
+        });
+    each([&](CellValue& cell, const quint64& v, QVariant& holder) {
+        cell = cellFromBytes(c, bytes(v), int(c.length), holder);
+    });
+}
+
+CellValue RowCodec::cellFromBytes(const ColumnLayout& c, const char* p, int size, QVariant& holder) const {
+    CellValue out;
+    const auto decoded = [&] {
+        holder = fromBytes(c, p, size);
+        return CellValue::of(holder);
+    };
+    const auto integer = [&](qint64 v, bool wide) {
+        if (c.scale < 0) {
+            out.kind = CellValue::Kind::Numeric;
+            out.scale = c.scale;
+        } else {
+            if (c.scale > 0) v *= pow10(c.scale);
+            out.kind = wide ? CellValue::Kind::Int64 : CellValue::Kind::Int;
+            if (!wide) v = int(v);
+        }
+        out.integer = v;
+        return out;
+    };
+    switch (c.type) {
+    case SQL_VARYING:
+    case SQL_TEXT:
+    case SQL_BLOB:
+        if (c.type == SQL_BLOB ? c.subType != 1 : c.charset == kCharsetOctets) return decoded();
+        out.kind = CellValue::Kind::Text;
+        out.utf8 = QByteArrayView(p, qsizetype(size));
+        return out;
+    case SQL_SHORT: return integer(load<short>(p), false);
+    case SQL_LONG: return integer(load<qint32>(p), false);
+    case SQL_INT64: return integer(load<qint64>(p), true);
+    case SQL_FLOAT:
+        out.kind = CellValue::Kind::Double;
+        out.real = double(load<float>(p));
+        return out;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        out.kind = CellValue::Kind::Double;
+        out.real = load<double>(p);
+        return out;
+    case SQL_TYPE_DATE:
+        out.kind = CellValue::Kind::Date;
+        out.integer = qint64(load<ISC_DATE>(p)) + kJulianOfIscDayZero;
+        return out;
+    case SQL_TYPE_TIME: {
+        const ISC_TIME t = load<ISC_TIME>(p);
+        if (t / 10 >= ISC_TIME(kMsecsPerDay)) return decoded(); // not a time of day
+        out.kind = CellValue::Kind::Time;
+        out.msecs = int(t / 10);
+        return out;
+    }
+    case SQL_TIMESTAMP: {
+        const auto ts = load<ISC_TIMESTAMP>(p);
+        if (ts.timestamp_time / 10 >= ISC_TIME(kMsecsPerDay)) return decoded();
+        out.kind = CellValue::Kind::DateTime;
+        out.integer = qint64(ts.timestamp_date) + kJulianOfIscDayZero;
+        out.msecs = int(ts.timestamp_time / 10);
+        return out;
+    }
+    case SQL_BOOLEAN: return decoded();
+    default: return out; // a type the codec does not read: null, as value() gives it
+    }
 }
 
 QList<QVariant> RowCodec::unpack(const QByteArray& packed) const {

@@ -1,7 +1,10 @@
 #pragma once
+#include "db/CellValue.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QVariant>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -26,9 +29,35 @@ public:
     QByteArray pack(const unsigned char* message, const BlobReader& readBlob) const;
     QVariant value(const QByteArray& packed, int column) const;
     QList<QVariant> unpack(const QByteArray& packed) const;
+    // One packed value in its stored form (see CellValue); a value without one is decoded into
+    // `holder`, which the cell then refers to.
+    CellValue cell(const QByteArray& packed, int column, QVariant& holder) const;
+    // Hints that a column of the packed row is read soon: first the row's header, then (once the
+    // header is at hand) the value's bytes. Reading a column of many rows stays out of memory waits.
+    void prefetchHeader(const QByteArray& packed, int column) const {
+        const char* base = packed.constData();
+        __builtin_prefetch(base + 4 * column);
+        __builtin_prefetch(base + (columnCount() + 1) * 4 + column / 8);
+    }
+    void prefetchValue(const QByteArray& packed, int column) const {
+        if (packed.size() < (columnCount() + 1) * 4) return;
+        quint32 offset = 0;
+        std::memcpy(&offset, packed.constData() + 4 * column, sizeof offset);
+        __builtin_prefetch(packed.constData() + offset);
+    }
+    // Numbers, dates and times take at most 8 bytes: a data set keeps them side by side as well
+    // (rawValue gives a packed value's bytes; false for null), and reads a column of them at once.
+    bool isFixed(int column) const;
+    bool rawValue(const QByteArray& packed, int column, quint64* raw) const;
+    CellValue fixedCell(int column, quint64 raw, QVariant& holder) const;
+    // fixedCell for many rows: out[i] from raw[rows[i]] (null where isNull[rows[i]]); holders[i] is
+    // the holder of out[i].
+    void fixedCells(int column, const quint64* raw, const quint8* isNull, const int* rows, int count,
+                    CellValue* out, QVariant* holders) const;
 
 private:
     QVariant fromBytes(const ColumnLayout& c, const char* p, int size) const;
+    CellValue cellFromBytes(const ColumnLayout& c, const char* p, int size, QVariant& holder) const;
     std::vector<ColumnLayout> m_columns;
 };
 

@@ -10,6 +10,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace vorlan::widgets {
@@ -49,19 +52,12 @@ std::vector<double> TextRanks(const std::vector<QString>& texts) {
     return rank;
 }
 
-// Collects distinct texts and gives each row the id of its text; whole numbers (lookup keys) are
-// told apart without turning each into a text.
+// Collects distinct texts and gives each row the id of its text; whole numbers (lookup keys) and
+// UTF-8 texts are told apart without turning each into a QString.
 class TextIds {
 public:
     int idOf(const QVariant& value) {
-        if (IsIntegerType(value.metaType().id())) {
-            const qint64 number = value.toLongLong();
-            const auto it = m_numbers.constFind(number);
-            if (it != m_numbers.cend()) return it.value();
-            const int id = idOf(QString::number(number));
-            m_numbers.insert(number, id);
-            return id;
-        }
+        if (IsIntegerType(value.metaType().id())) return idOfNumber(value.toLongLong());
         return idOf(value.toString());
     }
     int idOf(const QString& text) {
@@ -72,13 +68,124 @@ public:
         m_texts.push_back(text);
         return id;
     }
+    int idOfNumber(qint64 number) {
+        const bool small = number >= 0 && number < kSmallNumbers;
+        if (small && m_small.size() > size_t(number) && m_small[size_t(number)] >= 0)
+            return m_small[size_t(number)];
+        int id = -1;
+        const auto it = m_numbers.constFind(number);
+        if (it != m_numbers.cend()) {
+            id = it.value();
+        } else {
+            id = idOf(QString::number(number));
+            m_numbers.insert(number, id);
+        }
+        if (small) {
+            if (m_small.size() <= size_t(number)) m_small.resize(size_t(kSmallNumbers), -1);
+            m_small[size_t(number)] = id;
+        }
+        return id;
+    }
+    // The bytes must stay in place while the ids are collected.
+    int idOfUtf8(QByteArrayView utf8) {
+        const auto it = m_utf8.constFind(utf8);
+        if (it != m_utf8.cend()) return it.value();
+        const int id = idOf(QString::fromUtf8(utf8));
+        m_utf8.insert(utf8, id);
+        return id;
+    }
     const std::vector<QString>& texts() const { return m_texts; }
 
 private:
+    static constexpr qint64 kSmallNumbers = 1024;
     QHash<QString, int> m_ids;
     QHash<qint64, int> m_numbers;
+    QHash<QByteArrayView, int> m_utf8;
+    std::vector<int> m_small; // ids of small numbers, -1 when not seen
     std::vector<QString> m_texts;
 };
+
+// UTF-16 code units appended one text after another, growing without clearing its new room.
+class CharBuffer {
+public:
+    const char16_t* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    // Room for `extra` more code units after the end; resize() then takes those written.
+    char16_t* room(size_t extra) {
+        if (m_size + extra > m_capacity) {
+            const size_t capacity = std::max(m_size + extra, m_capacity * 2 + 4096);
+            auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
+            if (m_size > 0) std::memcpy(grown.get(), m_data.get(), m_size * sizeof(char16_t));
+            m_data = std::move(grown);
+            m_capacity = capacity;
+        }
+        return m_data.get() + m_size;
+    }
+    void resize(size_t size) { m_size = size; }
+    void append(QStringView text) {
+        std::memcpy(room(size_t(text.size())), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        m_size += size_t(text.size());
+    }
+    QStringView from(size_t start) const { return QStringView(m_data.get() + start, qsizetype(m_size - start)); }
+
+private:
+    std::unique_ptr<char16_t[]> m_data;
+    size_t m_size = 0, m_capacity = 0;
+};
+
+// Appends UTF-8 bytes as UTF-16, as QString::fromUtf8 reads them: ASCII and two-byte sequences
+// (Cyrillic among them) directly, anything else through QString::fromUtf8. True when the text holds a
+// line break.
+bool AppendUtf8(CharBuffer& out, QByteArrayView utf8) {
+    const size_t start = out.size();
+    char16_t* const begin = out.room(size_t(utf8.size()));
+    char16_t* d = begin;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    bool lineBreak = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            lineBreak |= b == '\n' || b == '\r';
+            *d++ = b;
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            *d++ = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            const QString text = QString::fromUtf8(utf8);
+            out.resize(start);
+            out.append(text);
+            return text.contains(u'\n') || text.contains(u'\r');
+        }
+    }
+    out.resize(start + size_t(d - begin));
+    return lineBreak;
+}
+
+// A whole number as QString::number writes it.
+void AppendNumber(CharBuffer& out, qint64 number) {
+    char digits[24];
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), number);
+    char16_t* d = out.room(sizeof digits);
+    for (const char* c = digits; c != r.ptr; ++c)
+        *d++ = char16_t(*c);
+    out.resize(out.size() + size_t(r.ptr - digits));
+}
+
+// The text appended from `start` on as a cell shows it (line breaks as blanks) and case-folded.
+void ShowFolded(CharBuffer& out, size_t start, bool lineBreak) {
+    if (lineBreak) {
+        const QString shown = FormatCellValue(out.from(start).toString());
+        out.resize(start);
+        out.append(shown);
+    }
+    char16_t* text = out.room(0) - (out.size() - start);
+    if (FoldCaseInPlace(text, qsizetype(out.size() - start))) return;
+    const QString folded = out.from(start).toString().toCaseFolded();
+    out.resize(start);
+    out.append(folded);
+}
 
 } // namespace
 
@@ -86,6 +193,123 @@ struct DataGridModel::ColumnKeys {
     KeyKind kind = KeyKind::None;
     std::vector<double> keys; // kNullKey for null
 };
+
+// The texts of all rows side by side; a row's text is a slice (rows showing the same caption share one).
+struct DataGridModel::TextColumn {
+    CharBuffer chars;
+    std::vector<quint32> begin, size; // per source row
+    QStringView at(int row) const {
+        return QStringView(chars.data() + begin[size_t(row)], qsizetype(size[size_t(row)]));
+    }
+};
+
+namespace {
+
+// Sort keys of one column: numbers and dates by value, texts (and lookup captions) by their rank in
+// Russian alphabetical order. A column holding any text is sorted as text.
+class KeyBuilder {
+public:
+    KeyBuilder(const GridColumn& column, std::vector<double>& keys) : m_column(column), m_keys(keys) {}
+
+    void add(int s, const db::CellValue& cell) {
+        using Kind = db::CellValue::Kind;
+        if (cell.kind == Kind::Null) return;
+        if (cell.kind == Kind::Variant) return addVariant(s, *cell.variant);
+        if (m_column.hasLookup()) {
+            if (cell.kind == Kind::Int || cell.kind == Kind::Int64) return text(s, m_ids.idOfNumber(cell.integer));
+            if (cell.kind == Kind::Text) return text(s, m_ids.idOfUtf8(cell.utf8));
+            return addVariant(s, cell.toVariant());
+        }
+        switch (cell.kind) {
+        case Kind::DateTime:
+            return moment(s, DateTimeKey(cell.integer, cell.msecs));
+        case Kind::Date:
+            return moment(s, DateTimeKey(cell.integer, 0));
+        case Kind::Time:
+            return number(s, cell.msecs);
+        case Kind::Int:
+        case Kind::Int64:
+            return number(s, double(cell.integer));
+        case Kind::Numeric:
+            return number(s, db::Numeric{cell.integer, cell.scale}.toDouble());
+        case Kind::Double:
+            return number(s, cell.real);
+        case Kind::Text:
+            return text(s, m_ids.idOfUtf8(cell.utf8));
+        default:
+            return addVariant(s, cell.toVariant());
+        }
+    }
+
+    KeyKind finish() {
+        if (m_textId.empty()) return m_moment ? KeyKind::DateTime : (m_number ? KeyKind::Number : KeyKind::None);
+        std::vector<QString> texts = m_ids.texts();
+        if (m_column.hasLookup())
+            for (QString& t : texts)
+                t = m_column.lookupCaption(t);
+        const std::vector<double> rank = TextRanks(texts);
+        for (size_t s = 0; s < m_textId.size(); ++s)
+            if (m_textId[s] >= 0) m_keys[s] = rank[size_t(m_textId[s])];
+        return KeyKind::Text;
+    }
+
+private:
+    void addVariant(int s, const QVariant& v) {
+        if (v.isNull() || !v.isValid()) return;
+        if (m_column.hasLookup()) return text(s, m_ids.idOf(v));
+        const int type = v.metaType().id();
+        double d = 0;
+        if (type == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            moment(s, DateTimeKey(dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay()));
+        } else if (type == QMetaType::QDate) {
+            moment(s, DateTimeKey(v.toDate().toJulianDay(), 0));
+        } else if (type == QMetaType::QTime) {
+            number(s, v.toTime().msecsSinceStartOfDay());
+        } else if (NumberOf(v, &d)) {
+            number(s, d);
+        } else {
+            text(s, m_ids.idOf(v.toString()));
+        }
+    }
+    void moment(int s, double key) {
+        m_keys[size_t(s)] = key;
+        m_moment = true;
+    }
+    void number(int s, double key) {
+        m_keys[size_t(s)] = key;
+        m_number = true;
+    }
+    void text(int s, int id) {
+        if (m_textId.empty()) m_textId.assign(m_keys.size(), -1);
+        m_textId[size_t(s)] = id;
+    }
+
+    const GridColumn& m_column;
+    std::vector<double>& m_keys;
+    TextIds m_ids;
+    std::vector<int> m_textId;
+    bool m_number = false, m_moment = false;
+};
+
+int MetaTypeOf(const db::CellValue& cell) {
+    using Kind = db::CellValue::Kind;
+    switch (cell.kind) {
+    case Kind::Null: return QMetaType::UnknownType;
+    case Kind::Int: return QMetaType::Int;
+    case Kind::Int64: return QMetaType::LongLong;
+    case Kind::Numeric: return qMetaTypeId<db::Numeric>();
+    case Kind::Double: return QMetaType::Double;
+    case Kind::Text: return QMetaType::QString;
+    case Kind::Date: return QMetaType::QDate;
+    case Kind::Time: return QMetaType::QTime;
+    case Kind::DateTime: return QMetaType::QDateTime;
+    case Kind::Variant: return cell.variant->metaType().id();
+    }
+    return QMetaType::UnknownType;
+}
+
+} // namespace
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -117,6 +341,7 @@ int DataGridModel::addColumn(GridColumn column) {
     m_filters.emplace_back();
     m_keys.emplace_back();
     m_texts.emplace_back();
+    m_types.push_back(-1);
     m_footers.emplace_back();
     resolveFields();
     endInsertColumns();
@@ -132,6 +357,7 @@ void DataGridModel::clearColumns() {
     m_filters.clear();
     m_keys.clear();
     m_texts.clear();
+    m_types.clear();
     m_footers.clear();
     m_sort.clear();
     computeOrder();
@@ -179,6 +405,11 @@ int DataGridModel::sourceRow(int row) const {
 int DataGridModel::rowOfSource(int sourceRow) const {
     if (sourceRow < 0) return -1;
     if (m_identity) return sourceRow < rowCount() ? sourceRow : -1;
+    if (!m_inverseValid && m_inverseMisses++ == 0) {
+        // A single look-up after a new order (the grid finding its current row): no table for it.
+        const auto it = std::find(m_order.cbegin(), m_order.cend(), sourceRow);
+        return it == m_order.cend() ? -1 : int(it - m_order.cbegin());
+    }
     if (!m_inverseValid) {
         int size = 0;
         for (const int s : m_order)
@@ -248,6 +479,7 @@ void DataGridModel::onRowChanged(int sourceRow) {
 void DataGridModel::onRowInserted(int sourceRow) {
     dropCaches();
     m_inverseValid = false;
+    m_inverseMisses = 0;
     for (int& p : m_pinned)
         if (p >= sourceRow) ++p;
     if (m_identity) {
@@ -283,11 +515,13 @@ void DataGridModel::onRowRemoved(int sourceRow) {
         m_order.erase(m_order.begin() + row);
         m_count = int(m_order.size());
         m_inverseValid = false;
+        m_inverseMisses = 0;
         endRemoveRows();
     }
     for (int& s : m_order)
         if (s > sourceRow) --s;
     m_inverseValid = false;
+    m_inverseMisses = 0;
 }
 
 // ---- sort and filter
@@ -352,24 +586,22 @@ void DataGridModel::rebuild() {
 
 void DataGridModel::computeOrder() {
     m_inverseValid = false;
+    m_inverseMisses = 0;
     const int n = m_source ? m_source->rowCount() : 0;
     if (!isFiltered() && m_sort.isEmpty() && m_pinned.empty()) {
         m_identity = true;
+        if (m_spare.capacity() < m_order.capacity()) m_spare.swap(m_order);
         m_order.clear();
         m_order.shrink_to_fit();
         m_count = n;
         return;
     }
     std::vector<int> rows;
-    rows.reserve(size_t(n));
-    if (isFiltered()) {
-        const RowFilter filter = prepareFilter();
-        for (int s = 0; s < n; ++s)
-            if (filter.accepts(s)) rows.push_back(s);
-    } else {
-        for (int s = 0; s < n; ++s)
-            rows.push_back(s);
-    }
+    rows.swap(m_spare); // storage of an earlier order: no fresh pages to fault in
+    rows.resize(size_t(n));
+    for (int s = 0; s < n; ++s)
+        rows[size_t(s)] = s;
+    if (isFiltered()) filterRows(rows);
     if (!m_sort.isEmpty()) sortRows(rows);
     if (!m_pinned.empty()) {
         std::vector<char> pinned(size_t(n), 0), present(size_t(n), 0);
@@ -386,48 +618,49 @@ void DataGridModel::computeOrder() {
         rows.swap(ordered);
     }
     m_order.swap(rows);
+    m_spare.swap(rows);
+    m_spare.clear();
     m_identity = false;
     m_count = int(m_order.size());
 }
 
-DataGridModel::RowFilter DataGridModel::prepareFilter() const {
-    RowFilter f;
-    for (int c = 0; c < gridColumnCount(); ++c) {
+namespace {
+
+template <typename Keep> void KeepRows(std::vector<int>& rows, Keep keep) {
+    size_t kept = 0;
+    for (const int s : rows) {
+        rows[kept] = s;
+        kept += keep(s) ? 1 : 0;
+    }
+    rows.resize(kept);
+}
+
+} // namespace
+
+// Each condition of the filter row in turn, each over one column's keys or texts; then the search.
+void DataGridModel::filterRows(std::vector<int>& rows) const {
+    for (int c = 0; c < gridColumnCount() && !rows.empty(); ++c) {
         const FilterExpr& e = m_filters[size_t(c)];
         if (!e.isActive() || fieldOf(c) < 0) continue;
-        RowFilter::Condition condition{&e, KeyKind::Text, nullptr, nullptr};
         if (e.usesKey(KeyKind::Number) || e.usesKey(KeyKind::DateTime)) {
             const ColumnKeys& k = keysOf(c);
             if (e.usesKey(k.kind)) {
-                condition.kind = k.kind;
-                condition.keys = &k.keys;
+                e.keepMatchingKeys(k.kind, k.keys, kNullKey, rows);
+                continue;
             }
         }
-        if (!condition.keys) condition.texts = &foldedTexts(c);
-        f.conditions.push_back(condition);
+        const TextColumn& texts = foldedTexts(c);
+        KeepRows(rows, [&](int s) { return e.matches(texts.at(s), KeyKind::Text, std::nullopt); });
     }
-    f.needle = m_searchFolded;
-    if (!f.needle.isEmpty())
-        for (int c = 0; c < gridColumnCount(); ++c)
-            if (m_searchable[size_t(c)] && fieldOf(c) >= 0 && mayShow(c, f.needle))
-                f.searched.push_back(&foldedTexts(c));
-    return f;
-}
-
-bool DataGridModel::RowFilter::accepts(int s) const {
-    for (const Condition& c : conditions) {
-        if (c.keys) {
-            const double k = (*c.keys)[size_t(s)];
-            if (!c.expr->matchesKey(c.kind, k == kNullKey ? std::nullopt : std::optional<double>(k)))
-                return false;
-        } else if (!c.expr->matches((*c.texts)[size_t(s)], KeyKind::Text, std::nullopt)) {
-            return false;
-        }
-    }
-    if (needle.isEmpty()) return true;
-    for (const std::vector<QString>* texts : searched)
-        if ((*texts)[size_t(s)].contains(needle)) return true;
-    return false;
+    const QString& needle = m_searchFolded;
+    if (needle.isEmpty() || rows.empty()) return;
+    std::vector<const TextColumn*> searched;
+    for (int c = 0; c < gridColumnCount(); ++c)
+        if (m_searchable[size_t(c)] && fieldOf(c) >= 0 && mayShow(c, needle)) searched.push_back(&foldedTexts(c));
+    KeepRows(rows, [&](int s) {
+        return std::any_of(searched.cbegin(), searched.cend(),
+                           [&](const TextColumn* t) { return t->at(s).contains(needle); });
+    });
 }
 
 // A column of numbers or dates shown without letters cannot show a text holding anything else.
@@ -438,13 +671,7 @@ bool DataGridModel::mayShow(int column, const QString& foldedNeedle) const {
                    ch.toLower() != u'n' && ch.toLower() != u's' && ch.toLower() != u'z';
         }))
         return true;
-    const int f = fieldOf(column);
-    const int n = m_source->rowCount();
-    int type = QMetaType::UnknownType;
-    for (int s = 0; s < n && type == QMetaType::UnknownType; ++s) {
-        const QVariant v = m_source->value(s, f);
-        if (!v.isNull()) type = v.metaType().id();
-    }
+    const int type = valueType(column);
     if (c.displayFormat.contains(QLatin1String("mmm"), Qt::CaseInsensitive)) return true;
     QString allowed;
     if (IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
@@ -456,6 +683,21 @@ bool DataGridModel::mayShow(int column, const QString& foldedNeedle) const {
         return true;
     return std::all_of(foldedNeedle.cbegin(), foldedNeedle.cend(),
                        [&](QChar ch) { return allowed.contains(ch); });
+}
+
+// The type of the column's first value that is not null (UnknownType when there is none).
+int DataGridModel::valueType(int column) const {
+    int& type = m_types[size_t(column)];
+    if (type >= 0) return type;
+    type = QMetaType::UnknownType;
+    const int f = fieldOf(column);
+    if (f >= 0 && m_source)
+        m_source->readColumn(f, [&](int, const db::CellValue* cells, int count) {
+            for (int i = 0; i < count && type == QMetaType::UnknownType; ++i)
+                type = MetaTypeOf(cells[i]);
+            return type == QMetaType::UnknownType;
+        });
+    return type;
 }
 
 void DataGridModel::sortRows(std::vector<int>& rows) const {
@@ -499,9 +741,11 @@ void DataGridModel::dropCaches() {
         k.reset();
     for (auto& t : m_texts)
         t.reset();
+    std::fill(m_types.begin(), m_types.end(), -1);
     for (auto& f : m_footers)
         f.reset();
     m_inverseValid = false;
+    m_inverseMisses = 0;
 }
 
 const DataGridModel::ColumnKeys& DataGridModel::keysOf(int column) const {
@@ -513,78 +757,88 @@ const DataGridModel::ColumnKeys& DataGridModel::keysOf(int column) const {
     out.keys.assign(size_t(n), kNullKey);
     const int f = fieldOf(column);
     if (f < 0) return out;
-    const GridColumn& c = m_columns[size_t(column)];
-    TextIds ids;
-    std::vector<int> textId;
-    bool number = false, moment = false;
-    for (int s = 0; s < n; ++s) {
-        const QVariant v = m_source->value(s, f);
-        if (v.isNull() || !v.isValid()) continue;
-        if (c.hasLookup()) {
-            if (textId.empty()) textId.assign(size_t(n), -1);
-            textId[size_t(s)] = ids.idOf(v);
-            continue;
-        }
-        const int type = v.metaType().id();
-        double d = 0;
-        if (type == QMetaType::QDateTime) {
-            const QDateTime dt = v.toDateTime();
-            out.keys[size_t(s)] = DateTimeKey(dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay());
-            moment = true;
-        } else if (type == QMetaType::QDate) {
-            out.keys[size_t(s)] = DateTimeKey(v.toDate().toJulianDay(), 0);
-            moment = true;
-        } else if (type == QMetaType::QTime) {
-            out.keys[size_t(s)] = v.toTime().msecsSinceStartOfDay();
-            number = true;
-        } else if (NumberOf(v, &d)) {
-            out.keys[size_t(s)] = d;
-            number = true;
-        } else {
-            if (textId.empty()) textId.assign(size_t(n), -1);
-            textId[size_t(s)] = ids.idOf(v.toString());
-        }
-    }
-    if (!textId.empty()) {
-        std::vector<QString> texts = ids.texts();
-        if (c.hasLookup())
-            for (QString& t : texts)
-                t = c.lookupCaption(t);
-        const std::vector<double> rank = TextRanks(texts);
-        for (int s = 0; s < n; ++s)
-            if (textId[size_t(s)] >= 0) out.keys[size_t(s)] = rank[size_t(textId[size_t(s)])];
-        out.kind = KeyKind::Text;
-    } else {
-        out.kind = moment ? KeyKind::DateTime : (number ? KeyKind::Number : KeyKind::None);
-    }
+    KeyBuilder keys(m_columns[size_t(column)], out.keys);
+    m_source->readColumn(f, [&](int first, const db::CellValue* cells, int count) {
+        count = std::min(count, n - first);
+        for (int i = 0; i < count; ++i)
+            keys.add(first + i, cells[i]);
+        return first + count < n;
+    });
+    out.kind = keys.finish();
     return out;
 }
 
-const std::vector<QString>& DataGridModel::foldedTexts(int column) const {
+const DataGridModel::TextColumn& DataGridModel::foldedTexts(int column) const {
     auto& slot = m_texts[size_t(column)];
     if (slot) return *slot;
-    slot = std::make_unique<std::vector<QString>>();
+    slot = std::make_unique<TextColumn>();
+    TextColumn& out = *slot;
     const int n = m_source ? m_source->rowCount() : 0;
-    slot->resize(size_t(n));
+    out.begin.assign(size_t(n), 0);
+    out.size.assign(size_t(n), 0);
     const int f = fieldOf(column);
-    if (f < 0) return *slot;
+    if (f < 0) return out;
     const GridColumn& c = m_columns[size_t(column)];
-    TextIds keys;                  // lookup key -> id
-    std::vector<QString> captions; // id -> folded caption
-    for (int s = 0; s < n; ++s) {
-        QVariant v = m_source->value(s, f);
-        if (v.isNull()) continue;
-        if (c.hasLookup()) {
-            const int id = keys.idOf(v);
-            if (size_t(id) == captions.size()) captions.push_back(FoldCase(c.lookupCaption(v)));
-            (*slot)[size_t(s)] = captions[size_t(id)];
-            continue;
-        }
-        QString text = FormatCellValue(v, c.displayFormat);
-        v = QVariant(); // the text now owns its characters alone and is lowered in place
-        (*slot)[size_t(s)] = FoldCase(std::move(text));
+    using Kind = db::CellValue::Kind;
+    if (c.hasLookup()) {
+        // One folded caption per distinct key; rows point at it.
+        TextIds keys;
+        std::vector<std::pair<quint32, quint32>> captions; // id -> slice
+        const auto add = [&](int s, const db::CellValue& cell) {
+            if (cell.isNull()) return;
+            int id = -1;
+            if (cell.kind == Kind::Int || cell.kind == Kind::Int64)
+                id = keys.idOfNumber(cell.integer);
+            else if (cell.kind == Kind::Text)
+                id = keys.idOfUtf8(cell.utf8);
+            else
+                id = keys.idOf(cell.toVariant());
+            if (size_t(id) == captions.size()) {
+                const auto start = quint32(out.chars.size());
+                out.chars.append(FoldCase(c.lookupCaption(keys.texts()[size_t(id)])));
+                captions.emplace_back(start, quint32(out.chars.size()) - start);
+            }
+            out.begin[size_t(s)] = captions[size_t(id)].first;
+            out.size[size_t(s)] = captions[size_t(id)].second;
+        };
+        m_source->readColumn(f, [&](int first, const db::CellValue* cells, int count) {
+            count = std::min(count, n - first);
+            for (int i = 0; i < count; ++i)
+                add(first + i, cells[i]);
+            return first + count < n;
+        });
+        return out;
     }
-    return *slot;
+    const bool plainNumbers = c.displayFormat.isEmpty();
+    const auto add = [&](int s, const db::CellValue& cell) {
+        const size_t start = out.chars.size();
+        switch (cell.kind) {
+        case Kind::Null:
+            return;
+        case Kind::Text:
+            ShowFolded(out.chars, start, AppendUtf8(out.chars, cell.utf8));
+            break;
+        case Kind::Int:
+        case Kind::Int64:
+            if (plainNumbers) {
+                AppendNumber(out.chars, cell.integer);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            out.chars.append(FoldCase(FormatCellValue(cell.toVariant(), c.displayFormat)));
+            break;
+        }
+        out.begin[size_t(s)] = quint32(start);
+        out.size[size_t(s)] = quint32(out.chars.size() - start);
+    };
+    m_source->readColumn(f, [&](int first, const db::CellValue* cells, int count) {
+        count = std::min(count, n - first);
+        for (int i = 0; i < count; ++i)
+            add(first + i, cells[i]);
+        return first + count < n;
+    });
+    return out;
 }
 
 // ---- ticks

@@ -105,6 +105,7 @@ signals:
 
 private:
     struct ColumnKeys; // decoded sort keys of one column
+    struct TextColumn; // shown texts of one column, case-folded
     void onSourceReset();
     void onRowChanged(int sourceRow);
     void onRowInserted(int sourceRow);
@@ -112,25 +113,14 @@ private:
     void resolveFields();
     void rebuild();
     void computeOrder();
-    // The filter row and the search text, ready to test rows.
-    struct RowFilter {
-        struct Condition {
-            const FilterExpr* expr;
-            KeyKind kind;
-            const std::vector<double>* keys;   // tested by key, or
-            const std::vector<QString>* texts; // by the shown text
-        };
-        std::vector<Condition> conditions;
-        QString needle;
-        std::vector<const std::vector<QString>*> searched;
-        bool accepts(int sourceRow) const;
-    };
-    RowFilter prepareFilter() const;
+    // Keeps the rows the filter row and the search text accept.
+    void filterRows(std::vector<int>& rows) const;
     bool mayShow(int column, const QString& foldedNeedle) const;
+    int valueType(int column) const;
     void sortRows(std::vector<int>& rows) const;
     void dropCaches();
     const ColumnKeys& keysOf(int column) const;
-    const std::vector<QString>& foldedTexts(int column) const;
+    const TextColumn& foldedTexts(int column) const;
     QString sourceCellText(int sourceRow, int column) const;
     QString keyOf(int sourceRow) const;
     QVariant toFieldValue(const QVariant& input, const QVariant& old, bool* ok) const;
@@ -148,11 +138,14 @@ private:
     bool m_identity = true;
     int m_count = 0;                    // rows shown
     std::vector<int> m_order;           // shown row -> source row (when not identity)
+    std::vector<int> m_spare;           // the previous order's storage, reused by the next one
     mutable std::vector<int> m_inverse; // source row -> shown row, built on demand
     mutable bool m_inverseValid = false;
+    mutable int m_inverseMisses = 0; // look-ups since the order changed, while there is no table
 
     mutable std::vector<std::unique_ptr<ColumnKeys>> m_keys;
-    mutable std::vector<std::unique_ptr<std::vector<QString>>> m_texts;
+    mutable std::vector<std::unique_ptr<TextColumn>> m_texts;
+    mutable std::vector<int> m_types; // metatype of each column's first value; -1 until read
     mutable std::vector<std::optional<QVariant>> m_footers;
 
     QString m_keyFieldName;

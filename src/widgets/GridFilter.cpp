@@ -46,9 +46,7 @@ std::optional<QDate> ParseDay(const QString& text) {
 
 } // namespace
 
-QString FoldCase(QString text) {
-    char16_t* p = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype n = text.size();
+bool FoldCaseInPlace(char16_t* p, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80) {
@@ -60,11 +58,15 @@ QString FoldCase(QString text) {
         } else if (!(c >= 0x430 && c <= 0x45F) && !(c >= 0x80 && c <= 0xBF) &&
                    !(c >= 0x2000 && c <= 0x20FF) &&
                    c != 0x2116) { // lower-case Cyrillic, Latin-1 signs, punctuation, "№" have no case
-
-            return text.toCaseFolded(); // outside the usual letters: the full rules
+            return false;
         }
     }
-    return text;
+    return true;
+}
+
+QString FoldCase(QString text) {
+    if (FoldCaseInPlace(reinterpret_cast<char16_t*>(text.data()), text.size())) return text;
+    return text.toCaseFolded(); // outside the usual letters: the full rules
 }
 
 double DateTimeKey(qint64 julianDay, int msecsOfDay) {
@@ -159,7 +161,62 @@ bool FilterExpr::matchesKey(KeyKind kind, std::optional<double> key) const {
     return key ? compareKey(*key, kind) : m_op == Op::NotEqual;
 }
 
+void FilterExpr::keepMatchingKeys(KeyKind kind, const std::vector<double>& keys, double nullKey,
+                                  std::vector<int>& rows) const {
+    const bool nullMatches = m_op == Op::NotEqual;
+    const auto keep = [&](auto test) {
+        size_t kept = 0;
+        for (const int r : rows) { // without a branch on the outcome: it is as good as random
+            const double k = keys[size_t(r)];
+            rows[kept] = r;
+            kept += (k == nullKey ? nullMatches : test(k)) ? 1 : 0;
+        }
+        rows.resize(kept);
+    };
+    if (!usesKey(kind)) return keep([&](double k) { return matchesKey(kind, k); });
+    if (kind == KeyKind::DateTime && m_dayStart) {
+        const double start = *m_dayStart, end = start + kMsecsPerDay;
+        switch (m_op) {
+        case Op::Equal:
+            return keep([=](double k) { return k >= start && k < end; });
+        case Op::NotEqual:
+            return keep([=](double k) { return k < start || k >= end; });
+        case Op::Less:
+            return keep([=](double k) { return k < start; });
+        case Op::LessEq:
+            return keep([=](double k) { return k < end; });
+        case Op::Greater:
+            return keep([=](double k) { return k >= end; });
+        case Op::GreaterEq:
+            return keep([=](double k) { return k >= start; });
+        default:
+            return keep([](double) { return false; });
+        }
+    }
+    const double v = kind == KeyKind::DateTime ? *m_moment : *m_number;
+    switch (m_op) {
+    case Op::Equal:
+        return keep([=](double k) { return k == v; });
+    case Op::NotEqual:
+        return keep([=](double k) { return k != v; });
+    case Op::Less:
+        return keep([=](double k) { return k < v; });
+    case Op::LessEq:
+        return keep([=](double k) { return k <= v; });
+    case Op::Greater:
+        return keep([=](double k) { return k > v; });
+    case Op::GreaterEq:
+        return keep([=](double k) { return k >= v; });
+    default:
+        return keep([](double) { return false; });
+    }
+}
+
 bool FilterExpr::matches(const QString& foldedText, KeyKind kind, std::optional<double> key) const {
+    return matches(QStringView(foldedText), kind, key);
+}
+
+bool FilterExpr::matches(QStringView foldedText, KeyKind kind, std::optional<double> key) const {
     switch (m_op) {
     case Op::None:
         return true;

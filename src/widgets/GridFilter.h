@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vorlan::widgets {
 
@@ -38,9 +39,14 @@ public:
     bool isActive() const { return m_op != Op::None; }
     // foldedText: the cell's shown text, case-folded; key: its sort key (null cells: no key).
     bool matches(const QString& foldedText, KeyKind kind, std::optional<double> key) const;
+    bool matches(QStringView foldedText, KeyKind kind, std::optional<double> key) const;
     // True when a column of that kind is tested by its keys alone (matchesKey), not by its texts.
     bool usesKey(KeyKind kind) const;
     bool matchesKey(KeyKind kind, std::optional<double> key) const;
+    // Keeps the rows whose key matches as matchesKey tells: keys[row] is the row's key, nullKey for a
+    // null cell. The order of the rows stays.
+    void keepMatchingKeys(KeyKind kind, const std::vector<double>& keys, double nullKey,
+                          std::vector<int>& rows) const;
 
 private:
     bool compareKey(double key, KeyKind kind) const;
@@ -55,6 +61,9 @@ private:
 // The text in the case the filters compare: Latin and Cyrillic letters are lowered in place (the
 // usual case, without a new buffer when the text is not shared); any other text is case-folded.
 QString FoldCase(QString text);
+// The same in place over UTF-16 code units; false when the text needs the full rules (it is then
+// lowered only in part).
+bool FoldCaseInPlace(char16_t* text, qsizetype size);
 
 // Sort key of a date and time: milliseconds since the start of the Julian day count.
 double DateTimeKey(qint64 julianDay, int msecsOfDay);

@@ -2,7 +2,25 @@
 
 #include "db/DataSet.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vorlan::widgets {
+
+void GridSource::readColumn(int field, const CellVisitor& visit) const {
+    const int n = rowCount();
+    constexpr int kBlock = 256;
+    std::vector<QVariant> values(kBlock);
+    std::vector<db::CellValue> cells(kBlock);
+    for (int first = 0; first < n; first += kBlock) {
+        const int count = std::min(kBlock, n - first);
+        for (int i = 0; i < count; ++i) {
+            values[size_t(i)] = value(first + i, field);
+            cells[size_t(i)] = db::CellValue::of(values[size_t(i)]);
+        }
+        if (!visit(first, cells.data(), count)) return;
+    }
+}
 
 DataSetSource::DataSetSource(db::DataSet& data, QObject* parent) : GridSource(parent), m_data(&data) {
     connect(&data, &db::DataSet::reset, this, &GridSource::reset);
@@ -35,6 +53,10 @@ int DataSetSource::fieldIndex(const QString& name) const {
 
 QVariant DataSetSource::value(int row, int field) const {
     return m_data ? m_data->value(row, field) : QVariant();
+}
+
+void DataSetSource::readColumn(int field, const CellVisitor& visit) const {
+    if (m_data && m_data->isActive()) m_data->readColumn(field, visit);
 }
 
 int DataSetSource::currentRow() const {

@@ -2,10 +2,14 @@
 // The rows a DataGrid shows. The grid sorts and filters on top of the source's own order, so a source
 // only lists its rows, gives their values and takes edits.
 
+#include "db/CellValue.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace vorlan::db {
 class DataSet;
@@ -23,6 +27,13 @@ public:
     // Case-insensitive; -1 when missing.
     virtual int fieldIndex(const QString& name) const = 0;
     virtual QVariant value(int row, int field) const = 0;
+    // Every row's value of a field in one pass (sorting and filtering read whole columns), a block
+    // of rows at a time: `visit` gets the cells of rows firstRow, firstRow + 1, ... and returns false
+    // to stop. Each cell gives the same value as value() and is valid only during the call. The
+    // default reads value() row by row; a source that keeps its rows in a stored form gives them in
+    // that form.
+    using CellVisitor = std::function<bool(int firstRow, const db::CellValue* cells, int count)>;
+    virtual void readColumn(int field, const CellVisitor& visit) const;
 
     virtual int currentRow() const = 0;
     // Moving to another row posts a pending edit (which may throw).
@@ -59,6 +70,7 @@ public:
     QStringList fieldNames() const override;
     int fieldIndex(const QString& name) const override;
     QVariant value(int row, int field) const override;
+    void readColumn(int field, const CellVisitor& visit) const override;
     int currentRow() const override;
     void setCurrentRow(int row) override;
     void setValue(int row, int field, const QVariant& value) override;

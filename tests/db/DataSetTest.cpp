@@ -5,8 +5,11 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <string>
+#include <time.h>
 
 using namespace vorlan::db;
 using vorlan::testing::ScratchDatabase;
@@ -164,4 +167,166 @@ TEST_F(DataSetTest, ModelFollowsDataSet) {
     ASSERT_TRUE(model.setData(model.index(3, 1), QString("N")));
     ds->post();
     EXPECT_EQ(nameInDb(ds->fieldValue("IND").toLongLong()), "N");
+}
+
+namespace {
+
+// Every cell readColumn gives is the value value() gives, for every column (and one either side of
+// them) and row; a number, date or time cell holds exactly what the value shows.
+void ExpectColumnsReadAsValues(const DataSet& ds, const std::string& when) {
+    for (int c = -1; c <= ds.fieldCount(); ++c) {
+        int next = 0;
+        ds.readColumn(c, [&](int first, const CellValue* cells, int count) {
+            EXPECT_EQ(first, next) << when << ", column " << c;
+            for (int i = 0; i < count; ++i) {
+                const std::string where = when + ", column " + std::to_string(c) + ", row " + std::to_string(first + i);
+                const QVariant expected = ds.value(first + i, c);
+                const CellValue& cell = cells[i];
+                if (expected.isNull()) {
+                    EXPECT_TRUE(cell.isNull()) << where;
+                    continue;
+                }
+                const QVariant got = cell.toVariant();
+                EXPECT_EQ(got.metaType(), expected.metaType()) << where;
+                EXPECT_EQ(got, expected) << where << ": " << qPrintable(got.toString()) << " against "
+                                         << qPrintable(expected.toString());
+                if (cell.kind == CellValue::Kind::DateTime) {
+                    EXPECT_EQ(cell.integer, expected.toDateTime().date().toJulianDay()) << where;
+                    EXPECT_EQ(cell.msecs, expected.toDateTime().time().msecsSinceStartOfDay()) << where;
+                } else if (cell.kind == CellValue::Kind::Date) {
+                    EXPECT_EQ(cell.integer, expected.toDate().toJulianDay()) << where;
+                } else if (cell.kind == CellValue::Kind::Time) {
+                    EXPECT_EQ(cell.msecs, expected.toTime().msecsSinceStartOfDay()) << where;
+                }
+            }
+            next = first + count;
+            return true;
+        });
+        EXPECT_EQ(next, ds.recordCount()) << when << ", column " << c;
+    }
+}
+
+// Sets TZ for the life of the object.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+constexpr const char* kCellTable =
+    "create table CELLS (ID integer not null primary key, SM smallint, I4 integer, BI bigint, N2 numeric(9,2), "
+    "N18 numeric(18,4), DB double precision, FL float, DT date, TM time, TS timestamp, VC varchar(40), "
+    "CH char(6), OC varchar(8) character set octets, BT blob sub_type text, BB blob sub_type binary, BO boolean)";
+
+constexpr const char* kCellRows[] = {
+    "insert into CELLS values (1, -5, 123456, 9000000000, 12.34, -1.2345, 2.5, 0.5, '2024-12-01', '08:15:30.250', "
+    "'2024-12-01 08:15:30.250', 'Борисов', 'ab', x'0102', 'строка 1' || ascii_char(10) || 'строка 2', x'00FF', true)",
+    "insert into CELLS (ID) values (2)",
+    "insert into CELLS values (3, 0, 0, 0, 0, 0, 0, 0, '1858-11-17', '00:00', '1858-11-17 00:00', '', '', x'', '', "
+    "x'', false)",
+    "insert into CELLS (ID, VC, CH, TS, DT) values (4, 'Ärger € 😀', 'Ёж', '2010-03-28 02:30:00', '2010-03-28')",
+    "insert into CELLS (ID, I4, VC, TS) values (5, -2147483648, 'x', '2010-10-31 02:30:00')",
+};
+
+} // namespace
+
+// Reading a whole column gives what value() gives, through edits, posts, inserts, deletes, row refreshes,
+// a local sort and filter, and a reopen with other rows.
+TEST_F(DataSetTest, ColumnsReadAsTheirValuesThroughEveryChange) {
+    Database& db = *s->db;
+    db.executeImmediate(QString::fromLatin1(kCellTable));
+    for (const char* row : kCellRows)
+        db.executeImmediate(QString::fromUtf8(row));
+    DataSet cells(db, *read, *write);
+    cells.setSelectSql("select * from CELLS order by ID");
+    cells.setUpdateSql("update CELLS set VC=:VC, I4=:I4, TS=:TS where ID=:OLD_ID");
+    cells.setInsertSql("insert into CELLS (ID, VC, I4) values (:ID, :VC, :I4)");
+    cells.setDeleteSql("delete from CELLS where ID=:ID");
+    cells.setRefreshSql("select * from CELLS where ID=:ID");
+    cells.open();
+    ASSERT_EQ(cells.recordCount(), 5);
+    ExpectColumnsReadAsValues(cells, "opened");
+    {
+        // Local times the clock skips or repeats: a cell gives what value() gives for them too.
+        const TimeZone moscow("Europe/Moscow");
+        ExpectColumnsReadAsValues(cells, "in a zone with clock changes");
+    }
+    const int vc = cells.fieldIndex("VC"), i4 = cells.fieldIndex("I4"), ts = cells.fieldIndex("TS");
+
+    cells.setCurrentRow(0);
+    cells.setFieldValue("I4", 7);
+    cells.setFieldValue("VC", QStringLiteral("правка"));
+    ExpectColumnsReadAsValues(cells, "editing");
+    cells.post();
+    EXPECT_EQ(cells.value(0, i4).toInt(), 7);
+    ExpectColumnsReadAsValues(cells, "posted");
+
+    cells.setSort({{vc, false}});
+    cells.setFilter([i4](const DataSet::RowRef& r) { return !r[i4].isNull(); });
+    ExpectColumnsReadAsValues(cells, "sorted and filtered");
+    cells.clearFilter();
+    cells.setSort({});
+
+    cells.append();
+    cells.setFieldValue("ID", 9);
+    cells.setFieldValue("VC", QStringLiteral("новая"));
+    ExpectColumnsReadAsValues(cells, "inserting");
+    cells.post();
+    ExpectColumnsReadAsValues(cells, "inserted");
+
+    cells.setCurrentRow(2); // ID 3, between rows read from the server: those after it move up
+    cells.deleteRecord();
+    ASSERT_EQ(cells.recordCount(), 5);
+    ExpectColumnsReadAsValues(cells, "deleted");
+
+    db.executeImmediate("update CELLS set I4=42, TS='2025-01-02 03:04:05' where ID=5");
+    cells.setCurrentRow(3); // ID 5
+    cells.refreshRecord();
+    EXPECT_EQ(cells.value(3, i4).toInt(), 42);
+    ExpectColumnsReadAsValues(cells, "refreshed");
+
+    db.executeImmediate("delete from CELLS where ID=4");
+    db.executeImmediate("insert into CELLS (ID, I4, TS) values (10, 1000, '2026-12-13 12:00')");
+    cells.reopen();
+    ASSERT_EQ(cells.recordCount(), 5);
+    EXPECT_EQ(cells.value(4, ts).toDateTime(), QDateTime(QDate(2026, 12, 13), QTime(12, 0)));
+    ExpectColumnsReadAsValues(cells, "reopened");
+}
+
+// Many rows come a block at a time, in order; the reader stops when asked to.
+TEST_F(DataSetTest, ColumnsReadInBlocksAndStopWhenAsked) {
+    DataSet numbers(*s->db, *read, *write);
+    numbers.setSelectSql("with recursive R (N) as (select 1 from RDB$DATABASE union all select N + 1 from R "
+                         "where N < 600) select N, 'row ' || N as T from R");
+    numbers.open();
+    ASSERT_EQ(numbers.recordCount(), 600);
+    for (const int column : {0, 1}) {
+        int next = 0, calls = 0;
+        numbers.readColumn(column, [&](int first, const CellValue* cells, int count) {
+            ++calls;
+            EXPECT_EQ(first, next);
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(cells[i].toVariant(), numbers.value(first + i, column)) << first + i;
+            next = first + count;
+            return true;
+        });
+        EXPECT_EQ(next, 600);
+        EXPECT_GT(calls, 1);
+        calls = 0;
+        numbers.readColumn(column, [&](int, const CellValue*, int) { return ++calls < 2; });
+        EXPECT_EQ(calls, 2);
+    }
 }

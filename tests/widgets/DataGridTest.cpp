@@ -577,3 +577,146 @@ TEST(GridLayoutStore, StoredPerUserAndLayoutNumber) {
 }
 
 #include "DataGridTest.moc"
+
+namespace {
+
+// Shown values of a field in a grid, in order.
+QStringList ShownIn(const DataGrid& g, const QString& field) {
+    QStringList out;
+    for (int r = 0; r < g.rowCount(); ++r)
+        out << g.value(r, field).toString();
+    return out;
+}
+
+} // namespace
+
+// The grid reads a data set's columns in their stored form; the same rows held as values in a memory
+// table must sort, filter and search the same way.
+TEST_F(DataGridTest, StoredColumnsSortAndFilterAsTheirValues) {
+    const char* more[] = {
+        "insert into GRID_T values (7, 'Строка' || ascii_char(13) || ascii_char(10) || 'вторая', -3.5, 0, "
+        "'01.12.2024 08:15:00', 3, 0, -2.500)",
+        "insert into GRID_T values (8, 'ÄRGER € 😀', 1e-7, -100, '28.02.2024 00:00:00', 9, 1, 0)",
+        "insert into GRID_T values (9, 'ärger', 1.25, 2147483647, '31.12.1899 23:59:59', 2, 1, 99999.999)",
+        "insert into GRID_T values (10, '', 0, 100, null, 1, null, 0.001)",
+    };
+    for (const char* row : more)
+        database->db().executeImmediate(QString::fromUtf8(row));
+    set->data.reopen();
+    ASSERT_EQ(grid->rowCount(), 10);
+
+    MemTable table(set->data.fieldNames());
+    for (int r = 0; r < set->data.recordCount(); ++r)
+        table.appendRow(set->data.row(r));
+    DataGrid memory;
+    addColumns(memory);
+    memory.setSource(&table);
+
+    const auto expectSame = [&](const std::string& what) {
+        EXPECT_EQ(ShownIn(*grid, "IND"), ShownIn(memory, "IND")) << what;
+    };
+    for (int c = 0; c < grid->columnCount(); ++c)
+        for (const bool ascending : {true, false}) {
+            grid->setSort({{c, ascending}});
+            memory.setSort({{c, ascending}});
+            expectSame("sort by column " + std::to_string(c) + (ascending ? " up" : " down"));
+        }
+    grid->setSort({{5, true}, {2, false}});
+    memory.setSort({{5, true}, {2, false}});
+    expectSame("sort by caption, then number");
+    grid->setSort({});
+    memory.setSort({});
+
+    struct Filter {
+        int column;
+        const char* text;
+    };
+    const Filter filters[] = {
+        {1, "ев"},      {1, "="},          {1, "<>"},       {1, "=андреев"}, {1, ">б"},     {1, "!~ев"},
+        {1, "ärger"},   {1, "вторая"},     {1, "€"},        {2, "<1,5"},     {2, ">=2,5"},  {2, "=1,25"},
+        {2, "<>1,25"},  {2, "0,0000001"},  {2, "-3,5"},     {3, ">100"},     {3, "=300"},   {3, "<>100"},
+        {3, "<=0"},     {3, "2147483647"}, {4, "=01.12.2024"}, {4, "<=02.12.2024"}, {4, ">02.12.2024 10:30"},
+        {4, "<>01.12.2024"}, {4, "08:15"}, {4, "1899"}, {5, "бочка"}, {5, ">б"}, {5, "9"}, {6, "=1"},
+        {6, "<>"},      {7, ">1"},         {7, "=-2,5"},
+    };
+    for (const Filter& f : filters) {
+        grid->setColumnFilter(f.column, QString::fromUtf8(f.text));
+        memory.setColumnFilter(f.column, QString::fromUtf8(f.text));
+        expectSame("filter " + std::to_string(f.column) + " " + f.text);
+        grid->setColumnFilter(f.column, QString());
+        memory.setColumnFilter(f.column, QString());
+    }
+    for (const char* text : {"бо", "12,346", "2024", "€", "вторая", "1", "-3,5", "ärger", "31.12.1899"}) {
+        grid->setSearchText(QString::fromUtf8(text));
+        memory.setSearchText(QString::fromUtf8(text));
+        expectSame(std::string("search ") + text);
+    }
+    grid->setSearchText(QStringLiteral("ärger"));
+    EXPECT_EQ(shown("IND"), QStringList({"8", "9"})) << "any case, outside Latin and Cyrillic too";
+}
+
+// What the grid keeps of a column to sort and filter by follows edits, inserts, deletes, row refreshes
+// and a reopen with other rows.
+TEST_F(DataGridTest, SortAndFilterFollowChangedRows) {
+    db::DataSet& data = set->data;
+    const auto rowOf = [&](int ind) {
+        for (int r = 0; r < data.recordCount(); ++r)
+            if (data.value(r, "IND").toInt() == ind) return r;
+        return -1;
+    };
+    grid->setSort({{3, true}, {0, true}}); // MASS, then IND
+    EXPECT_EQ(shown("IND"), QStringList({"5", "2", "4", "3", "1", "6"}));
+    grid->setColumnFilter(1, QStringLiteral("ев"));
+    EXPECT_EQ(shown("IND"), QStringList({"2", "4", "6"}));
+    grid->setColumnFilter(1, QString());
+
+    // An edit posted: the next sort and filter see the new values.
+    data.setCurrentRow(rowOf(5));
+    data.setFieldValue("MASS", 250);
+    data.setFieldValue("NAME", QStringLiteral("Зверев"));
+    data.post();
+    grid->setSort({{3, true}, {0, true}});
+    EXPECT_EQ(shown("IND"), QStringList({"2", "4", "3", "5", "1", "6"}));
+    grid->setColumnFilter(3, QStringLiteral(">150"));
+    EXPECT_EQ(shown("IND"), QStringList({"3", "5", "1", "6"}));
+    grid->setColumnFilter(1, QStringLiteral("ев"));
+    EXPECT_EQ(shown("IND"), QStringList({"5", "6"}));
+    grid->clearFilters();
+
+    // A row refreshed from the server.
+    database->db().executeImmediate(QStringLiteral("update GRID_T set MASS=50, NAME='Евсеев' where IND=3"));
+    data.setRefreshSql(QStringLiteral("select IND,NAME,QTY,MASS,WHEN_AT,KIND,FLAG,PRICE from GRID_T where IND=:IND"));
+    data.setCurrentRow(rowOf(3));
+    data.refreshRecord();
+    grid->setColumnFilter(3, QStringLiteral(">=100"));
+    EXPECT_EQ(shown("IND"), QStringList({"2", "4", "5", "1", "6"}));
+    grid->setColumnFilter(1, QStringLiteral("ев"));
+    EXPECT_EQ(shown("IND"), QStringList({"2", "4", "5", "6"}));
+    grid->clearFilters();
+    grid->setSearchText(QStringLiteral("евсеев"));
+    EXPECT_EQ(shown("IND"), QStringList({"3"}));
+    grid->setSearchText(QString());
+
+    // A row inserted and one deleted.
+    data.append();
+    data.setFieldValue("NAME", QStringLiteral("Евдокимов"));
+    data.setFieldValue("MASS", 75);
+    data.post();
+    data.setCurrentRow(rowOf(2));
+    data.deleteRecord();
+    grid->setSort({{3, true}, {0, true}});
+    EXPECT_EQ(shown("IND"), QStringList({"3", "7", "4", "5", "1", "6"}));
+    grid->setColumnFilter(1, QStringLiteral("ев"));
+    EXPECT_EQ(shown("IND"), QStringList({"3", "7", "4", "5", "6"}));
+    grid->clearFilters();
+
+    // Reopened with other rows: the kept sort and filter apply to the new rows.
+    grid->setColumnFilter(3, QStringLiteral(">100"));
+    database->db().executeImmediate(QStringLiteral("delete from GRID_T where IND=1"));
+    database->db().executeImmediate(QStringLiteral("update GRID_T set MASS=120, NAME='Петров' where IND=6"));
+    data.reopen();
+    EXPECT_EQ(shown("IND"), QStringList({"6", "5"}));
+    grid->setColumnFilter(3, QString());
+    grid->setColumnFilter(1, QStringLiteral("ев"));
+    EXPECT_EQ(shown("IND"), QStringList({"3", "7", "4", "5"}));
+}
