@@ -15,6 +15,7 @@
 #include "refdata/vehicles/ReestrEdit.h"
 #include "refdata/vehicles/Reestr_Avto.h"
 #include "reports/TemplateStore.h"
+#include "reports/engine/Report.h"
 #include "reports/engine/ReportOutput.h"
 #include "reports/engine/ReportPreview.h"
 #include "talons/TalonCodes.h"
@@ -661,6 +662,28 @@ TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
         else
             EXPECT_GT(logo.green(), logo.blue() + 40) << logo.name().toStdString();
     }
+}
+
+// Printed on its own (vorlan-cli print), the template finds the vehicle by the code it is given.
+TEST_F(ReestrAvtoTest, TemplateOnItsOwnFindsTheVehicleByItsCode) {
+    const QVariantList v =
+        rows(QStringLiteral("select first 1 IND, QRCODE, BEGINFROM, ENDTO from REESTR_AVTO "
+                            "where QRCODE is not null order by IND desc"))[0];
+    reports::Report report;
+    QString error;
+    ASSERT_TRUE(store->LoadReport(QStringLiteral("E_REESTR_ONE"), report, QDate::currentDate(), &error))
+        << error.toStdString();
+    report.setVariable(QStringLiteral("BARC"), v[1].toString());
+    ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    ASSERT_TRUE(reports::exportPdf(*report.preparedDocument(), pdf));
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Карточка № %1").arg(v[0].toInt()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Действует с %1 по %2")
+                                  .arg(v[2].toDate().toString(QStringLiteral("dd.MM.yyyy")),
+                                       v[3].toDate().toString(QStringLiteral("dd.MM.yyyy")))))
+        << text.toStdString();
 }
 
 TEST_F(ReestrAvtoTest, CardThatDoesNotReadBackIsNotPrinted) {
