@@ -77,7 +77,7 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,50}")), RFID));
     RFIDPicture = new QLabel(this);
     RFIDPicture->setObjectName(QStringLiteral("RFIDPicture"));
-    RFIDPicture->setPixmap(QPixmap::fromImage(CardBackImage(86)));
+    RFIDPicture->setPixmap(QPixmap::fromImage(CardBackImage(56)));
     RFIDPicture->setToolTip(QStringLiteral("Код c обратной стороны карты"));
     RFID->setToolTip(QStringLiteral("Код c обратной стороны карты"));
 

@@ -106,58 +106,11 @@ TFReestr_Avto::TFReestr_Avto(db::TFDB& fdb, reports::TemplateStore& store, QWidg
     m_list->setDeleteSql(QString::fromUtf8(kReestrDeleteSQL));
     m_list->setRefreshAfterPost(true);
 
-    PoligonBox = new TPoligonSelectBox(this);
-    PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
-    PoligonBox->setPoligonInterface(m_selection.get());
-    PoligonBox->setExtendetSelect(true);
-    PoligonBox->setDefaultText(QStringLiteral("==ВСЕ=="));
-    KontragentBox = new TCARRIERSSelectBox(this);
-    KontragentBox->setObjectName(QStringLiteral("KontragentBox"));
-    KontragentBox->setPoligonInterface(m_selection.get());
-    KontragentBox->setExtendetSelect(true);
-    KontragentBox->setDefaultText(QStringLiteral("==ВСЕ=="));
-    KestraLabel = new QLabel(QStringLiteral("KESTRA"), this);
-    KestraLabel->setObjectName(QStringLiteral("KestraLabel"));
-    chkKestra = new widgets::TCheckedComboBox(this);
-    chkKestra->setObjectName(QStringLiteral("chkKestra"));
-    chkKestra->setEmptyValue(QStringLiteral("<ВСЕ>"));
-    for (const KestraList& list : KestraLists())
-        chkKestra->AddInteger(QString::fromUtf8(list.caption), list.bit);
-    chkKestra->setMinimumWidth(200);
-    KestraLabel->setVisible(!region27);
-    chkKestra->setVisible(!region27);
-
-    InsertButton = Button(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
-    UpdateButton =
-        Button(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
-    DeleteButton = Button(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    ExportButton = Button(this, "ExportButton", QStringLiteral("Экспорт"), QStyle::SP_DialogSaveButton);
-    // The grid export to a spreadsheet is not in the program yet; the button waits for it.
-    ExportButton->setEnabled(false);
-    PrintButton = Button(this, "PrintButton", QStringLiteral("Печать"), QStyle::SP_FileDialogContentsView);
-
+    buildFilters(region27);
+    buildButtons();
     buildGrid();
     if (region27) DBGridEh1->setColumnVisible(12, false); // "RFID ID (стар)"
-
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("По полигону"), this));
-    filters->addWidget(PoligonBox, 2);
-    filters->addWidget(new QLabel(QStringLiteral("По перевозчику"), this));
-    filters->addWidget(KontragentBox, 2);
-    filters->addWidget(KestraLabel);
-    filters->addWidget(chkKestra, 1);
-    auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {InsertButton, UpdateButton, DeleteButton, ExportButton})
-        toolbar->addWidget(b);
-    toolbar->addStretch(1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(PrintButton);
-    bottom->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
-    layout->addLayout(toolbar);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addLayout(bottom);
+    buildLayout();
 
     connect(PoligonBox, &TSelectBox::OnSelectChange, this, &TFReestr_Avto::RefreshList);
     connect(KontragentBox, &TSelectBox::OnSelectChange, this, &TFReestr_Avto::RefreshList);
@@ -181,6 +134,62 @@ TFReestr_Avto* TFReestr_Avto::OpenAsChild(db::TFDB& fdb, reports::TemplateStore&
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->show();
     return form;
+}
+
+void TFReestr_Avto::buildFilters(bool region27) {
+    PoligonBox = new TPoligonSelectBox(this);
+    PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
+    PoligonBox->setPoligonInterface(m_selection.get());
+    PoligonBox->setExtendetSelect(true);
+    PoligonBox->setDefaultText(QStringLiteral("==ВСЕ=="));
+    KontragentBox = new TCARRIERSSelectBox(this);
+    KontragentBox->setObjectName(QStringLiteral("KontragentBox"));
+    KontragentBox->setPoligonInterface(m_selection.get());
+    KontragentBox->setExtendetSelect(true);
+    KontragentBox->setDefaultText(QStringLiteral("==ВСЕ=="));
+    KestraLabel = new QLabel(QStringLiteral("KESTRA"), this);
+    KestraLabel->setObjectName(QStringLiteral("KestraLabel"));
+    chkKestra = new widgets::TCheckedComboBox(this);
+    chkKestra->setObjectName(QStringLiteral("chkKestra"));
+    chkKestra->setEmptyValue(QStringLiteral("<ВСЕ>"));
+    for (const KestraList& list : KestraLists())
+        chkKestra->AddInteger(QString::fromUtf8(list.caption), list.bit);
+    chkKestra->setMinimumWidth(200);
+    KestraLabel->setVisible(!region27);
+    chkKestra->setVisible(!region27);
+}
+
+void TFReestr_Avto::buildButtons() {
+    InsertButton = Button(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    UpdateButton =
+        Button(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
+    DeleteButton = Button(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    ExportButton = Button(this, "ExportButton", QStringLiteral("Экспорт"), QStyle::SP_DialogSaveButton);
+    // The grid export to a spreadsheet is not in the program yet; the button waits for it.
+    ExportButton->setEnabled(false);
+    PrintButton = Button(this, "PrintButton", QStringLiteral("Печать"), QStyle::SP_FileDialogContentsView);
+}
+
+void TFReestr_Avto::buildLayout() {
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(QStringLiteral("По полигону"), this));
+    filters->addWidget(PoligonBox, 2);
+    filters->addWidget(new QLabel(QStringLiteral("По перевозчику"), this));
+    filters->addWidget(KontragentBox, 2);
+    filters->addWidget(KestraLabel);
+    filters->addWidget(chkKestra, 1);
+    auto* toolbar = new QHBoxLayout;
+    for (QPushButton* b : {InsertButton, UpdateButton, DeleteButton, ExportButton})
+        toolbar->addWidget(b);
+    toolbar->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(PrintButton);
+    bottom->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addLayout(toolbar);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addLayout(bottom);
 }
 
 void TFReestr_Avto::buildGrid() {
@@ -346,15 +355,7 @@ void TFReestr_Avto::PrintButtonClick() {
         widgets::ShowMessage(QStringLiteral("Попробуйте еще раз"), this);
         return;
     }
-    try {
-        m_list->edit();
-        m_list->setFieldValue(QStringLiteral("QRCODE"), code);
-        m_list->post();
-    } catch (const std::exception& e) {
-        if (m_list->state() == db::DataSet::State::Edit) m_list->cancel();
-        showError(e);
-        return;
-    }
+    if (!storeCardCode(code)) return;
 
     const CardVariables vars = CardVariablesOf(row, code);
     report.setVariable(QStringLiteral("GOS_NOMER"), vars.GOS_NOMER);
@@ -368,6 +369,20 @@ void TFReestr_Avto::PrintButtonClick() {
     }
     reports::ReportPreview preview(report.preparedDocument(), this);
     widgets::ExecDialog(preview);
+}
+
+// A card is printed only with the code its row holds.
+bool TFReestr_Avto::storeCardCode(const QString& code) {
+    try {
+        m_list->edit();
+        m_list->setFieldValue(QStringLiteral("QRCODE"), code);
+        m_list->post();
+        return true;
+    } catch (const std::exception& e) {
+        if (m_list->state() == db::DataSet::State::Edit) m_list->cancel();
+        showError(e);
+        return false;
+    }
 }
 
 void TFReestr_Avto::showError(const std::exception& e) {

@@ -83,9 +83,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override; // the hint of the "KESTRA" cell
 
 private:
+    void buildFilters(bool region27);
+    void buildButtons();
     void buildGrid();
+    void buildLayout();
     void presetDialog(TFReestrEdit& dialog) const;
     bool postRow(const ReestrEditResult& values, bool inserting);
+    bool storeCardCode(const QString& code);
     void showError(const std::exception& e);
 
     db::TFDB& m_fdb;
