@@ -496,6 +496,41 @@ TEST_F(ReestrAvtoTest, EditPresetsAndUpdatesTheRow) {
     EXPECT_TRUE(form->grid()->value(form->grid()->currentRow(), QStringLiteral("PNAME2")).isNull());
 }
 
+// A row another user is changing: the server's error is shown, the list leaves the edit and nothing
+// is written.
+TEST_F(ReestrAvtoTest, FailedPostShowsTheErrorAndLeavesTheRow) {
+    const int ind = insertVehicle(QStringLiteral("К321МН27"));
+    auto form = openWindow();
+    const int row = rowOf(*form->grid(), ind);
+    ASSERT_GE(row, 0);
+    form->grid()->setCurrentRow(row);
+
+    db::Transaction other(fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
+    db::Query lock(fdb->database(), other, QStringLiteral("update REESTR_AVTO set TARIF=TARIF where IND=:I"));
+    lock.bind(QStringLiteral("I"), ind);
+    lock.execute();
+
+    MessageInterceptor messages;
+    {
+        auto dialogs = AnswerEdit([](TFReestrEdit& d) {
+            d.GOSNOMER->setText(QStringLiteral("К999МН27"));
+            d.OkButton->click();
+        });
+        form->UpdateButtonClick();
+    }
+    ASSERT_EQ(messages.requests().size(), 1);
+    EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(messages.requests()[0].text.isEmpty());
+    EXPECT_EQ(form->list().state(), db::DataSet::State::Browse);
+    EXPECT_EQ(form->grid()->value(form->grid()->currentRow(), QStringLiteral("GOS_NOMER")).toString(),
+              QStringLiteral("К321МН27"));
+    other.rollback();
+    EXPECT_EQ(
+        scalar(QStringLiteral("select GOS_NOMER from REESTR_AVTO where IND=:I"), {{"I", ind}}).toString(),
+        QStringLiteral("К321МН27"));
+    change(QStringLiteral("delete from REESTR_AVTO where IND=:I"), {{"I", ind}});
+}
+
 TEST_F(ReestrAvtoTest, DeleteAsksFirst) {
     const int ind = insertVehicle(QStringLiteral("В001ОР27"));
     auto form = openWindow();
