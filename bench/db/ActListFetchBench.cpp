@@ -1,6 +1,7 @@
 // Fetching a month of 100,000 acts with the act register's list statement: DataSet (rows held as
 // values, ready for a grid) against a plain fetch loop over the raw Firebird API, in the same run.
 //   bench_act_list_fetch [--acts N] [--rounds R] [--db PATH]
+#include "../common/RawFetch.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "db/FbClient.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
-#include <ibase.h>
 
 using namespace vorlan::db;
 
@@ -32,37 +32,8 @@ QString listStatement() {
                "Where (D.FDATETIME between :DT1 and :DT2)and(D.DEL=0)");
 }
 
-// Baseline: prepare, open the cursor and fetch every row into the message buffer, summing one column so
-// the loop cannot be optimised away.
 qint64 rawFetch(Database& db, const QDate& from, const QDate& to, long* rows) {
-    using namespace Firebird;
-    FbStatus st;
-    Transaction tx(db, TransactionMode::ReadCommittedRead);
-    QString sql = listStatement();
-    sql.replace(":DT1", "'" + from.toString("dd.MM.yyyy") + " 00:00:00'")
-        .replace(":DT2", "'" + to.toString("dd.MM.yyyy") + " 23:59:59.999'");
-    QElapsedTimer t;
-    t.start();
-    IStatement* stmt = db.attachment()->prepare(&st, tx.handle(), 0, sql.toUtf8().constData(), 3,
-                                                IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata* meta = stmt->getOutputMetadata(&st);
-    std::vector<unsigned char> buf(meta->getMessageLength(&st));
-    const unsigned indOffset = meta->getOffset(&st, 0);
-    IResultSet* rs = stmt->openCursor(&st, tx.handle(), nullptr, nullptr, meta, 0);
-    long n = 0;
-    qint64 sum = 0;
-    while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
-        qint64 ind;
-        std::memcpy(&ind, buf.data() + indOffset, 8);
-        sum += ind;
-        ++n;
-    }
-    rs->close(&st);
-    meta->release();
-    stmt->free(&st);
-    tx.commit();
-    *rows = n;
-    return sum == 0 && n > 0 ? -1 : t.nsecsElapsed();
+    return vorlan::bench::rawFetch(db, vorlan::bench::withPeriodLiterals(listStatement(), from, to), rows);
 }
 
 qint64 dataSetFetch(Database& db, const QDate& from, const QDate& to, long* rows) {

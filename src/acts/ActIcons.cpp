@@ -82,7 +82,41 @@ QIcon photo() {
     return QIcon(pix);
 }
 
+// A sheet with a heading bar and lines: the act; a coupon with a perforated stub: the talon.
+QPixmap card(CardPictureKind kind) {
+    constexpr int size = 96;
+    QPixmap pix(size, size);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 60, 90);
+    p.setPen(QPen(ink, 2));
+    if (kind == CardPictureKind::Act) {
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(18, 6, 60, 84), 4, 4);
+        p.fillRect(QRectF(26, 14, 44, 8), QColor(90, 120, 170));
+        p.setPen(QPen(ink, 1.5));
+        for (int y = 32; y <= 72; y += 10) p.drawLine(QPointF(26, y), QPointF(70, y));
+        p.setPen(QPen(QColor(46, 160, 67), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawPolyline(QPolygonF({QPointF(52, 80), QPointF(58, 86), QPointF(72, 70)}));
+        return pix;
+    }
+    p.setBrush(QColor(250, 236, 200));
+    p.drawRoundedRect(QRectF(6, 24, 84, 48), 6, 6);
+    p.setPen(QPen(ink, 1.5, Qt::DashLine));
+    p.drawLine(QPointF(28, 26), QPointF(28, 70));
+    p.setPen(QPen(ink, 1.5));
+    p.setBrush(QColor(90, 120, 170));
+    p.drawEllipse(QRectF(11, 40, 12, 12));
+    for (int y = 36; y <= 60; y += 8) p.drawLine(QPointF(36, y), QPointF(82, y));
+    return pix;
+}
+
 } // namespace
+
+QPixmap CardPicture(CardPictureKind kind) {
+    return card(kind);
+}
 
 QIcon SharedImage(int index) {
     switch (index) {

@@ -2,6 +2,7 @@
 // The small pictures of the act lists, drawn by the program: the GPS check states and the photo mark.
 
 #include <QIcon>
+#include <QPixmap>
 
 namespace vorlan::acts {
 
@@ -17,5 +18,9 @@ QIcon SharedImage(int index);
 
 // The picture of a GPS check state, null for states drawn without one.
 QIcon GpsStatusIcon(int status);
+
+// The pictures of the two cards: "AVTO0" the talon card, "AVTO1" the act card.
+enum class CardPictureKind { Talon = 0, Act = 1 };
+QPixmap CardPicture(CardPictureKind kind);
 
 } // namespace vorlan::acts

@@ -14,6 +14,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridLayoutStore.h"
 #include "widgets/MessageBox.h"
+#include "reports/engine/Report.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,8 +185,10 @@ TScanAktForm::~TScanAktForm() {
     qApp->removeEventFilter(this);
 }
 
-TScanAktForm* TScanAktForm::OpenAsChild(db::TFDB& fdb, QMdiArea& area, QObject* mainMenu) {
+TScanAktForm* TScanAktForm::OpenAsChild(db::TFDB& fdb, QMdiArea& area, QObject* mainMenu,
+                                        reports::TemplateStore* templates) {
     auto* form = new TScanAktForm(fdb, mainMenu);
+    form->setTemplateStore(templates);
     form->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = area.addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -291,9 +294,10 @@ void TScanAktForm::buildButtons(QWidget* panel) {
     for (const char* item : kReportItems) ReportsMenu->addAction(QString::fromUtf8(item))->setEnabled(false);
     connect(SpeedButton4, &QToolButton::clicked, this,
             [this] { ReportsMenu->popup(SpeedButton4->mapToGlobal(SpeedButton4->rect().bottomLeft())); });
+    connect(Button3, &QToolButton::clicked, this, &TScanAktForm::ManualEntry);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TScanAktForm::EditCurrentAkt);
     // Commands whose windows are not part of the program yet stay disabled.
-    for (QToolButton* b : {Button3, SpeedButton2, InfoButton, HistoryButton, SpeedButton1, Button2})
-        b->setEnabled(false);
+    for (QToolButton* b : {InfoButton, HistoryButton, SpeedButton1, Button2}) b->setEnabled(false);
     for (QToolButton* b : {Button3, SpeedButton2, InfoButton, HistoryButton, SpeedButton1, Button2, SpeedButton4})
         row->addWidget(b);
 }
@@ -415,6 +419,7 @@ void TScanAktForm::FormShow() {
         TitleMenu->setObjectName(QStringLiteral("TitleMenu"));
         QAction* align = TitleMenu->addAction(QStringLiteral("Сровнять столбец"));
         align->setObjectName(QStringLiteral("AlignColumnItem"));
+        connect(align, &QAction::triggered, this, [this] { AlignColumn(m_titleMenuColumn); });
         connect(DBGridEh1, &widgets::DataGrid::titleContextMenuRequested, this,
                 [this](int column, const QPoint& pos) { onTitleMenu(column, pos); });
     }
@@ -507,6 +512,12 @@ void TScanAktForm::onScanned() {
     m_lastScan = {ClassifyScannedCode(code, key), key};
     if (m_lastScan.kind == ScannedCode::Nothing) return;
     emit codeScanned(m_lastScan.kind, m_lastScan.key);
+    if (m_lastScan.kind == ScannedCode::Act) {
+        ShowAktCard(key);
+        InsertAktFromKey(key, INFAFROM_SCANNED);
+    } else {
+        ShowTalonCard(key);
+    }
 }
 
 void TScanAktForm::DeleteCurrentAkt() {

@@ -30,12 +30,20 @@ class TCARRIERSSelectBox;
 class TPoligonSelectBox;
 } // namespace vorlan::refdata
 
+namespace vorlan::reports {
+class Report;
+class TemplateStore;
+} // namespace vorlan::reports
+
 namespace vorlan::widgets {
 class DataGrid;
 class TCheckedComboBox;
 } // namespace vorlan::widgets
 
 namespace vorlan::acts {
+
+class TAkt_Form;
+class TTalonTKOForm;
 
 class TScanAktForm : public QWidget {
     Q_OBJECT
@@ -45,7 +53,10 @@ public:
     ~TScanAktForm() override;
 
     // Opens a new register as a maximised child of the main window's area.
-    static TScanAktForm* OpenAsChild(db::TFDB& fdb, QMdiArea& area, QObject* mainMenu);
+    static TScanAktForm* OpenAsChild(db::TFDB& fdb, QMdiArea& area, QObject* mainMenu,
+                                     reports::TemplateStore* templates = nullptr);
+    // The report template catalogue the act card prints with.
+    void setTemplateStore(reports::TemplateStore* templates) { m_templates = templates; }
 
     // Builds the list statement from the filters and reopens the list.
     void RefreshAktList();
@@ -57,6 +68,24 @@ public:
 
     // Soft deletion of the current act after the question (Ctrl+Delete).
     void DeleteCurrentAkt();
+
+    // Act commands: entry by hand and editing of the current act through the act card.
+    void ManualEntry();
+    void EditCurrentAkt();
+    // Stores a new act from a key (INFAFROM = source), or on confirmation updates the act with the same
+    // key. False when nothing was stored.
+    bool InsertAktFromKey(const talons::TKeyData& key, int source);
+    // Stores the key's values into the current act.
+    bool UpdateAktFromKey(const talons::TKeyData& key);
+    // Inserts a copy of the current act and opens it in the card.
+    void CopyAkt();
+    // The code of the vehicle's card for that landfill and carrier, else the current date-time as text.
+    QString FindCardQRCode(const QString& gos, int poligon, int carrier);
+    // A scanned act or talon in its card (not modal; frees itself when closed).
+    TAkt_Form* ShowAktCard(const talons::TKeyData& key);
+    TTalonTKOForm* ShowTalonCard(const talons::TKeyData& key);
+    // Sets the column of the current cell (or `column`) of every listed act to the current act's value.
+    void AlignColumn(int column = -1);
 
     QString PrintFilter; // the group print condition; while set it replaces every filter
     int PrintForm = 0;
@@ -121,6 +150,8 @@ private:
     void setPoligonItemVisible(bool visible);
     bool ownsKeyEvent(QObject* watched) const;
     void showDatabaseError(const std::exception& error);
+    void printCard(const TAkt_Form& card, int form);
+    void fillCardFromCurrentAct(TAkt_Form& card);
 
     db::TFDB& m_fdb;
     QPointer<QObject> m_mainMenu;
@@ -130,6 +161,8 @@ private:
     bool m_shown = false;
     bool m_refreshing = false;
     int m_titleMenuColumn = -1;
+    reports::TemplateStore* m_templates = nullptr;
+    std::unique_ptr<reports::Report> m_report; // the report component the card prints with
 };
 
 } // namespace vorlan::acts

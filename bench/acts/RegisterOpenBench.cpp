@@ -1,0 +1,114 @@
+// Opening the act register on a month of 100,000 acts: the window's refresh (statement, fetch, grid model
+// ready) against the raw Firebird fetch of the same statement, in the same run; then the matching-talons
+// filter over that month next to the plain list.
+//   bench_register_open [--acts N] [--rounds R] [--db PATH]
+#include "../common/RawFetch.h"
+#include "access/CurrentUser.h"
+#include "acts/ActListStatement.h"
+#include "acts/TScanAktForm.h"
+#include "db/DataSet.h"
+#include "db/Schema.h"
+#include "db/TFDB.h"
+#include "db/demo/DemoData.h"
+#include "refdata/Caches.h"
+#include "widgets/CheckedComboBox.h"
+#include "widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace vorlan;
+
+namespace {
+
+qint64 median(std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+qint64 timed(const std::function<void()>& work) {
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed();
+}
+
+void ensureDemo(const QString& path, int acts) {
+    if (QFileInfo::exists(path)) return;
+    std::fprintf(stderr, "creating %d acts in %s ...\n", acts, qPrintable(path));
+    db::ConnectionParams p;
+    p.path = path;
+    p.forcedWrites = false;
+    db::Database database(p);
+    database.create();
+    db::installSchema(database);
+    db::DemoOptions o;
+    o.acts = acts;
+    o.months = 1; // every act in the current month
+    db::createDemoData(database, o);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int acts = 100000, rounds = 5;
+    QString path = QStringLiteral("/tmp/vorlan-bench-acts.fdb"); // shared with the fetch benchmark
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--acts") acts = args[++i].toInt();
+        else if (args[i] == "--rounds") rounds = args[++i].toInt();
+        else if (args[i] == "--db") path = args[++i];
+    }
+    ensureDemo(path, acts);
+    db::ConnectionParams p;
+    p.path = path;
+    db::TFDB fdb(p);
+    if (!fdb.ConnectDatabase()) {
+        std::fprintf(stderr, "%s\n", qPrintable(fdb.lastError()));
+        return 1;
+    }
+    fdb.CurrentUser.IND = 1;
+    refdata::LoadRegionCach(fdb);
+    refdata::LoadGarbageSourceCach(fdb);
+
+    acts::TScanAktForm form(fdb);
+    form.TARIF->SetChecked(0, false); // every tariff: the whole month
+    form.resize(1400, 800);
+    form.show(); // the first refresh
+    QCoreApplication::processEvents();
+    const acts::ActFilter filter = form.currentFilter();
+    const QString sql = bench::withPeriodLiterals(
+        acts::RefreshAktListStatement(filter, fdb.CurrentUser, fdb.SubContractorVisible).select.sql, filter.from, filter.to);
+
+    long rawRows = 0;
+    bench::rawFetch(fdb.database(), sql, &rawRows); // warm the page cache
+    std::vector<qint64> raw, open, matching;
+    int matchingRows = 0;
+    for (int r = 0; r < rounds; ++r) {
+        raw.push_back(bench::rawFetch(fdb.database(), sql, &rawRows));
+        open.push_back(timed([&] { form.RefreshAktList(); }));
+    }
+    const int listRows = form.grid()->rowCount();
+    {
+        const QSignalBlocker quiet(form.chk_Dublicate);
+        form.chk_Dublicate->setChecked(true);
+    }
+    for (int r = 0; r < rounds; ++r) matching.push_back(timed([&] { form.RefreshAktList(); }));
+    matchingRows = form.grid()->rowCount();
+
+    const double rawMs = median(raw) / 1e6, openMs = median(open) / 1e6, matchingMs = median(matching) / 1e6;
+    std::printf("rows: raw %ld, register %d, matching talons %d\n", rawRows, listRows, matchingRows);
+    std::printf("raw Firebird fetch of the list statement: %8.1f ms (median of %d)\n", rawMs, rounds);
+    std::printf("register refresh (statement, fetch, grid):  %8.1f ms   ratio %.2f (goal <= 1.50)\n", openMs,
+                openMs / rawMs);
+    std::printf("register refresh, matching talons:          %8.1f ms   ratio to the plain list %.2f\n", matchingMs,
+                matchingMs / openMs);
+    return rawRows == listRows ? 0 : 1;
+}

@@ -1,0 +1,75 @@
+#include "acts/AktCardLogic.h"
+
+#include "acts/ActCodes.h"
+#include "talons/DayCount.h"
+
+namespace vorlan::acts {
+
+QString AktValidationMessage(const AktCardValues& card, const std::function<bool()>& checkGosNomer) {
+    if (card.talon.trimmed().isEmpty()) return QStringLiteral("Необходимо указать номер талона");
+    if (card.aktNum.trimmed().isEmpty()) return QStringLiteral("Необходимо указать номер акта");
+    if (card.gosNomer.trimmed().isEmpty() || !checkGosNomer()) return QStringLiteral("Проверьте Гос номер машины");
+    if (card.fio.trimmed().isEmpty()) return QStringLiteral("Необходимо указать ФИО водителя");
+    if (!card.poligon) return QStringLiteral("Необходимо заполнить полигон");
+    if (!card.carrier) return QStringLiteral("Необходимо заполнить перевозчика");
+    return {};
+}
+
+int EditedOptions(int actOptions, bool noPoligon, bool noCarrier) {
+    int options = actOptions & ~OPT_NEW_DRIVER;
+    options = noPoligon ? options | OPT_NO_POLIGON : options & ~OPT_NO_POLIGON;
+    return noCarrier ? options | OPT_NO_CARRIER : options & ~OPT_NO_CARRIER;
+}
+
+talons::TKeyData KeyFromCard(const AktCardValues& card) {
+    talons::TKeyData key;
+    key.DTScan = talons::DateTimeToDayCount(card.dt);
+    key.Voditel = card.fio;
+    key.GosNomer = card.gosNomer;
+    key.Tara = card.tara;
+    key.Brutto = card.brutto;
+    key.AKT_NUM = card.aktNum;
+    key.Talon.Talon = card.talon;
+    key.KontragentID = card.carrier.value_or(0);
+    key.Poligon = qint16(card.poligon.value_or(0));
+    key.INFO = card.info.trimmed();
+    key.Tarif = qint16(card.tarif);
+    key.Talon.TARIF = quint16(card.tarif);
+    key.GARBAGE_SOURCE = card.garbageSource;
+    key.P_USERID = card.operatorId.isNull() ? 0 : card.operatorId.toInt();
+    key.Options = EditedOptions(0, card.noPoligon, card.noCarrier);
+    return key;
+}
+
+talons::TKeyData CopyKeyOf(const ActRowValues& act, const QString& dataKey, const QString& userName,
+                           const QDateTime& now) {
+    talons::TKeyData key;
+    key.DTScan = talons::DateTimeToDayCount(act.FDATETIME);
+    key.Voditel = act.FIO;
+    key.GosNomer = act.GOS_NOMER;
+    key.Tara = act.TARA;
+    key.Brutto = act.BRUTTO;
+    key.AKT_NUM = act.AKT_NUM;
+    key.VOLUME = act.VOLUME;
+    key.COMPACT = act.COMPACTING;
+    key.Talon.Talon = act.TALON;
+    key.DataKey = dataKey;
+    key.KeyPart2 = act.KEY_PART2;
+    key.KontragentID = act.CARRIER;
+    key.Poligon = qint16(act.POLIGON);
+    key.Tarif = qint16(act.TARIF);
+    key.Talon.TARIF = quint16(act.TARIF);
+    key.GARBAGE_SOURCE = act.GARBAGE_SOURCE.isNull() ? 0 : act.GARBAGE_SOURCE.toInt();
+    key.P_USERID = act.P_USERID;
+    key.Options = OPT_COPY;
+    key.INFO = QStringLiteral("Скопировано ") + userName + u' ' + now.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return key;
+}
+
+QString AlignedField(const QString& columnField) {
+    if (columnField.compare(QLatin1String("CARRIERName"), Qt::CaseInsensitive) == 0) return QStringLiteral("CARRIER");
+    if (columnField.compare(QLatin1String("USERNAME"), Qt::CaseInsensitive) == 0) return QStringLiteral("P_USERID");
+    return columnField;
+}
+
+} // namespace vorlan::acts

@@ -1,0 +1,398 @@
+// The act card and the register's act commands: the card's checks and tagged controls, entry, editing,
+// insertion from a key with its duplicate rules, copying and the alignment of a column.
+#include "RegisterFixture.h"
+
+#include "acts/AktCardLogic.h"
+#include "acts/TAkt_Form.h"
+#include "acts/TTalonTKOForm.h"
+#include "db/DataSet.h"
+#include "refdata/GarbageSelectBox.h"
+#include "refdata/PoligonInterface.h"
+#include "talons/DayCount.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DialogRunner.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vorlan;
+using acts::AktCardValues;
+using acts::TAkt_Form;
+using acts::TScanAktForm;
+using widgets::DialogInterceptor;
+using widgets::MessageInterceptor;
+
+namespace {
+
+AktCardValues validCard() {
+    AktCardValues v;
+    v.talon = "000012";
+    v.aktNum = "45";
+    v.gosNomer = "А123ВС63";
+    v.fio = "Иванов И.И.";
+    v.poligon = 1;
+    v.carrier = 2;
+    return v;
+}
+
+TEST(AktCardLogic, ValidationStopsAtTheFirstFailureInOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(AktCardValues&)> change;
+        bool gosValid;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"valid", [](AktCardValues&) {}, true, ""},
+        {"everything missing", [](AktCardValues& v) { v = AktCardValues(); }, false, "Необходимо указать номер талона"},
+        {"blank talon", [](AktCardValues& v) { v.talon = "  "; }, true, "Необходимо указать номер талона"},
+        {"no act number, bad plate", [](AktCardValues& v) { v.aktNum.clear(); }, false, "Необходимо указать номер акта"},
+        {"empty plate", [](AktCardValues& v) { v.gosNomer = " "; v.fio.clear(); }, true, "Проверьте Гос номер машины"},
+        {"plate rule fails", [](AktCardValues& v) { v.poligon.reset(); }, false, "Проверьте Гос номер машины"},
+        {"no driver", [](AktCardValues& v) { v.fio = " "; v.carrier.reset(); }, true, "Необходимо указать ФИО водителя"},
+        {"no landfill", [](AktCardValues& v) { v.poligon.reset(); v.carrier.reset(); }, true, "Необходимо заполнить полигон"},
+        {"no carrier", [](AktCardValues& v) { v.carrier.reset(); }, true, "Необходимо заполнить перевозчика"},
+    };
+    for (const Case& c : cases) {
+        AktCardValues v = validCard();
+        c.change(v);
+        int checks = 0;
+        const QString message = acts::AktValidationMessage(v, [&] {
+            ++checks;
+            return c.gosValid;
+        });
+        EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_LE(checks, 1) << c.name;
+    }
+}
+
+TEST(AktCardLogic, EditedOptionsClearTheNewDriverMarkAndTakeTheCardsFlags) {
+    struct Case {
+        int act;
+        bool noPoligon, noCarrier;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, false, false, 0},    {16, false, false, 0},  {16 | 4, false, true, 8},
+        {4 | 8, true, true, 12}, {32 | 512, true, false, 32 | 512 | 4}, {4, false, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(acts::EditedOptions(c.act, c.noPoligon, c.noCarrier), c.expected) << c.act;
+}
+
+TEST(AktCardLogic, CopyKeyKeepsTheActAndMarksTheCopy) {
+    acts::ActRowValues act;
+    act.IND = 77;
+    act.FDATETIME = QDateTime(QDate(2024, 3, 5), QTime(10, 15));
+    act.FIO = "Петров П.П.";
+    act.GOS_NOMER = "В001ВВ63";
+    act.BRUTTO = 12000;
+    act.TARA = 8000;
+    act.AKT_NUM = "000045";
+    act.TALON = "000012";
+    act.KEY_PART2 = "3ABC";
+    act.CARRIER = 5;
+    act.POLIGON = 3;
+    act.TARIF = 4;
+    act.P_USERID = 9;
+    act.VOLUME = 12.5;
+    const auto key = acts::CopyKeyOf(act, "RFID1XYZ", "admin", QDateTime(QDate(2026, 12, 13), QTime(9, 5)));
+    EXPECT_EQ(key.Options, 32);
+    EXPECT_EQ(key.INFO, QStringLiteral("Скопировано admin 13.12.2026 09:05"));
+    EXPECT_EQ(key.DataKey, QStringLiteral("RFID1XYZ"));
+    EXPECT_EQ(key.Tarif, 4);
+    EXPECT_EQ(key.Talon.TARIF, 4);
+    EXPECT_EQ(key.GARBAGE_SOURCE.toInt(), 0); // null becomes 0
+    EXPECT_EQ(talons::DayCountToDateTime(key.DTScan), act.FDATETIME);
+    EXPECT_EQ(key.KeyPart2, act.KEY_PART2);
+    EXPECT_EQ(acts::AlignedField("CARRIERName"), "CARRIER");
+    EXPECT_EQ(acts::AlignedField("USERNAME"), "P_USERID");
+    EXPECT_EQ(acts::AlignedField("BRUTTO"), "BRUTTO");
+}
+
+TEST(TalonCard, MonthInRussianWords) {
+    EXPECT_EQ(acts::TalonMonthText(QDate(2024, 3, 1)), QStringLiteral("Март 2024"));
+    EXPECT_EQ(acts::TalonMonthText(QDate(2026, 12, 31)), QStringLiteral("Декабрь 2026"));
+    EXPECT_EQ(acts::TalonMonthText(QDate()), QString());
+}
+
+class AktCardTest : public vorlan::testing::RegisterFixture {
+protected:
+    void SetUp() override {
+        RegisterFixture::SetUp();
+        selection = new refdata::FDBPoligonInterface(*fdb, nullptr, qApp);
+        selection->setObjectName(QStringLiteral("FDB"));
+    }
+    void TearDown() override {
+        delete selection;
+        RegisterFixture::TearDown();
+    }
+    QVariant value(const QString& sql) {
+        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(fdb->database(), tx, sql);
+        return q.scalar();
+    }
+    // A register listing every tariff.
+    std::unique_ptr<TScanAktForm> openAll() {
+        auto form = open();
+        form->TARIF->SetChecked(0, false);
+        return form;
+    }
+    static void selectRow(TScanAktForm& form, const QString& gos) {
+        const int row = rowOf(*form.grid(), gos);
+        ASSERT_GE(row, 0) << gos.toStdString();
+        form.grid()->setCurrentRow(row);
+    }
+    refdata::FDBPoligonInterface* selection = nullptr;
+};
+
+TEST_F(AktCardTest, OnlyTaggedControlsStayEnabledWithoutSuperEdit) {
+    for (const char* rights : {"", "all(super_edit.7)"}) {
+        fdb->CurrentUser.RIGHTS = QString::fromLatin1(rights);
+        TAkt_Form card(*fdb);
+        card.setWeighingEditable(true);
+        card.CopyButton->setEnabled(true);
+        card.show();
+        const bool super = *rights != 0;
+        EXPECT_TRUE(card.Txt_Info->isEnabled()) << rights;
+        EXPECT_TRUE(card.GARBAGE_SOURCE->isEnabled()) << rights;
+        EXPECT_TRUE(card.Button1->isEnabled()) << rights;
+        for (QWidget* w : QList<QWidget*>{card.TalonEdit, card.FIO, card.GOS_NOMER, card.DT, card.PoligonBox,
+                                          card.KontragentBox, card.Brutto, card.TARIF, card.CopyButton})
+            EXPECT_EQ(w->isEnabled(), super) << rights << " " << w->objectName().toStdString();
+    }
+}
+
+TEST_F(AktCardTest, FieldsNormaliseAsTheOperatorLeavesThem) {
+    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    TAkt_Form card(*fdb);
+    card.setWeighingEditable(true);
+    card.show();
+    card.TalonEdit->setText("12");
+    emit card.TalonEdit->editingFinished();
+    EXPECT_EQ(card.TalonEdit->text(), QStringLiteral("000012"));
+    card.FIO->setText("иванов  ии");
+    emit card.FIO->editingFinished();
+    EXPECT_EQ(card.FIO->text(), QStringLiteral("Иванов И.И."));
+    card.Brutto->setValue(0);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(card.Brutto, &in);
+    EXPECT_EQ(card.Brutto->text(), QString());
+    card.GOS_NOMER->setText(" А12ВС63 ");
+    EXPECT_FALSE(card.CheckGosNomer());
+    EXPECT_EQ(card.GOS_NOMER->text(), QStringLiteral("А12ВС63"));
+    EXPECT_EQ(card.GOS_NOMER->palette().color(QPalette::Text), QColor(Qt::red));
+    card.GOS_NOMER->setText("А123ВС63");
+    EXPECT_TRUE(card.CheckGosNomer());
+    EXPECT_EQ(card.GOS_NOMER->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+TEST_F(AktCardTest, ManualEntryStoresTheCardAsANewAct) {
+    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    fdb->CurrentUser.REGION = 63;
+    auto form = openAll();
+    const int before = form->grid()->rowCount();
+    MessageInterceptor messages;
+    DialogInterceptor answer([](QDialog& d) {
+        auto& card = static_cast<TAkt_Form&>(d);
+        EXPECT_EQ(card.windowTitle(), QStringLiteral("Ввод талона вручную"));
+        EXPECT_EQ(card.Button1->text(), QStringLiteral("Добавить"));
+        EXPECT_FALSE(card.Label19->isVisibleTo(&card));
+        card.Button1->click(); // empty card: the first check refuses it and the card stays open
+        card.TalonEdit->setText("000321");
+        card.AKT_NUM->setText("321");
+        card.GOS_NOMER->setText("М321ММ63");
+        card.FIO->setText("Сидоров С.С.");
+        card.PoligonBox->Select(1, QString());
+        card.KontragentBox->Select(1, QString());
+        card.Brutto->setValue(15000);
+        card.Tara->setValue(9000);
+        card.Txt_Info->setPlainText("  ручной ввод ");
+        card.chk_NoCarrier->setChecked(true);
+        card.Button1->click();
+    });
+    form->ManualEntry();
+    ASSERT_EQ(messages.requests().size(), 1);
+    EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Необходимо указать номер талона"));
+    EXPECT_EQ(form->grid()->rowCount(), before + 1);
+    const QString where = QStringLiteral(" from SCAN_DATA where GOS_NOMER='М321ММ63'");
+    EXPECT_EQ(value("select count(*)" + where).toInt(), 1);
+    EXPECT_EQ(value("select INFAFROM" + where).toInt(), 1);
+    EXPECT_EQ(value("select OPTIONS" + where).toInt(), 8);
+    EXPECT_EQ(value("select INFO" + where).toString(), QStringLiteral("ручной ввод"));
+    EXPECT_EQ(value("select REGION" + where).toInt(), 63);
+    EXPECT_EQ(value("select USERID" + where).toInt(), 1);
+    EXPECT_EQ(value("select BRUTTO-TARA" + where).toInt(), 6000);
+    EXPECT_EQ(value("select KEY_PART2" + where).toString(), QString()); // a hand-entered act's key is its own
+    EXPECT_FALSE(value("select DATAKEY" + where).toString().isEmpty());
+}
+
+TEST_F(AktCardTest, InsertionFromAKeyAsksBeforeOverwritingTheActWithThatKey) {
+    auto form = openAll();
+    talons::TKeyData key;
+    key.DataKey = "CARD-KEY-1";
+    key.KeyPart2 = "";
+    key.GosNomer = "К001КК63";
+    key.Brutto = 10000;
+    key.Tara = 7000;
+    key.Poligon = 1;
+    key.KontragentID = 1;
+    key.DTScan = talons::DateTimeToDayCount(QDateTime(vorlan::testing::monthStart(), QTime(8, 0)));
+    ASSERT_TRUE(form->InsertAktFromKey(key, 1));
+    const QString where = QStringLiteral(" from SCAN_DATA where DATAKEY='CARD-KEY-1'");
+    key.Brutto = 11000;
+    {
+        MessageInterceptor messages({QMessageBox::No});
+        EXPECT_FALSE(form->InsertAktFromKey(key, 1));
+        ASSERT_EQ(messages.requests().size(), 1);
+        EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"));
+        EXPECT_EQ(value("select BRUTTO" + where).toInt(), 10000);
+    }
+    {
+        MessageInterceptor messages({QMessageBox::Yes});
+        EXPECT_TRUE(form->InsertAktFromKey(key, 1));
+        EXPECT_EQ(value("select count(*)" + where).toInt(), 1);
+        EXPECT_EQ(value("select BRUTTO" + where).toInt(), 11000);
+    }
+    // A key beginning with "X" is never looked up: the unique index refuses the second act.
+    key.DataKey = "X-LANDFILL-7";
+    ASSERT_TRUE(form->InsertAktFromKey(key, 1));
+    MessageInterceptor messages;
+    EXPECT_FALSE(form->InsertAktFromKey(key, 1));
+    ASSERT_EQ(messages.requests().size(), 1);
+    EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Данный акт уже есть в базе"));
+    EXPECT_EQ(value("select count(*) from SCAN_DATA where DATAKEY='X-LANDFILL-7'").toInt(), 1);
+}
+
+TEST_F(AktCardTest, EditingProtectsScannedActsAndClearsTheNewDriverMark) {
+    auto form = openAll();
+    selectRow(*form, "ТЕСТ2"); // read from a scanned act code
+    {
+        MessageInterceptor messages;
+        DialogInterceptor never([](QDialog&) { ADD_FAILURE() << "the card must not open"; });
+        form->EditCurrentAkt();
+        ASSERT_EQ(messages.requests().size(), 1);
+        EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Данную запись редактировать нельзя"));
+    }
+    selectRow(*form, "ТЕСТ3"); // new driver, a copy (INFAFROM 205): weighing data editable
+    DialogInterceptor answer([](QDialog& d) {
+        auto& card = static_cast<TAkt_Form&>(d);
+        EXPECT_EQ(card.windowTitle(), QStringLiteral("Редактирование талона вручную"));
+        EXPECT_EQ(card.FIO->palette().color(QPalette::Text), QColor(Qt::red));
+        EXPECT_EQ(card.TalonEdit->text(), QStringLiteral("000001"));
+        EXPECT_FALSE(card.FIO->isReadOnly());
+        card.Txt_Info->setPlainText("исправлено");
+        card.SortBox1->setChecked(true);
+        card.Button1->click();
+    });
+    MessageInterceptor messages; // the plate check of ТЕСТ3 fails: its card stays open
+    form->EditCurrentAkt();
+    EXPECT_EQ(value("select INFO from SCAN_DATA where GOS_NOMER='ТЕСТ3'").toString(), QString());
+    fdb->execEdit("update SCAN_DATA set GOS_NOMER='Т003ТТ63', AKT_NUM='3' where GOS_NOMER='ТЕСТ3'");
+    form->RefreshAktList();
+    selectRow(*form, "Т003ТТ63");
+    form->EditCurrentAkt();
+    const QString where = QStringLiteral(" from SCAN_DATA where GOS_NOMER='Т003ТТ63'");
+    EXPECT_EQ(value("select INFO" + where).toString(), QStringLiteral("исправлено"));
+    EXPECT_EQ(value("select OPTIONS" + where).toInt(), 0); // bit 16 cleared
+    EXPECT_EQ(value("select IS_SORT" + where).toInt(), 1);
+    fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ3', OPTIONS=16, INFO=null, IS_SORT=0, AKT_NUM=null where GOS_NOMER='Т003ТТ63'");
+}
+
+TEST_F(AktCardTest, CopyInsertsTheCurrentActMarkedAsACopy) {
+    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    auto form = openAll();
+    fdb->execEdit("update SCAN_DATA set GOS_NOMER='Е555ЕЕ63' where GOS_NOMER='ТЕСТ1'");
+    // The vehicle's card for the act's carrier and landfill gives the copy its key.
+    fdb->execEdit("insert into REESTR_AVTO (GOS_NOMER, CARRIER, POLIGON1, POLIGON2, QRCODE) values "
+                  "('Е555ЕЕ63', 1, 7, 1, 'RFID1COPYTEST')");
+    form->RefreshAktList();
+    selectRow(*form, "Е555ЕЕ63");
+    const qint64 source = form->acts().fieldValue("IND").toLongLong();
+    MessageInterceptor messages;
+    int opened = 0;
+    DialogInterceptor answer([&](QDialog& d) {
+        ++opened;
+        d.reject(); // the copy opens in the card; closing it keeps the copy as made
+    });
+    form->CopyAkt();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(messages.requests().isEmpty());
+    const QString where = QStringLiteral(" from SCAN_DATA where GOS_NOMER='Е555ЕЕ63' and IND<>%1").arg(source);
+    EXPECT_EQ(value("select count(*)" + where).toInt(), 1);
+    EXPECT_EQ(value("select OPTIONS" + where).toInt(), 32);
+    EXPECT_EQ(value("select INFAFROM" + where).toLongLong(), source);
+    EXPECT_TRUE(value("select INFO" + where).toString().startsWith(QStringLiteral("Скопировано admin ")));
+    EXPECT_EQ(value("select DATAKEY" + where).toString(), QStringLiteral("RFID1COPYTEST"));
+    EXPECT_EQ(form->acts().fieldValue("IND").toLongLong(), value("select IND" + where).toLongLong());
+    fdb->execEdit(QStringLiteral("delete from SCAN_DATA where GOS_NOMER='Е555ЕЕ63' and IND<>%1").arg(source));
+    fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ1' where GOS_NOMER='Е555ЕЕ63'");
+    fdb->execEdit("delete from REESTR_AVTO where QRCODE='RFID1COPYTEST'");
+}
+
+TEST_F(AktCardTest, AlignColumnPostsOnlyTheRowsThatDiffer) {
+    fdb->CurrentUser.RIGHTS = QStringLiteral("all(massive_record_upate.6)");
+    auto form = openAll();
+    // Narrow the list to the three known acts (they share talon, carrier and landfill).
+    form->chk_Dublicate->setChecked(true);
+    fdb->execEdit("update SCAN_DATA set INFO='A' where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
+    fdb->execEdit("update SCAN_DATA set INFO='B' where GOS_NOMER='ТЕСТ3'");
+    form->RefreshAktList();
+    ASSERT_NE(form->TitleMenu, nullptr);
+    selectRow(*form, "ТЕСТ1");
+    const QVariant editedBefore = value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
+    {
+        MessageInterceptor no({QMessageBox::No});
+        form->AlignColumn(form->grid()->columnIndex("INFO"));
+        ASSERT_EQ(no.requests().size(), 1);
+        EXPECT_EQ(no.requests()[0].text,
+                  QStringLiteral("Выровнять стобец - ( Комментарий оператора )\r\n в соответствии с выделением ?"));
+    }
+    EXPECT_EQ(value("select INFO from SCAN_DATA where GOS_NOMER='ТЕСТ3'").toString(), "B");
+    const int shown = form->grid()->rowCount();
+    MessageInterceptor yes({QMessageBox::Yes});
+    form->AlignColumn(form->grid()->columnIndex("INFO"));
+    EXPECT_EQ(value("select count(*) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2','ТЕСТ3') and INFO='A'").toInt(), 3);
+    EXPECT_EQ(value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')"), editedBefore);
+    EXPECT_EQ(form->grid()->rowCount(), shown); // the list is reopened
+    fdb->execEdit("update SCAN_DATA set INFO=null where GOS_NOMER in ('ТЕСТ1','ТЕСТ2','ТЕСТ3')");
+}
+
+TEST_F(AktCardTest, ScannedCodesOpenTheirCards) {
+    auto form = openAll();
+    talons::TKeyData talon;
+    talon.Talon.Talon = "000123";
+    talon.Talon.KontragentID = 1;
+    talon.Talon.PoligonID = 1;
+    talon.Talon.TalonDT = talons::DateToDayCount(QDate(2024, 3, 1));
+    auto* talonCard = form->ShowTalonCard(talon);
+    EXPECT_EQ(talonCard->windowTitle(), QStringLiteral("Талон"));
+    EXPECT_EQ(talonCard->TalonEdit->text(), QStringLiteral("000123"));
+    EXPECT_EQ(talonCard->MonthLabel->text(), QStringLiteral("Март 2024"));
+    EXPECT_FALSE(talonCard->KontragentEdit->text().isEmpty());
+    EXPECT_FALSE(talonCard->PoligonEdit->text().isEmpty());
+    talonCard->close();
+    talons::TKeyData act;
+    act.Talon.Talon = "000045";
+    act.GosNomer = "А123ВС63";
+    act.Brutto = 15000;
+    act.SmallError = true;
+    auto* actCard = form->ShowAktCard(act);
+    EXPECT_EQ(actCard->windowTitle(), QStringLiteral("Акты"));
+    EXPECT_FALSE(actCard->isModal());
+    EXPECT_TRUE(actCard->Label6->isVisible());
+    EXPECT_EQ(actCard->Brutto->value(), 15000);
+    actCard->close();
+}
+
+} // namespace
