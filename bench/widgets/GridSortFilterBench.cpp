@@ -1,6 +1,9 @@
 // Local sort and filter of 100,000 acts in the data grid's model, against std::stable_sort and a plain
 // loop over the same values already in memory, in the same run; then scrolling a 100,000-row grid,
 // counting the values read and the heap allocations per painted screen at the top and at the bottom.
+// "first" is the first sort or filter on a column after the grid dropped what it keeps of the rows
+// (as after opening or refreshing the window); "repeated" is the next one on the same column. Each is
+// set against a baseline with the same operand (the same sort, the same filter text). Goal: at most 3x.
 //   bench_grid_sort_filter [--acts N] [--rounds R] [--db PATH]
 #include "db/DataSet.h"
 #include "db/Database.h"
@@ -122,35 +125,50 @@ qint64 baselineSort(const Plain& p) {
     });
 }
 
-// Reading every value of the fields from the data set (what a first sort or filter cannot avoid).
-qint64 decodeTime(db::DataSet& ds, const QStringList& fields) {
-    std::vector<int> idx;
-    for (const QString& f : fields)
-        idx.push_back(ds.fieldIndex(f));
-    long nonNull = 0;
-    const qint64 ns = timed([&] {
-        for (int r = 0; r < ds.recordCount(); ++r)
-            for (const int f : idx)
-                nonNull += ds.value(r, f).isNull() ? 0 : 1;
-    });
-    return nonNull >= 0 ? ns : 0;
+constexpr double kGoal = 3.0;
+
+double ratio(qint64 grid, qint64 base) {
+    return double(grid) / double(std::max<qint64>(base, 1));
 }
 
-void report(const char* what, qint64 grid, qint64 base, qint64 decode = -1) {
-    std::printf("%-40s grid %8.1f ms  baseline %7.1f ms  ratio %5.2f", what, ms(grid), ms(base),
-                double(grid) / double(std::max<qint64>(base, 1)));
-    if (decode >= 0)
-        std::printf("  (decoding in the data set %6.1f ms; without it %5.2f)", ms(decode),
-                    double(std::max<qint64>(grid - decode, 0)) / double(std::max<qint64>(base, 1)));
-    std::printf("\n");
-}
+// One measured operation: its first and repeated time, each against its baseline.
+struct Row {
+    QString what;
+    qint64 first, firstBase, again, againBase; // again < 0: not measured
+};
+
+class Table {
+public:
+    void add(Row r) { m_rows.push_back(std::move(r)); }
+    void print(const char* title) const {
+        std::printf("\n%s\n%-44s %21s %9s   %21s %9s\n", title, "operation", "first ms (ratio)", "base ms",
+                    "repeated ms (ratio)", "base ms");
+        double worstFirst = 0, worstAgain = 0;
+        for (const Row& r : m_rows) {
+            std::printf("%s %11.2f (%5.2fx) %9.2f", qPrintable(r.what.leftJustified(44)), ms(r.first), ratio(r.first, r.firstBase),
+                        ms(r.firstBase));
+            worstFirst = std::max(worstFirst, ratio(r.first, r.firstBase));
+            if (r.again >= 0) {
+                std::printf("   %11.2f (%5.2fx) %9.2f", ms(r.again), ratio(r.again, r.againBase), ms(r.againBase));
+                worstAgain = std::max(worstAgain, ratio(r.again, r.againBase));
+            }
+            std::printf("\n");
+        }
+        std::printf("worst ratio: first %.2fx, repeated %.2fx; goal %.1fx: %s\n", worstFirst, worstAgain, kGoal,
+                    worstFirst <= kGoal && worstAgain <= kGoal ? "met" : "MISSED");
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
 
 // Sorts, filter-row conditions and searches on one target (the model, or the grid over it).
-void runCases(db::DataSet& ds, DataGridModel& model,
+void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
               const std::function<void(const QList<GridSortKey>&)>& sortBy,
               const std::function<void(int, const QString&)>& filterBy,
               const std::function<void(const QString&)>& search, const std::function<void()>& clear,
               int rounds) {
+    Table table;
     // ---- sort: first sort of a column (decoding its values) and a second sort on it (turning round)
     struct SortCase {
         const char* field;
@@ -169,9 +187,8 @@ void runCases(db::DataSet& ds, DataGridModel& model,
             again.push_back(timed([&] { sortBy({{column, false}}); }));
             base.push_back(baselineSort(plain));
         }
-        report(qPrintable(QStringLiteral("sort %1, first").arg(c.field)), median(first), median(base),
-               decodeTime(ds, {c.field}));
-        report(qPrintable(QStringLiteral("sort %1, turned round").arg(c.field)), median(again), median(base));
+        // The repeated sort turns the order round: the baseline sorts the same values once either way.
+        table.add({QStringLiteral("sort %1").arg(c.field), median(first), median(base), median(again), median(base)});
     }
     {
         const int column = model.columnOf("GARBAGE_SOURCE");
@@ -183,8 +200,7 @@ void runCases(db::DataSet& ds, DataGridModel& model,
             first.push_back(timed([&] { sortBy({{column, true}}); }));
             base.push_back(baselineSort(plain));
         }
-        report("sort GARBAGE_SOURCE by caption, first", median(first), median(base),
-               decodeTime(ds, {"GARBAGE_SOURCE"}));
+        table.add({QStringLiteral("sort GARBAGE_SOURCE by caption"), median(first), median(base), -1, 0});
     }
     sortBy({});
 
@@ -211,57 +227,59 @@ void runCases(db::DataSet& ds, DataGridModel& model,
     {
         const int column = model.columnOf("FIO");
         const std::vector<std::vector<QString>> fio = {foldedColumn("FIO")};
-        std::vector<qint64> first, again, base;
+        std::vector<qint64> first, again, firstBase, base;
         for (int r = 0; r < rounds; ++r) {
             clear();
             ds.setSort({});
             first.push_back(timed([&] { filterBy(column, QStringLiteral("ко")); }));
             again.push_back(timed([&] { filterBy(column, QStringLiteral("коз")); }));
+            firstBase.push_back(plainContains(fio, QStringLiteral("ко")));
             base.push_back(plainContains(fio, QStringLiteral("коз")));
         }
-        std::printf("\nfilter row FIO contains \"коз\": %d rows\n", model.rowCount());
-        report("filter FIO, first", median(first), median(base), decodeTime(ds, {"FIO"}));
-        report("filter FIO, next keystroke", median(again), median(base));
+        table.add({QStringLiteral("filter FIO \"ко\", then \"коз\" (%1 rows)").arg(model.rowCount()), median(first),
+                   median(firstBase), median(again), median(base)});
     }
     {
         const int column = model.columnOf("VES");
         const Plain plain = extract(ds, ds.fieldIndex("VES"), false);
-        std::vector<qint64> first, again, base;
+        const auto plainGreater = [&](double bound) {
+            return timed([&] {
+                std::vector<int> rows;
+                rows.reserve(plain.numbers.size());
+                for (size_t i = 0; i < plain.numbers.size(); ++i)
+                    if (plain.numbers[i] > bound) rows.push_back(int(i));
+            });
+        };
+        std::vector<qint64> first, again, firstBase, base;
         for (int r = 0; r < rounds; ++r) {
             clear();
             ds.setSort({});
             first.push_back(timed([&] { filterBy(column, QStringLiteral(">5000")); }));
             again.push_back(timed([&] { filterBy(column, QStringLiteral(">8000")); }));
-            base.push_back(timed([&] {
-                std::vector<int> rows;
-                rows.reserve(plain.numbers.size());
-                for (size_t i = 0; i < plain.numbers.size(); ++i)
-                    if (plain.numbers[i] > 8000) rows.push_back(int(i));
-            }));
+            firstBase.push_back(plainGreater(5000));
+            base.push_back(plainGreater(8000));
         }
-        std::printf("\nfilter row VES >8000: %d rows\n", model.rowCount());
-        report("filter VES, first", median(first), median(base), decodeTime(ds, {"VES"}));
-        report("filter VES, next value", median(again), median(base));
+        table.add({QStringLiteral("filter VES >5000, then >8000 (%1)").arg(model.rowCount()), median(first),
+                   median(firstBase), median(again), median(base)});
     }
     {
         std::vector<std::vector<QString>> all;
         for (const QString& f : ds.fieldNames())
             if (f != "GARBAGE_SOURCE") all.push_back(foldedColumn(f));
-        std::vector<qint64> first, again, base;
+        std::vector<qint64> first, again, firstBase, base;
         for (int r = 0; r < rounds; ++r) {
             clear();
             ds.setSort({});
             first.push_back(timed([&] { search(QStringLiteral("н1")); }));
             again.push_back(timed([&] { search(QStringLiteral("н13")); }));
+            firstBase.push_back(plainContains(all, QStringLiteral("н1")));
             base.push_back(plainContains(all, QStringLiteral("н13")));
         }
-        std::printf("\nsearch panel \"н13\" over %d columns: %d rows\n", model.gridColumnCount(),
-                    model.rowCount());
-        report("search, first", median(first), median(base),
-               decodeTime(ds, {"FIO", "GOS_NOMER", "INFO", "POLIGONName", "CARRIERName", "GARBAGE_SOURCE"}));
-        report("search, next keystroke", median(again), median(base));
+        table.add({QStringLiteral("search \"н1\", then \"н13\" (%1 rows)").arg(model.rowCount()), median(first),
+                   median(firstBase), median(again), median(base)});
         clear();
     }
+    table.print(title);
 }
 
 } // namespace
@@ -303,7 +321,7 @@ int main(int argc, char** argv) {
     db::Transaction write(database, db::TransactionMode::ReadCommittedWriteNoWait);
     db::DataSet ds(database, read, write);
     ds.setSelectSql(listStatement());
-    ds.open();
+    const qint64 openNs = timed([&] { ds.open(); });
     CountingSource source(ds);
     DataGrid grid;
     grid.resize(1200, 700);
@@ -315,19 +333,17 @@ int main(int argc, char** argv) {
         sources.pickList << QStringLiteral("Источник %1").arg(id);
     }
     grid.setSource(&source);
-    std::printf("rows: %d, columns: %d, rounds: %d (medians)\n\n", grid.rowCount(), grid.columnCount(),
-                rounds);
+    std::printf("rows: %d, columns: %d, rounds: %d (medians); data set opened in %.0f ms\n", grid.rowCount(),
+                grid.columnCount(), rounds, ms(openNs));
 
     // The grid's model alone, then the whole grid (its view is reset after each change).
     DataGridModel& model = *grid.model();
-    std::printf("The grid's model:\n");
     runCases(
-        ds, model, [&](const QList<GridSortKey>& k) { model.setSortKeys(k); },
+        "The grid's model:", ds, model, [&](const QList<GridSortKey>& k) { model.setSortKeys(k); },
         [&](int c, const QString& t) { model.setColumnFilter(c, t); },
         [&](const QString& t) { model.setSearchText(t); }, [&] { model.clearFilters(); }, rounds);
-    std::printf("\nThe grid (model and view):\n");
     runCases(
-        ds, model, [&](const QList<GridSortKey>& k) { grid.setSort(k); },
+        "The grid (model and view):", ds, model, [&](const QList<GridSortKey>& k) { grid.setSort(k); },
         [&](int c, const QString& t) { grid.setColumnFilter(c, t); },
         [&](const QString& t) { grid.setSearchText(t); }, [&] { grid.clearFilters(); }, rounds);
 

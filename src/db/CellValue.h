@@ -15,6 +15,7 @@ struct CellValue {
     int msecs = 0;        // Time and DateTime: milliseconds since the start of the day
     double real = 0;      // Double
     QByteArrayView utf8;  // Text
+    qint32 textNumber = -1; // Text: the same number for the same text within one column read; -1: not told
     const QVariant* variant = nullptr; // Variant; never null itself (a null value is Kind::Null)
 
     bool isNull() const { return kind == Kind::Null; }

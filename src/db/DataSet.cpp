@@ -98,13 +98,18 @@ void DataSet::open() {
     m_codec = q.codec();
     m_decodedRows = 0;
     m_fixed.assign(size_t(fieldCount()), {});
-    for (int c = 0; c < fieldCount(); ++c)
+    m_repeated.assign(size_t(fieldCount()), {});
+    for (int c = 0; c < fieldCount(); ++c) {
         m_fixed[size_t(c)].used = m_codec && m_codec->isFixed(c);
+        m_repeated[size_t(c)].used = m_codec && m_codec->isText(c);
+    }
     QByteArray packed;
     while (q.nextPacked(packed)) {
-        appendFixed(packed); // while the row is at hand
+        appendStored(packed); // while the row is at hand
         m_rows.push_back({std::move(packed), {}, false});
     }
+    for (RepeatedTexts& t : m_repeated)
+        t.numbers = {}; // the rows' own bytes are not looked up any more
     m_read.commit(); // read committed: nothing to keep open once every row is here
     m_state = State::Browse;
     rebuildView();
@@ -118,6 +123,7 @@ void DataSet::close() {
     if (!isActive()) return;
     m_rows.clear();
     m_fixed.clear();
+    m_repeated.clear();
     m_decodedRows = 0;
     m_view.clear();
     m_buffer.clear();
@@ -156,7 +162,29 @@ QVariant DataSet::storedValue(size_t rowIndex, int column) const {
     return m_codec ? m_codec->value(r.packed, column) : QVariant();
 }
 
-void DataSet::appendFixed(const QByteArray& packed) {
+void DataSet::appendText(RepeatedTexts& t, const QByteArray& packed, int column) {
+    QVariant holder;
+    const CellValue cell = packed.isEmpty() ? CellValue() : m_codec->cell(packed, column, holder);
+    if (cell.kind != CellValue::Kind::Text) {
+        t.textOf.push_back(RepeatedTexts::kNull);
+        return;
+    }
+    const std::string_view key(cell.utf8.data(), size_t(cell.utf8.size()));
+    auto it = t.numbers.find(key);
+    if (it == t.numbers.end()) {
+        it = t.numbers.emplace(key, quint32(t.slices.size())).first;
+        t.slices.emplace_back(quint32(t.bytes.size()), quint32(cell.utf8.size()));
+        t.bytes.append(cell.utf8);
+    }
+    t.textOf.push_back(it->second);
+    // Mostly distinct texts are read from the rows themselves.
+    const size_t rows = t.textOf.size();
+    if (rows % 4096 == 0 && rows >= 16384 && t.slices.size() > rows / 2) t = RepeatedTexts();
+}
+
+void DataSet::appendStored(const QByteArray& packed) {
+    for (int c = 0; c < int(m_repeated.size()); ++c)
+        if (m_repeated[size_t(c)].used) appendText(m_repeated[size_t(c)], packed, c);
     for (int c = 0; c < int(m_fixed.size()); ++c) {
         FixedColumn& f = m_fixed[size_t(c)];
         if (!f.used) continue;
@@ -168,6 +196,8 @@ void DataSet::appendFixed(const QByteArray& packed) {
 }
 
 void DataSet::readColumn(int column, const CellVisitor& visit) const {
+    if (column >= 0 && size_t(column) < m_repeated.size() && m_repeated[size_t(column)].used && m_codec)
+        return readRepeated(column, visit);
     const int count = recordCount();
     const bool inRange = column >= 0 && column < fieldCount() && m_codec;
     const bool editing = m_state == State::Edit || m_state == State::Insert;
@@ -178,7 +208,7 @@ void DataSet::readColumn(int column, const CellVisitor& visit) const {
     std::vector<QVariant> holders(kBlock);
     PlainDays days;
     // Packed rows lie apart in memory: their headers are fetched well ahead, their values a little ahead.
-    constexpr int kHeaderAhead = 16, kValueAhead = 8;
+    constexpr int kHeaderAhead = 32, kValueAhead = 12;
     const auto packedAt = [&](int v) -> const StoredRow* {
         if (v >= count) return nullptr;
         const StoredRow& r = m_rows[size_t(m_view[size_t(v)])];
@@ -221,6 +251,35 @@ void DataSet::readColumn(int column, const CellVisitor& visit) const {
     }
 }
 
+void DataSet::readRepeated(int column, const CellVisitor& visit) const {
+    const RepeatedTexts& t = m_repeated[size_t(column)];
+    const int count = recordCount();
+    const bool editing = m_state == State::Edit || m_state == State::Insert;
+    constexpr int kBlock = 256;
+    std::vector<CellValue> cells(kBlock);
+    for (int first = 0; first < count; first += kBlock) {
+        const int n = std::min(kBlock, count - first);
+        for (int i = 0; i < n; ++i) {
+            const size_t rowIndex = size_t(m_view[size_t(first + i)]);
+            CellValue& cell = cells[size_t(i)];
+            cell = CellValue();
+            if (m_decodedRows > 0 && m_rows[rowIndex].decoded) {
+                const Row& values = m_rows[rowIndex].values;
+                if (column < values.size()) cell = CellValue::of(values[column]);
+                continue;
+            }
+            const quint32 number = t.textOf[rowIndex];
+            if (number == RepeatedTexts::kNull) continue;
+            cell.kind = CellValue::Kind::Text;
+            cell.utf8 = QByteArrayView(t.bytes.constData() + t.slices[number].first, t.slices[number].second);
+            cell.textNumber = qint32(number);
+        }
+        if (editing && m_current >= first && m_current < first + n)
+            cells[size_t(m_current - first)] = CellValue::of(m_buffer[column]);
+        if (!visit(first, cells.data(), n)) return;
+    }
+}
+
 DataSet::Row DataSet::materialize(size_t rowIndex) const {
     const StoredRow& r = m_rows[rowIndex];
     if (r.decoded) return r.values;
@@ -238,6 +297,8 @@ void DataSet::store(size_t rowIndex, Row values) {
 void DataSet::removeStored(size_t rowIndex) {
     if (m_rows[rowIndex].decoded) --m_decodedRows;
     m_rows.erase(m_rows.begin() + long(rowIndex));
+    for (RepeatedTexts& t : m_repeated)
+        if (t.used) t.textOf.erase(t.textOf.begin() + long(rowIndex));
     for (FixedColumn& f : m_fixed) {
         if (!f.used) continue;
         f.raw.erase(f.raw.begin() + long(rowIndex));
@@ -291,7 +352,7 @@ void DataSet::append() {
     if (m_state == State::Edit || m_state == State::Insert) post();
     m_rows.push_back({QByteArray(), Row(fieldCount()), true});
     ++m_decodedRows;
-    appendFixed(QByteArray());
+    appendStored(QByteArray());
     m_view.push_back(int(m_rows.size() - 1));
     m_buffer = m_rows.back().values;
     m_current = recordCount() - 1;

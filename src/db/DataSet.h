@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorlan::db {
@@ -125,7 +127,20 @@ private:
         std::vector<quint64> raw;
         std::vector<quint8> isNull;
     };
-    void appendFixed(const QByteArray& packed);
+    // The texts of a character column that repeats few of them (names from other tables): each
+    // distinct text once, and each stored row's text by number. Built while the rows are read; a
+    // column of mostly distinct texts is not kept.
+    struct RepeatedTexts {
+        static constexpr quint32 kNull = 0xFFFFFFFF;
+        bool used = false;
+        std::vector<quint32> textOf; // per stored row
+        QByteArray bytes;            // the distinct texts one after another
+        std::vector<std::pair<quint32, quint32>> slices;
+        std::unordered_map<std::string_view, quint32> numbers; // while reading: views into packed rows
+    };
+    void appendStored(const QByteArray& packed);
+    void readRepeated(int column, const CellVisitor& visit) const;
+    void appendText(RepeatedTexts& texts, const QByteArray& packed, int column);
     QVariant storedValue(size_t rowIndex, int column) const;
     Row materialize(size_t rowIndex) const;
     void store(size_t rowIndex, Row values);
@@ -148,6 +163,7 @@ private:
     std::vector<StoredRow> m_rows;
     std::shared_ptr<const RowCodec> m_codec;
     std::vector<FixedColumn> m_fixed; // per field
+    std::vector<RepeatedTexts> m_repeated; // per field
     size_t m_decodedRows = 0;         // rows that hold their values decoded
     std::vector<int> m_view;
     QList<SortKey> m_sort;

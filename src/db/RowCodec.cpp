@@ -147,6 +147,12 @@ bool RowCodec::isFixed(int column) const {
     }
 }
 
+bool RowCodec::isText(int column) const {
+    if (column < 0 || column >= columnCount()) return false;
+    const ColumnLayout& c = m_columns[size_t(column)];
+    return (c.type == SQL_VARYING || c.type == SQL_TEXT) && c.charset != kCharsetOctets;
+}
+
 bool RowCodec::rawValue(const QByteArray& packed, int column, quint64* raw) const {
     *raw = 0;
     const int n = columnCount();

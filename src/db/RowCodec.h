@@ -48,6 +48,8 @@ public:
     // Numbers, dates and times take at most 8 bytes: a data set keeps them side by side as well
     // (rawValue gives a packed value's bytes; false for null), and reads a column of them at once.
     bool isFixed(int column) const;
+    // A character column (not a blob): its cells are texts.
+    bool isText(int column) const;
     bool rawValue(const QByteArray& packed, int column, quint64* raw) const;
     CellValue fixedCell(int column, quint64 raw, QVariant& holder) const;
     // fixedCell for many rows: out[i] from raw[rows[i]] (null where isNull[rows[i]]); holders[i] is

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace vorlan::widgets {
 
@@ -88,10 +90,11 @@ public:
     }
     // The bytes must stay in place while the ids are collected.
     int idOfUtf8(QByteArrayView utf8) {
-        const auto it = m_utf8.constFind(utf8);
-        if (it != m_utf8.cend()) return it.value();
+        const std::string_view key(utf8.data(), size_t(utf8.size()));
+        const auto it = m_utf8.find(key);
+        if (it != m_utf8.end()) return it->second;
         const int id = idOf(QString::fromUtf8(utf8));
-        m_utf8.insert(utf8, id);
+        m_utf8.emplace(key, id);
         return id;
     }
     const std::vector<QString>& texts() const { return m_texts; }
@@ -100,7 +103,7 @@ private:
     static constexpr qint64 kSmallNumbers = 1024;
     QHash<QString, int> m_ids;
     QHash<qint64, int> m_numbers;
-    QHash<QByteArrayView, int> m_utf8;
+    std::unordered_map<std::string_view, int> m_utf8; // std::hash of a string view is quick on short texts
     std::vector<int> m_small; // ids of small numbers, -1 when not seen
     std::vector<QString> m_texts;
 };
@@ -133,9 +136,16 @@ private:
     size_t m_size = 0, m_capacity = 0;
 };
 
-// Appends UTF-8 bytes as UTF-16, as QString::fromUtf8 reads them: ASCII and two-byte sequences
-// (Cyrillic among them) directly, anything else through QString::fromUtf8. True when the text holds a
-// line break.
+constexpr char32_t ThreeByteCode(unsigned char a, unsigned char b, unsigned char c) {
+    return (char32_t(a & 0x0F) << 12) | (char32_t(b & 0x3F) << 6) | char32_t(c & 0x3F);
+}
+constexpr bool IsSurrogate(char32_t code) {
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+
+// Appends UTF-8 bytes as UTF-16, as QString::fromUtf8 reads them: ASCII and well-formed two- and
+// three-byte sequences (Cyrillic among them) directly, anything else (and the byte order mark and
+// non-characters) through QString::fromUtf8. True when the text holds a line break.
 bool AppendUtf8(CharBuffer& out, QByteArrayView utf8) {
     const size_t start = out.size();
     char16_t* const begin = out.room(size_t(utf8.size()));
@@ -152,6 +162,11 @@ bool AppendUtf8(CharBuffer& out, QByteArrayView utf8) {
         } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
             *d++ = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
             i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 &&
+                   ThreeByteCode(b, p[i + 1], p[i + 2]) >= 0x800 && !IsSurrogate(ThreeByteCode(b, p[i + 1], p[i + 2])) &&
+                   ThreeByteCode(b, p[i + 1], p[i + 2]) < 0xFDD0) { // "№", "—" and the like
+            *d++ = char16_t(ThreeByteCode(b, p[i + 1], p[i + 2]));
+            i += 3;
         } else {
             const QString text = QString::fromUtf8(utf8);
             out.resize(start);
@@ -187,6 +202,99 @@ void ShowFolded(CharBuffer& out, size_t start, bool lineBreak) {
     out.append(folded);
 }
 
+// The texts of a column side by side, each distinct text once where that is cheap to tell (lookup
+// captions, texts the source numbered): a row refers to its text by id; id 0 is the empty text.
+struct FoldedTexts {
+    CharBuffer chars;
+    std::vector<quint32> textOf;                      // per source row
+    std::vector<std::pair<quint32, quint32>> slices; // per text: start and length in chars
+    FoldedTexts() { slices.emplace_back(0, 0); }
+    QStringView text(size_t id) const {
+        return QStringView(chars.data() + slices[id].first, qsizetype(slices[id].second));
+    }
+    // The code units appended from `start` on become a new text.
+    quint32 addFrom(size_t start) {
+        if (chars.size() == start) return 0;
+        slices.emplace_back(quint32(start), quint32(chars.size() - start));
+        return quint32(slices.size() - 1);
+    }
+    // Tells once per text whether the test holds.
+    template <typename Test> std::vector<char> testEach(Test test) const {
+        std::vector<char> result(slices.size());
+        for (size_t id = 0; id < slices.size(); ++id)
+            result[id] = test(text(id)) ? 1 : 0;
+        return result;
+    }
+};
+
+// The shown texts of a column, case-folded, from its cells: lookup keys by their captions, the rest as
+// FormatCellValue shows them.
+class TextBuilder {
+public:
+    TextBuilder(const GridColumn& column, FoldedTexts& out) : m_column(column), m_out(out) {}
+
+    void add(int s, const db::CellValue& cell) {
+        if (cell.isNull()) return;
+        m_out.textOf[size_t(s)] = m_column.hasLookup() ? caption(cell) : shown(cell);
+    }
+
+private:
+    using Kind = db::CellValue::Kind;
+    static constexpr quint32 kUnset = 0xFFFFFFFF;
+
+    quint32 caption(const db::CellValue& cell) {
+        int key = -1;
+        if (cell.kind == Kind::Int || cell.kind == Kind::Int64)
+            key = m_keys.idOfNumber(cell.integer);
+        else if (cell.kind == Kind::Text)
+            key = m_keys.idOfUtf8(cell.utf8);
+        else
+            key = m_keys.idOf(cell.toVariant());
+        if (size_t(key) == m_captionOf.size()) {
+            const size_t start = m_out.chars.size();
+            m_out.chars.append(FoldCase(m_column.lookupCaption(m_keys.texts()[size_t(key)])));
+            m_captionOf.push_back(m_out.addFrom(start));
+        }
+        return m_captionOf[size_t(key)];
+    }
+    quint32 shown(const db::CellValue& cell) {
+        const size_t start = m_out.chars.size();
+        switch (cell.kind) {
+        case Kind::Text:
+            return cell.textNumber >= 0 ? numbered(cell) : folded(cell.utf8);
+        case Kind::Int:
+        case Kind::Int64:
+            if (m_column.displayFormat.isEmpty()) {
+                AppendNumber(m_out.chars, cell.integer);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            m_out.chars.append(FoldCase(FormatCellValue(cell.toVariant(), m_column.displayFormat)));
+            break;
+        }
+        return m_out.addFrom(start);
+    }
+    // A text the source numbered: each distinct one is folded once.
+    quint32 numbered(const db::CellValue& cell) {
+        if (m_byNumber.size() <= size_t(cell.textNumber)) m_byNumber.resize(size_t(cell.textNumber) + 1, kUnset);
+        quint32& text = m_byNumber[size_t(cell.textNumber)];
+        if (text == kUnset) text = folded(cell.utf8);
+        return text;
+    }
+    quint32 folded(QByteArrayView utf8) {
+        const size_t start = m_out.chars.size();
+        ShowFolded(m_out.chars, start, AppendUtf8(m_out.chars, utf8));
+        return m_out.addFrom(start);
+    }
+
+    const GridColumn& m_column;
+    FoldedTexts& m_out;
+    TextIds m_keys;                 // lookup keys
+    std::vector<quint32> m_captionOf; // lookup key id -> text id
+    std::vector<quint32> m_byNumber;  // text number -> text id
+};
+
 } // namespace
 
 struct DataGridModel::ColumnKeys {
@@ -194,14 +302,7 @@ struct DataGridModel::ColumnKeys {
     std::vector<double> keys; // kNullKey for null
 };
 
-// The texts of all rows side by side; a row's text is a slice (rows showing the same caption share one).
-struct DataGridModel::TextColumn {
-    CharBuffer chars;
-    std::vector<quint32> begin, size; // per source row
-    QStringView at(int row) const {
-        return QStringView(chars.data() + begin[size_t(row)], qsizetype(size[size_t(row)]));
-    }
-};
+struct DataGridModel::TextColumn : FoldedTexts {};
 
 namespace {
 
@@ -217,7 +318,7 @@ public:
         if (cell.kind == Kind::Variant) return addVariant(s, *cell.variant);
         if (m_column.hasLookup()) {
             if (cell.kind == Kind::Int || cell.kind == Kind::Int64) return text(s, m_ids.idOfNumber(cell.integer));
-            if (cell.kind == Kind::Text) return text(s, m_ids.idOfUtf8(cell.utf8));
+            if (cell.kind == Kind::Text) return text(s, textId(cell));
             return addVariant(s, cell.toVariant());
         }
         switch (cell.kind) {
@@ -235,7 +336,7 @@ public:
         case Kind::Double:
             return number(s, cell.real);
         case Kind::Text:
-            return text(s, m_ids.idOfUtf8(cell.utf8));
+            return text(s, textId(cell));
         default:
             return addVariant(s, cell.toVariant());
         }
@@ -272,6 +373,14 @@ private:
             text(s, m_ids.idOf(v.toString()));
         }
     }
+    // Texts the source numbered are told apart by number.
+    int textId(const db::CellValue& cell) {
+        if (cell.textNumber < 0) return m_ids.idOfUtf8(cell.utf8);
+        if (m_byNumber.size() <= size_t(cell.textNumber)) m_byNumber.resize(size_t(cell.textNumber) + 1, -1);
+        int& id = m_byNumber[size_t(cell.textNumber)];
+        if (id < 0) id = m_ids.idOfUtf8(cell.utf8);
+        return id;
+    }
     void moment(int s, double key) {
         m_keys[size_t(s)] = key;
         m_moment = true;
@@ -289,6 +398,7 @@ private:
     std::vector<double>& m_keys;
     TextIds m_ids;
     std::vector<int> m_textId;
+    std::vector<int> m_byNumber; // text number -> text id
     bool m_number = false, m_moment = false;
 };
 
@@ -650,16 +760,22 @@ void DataGridModel::filterRows(std::vector<int>& rows) const {
             }
         }
         const TextColumn& texts = foldedTexts(c);
-        KeepRows(rows, [&](int s) { return e.matches(texts.at(s), KeyKind::Text, std::nullopt); });
+        const std::vector<char> match =
+            texts.testEach([&](QStringView t) { return e.matches(t, KeyKind::Text, std::nullopt); });
+        KeepRows(rows, [&](int s) { return match[texts.textOf[size_t(s)]] != 0; });
     }
     const QString& needle = m_searchFolded;
     if (needle.isEmpty() || rows.empty()) return;
-    std::vector<const TextColumn*> searched;
-    for (int c = 0; c < gridColumnCount(); ++c)
-        if (m_searchable[size_t(c)] && fieldOf(c) >= 0 && mayShow(c, needle)) searched.push_back(&foldedTexts(c));
+    // Each distinct text of each searched column is looked at once.
+    std::vector<std::pair<const TextColumn*, std::vector<char>>> searched;
+    for (int c = 0; c < gridColumnCount(); ++c) {
+        if (!m_searchable[size_t(c)] || fieldOf(c) < 0 || !mayShow(c, needle)) continue;
+        const TextColumn& texts = foldedTexts(c);
+        searched.emplace_back(&texts, texts.testEach([&](QStringView t) { return t.contains(needle); }));
+    }
     KeepRows(rows, [&](int s) {
         return std::any_of(searched.cbegin(), searched.cend(),
-                           [&](const TextColumn* t) { return t->at(s).contains(needle); });
+                           [&](const auto& column) { return column.second[column.first->textOf[size_t(s)]] != 0; });
     });
 }
 
@@ -774,68 +890,14 @@ const DataGridModel::TextColumn& DataGridModel::foldedTexts(int column) const {
     slot = std::make_unique<TextColumn>();
     TextColumn& out = *slot;
     const int n = m_source ? m_source->rowCount() : 0;
-    out.begin.assign(size_t(n), 0);
-    out.size.assign(size_t(n), 0);
+    out.textOf.assign(size_t(n), 0);
     const int f = fieldOf(column);
     if (f < 0) return out;
-    const GridColumn& c = m_columns[size_t(column)];
-    using Kind = db::CellValue::Kind;
-    if (c.hasLookup()) {
-        // One folded caption per distinct key; rows point at it.
-        TextIds keys;
-        std::vector<std::pair<quint32, quint32>> captions; // id -> slice
-        const auto add = [&](int s, const db::CellValue& cell) {
-            if (cell.isNull()) return;
-            int id = -1;
-            if (cell.kind == Kind::Int || cell.kind == Kind::Int64)
-                id = keys.idOfNumber(cell.integer);
-            else if (cell.kind == Kind::Text)
-                id = keys.idOfUtf8(cell.utf8);
-            else
-                id = keys.idOf(cell.toVariant());
-            if (size_t(id) == captions.size()) {
-                const auto start = quint32(out.chars.size());
-                out.chars.append(FoldCase(c.lookupCaption(keys.texts()[size_t(id)])));
-                captions.emplace_back(start, quint32(out.chars.size()) - start);
-            }
-            out.begin[size_t(s)] = captions[size_t(id)].first;
-            out.size[size_t(s)] = captions[size_t(id)].second;
-        };
-        m_source->readColumn(f, [&](int first, const db::CellValue* cells, int count) {
-            count = std::min(count, n - first);
-            for (int i = 0; i < count; ++i)
-                add(first + i, cells[i]);
-            return first + count < n;
-        });
-        return out;
-    }
-    const bool plainNumbers = c.displayFormat.isEmpty();
-    const auto add = [&](int s, const db::CellValue& cell) {
-        const size_t start = out.chars.size();
-        switch (cell.kind) {
-        case Kind::Null:
-            return;
-        case Kind::Text:
-            ShowFolded(out.chars, start, AppendUtf8(out.chars, cell.utf8));
-            break;
-        case Kind::Int:
-        case Kind::Int64:
-            if (plainNumbers) {
-                AppendNumber(out.chars, cell.integer);
-                break;
-            }
-            [[fallthrough]];
-        default:
-            out.chars.append(FoldCase(FormatCellValue(cell.toVariant(), c.displayFormat)));
-            break;
-        }
-        out.begin[size_t(s)] = quint32(start);
-        out.size[size_t(s)] = quint32(out.chars.size() - start);
-    };
+    TextBuilder texts(m_columns[size_t(column)], out);
     m_source->readColumn(f, [&](int first, const db::CellValue* cells, int count) {
         count = std::min(count, n - first);
         for (int i = 0; i < count; ++i)
-            add(first + i, cells[i]);
+            texts.add(first + i, cells[i]);
         return first + count < n;
     });
     return out;

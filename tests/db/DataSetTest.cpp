@@ -306,24 +306,30 @@ TEST_F(DataSetTest, ColumnsReadAsTheirValuesThroughEveryChange) {
     ExpectColumnsReadAsValues(cells, "reopened");
 }
 
-// Many rows come a block at a time, in order; the reader stops when asked to.
+// Many rows come a block at a time, in order; the reader stops when asked to. Numbers, texts that
+// repeat, texts that hardly repeat (too many to keep apart) and blobs each read as their values.
 TEST_F(DataSetTest, ColumnsReadInBlocksAndStopWhenAsked) {
     DataSet numbers(*s->db, *read, *write);
-    numbers.setSelectSql("with recursive R (N) as (select 1 from RDB$DATABASE union all select N + 1 from R "
-                         "where N < 600) select N, 'row ' || N as T from R");
+    numbers.setSelectSql(
+        "with recursive R (N) as (select 0 from RDB$DATABASE union all select N + 1 from R where N < 159) "
+        "select A.N * 160 + B.N as N, 'row ' || (A.N * 160 + B.N) as T, 'kind ' || mod(B.N, 7) as K, "
+        "cast('blob ' || B.N as blob sub_type text) as BL from R A cross join R B order by 1");
     numbers.open();
-    ASSERT_EQ(numbers.recordCount(), 600);
-    for (const int column : {0, 1}) {
+    ASSERT_EQ(numbers.recordCount(), 160 * 160);
+    for (int column = 0; column < numbers.fieldCount(); ++column) {
         int next = 0, calls = 0;
         numbers.readColumn(column, [&](int first, const CellValue* cells, int count) {
             ++calls;
             EXPECT_EQ(first, next);
             for (int i = 0; i < count; ++i)
-                EXPECT_EQ(cells[i].toVariant(), numbers.value(first + i, column)) << first + i;
+                if (cells[i].toVariant() != numbers.value(first + i, column)) {
+                    ADD_FAILURE() << "column " << column << ", row " << first + i;
+                    return false;
+                }
             next = first + count;
             return true;
         });
-        EXPECT_EQ(next, 600);
+        EXPECT_EQ(next, numbers.recordCount()) << column;
         EXPECT_GT(calls, 1);
         calls = 0;
         numbers.readColumn(column, [&](int, const CellValue*, int) { return ++calls < 2; });

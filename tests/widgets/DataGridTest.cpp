@@ -599,11 +599,12 @@ TEST_F(DataGridTest, StoredColumnsSortAndFilterAsTheirValues) {
         "insert into GRID_T values (8, 'ÄRGER € 😀', 1e-7, -100, '28.02.2024 00:00:00', 9, 1, 0)",
         "insert into GRID_T values (9, 'ärger', 1.25, 2147483647, '31.12.1899 23:59:59', 2, 1, 99999.999)",
         "insert into GRID_T values (10, '', 0, 100, null, 1, null, 0.001)",
+        "insert into GRID_T values (11, 'Весы №5 — «Север»', 3, 100, '01.12.2024 00:00:00', 2, 0, 0.5)",
     };
     for (const char* row : more)
         database->db().executeImmediate(QString::fromUtf8(row));
     set->data.reopen();
-    ASSERT_EQ(grid->rowCount(), 10);
+    ASSERT_EQ(grid->rowCount(), 11);
 
     MemTable table(set->data.fieldNames());
     for (int r = 0; r < set->data.recordCount(); ++r)
@@ -633,7 +634,7 @@ TEST_F(DataGridTest, StoredColumnsSortAndFilterAsTheirValues) {
     };
     const Filter filters[] = {
         {1, "ев"},      {1, "="},          {1, "<>"},       {1, "=андреев"}, {1, ">б"},     {1, "!~ев"},
-        {1, "ärger"},   {1, "вторая"},     {1, "€"},        {2, "<1,5"},     {2, ">=2,5"},  {2, "=1,25"},
+        {1, "ärger"},   {1, "вторая"},     {1, "€"},        {1, "№5 — «север"}, {1, ">весы"},        {2, "<1,5"},     {2, ">=2,5"},  {2, "=1,25"},
         {2, "<>1,25"},  {2, "0,0000001"},  {2, "-3,5"},     {3, ">100"},     {3, "=300"},   {3, "<>100"},
         {3, "<=0"},     {3, "2147483647"}, {4, "=01.12.2024"}, {4, "<=02.12.2024"}, {4, ">02.12.2024 10:30"},
         {4, "<>01.12.2024"}, {4, "08:15"}, {4, "1899"}, {5, "бочка"}, {5, ">б"}, {5, "9"}, {6, "=1"},
@@ -646,7 +647,7 @@ TEST_F(DataGridTest, StoredColumnsSortAndFilterAsTheirValues) {
         grid->setColumnFilter(f.column, QString());
         memory.setColumnFilter(f.column, QString());
     }
-    for (const char* text : {"бо", "12,346", "2024", "€", "вторая", "1", "-3,5", "ärger", "31.12.1899"}) {
+    for (const char* text : {"бо", "12,346", "2024", "€", "вторая", "1", "-3,5", "ärger", "31.12.1899", "— «с"}) {
         grid->setSearchText(QString::fromUtf8(text));
         memory.setSearchText(QString::fromUtf8(text));
         expectSame(std::string("search ") + text);

@@ -5,6 +5,11 @@
 
 #include <QDateTime>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace vorlan::widgets;
@@ -116,4 +121,59 @@ TEST(GridLayoutBytes, RoundTripAndRejects) {
     EXPECT_FALSE(DecodeColumnLayout(QByteArray("garbage bytes of another program")));
     EXPECT_FALSE(DecodeColumnLayout(bytes.left(bytes.size() - 3))); // cut short
     EXPECT_FALSE(DecodeColumnLayout(bytes + QByteArray(1, '\0')));  // trailing bytes
+}
+
+// Filtering many rows by their keys at once keeps exactly the rows matchesKey accepts, in order.
+TEST(GridFilter, RowsByKeyAsEachKeyMatches) {
+    const double nullKey = -std::numeric_limits<double>::infinity();
+    const double day = DateTimeKey(QDate(2024, 12, 1).toJulianDay(), 0);
+    const std::vector<double> numbers = {nullKey, -1, 0, -0.0, 1, 1.5, 2, 100, std::nan(""),
+                                         std::numeric_limits<double>::infinity(), 1e300, 5000, 5000.0001};
+    const std::vector<double> moments = {nullKey,
+                                         day - 1,
+                                         day,
+                                         day + 1,
+                                         day + kMsecsPerDay - 1,
+                                         day + kMsecsPerDay,
+                                         day + 8 * 3600000.0 + 15 * 60000.0,
+                                         day - kMsecsPerDay};
+    struct Case {
+        KeyKind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {KeyKind::Number, "=1"},     {KeyKind::Number, "<>1"},     {KeyKind::Number, ">1"},
+        {KeyKind::Number, ">=1,5"},  {KeyKind::Number, "<0"},      {KeyKind::Number, "<=0"},
+        {KeyKind::Number, ">5000"},  {KeyKind::Number, "=-1"},     {KeyKind::Number, "<>"},
+        {KeyKind::Number, "ab"},     {KeyKind::Number, ">ab"},     {KeyKind::DateTime, "=01.12.2024"},
+        {KeyKind::DateTime, "<>01.12.2024"}, {KeyKind::DateTime, "<01.12.2024"}, {KeyKind::DateTime, "<=01.12.2024"},
+        {KeyKind::DateTime, ">01.12.2024"},  {KeyKind::DateTime, ">=01.12.2024"},
+        {KeyKind::DateTime, "=01.12.2024 08:15"}, {KeyKind::DateTime, ">01.12.2024 08:15:00"},
+        {KeyKind::DateTime, "<>01.12.2024 08:15"}, {KeyKind::DateTime, "5"},
+    };
+    for (const Case& c : cases) {
+        const FilterExpr e = FilterExpr::parse(QString::fromUtf8(c.text));
+        const std::vector<double>& keys = c.kind == KeyKind::Number ? numbers : moments;
+        std::vector<int> expected, rows;
+        for (int r = 0; r < int(keys.size()); ++r) {
+            rows.push_back(r);
+            const std::optional<double> key = keys[size_t(r)] == nullKey ? std::nullopt : std::optional(keys[size_t(r)]);
+            if (e.matchesKey(c.kind, key)) expected.push_back(r);
+        }
+        e.keepMatchingKeys(c.kind, keys, nullKey, rows);
+        EXPECT_EQ(rows, expected) << c.text;
+    }
+}
+
+// Folding in place lowers what FoldCase lowers, and says when a text needs the full rules.
+TEST(GridFilter, FoldingInPlace) {
+    for (const char* text : {"Борисов ЁЛКИН", "ABC xyz 123 №5 «Ёж» — Ѐ", "ÄRGER ß", "Straße", "ΣΊΣΥΦΟΣ", ""}) {
+        const QString source = QString::fromUtf8(text);
+        QString copy = source;
+        copy.detach();
+        const bool done = FoldCaseInPlace(reinterpret_cast<char16_t*>(copy.data()), copy.size());
+        if (done) EXPECT_EQ(copy, FoldCase(source)) << text;
+        else EXPECT_EQ(copy.toCaseFolded(), FoldCase(source)) << text;
+        EXPECT_EQ(FoldCase(source), source.toCaseFolded()) << text;
+    }
 }
