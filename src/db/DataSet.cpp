@@ -196,58 +196,64 @@ void DataSet::appendStored(const QByteArray& packed) {
 }
 
 void DataSet::readColumn(int column, const CellVisitor& visit) const {
-    if (column >= 0 && size_t(column) < m_repeated.size() && m_repeated[size_t(column)].used && m_codec)
-        return readRepeated(column, visit);
     const int count = recordCount();
-    const bool inRange = column >= 0 && column < fieldCount() && m_codec;
+    if (column < 0 || size_t(column) >= m_fixed.size() || size_t(column) >= m_repeated.size() || !m_codec) {
+        const std::vector<CellValue> nulls(size_t(std::min(count, kCellBlock)));
+        for (int first = 0; first < count; first += kCellBlock)
+            if (!visit(first, nulls.data(), std::min(kCellBlock, count - first))) return;
+        return;
+    }
+    if (m_repeated[size_t(column)].used) return readRepeated(column, visit);
     const bool editing = m_state == State::Edit || m_state == State::Insert;
-    const FixedColumn* fixed =
-        inRange && size_t(column) < m_fixed.size() && m_fixed[size_t(column)].used ? &m_fixed[size_t(column)] : nullptr;
-    constexpr int kBlock = 256;
-    std::vector<CellValue> cells(kBlock);
-    std::vector<QVariant> holders(kBlock);
+    std::vector<CellValue> cells(kCellBlock);
+    std::vector<QVariant> holders(kCellBlock);
     PlainDays days;
-    // Packed rows lie apart in memory: their headers are fetched well ahead, their values a little ahead.
-    constexpr int kHeaderAhead = 32, kValueAhead = 12;
-    const auto packedAt = [&](int v) -> const StoredRow* {
-        if (v >= count) return nullptr;
-        const StoredRow& r = m_rows[size_t(m_view[size_t(v)])];
-        return r.decoded ? nullptr : &r;
-    };
-    for (int first = 0; first < count; first += kBlock) {
-        const int n = std::min(kBlock, count - first);
-        if (!inRange) {
-            std::fill(cells.begin(), cells.begin() + n, CellValue());
-        } else if (fixed) {
-            m_codec->fixedCells(column, fixed->raw.data(), fixed->isNull.data(), m_view.data() + first, n,
-                                cells.data(), holders.data());
-            if (m_decodedRows > 0)
-                for (int i = 0; i < n; ++i) {
-                    const StoredRow& r = m_rows[size_t(m_view[size_t(first + i)])];
-                    if (r.decoded)
-                        cells[size_t(i)] = column < r.values.size() ? CellValue::of(r.values[column]) : CellValue();
-                }
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const int v = first + i;
-                if (const StoredRow* ahead = packedAt(v + kHeaderAhead)) m_codec->prefetchHeader(ahead->packed, column);
-                if (const StoredRow* ahead = packedAt(v + kValueAhead)) m_codec->prefetchValue(ahead->packed, column);
-                const StoredRow& r = m_rows[size_t(m_view[size_t(v)])];
-                if (r.decoded)
-                    cells[size_t(i)] = column < r.values.size() ? CellValue::of(r.values[column]) : CellValue();
-                else
-                    cells[size_t(i)] = m_codec->cell(r.packed, column, holders[size_t(i)]);
-            }
-        }
-        for (int i = 0; i < n && inRange; ++i) {
+    for (int first = 0; first < count; first += kCellBlock) {
+        const int n = std::min(kCellBlock, count - first);
+        if (m_fixed[size_t(column)].used)
+            fixedBlock(column, first, n, cells.data(), holders.data());
+        else
+            packedBlock(column, first, n, cells.data(), holders.data());
+        for (int i = 0; i < n; ++i) {
             CellValue& cell = cells[size_t(i)];
             if (cell.kind != CellValue::Kind::DateTime || days.isPlain(cell.integer)) continue;
             holders[size_t(i)] = m_codec->value(m_rows[size_t(m_view[size_t(first + i)])].packed, column);
             cell = CellValue::of(holders[size_t(i)]);
         }
-        if (inRange && editing && m_current >= first && m_current < first + n)
+        if (editing && m_current >= first && m_current < first + n)
             cells[size_t(m_current - first)] = CellValue::of(m_buffer[column]);
         if (!visit(first, cells.data(), n)) return;
+    }
+}
+
+CellValue DataSet::decodedCell(const StoredRow& r, int column) {
+    return column < r.values.size() ? CellValue::of(r.values[column]) : CellValue();
+}
+
+void DataSet::fixedBlock(int column, int first, int n, CellValue* cells, QVariant* holders) const {
+    const FixedColumn& fixed = m_fixed[size_t(column)];
+    m_codec->fixedCells(column, fixed.raw.data(), fixed.isNull.data(), m_view.data() + first, n, cells, holders);
+    if (m_decodedRows == 0) return;
+    for (int i = 0; i < n; ++i) {
+        const StoredRow& r = m_rows[size_t(m_view[size_t(first + i)])];
+        if (r.decoded) cells[i] = decodedCell(r, column);
+    }
+}
+
+void DataSet::packedBlock(int column, int first, int n, CellValue* cells, QVariant* holders) const {
+    // Packed rows lie apart in memory: their headers are fetched well ahead, their values a little ahead.
+    constexpr int kHeaderAhead = 32, kValueAhead = 12;
+    const auto packedAt = [&](int v) -> const StoredRow* {
+        if (v >= recordCount()) return nullptr;
+        const StoredRow& r = m_rows[size_t(m_view[size_t(v)])];
+        return r.decoded ? nullptr : &r;
+    };
+    for (int i = 0; i < n; ++i) {
+        const int v = first + i;
+        if (const StoredRow* ahead = packedAt(v + kHeaderAhead)) m_codec->prefetchHeader(ahead->packed, column);
+        if (const StoredRow* ahead = packedAt(v + kValueAhead)) m_codec->prefetchValue(ahead->packed, column);
+        const StoredRow& r = m_rows[size_t(m_view[size_t(v)])];
+        cells[i] = r.decoded ? decodedCell(r, column) : m_codec->cell(r.packed, column, holders[i]);
     }
 }
 
@@ -255,17 +261,15 @@ void DataSet::readRepeated(int column, const CellVisitor& visit) const {
     const RepeatedTexts& t = m_repeated[size_t(column)];
     const int count = recordCount();
     const bool editing = m_state == State::Edit || m_state == State::Insert;
-    constexpr int kBlock = 256;
-    std::vector<CellValue> cells(kBlock);
-    for (int first = 0; first < count; first += kBlock) {
-        const int n = std::min(kBlock, count - first);
+    std::vector<CellValue> cells(kCellBlock);
+    for (int first = 0; first < count; first += kCellBlock) {
+        const int n = std::min(kCellBlock, count - first);
         for (int i = 0; i < n; ++i) {
             const size_t rowIndex = size_t(m_view[size_t(first + i)]);
             CellValue& cell = cells[size_t(i)];
             cell = CellValue();
             if (m_decodedRows > 0 && m_rows[rowIndex].decoded) {
-                const Row& values = m_rows[rowIndex].values;
-                if (column < values.size()) cell = CellValue::of(values[column]);
+                cell = decodedCell(m_rows[rowIndex], column);
                 continue;
             }
             const quint32 number = t.textOf[rowIndex];

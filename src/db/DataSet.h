@@ -139,8 +139,12 @@ private:
         std::unordered_map<std::string_view, quint32> numbers; // while reading: views into packed rows
     };
     void appendStored(const QByteArray& packed);
+    static constexpr int kCellBlock = 256; // cells handed to a column reader at a time
     void readRepeated(int column, const CellVisitor& visit) const;
+    void fixedBlock(int column, int first, int n, CellValue* cells, QVariant* holders) const;
+    void packedBlock(int column, int first, int n, CellValue* cells, QVariant* holders) const;
     void appendText(RepeatedTexts& texts, const QByteArray& packed, int column);
+    static CellValue decodedCell(const StoredRow& r, int column);
     QVariant storedValue(size_t rowIndex, int column) const;
     Row materialize(size_t rowIndex) const;
     void store(size_t rowIndex, Row values);

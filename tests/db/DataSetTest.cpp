@@ -335,4 +335,8 @@ TEST_F(DataSetTest, ColumnsReadInBlocksAndStopWhenAsked) {
         numbers.readColumn(column, [&](int, const CellValue*, int) { return ++calls < 2; });
         EXPECT_EQ(calls, 2);
     }
+    numbers.close(); // no rows: nothing to read
+    int calls = 0;
+    numbers.readColumn(0, [&](int, const CellValue*, int) { return ++calls > 0; });
+    EXPECT_EQ(calls, 0);
 }
