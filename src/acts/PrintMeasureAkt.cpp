@@ -50,6 +50,17 @@ int decimalsOf(const QString& fixed) {
     return point < 0 ? 0 : int(fixed.size() - point - 1);
 }
 
+// A value as the workstation shows it: a date-time in the short date form, with the time when it is
+// not midnight; null as empty.
+QString valueText(const QVariant& value) {
+    if (value.isNull()) return {};
+    if (value.typeId() == QMetaType::QDate) return value.toDate().toString(kShortDate);
+    if (value.typeId() != QMetaType::QDateTime) return value.toString();
+    const QDateTime dt = value.toDateTime();
+    return dt.time() == QTime(0, 0) ? dt.date().toString(kShortDate)
+                                    : dt.toString(kShortDate + QStringLiteral(" hh:mm:ss"));
+}
+
 } // namespace
 
 QString MeasurePrintingKey(const TMeasure& ms) {
@@ -130,18 +141,7 @@ QString MeasureDocumentName(const TMeasure& ms) {
 }
 
 QString PoverText(const QVariant& value) {
-    QString text;
-    if (value.isNull()) {
-        text.clear();
-    } else if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        text = dt.time() == QTime(0, 0) ? dt.date().toString(kShortDate)
-                                        : dt.toString(kShortDate + QStringLiteral(" hh:mm:ss"));
-    } else if (value.typeId() == QMetaType::QDate) {
-        text = value.toDate().toString(kShortDate);
-    } else {
-        text = value.toString();
-    }
+    const QString text = valueText(value);
     return text.isEmpty() ? kNoPover : text;
 }
 
