@@ -110,13 +110,19 @@ QString CodeActNumberField(const QString& aktNum) {
     return padded.size() == kActNumWidth ? padded : unreadable(kActNumWidth);
 }
 
+QString CodeLandfillField(int POLIGON) {
+    // The reader keeps the character's code as a 16-bit signed number.
+    if (POLIGON < 0 || POLIGON > 0x7FFF) return {};
+    return QString(QChar(char16_t(POLIGON)));
+}
+
 QString MeasureActCode(const TMeasure& ms, const QString& printingKey, QChar decimalSeparator) {
     return QStringLiteral("3") + printingKey + u'#' + CodeActNumberField(ms.AKT_NUM) +
            CodeDateTimeField(ms.DT) + CodeTextField(talons::TranslitToCode(ms.FIO.toLower()), kDriverWidth) +
            CodeTextField(talons::TranslitToCode(ms.GOS_NOMER.toLower()), kPlateWidth) +
            CodeIntegerField(ms.Brutto, kNumberWidth) + CodeIntegerField(ms.TARA, kNumberWidth) +
            CodeDecimalField(ms.VOLUME, kNumberWidth, decimalSeparator) +
-           CodeDecimalField(ms.COMPACT, kNumberWidth, decimalSeparator) + QChar(char16_t(ms.POLIGON));
+           CodeDecimalField(ms.COMPACT, kNumberWidth, decimalSeparator) + CodeLandfillField(ms.POLIGON);
 }
 
 int MeasureForm(int PrintForm, const QDateTime& DT) {

@@ -76,6 +76,10 @@ QString CodeTextField(const QString& text, int width);
 QString CodeIntegerField(qint64 value, int width);
 QString CodeDecimalField(double value, int width, QChar decimalSeparator);
 QString CodeDateTimeField(const QDateTime& dt);
+// The landfill as the one character of that code; an id no character can carry for the reader (below
+// 0 or above 32767) is left out: the code ends one character early, and the reader reports a scanning
+// error with the landfill left empty instead of reading another landfill.
+QString CodeLandfillField(int POLIGON);
 // The act number zero-padded to 6; a longer number is written as "------" (never cut to a wrong one).
 QString CodeActNumberField(const QString& aktNum);
 

@@ -201,7 +201,12 @@ TEST(MeasureActCode, NumberFields) {
     }
 }
 
-TEST(MeasureActCode, TextDateAndActNumberFields) {
+TEST(MeasureActCode, TextDateActNumberAndLandfillFields) {
+    EXPECT_EQ(acts::CodeLandfillField(48), "0");
+    EXPECT_EQ(acts::CodeLandfillField(101), "e");
+    EXPECT_EQ(acts::CodeLandfillField(32767), QString(QChar(char16_t(32767))));
+    EXPECT_EQ(acts::CodeLandfillField(32768), "");
+    EXPECT_EQ(acts::CodeLandfillField(-5), "");
     EXPECT_EQ(acts::CodeTextField("ab", 5), "ab   ");
     EXPECT_EQ(acts::CodeTextField("abcdefghij", 9), "abcdefghi");
     EXPECT_EQ(acts::CodeTextField("", 3), "   ");
@@ -238,6 +243,10 @@ TEST(MeasureActCode, OverlongValuesKeepTheOtherFieldsInPlace) {
          [](const talons::TKeyData& k) { EXPECT_EQ(k.VOLUME, 0); }},
         {"compaction rounded", [](TMeasure& m) { m.COMPACT = 1.23456; }, false,
          [](const talons::TKeyData& k) { EXPECT_DOUBLE_EQ(k.COMPACT, 1.235); }},
+        {"landfill without a character", [](TMeasure& m) { m.POLIGON = 40000; }, true,
+         [](const talons::TKeyData& k) { EXPECT_EQ(k.Brutto, 15000); }},
+        {"negative landfill", [](TMeasure& m) { m.POLIGON = -1; }, true,
+         [](const talons::TKeyData& k) { EXPECT_DOUBLE_EQ(k.VOLUME, 12.5); }},
         {"act number of 7 digits", [](TMeasure& m) { m.AKT_NUM = QStringLiteral("1234567"); }, false,
          [](const talons::TKeyData& k) { EXPECT_EQ(k.AKT_NUM, "------"); }},
     };
@@ -247,12 +256,12 @@ TEST(MeasureActCode, OverlongValuesKeepTheOtherFieldsInPlace) {
         ms.COMPACT = 3.5;
         c.change(ms);
         const QString code = acts::MeasureActCode(ms, kHandKey, u',');
-        EXPECT_EQ(code.size(), 1 + kHandKey.size() + 1 + 68);
+        EXPECT_EQ(code.size(), 1 + kHandKey.size() + 1 + (ms.POLIGON == 48 ? 68 : 67));
         const talons::TKeyData read = readBack(code);
         EXPECT_EQ(read.SmallError, c.smallError);
         c.check(read);
         // The fields after the changed one are where the reader looks for them.
-        EXPECT_EQ(read.Poligon, 48);
+        EXPECT_EQ(read.Poligon, ms.POLIGON == 48 ? 48 : 0);
         EXPECT_EQ(talons::DayCountToDateTime(read.DTScan), ms.DT);
         if (ms.TARA < 100000) {
             EXPECT_EQ(read.Tara, ms.TARA);
