@@ -27,6 +27,9 @@ const QString kShortDate = QStringLiteral("dd.MM.yyyy");
 // Talon codes printed on acts carry this region.
 constexpr qint16 kActTalonRegion = 63;
 
+// Talon numbers are printed with six digits.
+constexpr int kTalonWidth = 6;
+
 // Widths of the act code's fields.
 constexpr int kActNumWidth = 6;
 constexpr int kDateTimeWidth = 12;
@@ -65,7 +68,7 @@ QString valueText(const QVariant& value) {
 
 QString MeasurePrintingKey(const TMeasure& ms) {
     if (!ms.DataKey.isEmpty()) return ms.DataKey;
-    const QString talonNumber = talons::PadZeroLeft(ms.TALON, 6);
+    const QString talonNumber = talons::PadZeroLeft(ms.TALON, kTalonWidth);
     // An empty talon is "no talon" as well as "000000": a padded empty number would be talon 000000.
     if (talonNumber == kNoTalon) return {};
     talons::TNewTalonData talon;
@@ -184,7 +187,7 @@ MeasureVariableList MeasureVariables(const TMeasure& ms, const QString& printing
         {QStringLiteral("VOLUME"), ms.VOLUME},
         {QStringLiteral("COMPACT"), ms.COMPACT},
         {QStringLiteral("VODITEL"), ms.FIO},
-        {QStringLiteral("TALON"), talons::PadZeroLeft(ms.TALON, 6)},
+        {QStringLiteral("TALON"), talons::PadZeroLeft(ms.TALON, kTalonWidth)},
         {QStringLiteral("POLIGON"), ms.PoligonName},
         {QStringLiteral("OPERATOR"), ms.OperatorFIO},
         {QStringLiteral("AVG_VES"), ms.AVG_VES},
