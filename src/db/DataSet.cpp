@@ -99,9 +99,13 @@ void DataSet::open() {
     m_decodedRows = 0;
     m_fixed.assign(size_t(fieldCount()), {});
     m_repeated.assign(size_t(fieldCount()), {});
+    m_fixedFields.clear();
+    m_textFields.clear();
     for (int c = 0; c < fieldCount(); ++c) {
         m_fixed[size_t(c)].used = m_codec && m_codec->isFixed(c);
         m_repeated[size_t(c)].used = m_codec && m_codec->isText(c);
+        if (m_fixed[size_t(c)].used) m_fixedFields.push_back(c);
+        if (m_repeated[size_t(c)].used) m_textFields.push_back(c);
     }
     QByteArray packed;
     while (q.nextPacked(packed)) {
@@ -109,7 +113,7 @@ void DataSet::open() {
         m_rows.push_back({std::move(packed), {}, false});
     }
     for (RepeatedTexts& t : m_repeated)
-        t.numbers = {}; // the rows' own bytes are not looked up any more
+        t.numbers.clear(); // the rows' own bytes are not looked up any more
     m_read.commit(); // read committed: nothing to keep open once every row is here
     m_state = State::Browse;
     rebuildView();
@@ -124,6 +128,8 @@ void DataSet::close() {
     m_rows.clear();
     m_fixed.clear();
     m_repeated.clear();
+    m_fixedFields.clear();
+    m_textFields.clear();
     m_decodedRows = 0;
     m_view.clear();
     m_buffer.clear();
@@ -162,32 +168,30 @@ QVariant DataSet::storedValue(size_t rowIndex, int column) const {
     return m_codec ? m_codec->value(r.packed, column) : QVariant();
 }
 
-void DataSet::appendText(RepeatedTexts& t, const QByteArray& packed, int column) {
-    QVariant holder;
+void DataSet::appendText(RepeatedTexts& t, const QByteArray& packed, int column, QVariant& holder) {
     const CellValue cell = packed.isEmpty() ? CellValue() : m_codec->cell(packed, column, holder);
     if (cell.kind != CellValue::Kind::Text) {
         t.textOf.push_back(RepeatedTexts::kNull);
         return;
     }
-    const std::string_view key(cell.utf8.data(), size_t(cell.utf8.size()));
-    auto it = t.numbers.find(key);
-    if (it == t.numbers.end()) {
-        it = t.numbers.emplace(key, quint32(t.slices.size())).first;
+    const auto next = quint32(t.slices.size());
+    const quint32 number = t.numbers.numberOf(std::string_view(cell.utf8.data(), size_t(cell.utf8.size())), next);
+    if (number == next) {
         t.slices.emplace_back(quint32(t.bytes.size()), quint32(cell.utf8.size()));
         t.bytes.append(cell.utf8);
     }
-    t.textOf.push_back(it->second);
+    t.textOf.push_back(number);
     // Mostly distinct texts are read from the rows themselves.
     const size_t rows = t.textOf.size();
     if (rows % 4096 == 0 && rows >= 16384 && t.slices.size() > rows / 2) t = RepeatedTexts();
 }
 
 void DataSet::appendStored(const QByteArray& packed) {
-    for (int c = 0; c < int(m_repeated.size()); ++c)
-        if (m_repeated[size_t(c)].used) appendText(m_repeated[size_t(c)], packed, c);
-    for (int c = 0; c < int(m_fixed.size()); ++c) {
+    QVariant holder;
+    for (const int c : m_textFields)
+        if (m_repeated[size_t(c)].used) appendText(m_repeated[size_t(c)], packed, c, holder);
+    for (const int c : m_fixedFields) {
         FixedColumn& f = m_fixed[size_t(c)];
-        if (!f.used) continue;
         quint64 raw = 0;
         const bool has = !packed.isEmpty() && m_codec && m_codec->rawValue(packed, c, &raw);
         f.raw.push_back(raw);

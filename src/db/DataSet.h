@@ -1,13 +1,12 @@
 #pragma once
 #include "db/Query.h"
 #include "db/RowCodec.h"
+#include "db/TextNumbers.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vorlan::db {
@@ -136,14 +135,14 @@ private:
         std::vector<quint32> textOf; // per stored row
         QByteArray bytes;            // the distinct texts one after another
         std::vector<std::pair<quint32, quint32>> slices;
-        std::unordered_map<std::string_view, quint32> numbers; // while reading: views into packed rows
+        TextNumbers numbers; // while reading: views into packed rows
     };
     void appendStored(const QByteArray& packed);
     static constexpr int kCellBlock = 256; // cells handed to a column reader at a time
     void readRepeated(int column, const CellVisitor& visit) const;
     void fixedBlock(int column, int first, int n, CellValue* cells, QVariant* holders) const;
     void packedBlock(int column, int first, int n, CellValue* cells, QVariant* holders) const;
-    void appendText(RepeatedTexts& texts, const QByteArray& packed, int column);
+    void appendText(RepeatedTexts& texts, const QByteArray& packed, int column, QVariant& holder);
     static CellValue decodedCell(const StoredRow& r, int column);
     QVariant storedValue(size_t rowIndex, int column) const;
     Row materialize(size_t rowIndex) const;
@@ -167,6 +166,7 @@ private:
     std::vector<StoredRow> m_rows;
     std::shared_ptr<const RowCodec> m_codec;
     std::vector<FixedColumn> m_fixed; // per field
+    std::vector<int> m_fixedFields, m_textFields; // fields with a FixedColumn or RepeatedTexts in use
     std::vector<RepeatedTexts> m_repeated; // per field
     size_t m_decodedRows = 0;         // rows that hold their values decoded
     std::vector<int> m_view;

@@ -153,17 +153,6 @@ bool RowCodec::isText(int column) const {
     return (c.type == SQL_VARYING || c.type == SQL_TEXT) && c.charset != kCharsetOctets;
 }
 
-bool RowCodec::rawValue(const QByteArray& packed, int column, quint64* raw) const {
-    *raw = 0;
-    const int n = columnCount();
-    if (column < 0 || column >= n || packed.isEmpty()) return false;
-    const char* base = packed.constData();
-    if (base[(n + 1) * 4 + column / 8] & (1 << (column % 8))) return false;
-    const quint32 from = load<quint32>(base + 4 * column), to = load<quint32>(base + 4 * (column + 1));
-    std::memcpy(raw, base + from, std::min<size_t>(to - from, sizeof *raw));
-    return true;
-}
-
 CellValue RowCodec::fixedCell(int column, quint64 raw, QVariant& holder) const {
     const ColumnLayout& c = m_columns[size_t(column)];
     return cellFromBytes(c, reinterpret_cast<const char*>(&raw), int(c.length), holder);

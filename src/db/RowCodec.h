@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QVariant>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -50,7 +51,18 @@ public:
     bool isFixed(int column) const;
     // A character column (not a blob): its cells are texts.
     bool isText(int column) const;
-    bool rawValue(const QByteArray& packed, int column, quint64* raw) const;
+    bool rawValue(const QByteArray& packed, int column, quint64* raw) const {
+        *raw = 0;
+        const int n = columnCount();
+        if (column < 0 || column >= n || packed.isEmpty()) return false;
+        const char* base = packed.constData();
+        if (base[(n + 1) * 4 + column / 8] & (1 << (column % 8))) return false;
+        quint32 from = 0, to = 0;
+        std::memcpy(&from, base + 4 * column, sizeof from);
+        std::memcpy(&to, base + 4 * (column + 1), sizeof to);
+        std::memcpy(raw, base + from, std::min<size_t>(to - from, sizeof *raw));
+        return true;
+    }
     CellValue fixedCell(int column, quint64 raw, QVariant& holder) const;
     // fixedCell for many rows: out[i] from raw[rows[i]] (null where isNull[rows[i]]); holders[i] is
     // the holder of out[i].
