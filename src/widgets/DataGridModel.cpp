@@ -598,12 +598,14 @@ void DataGridModel::onRowInserted(int sourceRow) {
         endInsertRows();
         return;
     }
-    for (int& s : m_order)
-        if (s >= sourceRow) ++s;
     const int row = int(m_order.size());
     beginInsertRows(QModelIndex(), row, row);
+    for (int& s : m_order)
+        if (s >= sourceRow) ++s;
     m_order.push_back(sourceRow);
     m_count = int(m_order.size());
+    m_inverseValid = false; // a look-up while the rows were announced may have built the table
+    m_inverseMisses = 0;
     endInsertRows();
 }
 
