@@ -57,6 +57,32 @@ QString matchingScope(const QString& alias, const ActFilter& f, const access::TC
            refdata::CarrierFilterSQL(alias, f.carrierList, sub);
 }
 
+// The month, year, talon, carrier and landfill of an act as join keys; a null value gets a flag of its own
+// so that it pairs with nulls only, as grouping pairs them.
+QStringList matchingKeys(const QString& a) {
+    return {QStringLiteral("extract(month from %1.FDATETIME)").arg(a), QStringLiteral("extract(year from %1.FDATETIME)").arg(a),
+            QStringLiteral("coalesce(%1.TALON,'')").arg(a),        QStringLiteral("iif(%1.TALON is null,0,1)").arg(a),
+            QStringLiteral("coalesce(%1.CARRIER,0)").arg(a),       QStringLiteral("iif(%1.CARRIER is null,0,1)").arg(a),
+            QStringLiteral("coalesce(%1.POLIGON,0)").arg(a),       QStringLiteral("iif(%1.POLIGON is null,0,1)").arg(a)};
+}
+
+// Joins the groups of live acts of the period (under the landfill box or filter, the region and the carrier
+// box) that hold more than one act: the acts sharing month, year, talon, carrier and landfill. The keys are
+// expressions, so the server joins the two sides by hashing instead of probing indexes per group.
+QString matchingGroupsJoin(const ActFilter& f, const access::TCurrentUser& u, bool sub) {
+    const QStringList inner = matchingKeys(QStringLiteral("M")), outer = matchingKeys(QStringLiteral("D"));
+    QStringList columns, on, numbers;
+    for (int i = 0; i < inner.size(); ++i) {
+        columns << inner[i] + QStringLiteral(" as K%1").arg(i);
+        on << QStringLiteral("(G.K%1=%2)").arg(i).arg(outer[i]);
+        numbers << QString::number(i + 1);
+    }
+    return QStringLiteral("inner join (select ") + columns.join(u',') +
+           QStringLiteral(" from SCAN_DATA M where (M.DEL=0)and(M.FDATETIME between :DT1 and :DT2)") +
+           matchingScope(QStringLiteral("M"), f, u, sub) + QStringLiteral(" group by ") + numbers.join(u',') +
+           QStringLiteral(" having count(*)>1) G on ") + on.join(QStringLiteral("and")) + u'\n';
+}
+
 void bindPeriod(Statement& s, const ActFilter& f) {
     s.params.append({QStringLiteral("DT1"), QDateTime(f.from, QTime(0, 0))});
     s.params.append({QStringLiteral("DT2"), QDateTime(f.to, QTime(23, 59, 59, 999))});
@@ -112,18 +138,7 @@ ActListStatements RefreshAktListStatement(const ActFilter& f, const access::TCur
     if (ownPoligon > 0) lines << QStringLiteral("and(D.POLIGON=%1)").arg(ownPoligon);
     else lines << matchingPoligonCondition(QStringLiteral("D"), f, u);
     lines << refdata::CarrierFilterSQL(QStringLiteral("D"), u.Carrier, f.carrierList, sub);
-    if (f.matchingTalons && matchingFound) {
-        // Acts sharing month, year, talon, carrier and landfill with another live act of the period: the same
-        // set as the id list of the search, without a limit on its length.
-        lines << QStringLiteral("and(D.DEL=0)") + matchingScope(QStringLiteral("D"), f, u, sub) +
-                     QStringLiteral("and(exists (select 1 from SCAN_DATA M where (M.DEL=0)and(M.IND<>D.IND)"
-                                    "and(M.FDATETIME between :DT1 and :DT2)"
-                                    "and(M.TALON is not distinct from D.TALON)and(M.CARRIER is not distinct from D.CARRIER)"
-                                    "and(M.POLIGON is not distinct from D.POLIGON)"
-                                    "and(extract(month from M.FDATETIME)=extract(month from D.FDATETIME))"
-                                    "and(extract(year from M.FDATETIME)=extract(year from D.FDATETIME))") +
-                     matchingScope(QStringLiteral("M"), f, u, sub) + QStringLiteral("))");
-    }
+    if (f.matchingTalons && matchingFound) lines << QStringLiteral("and(D.DEL=0)") + matchingScope(QStringLiteral("D"), f, u, sub);
     lines << threeState(f.noCarrier, QStringLiteral("and(BIN_AND(D.OPTIONS,8)>0)"), QStringLiteral("and(BIN_AND(D.OPTIONS,8)=0)"));
     lines << threeState(f.noPoligon, QStringLiteral("and(BIN_AND(D.OPTIONS,4)>0)"), QStringLiteral("and(BIN_AND(D.OPTIONS,4)=0)"));
     if (f.newDriver) lines << QStringLiteral("and(BIN_AND(D.OPTIONS,16)>0)");
@@ -137,7 +152,7 @@ ActListStatements RefreshAktListStatement(const ActFilter& f, const access::TCur
                      .arg(mask);
     lines << GetTarifSQL(u.RIGHTS, QStringLiteral("D"));
     lines.removeAll(QString());
-    s.sql = head + lines.join(u'\n');
+    s.sql = head + (f.matchingTalons && matchingFound ? matchingGroupsJoin(f, u, sub) : QString()) + lines.join(u'\n');
     return out;
 }
 

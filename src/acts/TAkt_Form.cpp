@@ -7,7 +7,7 @@
 #include "db/Query.h"
 #include "db/TFDB.h"
 #include "refdata/GarbageSelectBox.h"
-#include "refdata/vehicles/VehicleRules.h"
+#include "refdata/GosNomer.h"
 #include "talons/TextHelpers.h"
 #include "widgets/MessageBox.h"
 

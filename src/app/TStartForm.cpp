@@ -4,6 +4,7 @@
 #include "acts/TScanAktForm.h"
 #include "db/TFDB.h"
 #include "refdata/ProprietorForm.h"
+#include "refdata/vehicles/Reestr_Avto.h"
 #include "reports/TTemplateForm.h"
 
 #include <QAction>
@@ -51,7 +52,10 @@ TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent) : QMainWindow(parent), m_
     addItem(admin, "Kestra1", QStringLiteral("Отправить в KESTRA`у"), false);
     addItem(admin, "miToPoligon", QStringLiteral("Отправить акты на полигон"), false);
     addItem(admin, "miLastScan", QStringLiteral("Связь с полигонами"), true);
-    setItemAction(QStringLiteral("N2"), [this] { acts::TScanAktForm::OpenAsChild(m_fdb, *m_mdi, this); });
+    setItemAction(QStringLiteral("N2"), [this] { acts::TScanAktForm::OpenAsChild(m_fdb, *m_mdi, this, m_templates); });
+    setItemAction(QStringLiteral("AvtoReg"), [this] {
+        if (m_templates) refdata::TFReestr_Avto::OpenAsChild(m_fdb, *m_templates, *m_mdi);
+    });
     setItemAction(QStringLiteral("mnProprietor"), [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 0); });
     setItemAction(QStringLiteral("KontrProm"), [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 1); });
     setItemAction(QStringLiteral("ReportTempl"), [this] {

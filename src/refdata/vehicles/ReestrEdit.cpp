@@ -1,5 +1,7 @@
 #include "refdata/vehicles/ReestrEdit.h"
 
+#include "acts/Tarif.h"
+
 #include "refdata/GarbageSelectBox.h"
 #include "refdata/Spravochnik.h"
 #include "refdata/vehicles/VehicleCard.h"
@@ -50,8 +52,7 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
 
     TarifBox = new QComboBox(this);
     TarifBox->setObjectName(QStringLiteral("TarifBox"));
-    for (const OfferedTarif& tarif : OfferedTarifs(rights))
-        TarifBox->addItem(tarif.caption, tarif.code);
+    acts::AddTarif(TarifBox, acts::TarifTypeAll, rights);
     if (TarifBox->count() > 0) TarifBox->setCurrentIndex(0);
 
     KontragentBox = new TCARRIERSSelectBox(this);

@@ -4,29 +4,10 @@
 #include "refdata/CarrierFilter.h"
 #include "talons/TextHelpers.h"
 
-#include <QRegularExpression>
 
 namespace vorlan::refdata {
 
 namespace {
-
-// Tried in this order; the first that matches decides.
-const QRegularExpression& PlatePattern(int index) {
-    static const QRegularExpression patterns[] = {
-        QRegularExpression(
-            QStringLiteral("^[А,В,Е,К,М,Н,О,Р,С,Т,У,Х]{1}\\d{3}[А,В,Е,К,М,Н,О,Р,С,Т,У,Х]{2}\\d{2,3}$")),
-        QRegularExpression(QStringLiteral("^\\d{2}[А,В,Е,К,М,Н,О,Р,С,Т,У,Х]{2}\\d{4}$")),
-        QRegularExpression(
-            QStringLiteral("^\\d{2}[Q,W,E,R,T,Y,U,I,O,P,A,S,D,F,G,H,J,K,L,Z,X,C,V,B,N,M]{2}\\d{3}$")),
-    };
-    return patterns[index];
-}
-
-// "$" also matches before a final line feed; the plate must match as a whole.
-bool MatchesWhole(const QRegularExpression& pattern, const QString& text) {
-    const QRegularExpressionMatch m = pattern.match(text);
-    return m.hasMatch() && m.capturedStart(0) == 0 && m.capturedLength(0) == text.size();
-}
 
 std::optional<qint64> HexNumber(const QString& digits) {
     bool ok = false;
@@ -36,12 +17,6 @@ std::optional<qint64> HexNumber(const QString& digits) {
 }
 
 } // namespace
-
-bool VerifiGOSNomer(const QString& nomer) {
-    for (int i = 0; i < 3; ++i)
-        if (MatchesWhole(PlatePattern(i), nomer)) return true;
-    return false;
-}
 
 const char* const kReestrSelectBase =
     "select R.IND,R.CARRIER,R.POLIGON1,R.POLIGON2,R.POLIGON3,R.POLIGON4,R.GOS_NOMER,"
@@ -110,25 +85,6 @@ std::optional<QString> RfidFromScan(const QString& captured) {
     else if (text.startsWith(QLatin1String("OUT")))
         number = HexNumber(text.mid(4));
     return number ? QString::number(*number) : QStringLiteral("0");
-}
-
-QList<OfferedTarif> OfferedTarifs(const QString& rights) {
-    struct Tarif {
-        int code;
-        const char* caption;
-        const char* hiddenBy;
-    };
-    static const Tarif tarifs[] = {
-        {0, "ТКО", access::KeyTarifTko},        {1, "Свалки", access::KeyTarifSvalki},
-        {2, "Н/С", access::KeyTarifNs},         {3, "Хвосты", access::KeyTarifTail},
-        {4, "Пром.Кл.3", access::KeyTarifProm}, {5, "Пром.Кл.4", access::KeyTarifProm},
-        {6, "Пром.Кл.5", access::KeyTarifProm}, {7, "Пром", access::KeyTarifProm},
-    };
-    QList<OfferedTarif> offered;
-    for (const Tarif& t : tarifs)
-        if (!access::HasRight(rights, QLatin1String(t.hiddenBy)))
-            offered.append({t.code, QString::fromUtf8(t.caption)});
-    return offered;
 }
 
 ScannerCapture::Step ScannerCapture::key(const QString& text, bool enter) {

@@ -3,6 +3,8 @@
 // and its list filter, the external lists of SEND_TO_KESTRA, the RFID number read from a scanned card
 // text and the order in which the edit dialog checks its fields.
 
+#include "refdata/GosNomer.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,12 +12,6 @@
 #include <optional>
 
 namespace vorlan::refdata {
-
-// True when the plate matches, case-sensitively and in full, one of the three plate patterns
-// (Cyrillic letter, three digits, two letters, region; two digits, two Cyrillic letters, four
-// digits; two digits, two Latin letters, three digits). The commas inside the character classes
-// are part of them, so a comma passes where a letter is expected.
-bool VerifiGOSNomer(const QString& nomer);
 
 // The registry's statements. The list and the refresh of one row share the select head.
 extern const char* const kReestrSelectBase;
@@ -51,15 +47,6 @@ QString ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContra
 // the fourth character, "OUT" likewise from the fifth; the number in decimal, or "0" when there is
 // none.
 std::optional<QString> RfidFromScan(const QString& captured);
-
-// One tariff the edit dialog offers: its code and caption.
-struct OfferedTarif {
-    int code;
-    QString caption;
-};
-// Every tariff, in code order, that the rights string does not hide (the municipal tariffs each by
-// their own key, the four industrial ones together by "tarif_prom.6").
-QList<OfferedTarif> OfferedTarifs(const QString& rights);
 
 // The keyboard watch of the edit dialog: "/" or "|" starts a capture, and Enter, "/" or "|" ends it
 // once something was captured. While capturing every key is swallowed.

@@ -1,9 +1,10 @@
 // The vehicle registry's rules without a window: plates, the list statement, the scanned RFID number,
 // the order of the dialog's checks, the card code of a row and the painted "KESTRA" cell.
-#include "refdata/vehicles/VehicleRules.h"
+#include "refdata/vehicles/ReestrEdit.h"
 #include "refdata/vehicles/Reestr_Avto.h"
 #include "refdata/vehicles/VehicleCard.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QPainter>
 
@@ -112,7 +113,7 @@ TEST(KestraLists, BitsAndCaptions) {
     EXPECT_EQ(KestraHint(0), QString());
 }
 
-TEST(OfferedTarifs, HiddenByRights) {
+TEST(ReestrEditTarifs, HiddenByRights) {
     struct Case {
         const char* rights;
         QList<int> codes;
@@ -125,14 +126,14 @@ TEST(OfferedTarifs, HiddenByRights) {
         {"all(tarif_tko.0)", {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
+        TFReestrEdit dialog(nullptr, QString::fromUtf8(c.rights), 63);
         QList<int> codes;
-        for (const OfferedTarif& t : OfferedTarifs(QString::fromUtf8(c.rights)))
-            codes << t.code;
+        for (int i = 0; i < dialog.TarifBox->count(); ++i) codes << dialog.TarifBox->itemData(i).toInt();
         EXPECT_EQ(codes, c.codes) << c.rights;
     }
+    TFReestrEdit dialog(nullptr, QString(), 63);
     QStringList captions;
-    for (const OfferedTarif& t : OfferedTarifs(QString()))
-        captions << t.caption;
+    for (int i = 0; i < dialog.TarifBox->count(); ++i) captions << dialog.TarifBox->itemText(i);
     EXPECT_EQ(captions.join(QLatin1Char('|')),
               QStringLiteral("ТКО|Свалки|Н/С|Хвосты|Пром.Кл.3|Пром.Кл.4|Пром.Кл.5|Пром"));
 }
