@@ -159,23 +159,36 @@ private:
         m_summary.carriers = int(m_carriers.size());
     }
 
+    // Rights of the demo users: the administrator may do everything the windows offer; an operator works the
+    // act register and the reference lists without correcting weighing data.
+    static QString rightsOf(int type) {
+        if (type == 0)
+            return QStringLiteral("all(super_edit.7,massive_record_upate.6,sub_contractor.6),"
+                                  "startform(directory.6,mnproprietor.6,kontrprom.6,avtoreg.6),"
+                                  "scanaktform(chk_showdeleted.6,chk_dublicate.6),takt_form(copybutton.7,printakt.6)");
+        if (type == 1)
+            return QStringLiteral("startform(directory.6,mnproprietor.6,avtoreg.6),scanaktform(chk_dublicate.6),"
+                                  "takt_form(printakt.6)");
+        return {};
+    }
+
     int user(const QString& name, int type, int del, const QString& fio, int region, int carrier, int poligon,
              const QString& filter = QString()) {
         return insert("insert into USERS (USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, REALFIO, DOLGNOST, EMAIL, "
-                      "CARRIERID, POLIGONID, REGION, POLIGON_FILTER, VISIBLE, USERID) values (:U, :H, :T, '', :D, 'NOPROG', "
+                      "CARRIERID, POLIGONID, REGION, POLIGON_FILTER, VISIBLE, USERID) values (:U, :H, :T, :RIGHTS, :D, 'NOPROG', "
                       ":FIO, :POS, :EMAIL, :C, :P, :R, :PF, 1, 0) returning IND",
                       {{"U", name}, {"H", QString::fromLatin1(access::NoPasswordHash)}, {"T", type}, {"D", del},
                        {"FIO", fio}, {"POS", type == 0 ? QStringLiteral("Администратор") : QStringLiteral("Специалист")},
                        {"EMAIL", name.toLower() + QStringLiteral("@example.ru")}, {"C", carrier}, {"P", poligon},
-                       {"R", region}, {"PF", filter}});
+                       {"R", region}, {"PF", filter}, {"RIGHTS", rightsOf(type)}});
     }
 
     void users() {
         // IND 1 is the administrator.
         insert("insert into USERS (IND, USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, REALFIO, DOLGNOST, REGION, "
-               "CARRIERID, POLIGONID, VISIBLE, USERID) values (1, 'admin', :H, 0, '', 0, 'NOPROG', 'Администратор системы', "
+               "CARRIERID, POLIGONID, VISIBLE, USERID) values (1, 'admin', :H, 0, :RIGHTS, 0, 'NOPROG', 'Администратор системы', "
                "'Администратор', 0, 0, 0, 1, 0) returning IND",
-               {{"H", QString::fromLatin1(access::NoPasswordHash)}});
+               {{"H", QString::fromLatin1(access::NoPasswordHash)}, {"RIGHTS", rightsOf(0)}});
         int count = 1;
         user("operator27", 1, 0, QStringLiteral("Оператор Хабаровск"), 27, 0, 0); ++count;
         user("operator63", 1, 0, QStringLiteral("Оператор Самара"), 63, 0, 0); ++count;
