@@ -1,6 +1,7 @@
 // The act register's commands that store acts: entry by hand, editing, insertion from a key, copying,
 // the card of a scanned act or talon, printing from the card and the alignment of a column.
 #include "acts/ActCodes.h"
+#include "acts/ActStatements.h"
 #include "acts/PrintMeasureAkt.h"
 #include "acts/TAkt_Form.h"
 #include "acts/TScanAktForm.h"
@@ -28,17 +29,6 @@
 namespace vorlan::acts {
 
 namespace {
-
-const QString kStandardInsert = QStringLiteral(
-    "INSERT INTO SCAN_DATA (INFO,OPTIONS,FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,TALON,CARRIER,POLIGON,"
-    "INFAFROM,DATAKEY,KEY_PART2,REGION,TARIF,USERID,GARBAGE_SOURCE)values (:INFO,:OPTIONS,:FDATETIME,:FIO,"
-    ":GOS_NOMER,:BRUTTO,:TARA,:AKT_NUM,:TALON,:CARRIER,:POLIGON,:INFAFROM,:DATAKEY,:KEY_PART2,:REGION,:TARIF,"
-    ":USERID,:GARBAGE_SOURCE) RETURNING IND");
-const QString kMatchingInsert = QStringLiteral(
-    "UPDATE OR INSERT INTO SCAN_DATA (INFO,OPTIONS,FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,TALON,CARRIER,"
-    "POLIGON,INFAFROM,DATAKEY,KEY_PART2,REGION,TARIF,USERID,GARBAGE_SOURCE)values (:INFO,:OPTIONS,:FDATETIME,:FIO,"
-    ":GOS_NOMER,:BRUTTO,:TARA,:AKT_NUM,:TALON,:CARRIER,:POLIGON,:INFAFROM,:DATAKEY,:KEY_PART2,:REGION,:TARIF,"
-    ":USERID,:GARBAGE_SOURCE) MATCHING (DATAKEY) RETURNING IND");
 
 QString nonNull(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
@@ -102,14 +92,14 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
             return false;
         }
     }
-    m_acts->setInsertSql(kStandardInsert);
+    m_acts->setInsertSql(ActInsertSql());
     if (exists) {
         if (!widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"),
                                QMessageBox::Yes, QMessageBox::Question, this))
             return false;
-        m_acts->setInsertSql(kMatchingInsert); // for this insertion only
+        m_acts->setInsertSql(ActInsertOrUpdateSql()); // for this insertion only
     }
-    const auto restore = qScopeGuard([this] { m_acts->setInsertSql(kStandardInsert); });
+    const auto restore = qScopeGuard([this] { m_acts->setInsertSql(ActInsertSql()); });
     try {
         if (!m_acts->isActive()) m_acts->open();
         m_acts->append();

@@ -3,6 +3,7 @@
 #include "access/ApplyRights.h"
 #include "access/RightsString.h"
 #include "acts/ActGrid.h"
+#include "acts/ActStatements.h"
 #include "acts/Tarif.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
@@ -51,24 +52,6 @@ const char* const kReportItems[] = {
     "Отчет по актам", "Отчет по изменениям актов", "Отчет по нелегитимным рейсам ", "Отчет по лимитам",
     "Отчет по актам (ПРОМ)",
 };
-
-QString deleteSql() {
-    return QStringLiteral("Update SCAN_DATA SET DEL=1 WHERE IND=:IND");
-}
-QString updateSql() {
-    return QStringLiteral(
-        "Update SCAN_DATA SET P_USERID=:P_USERID,USERID=:USERID,INFO=:INFO,OPTIONS=:OPTIONS,FIO=:FIO,"
-        "GOS_NOMER=:GOS_NOMER,BRUTTO=:BRUTTO,TARA=:TARA,REGION=:REGION,AKT_NUM=:AKT_NUM,TALON=:TALON,"
-        "CARRIER=:CARRIER,POLIGON=:POLIGON,FDATETIME=:FDATETIME,TARIF=:TARIF,GARBAGE_SOURCE=:GARBAGE_SOURCE,"
-        "IS_SORT=:IS_SORT,SEND_TO_KESTRA=:SEND_TO_KESTRA,DEL=0 where ind=:IND");
-}
-QString insertSql() {
-    return QStringLiteral(
-        "INSERT INTO SCAN_DATA (INFO,OPTIONS,FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,TALON,CARRIER,POLIGON,"
-        "INFAFROM,DATAKEY,KEY_PART2,REGION,TARIF,USERID,GARBAGE_SOURCE)values (:INFO,:OPTIONS,:FDATETIME,:FIO,"
-        ":GOS_NOMER,:BRUTTO,:TARA,:AKT_NUM,:TALON,:CARRIER,:POLIGON,:INFAFROM,:DATAKEY,:KEY_PART2,:REGION,:TARIF,"
-        ":USERID,:GARBAGE_SOURCE) RETURNING IND");
-}
 
 QToolButton* PictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint) {
     auto* b = new QToolButton(parent);
@@ -312,11 +295,6 @@ void TScanAktForm::buildGrid() {
     DBGridEh1->setDataSet(m_acts.get());
     connect(DBGridEh1, &widgets::DataGrid::columnMoved, this,
             [this](int column, int, int toVisual) { onColumnMoved(column, toVisual); });
-    connect(DBGridEh1, &widgets::DataGrid::cellDoubleClicked, this, [this](int row, int column) {
-        // The gate photos of the act open from the photo column (the photo window comes with the gate log).
-        Q_UNUSED(row);
-        Q_UNUSED(column);
-    });
 }
 
 void TScanAktForm::connectFilters() {
@@ -403,9 +381,9 @@ void TScanAktForm::showEvent(QShowEvent* event) {
 
 void TScanAktForm::FormShow() {
     const access::TCurrentUser& user = m_fdb.CurrentUser;
-    m_acts->setDeleteSql(deleteSql());
-    m_acts->setUpdateSql(updateSql());
-    m_acts->setInsertSql(insertSql());
+    m_acts->setDeleteSql(ActDeleteSql());
+    m_acts->setUpdateSql(ActUpdateSql());
+    m_acts->setInsertSql(ActInsertSql());
     RefreshAktList();
     access::ApllyRights(this, user.RIGHTS, QStringLiteral("ScanAktForm"));
     if (user.INTERFASEID == kCarrierRepresentative) {
