@@ -324,14 +324,14 @@ void TScanAktForm::AlignColumn(int column) {
     QProgressDialog progress(QStringLiteral("Выравнивание столбца..."), QStringLiteral("Отмена"), 0, count, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    const int column_ = m_acts->fieldIndex(field);
+    const int fieldColumn = m_acts->fieldIndex(field);
     try {
         for (int row = 0; row < count; ++row) {
             if (row % 50 == 0) {
                 progress.setValue(row);
                 if (progress.wasCanceled()) break;
             }
-            if (m_acts->value(row, column_) == value) continue;
+            if (m_acts->value(row, fieldColumn) == value) continue;
             m_acts->setCurrentRow(row);
             m_acts->setFieldValue(field, value);
             m_acts->post();
