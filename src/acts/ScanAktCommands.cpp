@@ -270,9 +270,9 @@ TTalonTKOForm* TScanAktForm::ShowTalonCard(const talons::TKeyData& key) {
     return card;
 }
 
-void TScanAktForm::printCard(const TAkt_Form& card, int form) {
+void TScanAktForm::printCard(TAkt_Form& card, int form) {
     if (!m_templates) {
-        widgets::ShowMessage(QStringLiteral("Шаблоны документов не загружены"), const_cast<TAkt_Form*>(&card));
+        widgets::ShowMessage(QStringLiteral("Шаблоны документов не загружены"), &card);
         return;
     }
     if (!m_report) {
@@ -297,7 +297,7 @@ void TScanAktForm::printCard(const TAkt_Form& card, int form) {
     ms.VESY_ID = card.Vesy_ID;
     ms.PoligonName = card.OldPoligonName.isEmpty() ? card.PoligonBox->text() : card.OldPoligonName;
     ms.PrintForm = form;
-    PrintMeasureAkt(m_fdb, *m_templates, *m_report, ms, false, false, const_cast<TAkt_Form*>(&card));
+    PrintMeasureAkt(m_fdb, *m_templates, *m_report, ms, false, false, &card);
 }
 
 void TScanAktForm::AlignColumn(int column) {

@@ -150,7 +150,7 @@ private:
     void setPoligonItemVisible(bool visible);
     bool ownsKeyEvent(QObject* watched) const;
     void showDatabaseError(const std::exception& error);
-    void printCard(const TAkt_Form& card, int form);
+    void printCard(TAkt_Form& card, int form);
     void fillCardFromCurrentAct(TAkt_Form& card);
 
     db::TFDB& m_fdb;
