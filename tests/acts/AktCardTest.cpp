@@ -6,8 +6,13 @@
 #include "acts/TAkt_Form.h"
 #include "acts/TTalonTKOForm.h"
 #include "db/DataSet.h"
+#include "db/DefaultTemplates.h"
 #include "refdata/GarbageSelectBox.h"
+#include "refdata/GosNomer.h"
 #include "refdata/PoligonInterface.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/ReportPreview.h"
+#include "talons/TextHelpers.h"
 #include "talons/DayCount.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
@@ -393,6 +398,43 @@ TEST_F(AktCardTest, ScannedCodesOpenTheirCards) {
     EXPECT_TRUE(actCard->Label6->isVisible());
     EXPECT_EQ(actCard->Brutto->value(), 15000);
     actCard->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AktCardTest, PrintButtonShowsTheWeighingActOfTheCard) {
+    db::installDefaultTemplates(*demo->db, db::defaultTemplatesDir());
+    reports::TemplateStore templates(*fdb);
+    templates.LoadDocumentCache();
+    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7),takt_form(printakt.6)");
+    auto form = openAll();
+    form->setTemplateStore(&templates);
+    int row = -1; // an act whose plate passes the plate rule
+    for (int r = 0; r < form->grid()->rowCount() && row < 0; ++r)
+        if (refdata::VerifiGOSNomer(form->grid()->value(r, "GOS_NOMER").toString()) &&
+            !form->grid()->value(r, "AKT_NUM").toString().isEmpty())
+            row = r;
+    ASSERT_GE(row, 0);
+    form->grid()->setCurrentRow(row);
+    const QString aktNum = form->acts().fieldValue("AKT_NUM").toString();
+    QStringList previews;
+    MessageInterceptor messages;
+    DialogInterceptor answer([&](QDialog& d) {
+        if (auto* preview = qobject_cast<reports::ReportPreview*>(&d)) {
+            previews << preview->document().name();
+            return;
+        }
+        auto& card = static_cast<TAkt_Form&>(d);
+        ASSERT_TRUE(card.PrintAkt->isVisibleTo(&card));
+        card.PrintAkt->click();
+    });
+    form->EditCurrentAkt();
+    EXPECT_TRUE(messages.requests().isEmpty());
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews[0].startsWith(QStringLiteral("АКТ взвешивания № ") + talons::PadZeroLeft(aktNum, 6)))
+        << previews[0].toStdString();
 }
 
 } // namespace
