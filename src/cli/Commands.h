@@ -2,9 +2,12 @@
 // Subcommands of vorlan-cli. Each takes the arguments after its name and returns the exit status.
 #include <QStringList>
 
+#include <functional>
+
 namespace vorlan::db {
 struct DemoOptions;
-}
+class TFDB;
+} // namespace vorlan::db
 
 namespace vorlan::cli {
 int runInitDb(const QStringList& args);
@@ -13,6 +16,12 @@ int runCheckDb(const QStringList& args);
 int runDecode(const QStringList& args);
 int runPrint(const QStringList& args);
 int runPrintAct(const QStringList& args);
+
+// One line on standard error.
+void printErr(const QString& s);
+// Opens an existing database file (a mistyped path must not create one) and runs `work` on it; database
+// errors are printed. Returns work's status, or 1 when the file or the connection fails.
+int RunOnExistingDatabase(const QString& path, const std::function<int(db::TFDB&)>& work);
 
 // Gives the demo generator the real encoders of vehicle card and talon codes.
 void installDemoCodes(db::DemoOptions& options);

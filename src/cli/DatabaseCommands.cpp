@@ -16,8 +16,6 @@
 namespace vorlan::cli {
 namespace {
 
-void printErr(const QString& s) { std::fprintf(stderr, "%s\n", qPrintable(s)); }
-
 // Creates the file (refusing to overwrite one) and installs the schema and the default templates.
 bool createDatabase(db::Database& database, const QString& path) {
     if (QFileInfo::exists(path)) {

@@ -20,10 +20,6 @@ namespace {
 
 const char kUsage[] = "usage: vorlan-cli print-act --db PATH --ind N --out OUT.pdf [--form 0|1|2|3]";
 
-void printErr(const QString& s) {
-    std::fprintf(stderr, "%s\n", qPrintable(s));
-}
-
 struct PrintActOptions {
     QString db;
     qint64 ind = 0;
@@ -92,26 +88,7 @@ int runPrintAct(const QStringList& args) {
         printErr(QString::fromLatin1(kUsage));
         return 2;
     }
-    // A mistyped path must not create a new database.
-    if (!QFileInfo::exists(options->db)) {
-        printErr(QStringLiteral("Файл %1 не найден").arg(options->db));
-        return 1;
-    }
-    db::ConnectionParams params;
-    params.path = QFileInfo(options->db).absoluteFilePath();
-    db::TFDB fdb(params);
-    if (!fdb.ConnectDatabase()) {
-        printErr(fdb.lastError());
-        return 1;
-    }
-    try {
-        const int status = printAct(fdb, *options);
-        fdb.Disconnect();
-        return status;
-    } catch (const db::DbError& e) {
-        printErr(e.message());
-        return 1;
-    }
+    return RunOnExistingDatabase(options->db, [&](db::TFDB& fdb) { return printAct(fdb, *options); });
 }
 
 } // namespace vorlan::cli

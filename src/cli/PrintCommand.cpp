@@ -21,10 +21,6 @@ const char kUsage[] =
     "usage: vorlan-cli print --db PATH --key KEY [--date YYYY-MM-DD] [--var NAME=VALUE ...] "
     "--pdf OUT.pdf";
 
-void printErr(const QString& s) {
-    std::fprintf(stderr, "%s\n", qPrintable(s));
-}
-
 struct PrintOptions {
     QString db;
     QString key;
@@ -142,26 +138,7 @@ int runPrint(const QStringList& args) {
         printErr(QString::fromLatin1(kUsage));
         return 2;
     }
-    // A mistyped path must not create a new database.
-    if (!QFileInfo::exists(options->db)) {
-        printErr(QStringLiteral("Файл %1 не найден").arg(options->db));
-        return 1;
-    }
-    db::ConnectionParams params;
-    params.path = QFileInfo(options->db).absoluteFilePath();
-    db::TFDB fdb(params);
-    if (!fdb.ConnectDatabase()) {
-        printErr(fdb.lastError());
-        return 1;
-    }
-    try {
-        const int status = printReport(fdb, *options);
-        fdb.Disconnect();
-        return status;
-    } catch (const db::DbError& e) {
-        printErr(e.message());
-        return 1;
-    }
+    return RunOnExistingDatabase(options->db, [&](db::TFDB& fdb) { return printReport(fdb, *options); });
 }
 
 } // namespace vorlan::cli

@@ -3,6 +3,7 @@
 #include "db/DataSet.h"
 #include "db/TFDB.h"
 #include "refdata/Caches.h"
+#include "widgets/Buttons.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBox.h"
 
@@ -17,29 +18,18 @@
 
 namespace vorlan::refdata {
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon) {
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TProprietorForm::TProprietorForm(db::TFDB& fdb, QWidget* parent) : QDialog(parent), m_fdb(fdb) {
     setObjectName(QStringLiteral("ProprietorForm"));
     setWindowTitle(QStringLiteral("Контрагенты"));
     resize(560, 600);
 
-    InsertButton = Button(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
-    UpdateButton = Button(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_DialogSaveButton);
-    DeleteButton = Button(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    RefreshButton = Button(this, "RefreshButton", QStringLiteral("Обновить"), QStyle::SP_BrowserReload);
-    ExportButton = Button(this, "ExportButton", QString(), QStyle::SP_DialogSaveButton);
-    SelectButton = Button(this, "SelectButton", QStringLiteral("Выбрать"), QStyle::SP_DialogApplyButton);
-    CloseButton = Button(this, "CloseButton", QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton);
+    InsertButton = widgets::CommandButton(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    UpdateButton = widgets::CommandButton(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_DialogSaveButton);
+    DeleteButton = widgets::CommandButton(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    RefreshButton = widgets::CommandButton(this, "RefreshButton", QStringLiteral("Обновить"), QStyle::SP_BrowserReload);
+    ExportButton = widgets::CommandButton(this, "ExportButton", QString(), QStyle::SP_DialogSaveButton);
+    SelectButton = widgets::CommandButton(this, "SelectButton", QStringLiteral("Выбрать"), QStyle::SP_DialogApplyButton);
+    CloseButton = widgets::CommandButton(this, "CloseButton", QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton);
     // As designed: deleting is off until a rights entry turns it on; the export button is unused.
     DeleteButton->hide();
     DeleteButton->setEnabled(false);

@@ -12,6 +12,7 @@
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPreview.h"
 #include "widgets/CheckedComboBox.h"
+#include "widgets/Buttons.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -34,13 +35,6 @@
 namespace vorlan::refdata {
 
 namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon) {
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QVariant OrNull(const std::optional<int>& id) {
     return id ? QVariant(*id) : QVariant();
@@ -160,14 +154,14 @@ void TFReestr_Avto::buildFilters(bool region27) {
 }
 
 void TFReestr_Avto::buildButtons() {
-    InsertButton = Button(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    InsertButton = widgets::CommandButton(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
     UpdateButton =
-        Button(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
-    DeleteButton = Button(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    ExportButton = Button(this, "ExportButton", QStringLiteral("Экспорт"), QStyle::SP_DialogSaveButton);
+        widgets::CommandButton(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
+    DeleteButton = widgets::CommandButton(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    ExportButton = widgets::CommandButton(this, "ExportButton", QStringLiteral("Экспорт"), QStyle::SP_DialogSaveButton);
     // The grid export to a spreadsheet is not in the program yet; the button waits for it.
     ExportButton->setEnabled(false);
-    PrintButton = Button(this, "PrintButton", QStringLiteral("Печать"), QStyle::SP_FileDialogContentsView);
+    PrintButton = widgets::CommandButton(this, "PrintButton", QStringLiteral("Печать"), QStyle::SP_FileDialogContentsView);
 }
 
 void TFReestr_Avto::buildLayout() {
