@@ -5,9 +5,8 @@
 #include <functional>
 
 namespace vorlan::db {
-struct DemoOptions;
 class TFDB;
-} // namespace vorlan::db
+}
 
 namespace vorlan::cli {
 int runInitDb(const QStringList& args);
@@ -23,6 +22,4 @@ void printErr(const QString& s);
 // errors are printed. Returns work's status, or 1 when the file or the connection fails.
 int RunOnExistingDatabase(const QString& path, const std::function<int(db::TFDB&)>& work);
 
-// Gives the demo generator the real encoders of vehicle card and talon codes.
-void installDemoCodes(db::DemoOptions& options);
 } // namespace vorlan::cli

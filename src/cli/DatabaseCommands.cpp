@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
+#include "db/demo/DemoCodes.h"
 #include "db/demo/DemoData.h"
 
 #include <QElapsedTimer>
@@ -108,7 +109,7 @@ int runDemoDb(const QStringList& args) {
         db::Database database(params);
         if (!createDatabase(database, path)) return 1;
         options.templatesDir = db::defaultTemplatesDir();
-        installDemoCodes(options);
+        db::installDemoCodes(options);
         options.progress = [](const QString& step, int done, int total) {
             std::fprintf(stderr, "\r%s: %d / %d   ", qPrintable(step), done, total);
             if (done == total) std::fprintf(stderr, "\n");

@@ -6,6 +6,7 @@
 #include "acts/Tarif.h"
 #include "db/Query.h"
 #include "db/TFDB.h"
+#include "db/demo/DemoCodes.h"
 #include "db/demo/DemoData.h"
 #include "refdata/Caches.h"
 #include "refdata/Spravochnik.h"
@@ -107,17 +108,7 @@ protected:
         o.months = 2;
         o.photoEvery = 0;
         o.templatesDir = templates->path();
-        o.cardCode = [](const db::DemoOptions::Card& c) {
-            talons::TRFIDData card;
-            card.IND = c.ind;
-            card.KontragentID = c.carrier;
-            card.Region = qint16(c.region);
-            card.Tarif = qint16(c.tarif);
-            card.GosNomer = c.plate;
-            for (int i = 0; i < 4; ++i)
-                card.Poligon[size_t(i)] = qint16(c.poligons[i]);
-            return card.EncodeToString();
-        };
+        db::installDemoCodes(o);
         installed = db::createDemoData(*demo->db, o).templates;
         demo->db->close();
         fdb = new db::TFDB(demo->params);

@@ -1,14 +1,14 @@
 // The codes printed on demo vehicle cards and talons, made by the program's own encoders.
-#include "cli/Commands.h"
+#include "db/demo/DemoCodes.h"
 
 #include "db/demo/DemoData.h"
 #include "talons/DayCount.h"
 #include "talons/TalonCodes.h"
 
-namespace vorlan::cli {
+namespace vorlan::db {
 
-void installDemoCodes(db::DemoOptions& options) {
-    options.cardCode = [](const db::DemoOptions::Card& c) {
+void installDemoCodes(DemoOptions& options) {
+    options.cardCode = [](const DemoOptions::Card& c) {
         talons::TRFIDData card;
         card.IND = c.ind;
         card.KontragentID = c.carrier;
@@ -18,7 +18,7 @@ void installDemoCodes(db::DemoOptions& options) {
         for (int i = 0; i < 4; ++i) card.Poligon[size_t(i)] = qint16(c.poligons[i]);
         return card.EncodeToString();
     };
-    options.talonCode = [](const db::DemoOptions::Talon& t) {
+    options.talonCode = [](const DemoOptions::Talon& t) {
         talons::TNewTalonData talon;
         talon.clear();
         talon.KontragentID = t.carrier;
@@ -32,4 +32,4 @@ void installDemoCodes(db::DemoOptions& options) {
     };
 }
 
-} // namespace vorlan::cli
+} // namespace vorlan::db
