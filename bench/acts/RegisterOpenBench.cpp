@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     fdb.CurrentUser.IND = 1;
-    refdata::LoadRegionCach(fdb);
-    refdata::LoadGarbageSourceCach(fdb);
+    refdata::LoadLookupCaches(fdb);
 
     acts::TScanAktForm form(fdb);
     form.TARIF->SetChecked(0, false); // every tariff: the whole month

@@ -89,10 +89,7 @@ int RunProgram(int argc, char** argv) {
     }
     reports::TemplateStore templates(fdb); // the report template catalogue for the whole run
     try {
-        refdata::LoadPoligonCach(fdb);
-        refdata::LoadCarrierCach(fdb);
-        refdata::LoadRegionCach(fdb);
-        refdata::LoadGarbageSourceCach(fdb);
+        refdata::LoadLookupCaches(fdb);
         templates.LoadDocumentCache();
         refdata::LoadFKKOCach(fdb);
     } catch (const std::exception& e) {

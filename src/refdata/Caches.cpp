@@ -46,6 +46,13 @@ void LoadGarbageSourceCach(db::TFDB& fdb) {
     fdb.GarbageSourceCach = idNameList(fdb, GarbageSourceCachSQL(fdb.CurrentUser.REGION));
 }
 
+void LoadLookupCaches(db::TFDB& fdb) {
+    LoadPoligonCach(fdb);
+    LoadCarrierCach(fdb);
+    LoadRegionCach(fdb);
+    LoadGarbageSourceCach(fdb);
+}
+
 void LoadFKKOCach(db::TFDB& fdb) {
     fdb.FKKOCach.clear();
     forEachRow(fdb, FKKOCachSQL(), [&](db::Query& q) {

@@ -16,6 +16,8 @@ void LoadCarrierCach(db::TFDB& fdb);
 void LoadRegionCach(db::TFDB& fdb);
 void LoadGarbageSourceCach(db::TFDB& fdb);
 void LoadFKKOCach(db::TFDB& fdb);
+// The caches the selection boxes and lists read: landfills, carriers, regions and waste sources.
+void LoadLookupCaches(db::TFDB& fdb);
 
 // _id := id, no list, the name read from the table (empty when there is no such row).
 void CarrierByID(db::TFDB& fdb, int id, TSelectCARRIERS& value);

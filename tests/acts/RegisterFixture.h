@@ -74,10 +74,7 @@ protected:
         ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
         fdb->CurrentUser.IND = 1;
         fdb->CurrentUser.USERNAME = QStringLiteral("admin");
-        refdata::LoadPoligonCach(*fdb);
-        refdata::LoadCarrierCach(*fdb);
-        refdata::LoadRegionCach(*fdb);
-        refdata::LoadGarbageSourceCach(*fdb);
+        refdata::LoadLookupCaches(*fdb);
         for (const char* name : {"wialon1", "Kestra1", "miToPoligon"}) {
             auto* item = new QAction(QString::fromLatin1(name), &menu);
             item->setObjectName(QString::fromLatin1(name));

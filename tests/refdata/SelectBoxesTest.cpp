@@ -55,18 +55,12 @@ protected:
         ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
         fdb->CurrentUser.IND = 1;
         fdb->CurrentUser.REGION = 27;
-        loadCaches();
+        LoadLookupCaches(*fdb);
         selection = std::make_unique<FDBPoligonInterface>(*fdb);
     }
     void TearDown() override {
         selection.reset();
         fdb.reset();
-    }
-    void loadCaches() {
-        LoadPoligonCach(*fdb);
-        LoadCarrierCach(*fdb);
-        LoadRegionCach(*fdb);
-        LoadGarbageSourceCach(*fdb);
     }
     QVariant scalar(const QString& sql) {
         db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
@@ -185,7 +179,7 @@ TEST_F(SelectBoxesTest, CancelKeepsThePreselectedEntriesTheCacheHolds) {
     // A user limited to two landfills; a landfill outside them is dropped on cancel.
     const QList<int> two = ids("select first 2 IND from POLIGONS where REGION=27 order by IND");
     fdb->CurrentUser.POLIGON_FILTER = QStringLiteral("%1,%2").arg(two[0]).arg(two[1]);
-    loadCaches();
+    LoadLookupCaches(*fdb);
     ASSERT_EQ(fdb->PoligonCach.size(), 2);
     const int outside = scalar("select max(IND) from POLIGONS where REGION=63").toInt();
 

@@ -75,19 +75,13 @@ protected:
         ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
         fdb->CurrentUser.IND = 1;
         fdb->CurrentUser.REGION = 0;
-        loadCaches();
+        LoadLookupCaches(*fdb);
         store = std::make_unique<reports::TemplateStore>(*fdb);
         store->LoadDocumentCache();
     }
     void TearDown() override {
         store.reset();
         fdb.reset();
-    }
-    void loadCaches() {
-        LoadPoligonCach(*fdb);
-        LoadCarrierCach(*fdb);
-        LoadRegionCach(*fdb);
-        LoadGarbageSourceCach(*fdb);
     }
     std::unique_ptr<TFReestr_Avto> openWindow() {
         auto form = std::make_unique<TFReestr_Avto>(*fdb, *store);
