@@ -70,7 +70,7 @@ QString TScanAktForm::FindCardQRCode(const QString& gos, int poligon, int carrie
         if (found) return code;
     } catch (const std::exception& e) {
         m_fdb.SelectTransaction2().rollback();
-        showDatabaseError(e);
+        widgets::ShowDatabaseError(e, this);
     }
     return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
@@ -88,7 +88,7 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
             m_fdb.SelectTransaction2().commit();
         } catch (const std::exception& e) {
             m_fdb.SelectTransaction2().rollback();
-            showDatabaseError(e);
+            widgets::ShowDatabaseError(e, this);
             return false;
         }
     }
@@ -130,7 +130,7 @@ bool TScanAktForm::UpdateAktFromKey(const talons::TKeyData& key) {
         m_acts->post();
     } catch (const std::exception& e) {
         m_acts->cancel();
-        showDatabaseError(e);
+        widgets::ShowDatabaseError(e, this);
         return false;
     }
     return true;
@@ -339,7 +339,7 @@ void TScanAktForm::AlignColumn(int column) {
         progress.setValue(count);
     } catch (const std::exception& e) {
         m_acts->cancel();
-        showDatabaseError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 

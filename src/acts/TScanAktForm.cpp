@@ -135,7 +135,7 @@ TScanAktForm::TScanAktForm(db::TFDB& fdb, QObject* mainMenu, QWidget* parent)
         QByteArray stored;
         if (widgets::GetColumnsFromTemplate(m_fdb, kLayoutNumber, stored)) DBGridEh1->restoreColumnLayout(stored);
     } catch (const std::exception& e) {
-        showDatabaseError(e);
+        widgets::ShowDatabaseError(e, this);
     }
     SetActDisplayRules(*DBGridEh1);
 
@@ -344,7 +344,7 @@ void TScanAktForm::RefreshAktList() {
     try {
         m_acts->open();
     } catch (const std::exception& e) {
-        showDatabaseError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -449,7 +449,7 @@ void TScanAktForm::closeEvent(QCloseEvent* event) {
     try {
         widgets::SetColumnsToTemplate(m_fdb, kLayoutNumber, DBGridEh1->saveColumnLayout());
     } catch (const std::exception& e) {
-        showDatabaseError(e); // the window closes all the same
+        widgets::ShowDatabaseError(e, this); // the window closes all the same
     }
     setPoligonItemVisible(false);
     event->accept();
@@ -507,12 +507,8 @@ void TScanAktForm::DeleteCurrentAkt() {
     try {
         DBGridEh1->source()->deleteRow(DBGridEh1->sourceRow(row));
     } catch (const std::exception& e) {
-        showDatabaseError(e);
+        widgets::ShowDatabaseError(e, this);
     }
-}
-
-void TScanAktForm::showDatabaseError(const std::exception& error) {
-    widgets::ShowError(QApplication::applicationDisplayName(), QString::fromUtf8(error.what()), this);
 }
 
 } // namespace vorlan::acts

@@ -149,7 +149,6 @@ private:
     QAction* menuItem(const char* name) const;
     void setPoligonItemVisible(bool visible);
     bool ownsKeyEvent(QObject* watched) const;
-    void showDatabaseError(const std::exception& error);
     void printCard(TAkt_Form& card, int form);
     void fillCardFromCurrentAct(TAkt_Form& card);
 

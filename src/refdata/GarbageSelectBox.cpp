@@ -26,7 +26,7 @@ bool TTypedSelectBox::guarded(const std::function<void(IPoligonInterface&)>& wor
         work(*fdb);
         return true;
     } catch (const std::exception& e) {
-        widgets::ShowError(QGuiApplication::applicationDisplayName(), QString::fromUtf8(e.what()), this);
+        widgets::ShowDatabaseError(e, this);
         return false;
     }
 }

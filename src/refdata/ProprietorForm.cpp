@@ -113,7 +113,7 @@ void TProprietorForm::showEvent(QShowEvent* event) {
         ProprietorFilter(m_fdb, Ftype);
         loadSubContractors();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
     preselect();
 }
@@ -161,7 +161,7 @@ bool TProprietorForm::postPending() {
     try {
         DBGridEh1->postEdits();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
         return false;
     }
     return !m_fdb.Proprietor().isActive() || m_fdb.Proprietor().state() == db::DataSet::State::Browse;
@@ -177,7 +177,7 @@ void TProprietorForm::InsertButtonClick() {
         ds.append();
         ds.setFieldValue(QStringLiteral("FTYPE"), int(Ftype));
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
         return;
     }
     DBGridEh1->editCurrentCell();
@@ -201,7 +201,7 @@ void TProprietorForm::DeleteButtonClick() {
     try {
         DBGridEh1->source()->deleteRow(DBGridEh1->sourceRow(row));
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -211,7 +211,7 @@ void TProprietorForm::RefreshButtonClick() {
         ds.close();
         ds.open();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -243,10 +243,6 @@ void TProprietorForm::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
-}
-
-void TProprietorForm::showError(const std::exception& e) {
-    widgets::ShowError(QGuiApplication::applicationDisplayName(), QString::fromUtf8(e.what()), this);
 }
 
 } // namespace vorlan::refdata

@@ -71,7 +71,6 @@ private:
     void preselect();
     void loadSubContractors();
     bool postPending();
-    void showError(const std::exception& e);
 
     db::TFDB& m_fdb;
     widgets::DataGrid* DBGridEh1 = nullptr;

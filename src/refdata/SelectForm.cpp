@@ -62,7 +62,7 @@ void TFormSelect::showEvent(QShowEvent* event) {
     try {
         m_table->open();
     } catch (const std::exception& e) {
-        widgets::ShowError(QGuiApplication::applicationDisplayName(), QString::fromUtf8(e.what()), this);
+        widgets::ShowDatabaseError(e, this);
     }
     m_grid->setTicksVisible(true);
 }

@@ -246,7 +246,7 @@ void TTemplate_form::RefreshList() {
             m_reports->setParam(name, value);
         m_reports->open();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -260,7 +260,7 @@ bool TTemplate_form::postPending() {
     try {
         if (isEditing()) m_reports->post();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
     return !isEditing();
 }
@@ -319,7 +319,7 @@ void TTemplate_form::InsertButtonClick(Qt::KeyboardModifiers modifiers) {
         m_reports->post();
     } catch (const std::exception& e) {
         m_reports->cancel();
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -333,7 +333,7 @@ void TTemplate_form::UpdateButtonClick() {
         putFields(dialog.fields());
         m_reports->post();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -349,7 +349,7 @@ void TTemplate_form::DeleteButtonClick() {
     try {
         m_reports->deleteRecord();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -380,7 +380,7 @@ void TTemplate_form::LoadButtonClick() {
         m_reports->post();
     } catch (const std::exception& e) {
         m_reports->cancel();
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -428,10 +428,6 @@ void TTemplate_form::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-void TTemplate_form::showError(const std::exception& e) {
-    widgets::ShowError(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()), this);
 }
 
 } // namespace vorlan::reports

@@ -110,7 +110,6 @@ private:
     bool editorOpen() const;
     TemplateVersionFields currentFields() const;
     void putFields(const TemplateVersionFields& fields);
-    void showError(const std::exception& e);
 
     db::TFDB& m_fdb;
     TemplateStore& m_store;

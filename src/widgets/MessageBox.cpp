@@ -62,6 +62,10 @@ void ShowError(const QString& caption, const QString& text, QWidget* parent) {
     Show(QMessageBox::Critical, caption, text, parent);
 }
 
+void ShowDatabaseError(const std::exception& error, QWidget* parent) {
+    ShowError(QGuiApplication::applicationDisplayName(), QString::fromUtf8(error.what()), parent);
+}
+
 bool AskYesNo(const QString& caption, const QString& text, QMessageBox::StandardButton defaultButton,
               QMessageBox::Icon icon, QWidget* parent) {
     const MessageRequest request{caption, text, icon, QMessageBox::Yes | QMessageBox::No, defaultButton};

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -27,6 +28,8 @@ void ShowMessage(const QString& text, QWidget* parent = nullptr);
 void ShowInformation(const QString& caption, const QString& text, QWidget* parent = nullptr);
 void ShowWarning(const QString& caption, const QString& text, QWidget* parent = nullptr);
 void ShowError(const QString& caption, const QString& text, QWidget* parent = nullptr);
+// The shared handler of database (and other) errors: the error's text under the application's name.
+void ShowDatabaseError(const std::exception& error, QWidget* parent = nullptr);
 
 // A confirmation with Yes and No; true when the answer is Yes.
 bool AskYesNo(const QString& caption, const QString& text,

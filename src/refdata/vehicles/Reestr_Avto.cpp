@@ -262,7 +262,7 @@ void TFReestr_Avto::RefreshList() {
         m_list->setSelectSql(ReestrListSQL(filter(), m_fdb.CurrentUser.REGION, m_fdb.SubContractorVisible));
         m_list->open();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -303,7 +303,7 @@ bool TFReestr_Avto::postRow(const ReestrEditResult& values, bool inserting) {
     } catch (const std::exception& e) {
         if (m_list->state() == db::DataSet::State::Edit || m_list->state() == db::DataSet::State::Insert)
             m_list->cancel();
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
         return false;
     }
 }
@@ -331,7 +331,7 @@ void TFReestr_Avto::DeleteButtonClick() {
     try {
         m_list->deleteRecord();
     } catch (const std::exception& e) {
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
     }
 }
 
@@ -374,13 +374,9 @@ bool TFReestr_Avto::storeCardCode(const QString& code) {
         return true;
     } catch (const std::exception& e) {
         if (m_list->state() == db::DataSet::State::Edit) m_list->cancel();
-        showError(e);
+        widgets::ShowDatabaseError(e, this);
         return false;
     }
-}
-
-void TFReestr_Avto::showError(const std::exception& e) {
-    widgets::ShowError(QGuiApplication::applicationDisplayName(), QString::fromUtf8(e.what()), this);
 }
 
 } // namespace vorlan::refdata

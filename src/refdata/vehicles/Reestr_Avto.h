@@ -90,7 +90,6 @@ private:
     void presetDialog(TFReestrEdit& dialog) const;
     bool postRow(const ReestrEditResult& values, bool inserting);
     bool storeCardCode(const QString& code);
-    void showError(const std::exception& e);
 
     db::TFDB& m_fdb;
     reports::TemplateStore& m_store;

@@ -652,7 +652,9 @@ TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
         for (int i = 0; i < 4; ++i) {
             const bool set = !pick[5 + i].isNull();
             cardSlots[size_t(i)] = set ? qint16(pick[5 + i].toInt()) : 0;
-            if (set) EXPECT_TRUE(text.contains(pick[9 + i].toString())) << i << text.toStdString();
+            if (set) {
+                EXPECT_TRUE(text.contains(pick[9 + i].toString())) << i << text.toStdString();
+            }
         }
 
         const QString stem = dir.filePath(QStringLiteral("card"));
