@@ -9,6 +9,7 @@
 #include "db/DataSet.h"
 #include "db/Query.h"
 #include "db/TFDB.h"
+#include "talons/DecodeError.h"
 #include "refdata/GarbageSelectBox.h"
 #include "reports/ProgramReport.h"
 #include "reports/engine/Report.h"
@@ -340,6 +341,27 @@ void TScanAktForm::AlignColumn(int column) {
     } catch (const std::exception& e) {
         m_acts->cancel();
         widgets::ShowDatabaseError(e, this);
+    }
+}
+
+void TScanAktForm::onScanned() {
+    const QString code = scanner.globalstring;
+    talons::TKeyData key;
+    try {
+        key.ParseKey(code, 0);
+    } catch (const talons::DecodeError& e) {
+        widgets::ShowWarning(QStringLiteral("Внимание"),
+                             QStringLiteral("Отсканированный код не читается:\r\n") + QString::fromUtf8(e.what()), this);
+        return;
+    }
+    m_lastScan = {ClassifyScannedCode(code, key), key};
+    if (m_lastScan.kind == ScannedCode::Nothing) return;
+    emit codeScanned(m_lastScan.kind, m_lastScan.key);
+    if (m_lastScan.kind == ScannedCode::Act) {
+        ShowAktCard(key);
+        InsertAktFromKey(key, INFAFROM_SCANNED);
+    } else {
+        ShowTalonCard(key);
     }
 }
 

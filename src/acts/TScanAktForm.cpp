@@ -477,27 +477,6 @@ bool TScanAktForm::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void TScanAktForm::onScanned() {
-    const QString code = scanner.globalstring;
-    talons::TKeyData key;
-    try {
-        key.ParseKey(code, 0);
-    } catch (const talons::DecodeError& e) {
-        widgets::ShowWarning(QStringLiteral("Внимание"),
-                             QStringLiteral("Отсканированный код не читается:\r\n") + QString::fromUtf8(e.what()), this);
-        return;
-    }
-    m_lastScan = {ClassifyScannedCode(code, key), key};
-    if (m_lastScan.kind == ScannedCode::Nothing) return;
-    emit codeScanned(m_lastScan.kind, m_lastScan.key);
-    if (m_lastScan.kind == ScannedCode::Act) {
-        ShowAktCard(key);
-        InsertAktFromKey(key, INFAFROM_SCANNED);
-    } else {
-        ShowTalonCard(key);
-    }
-}
-
 void TScanAktForm::DeleteCurrentAkt() {
     const int row = DBGridEh1->currentRow();
     if (row < 0 || !m_acts->isActive()) return;
