@@ -9,6 +9,8 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace vorlan::widgets {
 
 namespace {
@@ -106,6 +108,7 @@ void TCheckedComboBox::setEmptyValue(const QString& text) {
 }
 
 void TCheckedComboBox::showPopup() {
+    m_pressedRow = -1; // a press from before the list opened ticks nothing
     setCurrentIndex(-1);
     QComboBox::showPopup();
 }
@@ -121,12 +124,22 @@ void TCheckedComboBox::paintEvent(QPaintEvent*) {
 }
 
 bool TCheckedComboBox::eventFilter(QObject* watched, QEvent* event) {
-    // In the open list a click or the space bar ticks an item; the list stays open.
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = view()->indexAt(mouse->position().toPoint());
-        if (index.isValid()) SetChecked(index.row(), !GetChecked(index.row()));
-        return true;
+    // In the open list a click that starts and ends on one item, or the space bar, ticks that item; the
+    // list stays open. The release of the click that opened the list has no press in the list and
+    // changes nothing.
+    if (watched == view()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = view()->indexAt(mouse->position().toPoint());
+            m_pressedRow = mouse->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = view()->indexAt(mouse->position().toPoint());
+            const int pressed = std::exchange(m_pressedRow, -1);
+            if (mouse->button() == Qt::LeftButton && index.isValid() && index.row() == pressed)
+                SetChecked(pressed, !GetChecked(pressed));
+            return true;
+        }
     }
     if (watched == view() && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {

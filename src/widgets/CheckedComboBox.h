@@ -57,6 +57,7 @@ private:
     QStandardItemModel* m_items = nullptr;
     QList<int> m_tickOrder; // item positions in the order they were ticked
     QString m_emptyValue;
+    int m_pressedRow = -1; // the item of the open list a left press started on
 };
 
 } // namespace vorlan::widgets

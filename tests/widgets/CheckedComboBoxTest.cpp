@@ -105,3 +105,47 @@ TEST(CheckedComboBox, ClicksInTheOpenListTickAndKeepItOpen) {
     f.box.hidePopup();
     SaveShot(f.box, QStringLiteral("checkedcombo-closed"));
 }
+
+TEST(CheckedComboBox, TheClickThatOpensTheListTicksNothing) {
+    Filled f;
+    f.box.resize(260, 26);
+    f.box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.box));
+    QAbstractItemView* view = f.box.view();
+    const auto itemCenter = [view](int row) {
+        return view->visualRect(view->model()->index(row, 0)).center();
+    };
+    // The press on the closed list opens it; its release comes over an item of the open list.
+    QTest::mousePress(&f.box, Qt::LeftButton, Qt::NoModifier, f.box.rect().center());
+    ASSERT_TRUE(view->isVisible());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, itemCenter(1));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(f.changes, 0);
+    EXPECT_EQ(f.box.CheckedValues(), QString());
+
+    struct Case {
+        const char* name;
+        int pressRow, releaseRow;
+        const char* checked;
+    };
+    const Case cases[] = {
+        {"press and release on one item", 1, 1, "1"},
+        {"dragged from one item to another", 2, 3, "1"},
+        {"the same item again", 1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, itemCenter(c.pressRow));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, itemCenter(c.releaseRow));
+        EXPECT_EQ(f.box.CheckedValues(), QString::fromLatin1(c.checked)) << c.name;
+        EXPECT_TRUE(view->isVisible()) << c.name;
+    }
+    // Reopened, a release without a press in the list again ticks nothing; Space ticks the current item.
+    f.box.hidePopup();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, itemCenter(0));
+    f.box.showPopup();
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, itemCenter(0));
+    EXPECT_FALSE(f.box.GetChecked(0));
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(f.box.CheckedValues(), QStringLiteral("2"));
+}
