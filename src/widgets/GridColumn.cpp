@@ -3,9 +3,9 @@
 namespace vorlan::widgets {
 
 QString GridColumn::lookupCaption(const QVariant& key) const {
-    const QString text = key.toString();
-    const qsizetype at = keyList.indexOf(text);
-    return at >= 0 && at < pickList.size() ? pickList[at] : text;
+    // A key the list does not hold (a null, or a 0 where 0 is no key) has no caption: the cell is blank.
+    const qsizetype at = key.isNull() ? -1 : keyList.indexOf(key.toString());
+    return at >= 0 && at < pickList.size() ? pickList[at] : QString();
 }
 
 QVariant GridColumn::keyOfCaption(const QString& caption) const {

@@ -71,7 +71,7 @@ struct GridColumn {
 
     QString layoutName() const { return name.isEmpty() ? field : name; }
     bool hasLookup() const { return !keyList.isEmpty(); }
-    // The caption of a stored key (the key's own text when it is not in the key list).
+    // The caption of a stored key; empty when the key list does not hold it.
     QString lookupCaption(const QVariant& key) const;
     // The key stored for a caption chosen from the pick list (null when it is not there).
     QVariant keyOfCaption(const QString& caption) const;

@@ -548,6 +548,35 @@ TEST(DataGridMemTable, PinnedRowsAndInsertedRows) {
     EXPECT_EQ(grid.value(0, "KOD").toInt(), 1) << "a sort drops the pins";
 }
 
+// A stored value the key list does not hold (0 where 0 is no key, an id of a removed entry) shows
+// blank, as a null does, and neither search nor the filter row finds its digits.
+TEST(DataGridMemTable, KeysOutsideTheKeyListShowBlank) {
+    MemTable table({QStringLiteral("IND"), QStringLiteral("REGION")});
+    const QVariant regions[] = {27, 0, 63, QVariant(), 99, QStringLiteral("0")};
+    for (int i = 0; i < int(std::size(regions)); ++i)
+        table.appendRow({i + 1, regions[i]});
+    DataGrid grid;
+    grid.addColumn(QStringLiteral("IND"), QStringLiteral("Код"), 40);
+    GridColumn& region = grid.addColumn(QStringLiteral("REGION"), QStringLiteral("Регион"), 120);
+    region.keyList = {QStringLiteral("27"), QStringLiteral("63")};
+    region.pickList = {QStringLiteral("Хабаровский край"), QStringLiteral("Самарская область")};
+    grid.setSource(&table);
+    QStringList texts;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        texts << grid.displayText(r, 1);
+    EXPECT_EQ(texts, QStringList({"Хабаровский край", "", "Самарская область", "", "", ""}));
+    for (const char* text : {"0", "99"}) {
+        grid.setSearchText(QString::fromLatin1(text));
+        EXPECT_EQ(grid.rowCount(), 0) << "search " << text;
+        grid.setSearchText(QString());
+        grid.setColumnFilter(1, QString::fromLatin1(text));
+        EXPECT_EQ(grid.rowCount(), 0) << "filter " << text;
+        grid.setColumnFilter(1, QString());
+    }
+    grid.setColumnFilter(1, QStringLiteral("самар"));
+    EXPECT_EQ(grid.rowCount(), 1);
+}
+
 TEST(GridLayoutStore, StoredPerUserAndLayoutNumber) {
     vorlan::testing::ScratchDatabase scratch(QStringLiteral("layouts"));
     db::TFDB fdb(scratch.params);
