@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/SaveCheck.h"
 #include "db/Transaction.h"
 
 #include <QDateTime>
@@ -70,6 +71,11 @@ DataSet::DataSet(Database& db, Transaction& read, Transaction& write, QObject* p
 DataSet::~DataSet() = default;
 
 void DataSet::setSelectSql(const QString& sql) { m_selectSql = sql; }
+
+void DataSet::setUpdateSql(const QString& sql) {
+    m_updateSql = sql;
+    m_updateShape = ParseUpdateShape(sql);
+}
 
 void DataSet::setParam(const QString& name, const QVariant& value) {
     for (auto& p : m_params)
@@ -388,17 +394,25 @@ void DataSet::bindFromBuffer(Query& q, const Row& buffer, const Row& original) c
     }
 }
 
-void DataSet::runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned) {
+void DataSet::runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned, WriteCheck check) {
     Query q(m_db, m_write, sql);
     bindFromBuffer(q, buffer, original);
     try {
-        q.execute();
+        if (check == WriteCheck::RowUnchanged) checkRowUnchanged(original);
+        try {
+            q.execute();
+        } catch (const DbError& e) {
+            if (isLockConflictCode(e.gdsCode())) throw SaveConflict(SaveConflict::Kind::Locked, e.gdsCode());
+            throw;
+        }
         if (returned && q.fieldCount() > 0 && q.next()) {
             for (int i = 0; i < q.fieldCount(); ++i) {
                 const int c = fieldIndex(q.fields()[i].name);
                 if (c >= 0) (*returned)[c] = q.value(i);
             }
         }
+        q.close();
+        if (returned && check != WriteCheck::None) readStoredColumns(*returned);
         m_write.commit();
     } catch (...) {
         try {
@@ -407,6 +421,51 @@ void DataSet::runWrite(const QString& sql, const Row& buffer, const Row& origina
         }
         throw;
     }
+}
+
+QList<QPair<QString, int>> DataSet::checkedColumns() const {
+    QList<QPair<QString, int>> columns;
+    if (!m_updateShape) return columns;
+    for (const auto& [column, param] : m_updateShape->assignments) {
+        const int field = fieldIndex(param);
+        if (field >= 0) columns.append({column, field});
+    }
+    return columns;
+}
+
+void DataSet::checkRowUnchanged(const Row& original) {
+    const QList<QPair<QString, int>> columns = checkedColumns();
+    if (columns.isEmpty()) return;
+    QStringList names;
+    for (const auto& c : columns) names << c.first;
+    Query q(m_db, m_write, LockedRowSql(*m_updateShape, names, true));
+    bindFromBuffer(q, original, original);
+    bool found = false;
+    try {
+        q.execute();
+        found = q.next();
+    } catch (const DbError& e) {
+        if (isLockConflictCode(e.gdsCode())) throw SaveConflict(SaveConflict::Kind::Locked, e.gdsCode());
+        throw;
+    }
+    if (!found) throw SaveConflict(SaveConflict::Kind::Deleted);
+    for (int i = 0; i < columns.size(); ++i)
+        if (!SameStoredValue(q.value(i), original[columns[i].second])) throw SaveConflict(SaveConflict::Kind::Changed);
+    q.close();
+}
+
+void DataSet::readStoredColumns(Row& row) {
+    const QList<QPair<QString, int>> columns = checkedColumns();
+    const int key = fieldIndex(m_updateShape ? m_updateShape->keyParam : QString());
+    if (columns.isEmpty() || key < 0 || row[key].isNull()) return;
+    QStringList names;
+    for (const auto& c : columns) names << c.first;
+    Query q(m_db, m_write, LockedRowSql(*m_updateShape, names, false));
+    bindFromBuffer(q, row, row);
+    q.execute();
+    if (q.next())
+        for (int i = 0; i < columns.size(); ++i) row[columns[i].second] = q.value(i);
+    q.close();
 }
 
 void DataSet::post() {
@@ -418,7 +477,10 @@ void DataSet::post() {
         throw DbError(inserting ? QStringLiteral("Не задан запрос вставки") : QStringLiteral("Не задан запрос изменения"));
     const size_t rowIndex = size_t(m_view[size_t(m_current)]);
     Row buffer = m_buffer;
-    runWrite(sql, buffer, inserting ? Row() : materialize(rowIndex), &buffer);
+    // An update is refused when the row changed since it was read; either way the row then holds
+    // what the database stored.
+    runWrite(sql, buffer, inserting ? Row() : materialize(rowIndex), &buffer,
+             inserting ? WriteCheck::ReadBack : WriteCheck::RowUnchanged);
     store(rowIndex, buffer);
     m_buffer.clear();
     setState(State::Browse);
@@ -456,7 +518,7 @@ void DataSet::deleteRecord() {
     if (m_deleteSql.isEmpty()) throw DbError(QStringLiteral("Не задан запрос удаления"));
     const size_t rowIndex = size_t(m_view[size_t(m_current)]);
     const Row values = materialize(rowIndex);
-    runWrite(m_deleteSql, values, values, nullptr);
+    runWrite(m_deleteSql, values, values, nullptr, WriteCheck::None);
     const int removed = m_current;
     m_view.erase(m_view.begin() + m_current);
     removeStored(rowIndex);

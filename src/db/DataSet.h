@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Query.h"
 #include "db/RowCodec.h"
+#include "db/SaveCheck.h"
 #include "db/TextNumbers.h"
 
 #include <QObject>
@@ -46,7 +47,9 @@ public:
     void setRefreshSql(const QString& sql) { m_refreshSql = sql; }
     void setInsertSql(const QString& sql) { m_insertSql = sql; }
     const QString& insertSql() const { return m_insertSql; }
-    void setUpdateSql(const QString& sql) { m_updateSql = sql; }
+    // An update of the form "update T set C=:P,... where K=:KP" is checked before it runs: a row that
+    // another session changed since it was read is not overwritten (SaveConflict); the edit stays.
+    void setUpdateSql(const QString& sql);
     void setDeleteSql(const QString& sql) { m_deleteSql = sql; }
     const QString& refreshSql() const { return m_refreshSql; }
     // Values of the select statement's own parameters.
@@ -150,7 +153,16 @@ private:
     void removeStored(size_t rowIndex);
     void rebuildView();
     void bindFromBuffer(Query& q, const Row& buffer, const Row& original) const;
-    void runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned);
+    enum class WriteCheck {
+        None,         // deletion: nothing to compare or read back
+        ReadBack,     // insertion: the written columns are read back as stored
+        RowUnchanged, // update: refused when the row changed since it was read; then read back
+    };
+    void runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned, WriteCheck check);
+    // The update's columns that the data set holds, with their fields.
+    QList<QPair<QString, int>> checkedColumns() const;
+    void checkRowUnchanged(const Row& original);
+    void readStoredColumns(Row& row);
     void setState(State s);
     int viewIndexOf(size_t rowIndex) const;
 
@@ -158,6 +170,7 @@ private:
     Transaction& m_read;
     Transaction& m_write;
     QString m_selectSql, m_refreshSql, m_insertSql, m_updateSql, m_deleteSql;
+    std::optional<UpdateShape> m_updateShape; // of m_updateSql, when it is a plain update by key
     QList<QPair<QString, QVariant>> m_params;
     bool m_refreshAfterPost = false;
 

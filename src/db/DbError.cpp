@@ -1,5 +1,7 @@
 #include "db/DbError.h"
 
+#include "db/SaveCheck.h"
+
 namespace vorlan::db {
 
 DbError::DbError(const QString& message, long gdsCode, bool connectionLost)
@@ -20,6 +22,24 @@ bool isConnectionLossCode(long code) {
     default:
         return false;
     }
+}
+
+QString OperatorMessage(const std::exception& error) {
+    const auto* db = dynamic_cast<const DbError*>(&error);
+    if (!db) return QString::fromUtf8(error.what());
+    const long code = db->gdsCode();
+    if (code == 0 || dynamic_cast<const SaveConflict*>(db)) return db->message(); // already the operator's words
+    QString sentence;
+    if (code == gds::update_conflict || code == gds::deadlock || code == gds::lock_conflict)
+        sentence = QStringLiteral("Запись сейчас изменяет другой пользователь. Изменения не сохранены, повторите "
+                                  "попытку позже.");
+    else if (code == gds::unique_key_violation || code == gds::no_dup)
+        sentence = QStringLiteral("Такая запись уже есть в базе. Изменения не сохранены.");
+    else if (db->connectionLost() || isConnectionLossCode(code))
+        sentence = QStringLiteral("Связь с базой данных потеряна. Операция не выполнена.");
+    else
+        sentence = QStringLiteral("Ошибка базы данных. Операция не выполнена.");
+    return sentence + QStringLiteral("\r\n\r\n") + db->message();
 }
 
 } // namespace vorlan::db

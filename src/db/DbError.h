@@ -23,6 +23,7 @@ private:
 namespace gds {
 constexpr long update_conflict = 335544451L; // "update conflicts with concurrent update"
 constexpr long deadlock = 335544336L;        // lock conflict on no-wait transaction
+constexpr long lock_conflict = 335544345L;   // "lock conflict on no wait transaction"
 constexpr long unique_key_violation = 335544665L;
 constexpr long no_dup = 335544349L;
 constexpr long io_error = 335544344L;
@@ -31,5 +32,10 @@ constexpr long login = 335544472L;
 
 // Connection-loss codes: after one of these the attachment must be reopened.
 bool isConnectionLossCode(long code);
+
+// What an operator is told of a failed database operation: a Russian sentence for the errors an
+// operator meets (a row held or changed by another user, a duplicate, a lost connection), followed by
+// the server's own text; messages of the program's own (no server code) as they are.
+QString OperatorMessage(const std::exception& error);
 
 } // namespace vorlan::db

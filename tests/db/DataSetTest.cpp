@@ -340,3 +340,81 @@ TEST_F(DataSetTest, ColumnsReadInBlocksAndStopWhenAsked) {
     numbers.readColumn(0, [&](int, const CellValue*, int) { return ++calls > 0; });
     EXPECT_EQ(calls, 0);
 }
+
+// A save over a row that another session changed and committed since it was read is refused: nothing
+// of it is written and the edit stays in the row. After a reload the same entry saves. A row held by
+// another session's open change is refused at once; a row deleted meanwhile is reported as such.
+TEST_F(DataSetTest, SaveOverAnotherSessionsChangeIsRefusedAndTheEditKept) {
+    ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, REGION=:REGION where IND=:IND");
+    ds->open();
+    ds->setCurrentRow(0);
+    const qint64 ind = ds->fieldValue("IND").toLongLong();
+    Database other(s->params);
+    other.open();
+    const auto otherSession = [&](const QString& sql) {
+        Transaction t(other, TransactionMode::ReadCommittedWriteNoWait);
+        Query q(other, t, sql);
+        q.bind("IND", ind);
+        q.execute();
+        t.commit();
+    };
+    const auto regionInDb = [&] {
+        Query q(*s->db, *read, "select REGION from CARRIERS where IND=:IND");
+        q.bind("IND", ind);
+        const int region = q.scalar().toInt();
+        read->commit();
+        return region;
+    };
+
+    otherSession("update CARRIERS set REGION=99 where IND=:IND");
+    ds->setFieldValue("FNAME", QString::fromUtf8("Новое имя"));
+    try {
+        ds->post();
+        FAIL() << "a save over another session's committed change";
+    } catch (const SaveConflict& e) {
+        EXPECT_EQ(e.kind(), SaveConflict::Kind::Changed);
+        EXPECT_TRUE(OperatorMessage(e).startsWith(QString::fromUtf8("Запись изменена другим пользователем")));
+    }
+    EXPECT_EQ(ds->state(), DataSet::State::Edit);
+    EXPECT_EQ(ds->fieldValue("FNAME").toString(), QString::fromUtf8("Новое имя"));
+    EXPECT_EQ(regionInDb(), 99);
+    EXPECT_NE(nameInDb(ind), QString::fromUtf8("Новое имя"));
+
+    ds->cancel();
+    ds->refreshRecord();
+    ds->setFieldValue("FNAME", QString::fromUtf8("Новое имя"));
+    ds->post();
+    EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Новое имя"));
+    EXPECT_EQ(regionInDb(), 99);
+    // Consecutive saves of one session never conflict with themselves.
+    ds->setFieldValue("FNAME", QString::fromUtf8("Второе"));
+    ds->post();
+    EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Второе"));
+
+    {
+        Transaction hold(other, TransactionMode::ReadCommittedWriteNoWait);
+        Query q(other, hold, "update CARRIERS set FNAME='held' where IND=:IND");
+        q.bind("IND", ind);
+        q.execute();
+        ds->setFieldValue("FNAME", QString::fromUtf8("Третье"));
+        try {
+            ds->post();
+            FAIL() << "a save of a row another session holds";
+        } catch (const SaveConflict& e) {
+            EXPECT_EQ(e.kind(), SaveConflict::Kind::Locked);
+        }
+        EXPECT_EQ(ds->state(), DataSet::State::Edit);
+        hold.rollback();
+    }
+    ds->post(); // the same edit, once the other session let go
+    EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Третье"));
+
+    otherSession("delete from CARRIERS where IND=:IND");
+    ds->setFieldValue("FNAME", QString::fromUtf8("Четвертое"));
+    try {
+        ds->post();
+        FAIL() << "a save of a deleted row";
+    } catch (const SaveConflict& e) {
+        EXPECT_EQ(e.kind(), SaveConflict::Kind::Deleted);
+    }
+}

@@ -81,24 +81,79 @@ TEST(HistoryTriggers, InsertAndEveryTrackedChange) {
     EXPECT_EQ(historyOf(db, act).size(), rows.size());
 }
 
-TEST(ActKeyIndex, HandEnteredDuplicatesRefusedLandfillActsCoexist) {
+// The unique index knows an act by its key and its scanned payload, or, entered by hand, by its key and
+// time of weighing; copies, landfill and imported acts are not indexed. Every act of a vehicle with a
+// card shares the card's code as its key.
+TEST(ActKeyIndex, KnowsAnActByKeyAndPayloadOrWeighingTime) {
     ScratchDatabase s("idx3");
     Database& db = *s.db;
-    Transaction tx(db, TransactionMode::ReadCommittedWriteNoWait);
-    Query hand(db, tx, "insert into SCAN_DATA (DATAKEY, KEY_PART2) values (:K, :P)");
-    hand.bind("K", QString("RFID1abc"));
-    hand.bind("P", QString(""));
-    hand.execute();
-    try {
-        hand.execute();
-        FAIL() << "second hand-entered act with the same key";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains("SCAN_DATA_IDX3")) << e.message().toStdString();
+    const QDateTime nine(QDate(2024, 3, 5), QTime(9, 0)), ten(QDate(2024, 3, 5), QTime(10, 0));
+    struct Case {
+        const char* what;
+        QVariant part2; // null: a landfill or imported act
+        QDateTime when;
+        int options;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"hand entry at nine", QString(""), nine, 0, false},
+        {"hand entry at ten", QString(""), ten, 0, false},
+        {"hand entry at nine again", QString(""), nine, 0, true},
+        {"copy of the act at nine", QString(""), nine, 32, false},
+        {"second copy of the act at nine", QString(""), nine, 32, false},
+        {"scanned act 1", QString("3000001050320240900"), nine, 0, false},
+        {"scanned act 2 of the same card", QString("3000002050320241000"), ten, 0, false},
+        {"scanned act 1 again", QString("3000001050320240900"), nine, 0, true},
+        {"copy of scanned act 1", QString("3000001050320240900"), nine, 32, false},
+        {"landfill act", QVariant(), nine, 0, false},
+        {"landfill act again", QVariant(), nine, 0, false},
+    };
+    for (const Case& c : cases) {
+        Transaction tx(db, TransactionMode::ReadCommittedWriteNoWait);
+        Query insert(db, tx, "insert into SCAN_DATA (DATAKEY, KEY_PART2, FDATETIME, OPTIONS) values (:K, :P, :T, :O)");
+        insert.bind("K", QString("RFID1abc"));
+        insert.bind("P", c.part2);
+        insert.bind("T", c.when);
+        insert.bind("O", c.options);
+        try {
+            insert.execute();
+            tx.commit();
+            EXPECT_FALSE(c.refused) << c.what;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(c.refused) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("SCAN_DATA_IDX3")) << e.message().toStdString();
+        }
     }
-    Query landfill(db, tx, "insert into SCAN_DATA (DATAKEY) values ('RFID1abc')");
-    landfill.execute();
-    landfill.execute(); // KEY_PART2 null: landfill and imported acts of one card coexist
-    hand.bind("P", QString("3000001..."));
-    hand.execute(); // another scanned payload of the same card
+}
+
+// A hand-entered or copied act takes its landfill's legal entity, through which the register names the
+// landfill; moving an act to another landfill moves it along.
+TEST(ActLandfillEntity, FilledFromTheLandfillWhenNotGiven) {
+    ScratchDatabase s("urname");
+    Database& db = *s.db;
+    Transaction tx(db, TransactionMode::ReadCommittedWriteNoWait);
+    db.executeImmediate("insert into POLIGONS (IND, FNAME) values (501, 'A')");
+    db.executeImmediate("insert into POLIGONS (IND, FNAME) values (502, 'B')");
+    db.executeImmediate("insert into POLIGONS_REG (IND, FNAME, POLIGON) values (601, 'ООО А', 501)");
+    db.executeImmediate("insert into POLIGONS_REG (IND, FNAME, POLIGON) values (602, 'ООО Б', 502)");
+    Query insert(db, tx, "insert into SCAN_DATA (POLIGON, UR_NAME_ID) values (:P, :U) returning IND");
+    const auto entityOf = [&](const QVariant& ind) {
+        Query q(db, tx, "select UR_NAME_ID from SCAN_DATA where IND=:IND");
+        q.bind("IND", ind);
+        return q.scalar();
+    };
+    insert.bind("P", 501);
+    insert.bind("U", QVariant());
+    insert.execute();
+    const QVariant hand = insert.value(0);
+    EXPECT_EQ(entityOf(hand).toInt(), 601);
+    insert.bind("U", 999); // a landfill system names its own entity: kept
+    insert.execute();
+    const QVariant own = insert.value(0);
+    EXPECT_EQ(entityOf(own).toInt(), 999);
+    Query move(db, tx, "update SCAN_DATA set POLIGON=502 where IND=:IND");
+    move.bind("IND", hand);
+    move.execute();
+    EXPECT_EQ(entityOf(hand).toInt(), 602);
     tx.commit();
 }

@@ -280,12 +280,29 @@ BEGIN
 END^
 SET TERM ; ^
 
--- One act per key: a hand-entered act stores an empty KEY_PART2 and a scanned one its payload, so a
--- second such act with the same key is refused. Acts written by the landfills, imported acts and dump
--- copies leave KEY_PART2 null; their index value is null, and nulls never collide, so such acts may
--- share a vehicle card's code. Act keys are single-byte texts (codes, dates) to fit the key size.
+-- The landfill's legal entity, through which the register names the landfill: an act stored without
+-- one (entered by hand, copied) takes its landfill's, and an act moved to another landfill takes the
+-- new landfill's unless the same statement sets it.
+SET TERM ^ ;
+CREATE TRIGGER SCAN_DATA_BIU_UR_NAME FOR SCAN_DATA ACTIVE BEFORE INSERT OR UPDATE POSITION 2 AS
+BEGIN
+  IF (NEW.POLIGON IS NOT NULL AND (NEW.UR_NAME_ID IS NULL OR
+      (UPDATING AND NEW.POLIGON IS DISTINCT FROM OLD.POLIGON AND NEW.UR_NAME_ID IS NOT DISTINCT FROM OLD.UR_NAME_ID))) THEN
+    NEW.UR_NAME_ID = (SELECT FIRST 1 IND FROM POLIGONS_REG WHERE POLIGON = NEW.POLIGON ORDER BY IND);
+END^
+SET TERM ; ^
+
+-- The identity of an act, so that the same act is never stored twice. A vehicle with a card keys all
+-- its acts by the card's code, so the key alone is not the act:
+-- * an act read from a scanned act code: the key and the code's payload (KEY_PART2);
+-- * an act entered by hand (empty KEY_PART2): the key and the time of weighing;
+-- * copies (OPTIONS bit 32) and acts written by the landfills, imported acts and dump copies (KEY_PART2
+--   null) are not indexed: their value is null, and nulls never collide.
+-- Act keys are single-byte texts (codes, dates) to fit the key size.
 CREATE UNIQUE INDEX SCAN_DATA_IDX3 ON SCAN_DATA COMPUTED BY
-  (IIF(KEY_PART2 IS NULL, NULL, CAST(COALESCE(DATAKEY, '') || '#' || KEY_PART2 AS VARCHAR(451) CHARACTER SET WIN1251)));
+  (IIF(KEY_PART2 IS NULL OR BIN_AND(COALESCE(OPTIONS, 0), 32) > 0, NULL,
+       CAST(COALESCE(DATAKEY, '') || IIF(KEY_PART2 = '', '@' || CAST(FDATETIME AS VARCHAR(24)), '#' || KEY_PART2)
+            AS VARCHAR(451) CHARACTER SET WIN1251)));
 CREATE INDEX SCAN_DATA_DATAKEY ON SCAN_DATA (DATAKEY);
 CREATE INDEX SCAN_DATA_FDATETIME ON SCAN_DATA (FDATETIME);
 CREATE INDEX SCAN_DATA_CARRIER ON SCAN_DATA (CARRIER);
