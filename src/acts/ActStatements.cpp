@@ -1,13 +1,16 @@
 #include "acts/ActStatements.h"
 
+#include "acts/ActCodes.h"
+#include "talons/DayCount.h"
+
 namespace vorlan::acts {
 
 namespace {
 
-constexpr char kColumns[] =
-    "(INFO,OPTIONS,FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,TALON,CARRIER,POLIGON,INFAFROM,DATAKEY,KEY_PART2,"
-    "REGION,TARIF,USERID,GARBAGE_SOURCE)values (:INFO,:OPTIONS,:FDATETIME,:FIO,:GOS_NOMER,:BRUTTO,:TARA,:AKT_NUM,"
-    ":TALON,:CARRIER,:POLIGON,:INFAFROM,:DATAKEY,:KEY_PART2,:REGION,:TARIF,:USERID,:GARBAGE_SOURCE)";
+constexpr char kColumns[] = "INFO,OPTIONS,FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,TALON,CARRIER,POLIGON,INFAFROM,"
+                            "DATAKEY,KEY_PART2,REGION,TARIF,USERID,GARBAGE_SOURCE";
+constexpr char kValues[] = ":INFO,:OPTIONS,:FDATETIME,:FIO,:GOS_NOMER,:BRUTTO,:TARA,:AKT_NUM,:TALON,:CARRIER,:POLIGON,"
+                           ":INFAFROM,:DATAKEY,:KEY_PART2,:REGION,:TARIF,:USERID,:GARBAGE_SOURCE";
 
 } // namespace
 
@@ -22,12 +25,33 @@ QString ActUpdateSql() {
         "IS_SORT=:IS_SORT,SEND_TO_KESTRA=:SEND_TO_KESTRA,DEL=0 where ind=:IND");
 }
 QString ActInsertSql() {
-    return QStringLiteral("INSERT INTO SCAN_DATA ") + QLatin1String(kColumns) + QStringLiteral(" RETURNING IND");
+    return QStringLiteral("INSERT INTO SCAN_DATA (%1)values (%2) RETURNING IND")
+        .arg(QLatin1String(kColumns), QLatin1String(kValues));
 }
 
 QString ActInsertOrUpdateSql() {
-    return QStringLiteral("UPDATE OR INSERT INTO SCAN_DATA ") + QLatin1String(kColumns) +
-           QStringLiteral(" MATCHING (DATAKEY) RETURNING IND");
+    return QStringLiteral("UPDATE OR INSERT INTO SCAN_DATA (IND,%1)values (:IND,%2) MATCHING (IND) RETURNING IND")
+        .arg(QLatin1String(kColumns), QLatin1String(kValues));
+}
+
+ActIdentity IdentityOf(const talons::TKeyData& key) {
+    if (HasOption(key.Options, OPT_COPY) || key.DataKey.startsWith(u'X')) return ActIdentity::Unchecked;
+    return key.KeyPart2.isEmpty() ? ActIdentity::HandEntry : ActIdentity::ScannedCode;
+}
+
+std::optional<Statement> SameActStatement(const talons::TKeyData& key) {
+    const QString dataKey = key.DataKey.isNull() ? QStringLiteral("") : key.DataKey;
+    switch (IdentityOf(key)) {
+    case ActIdentity::ScannedCode:
+        return Statement{QStringLiteral("Select first 1 ind from SCAN_DATA where (DATAKEY=:DATAKEY)and(KEY_PART2=:KEY_PART2)"),
+                         {{QStringLiteral("DATAKEY"), dataKey}, {QStringLiteral("KEY_PART2"), key.KeyPart2}}};
+    case ActIdentity::HandEntry:
+        return Statement{
+            QStringLiteral("Select first 1 ind from SCAN_DATA where (DATAKEY=:DATAKEY)and(KEY_PART2='')and(FDATETIME=:FDATETIME)"),
+            {{QStringLiteral("DATAKEY"), dataKey}, {QStringLiteral("FDATETIME"), talons::DayCountToDateTime(key.DTScan)}}};
+    case ActIdentity::Unchecked: break;
+    }
+    return std::nullopt;
 }
 
 } // namespace vorlan::acts

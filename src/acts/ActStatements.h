@@ -1,15 +1,35 @@
 #pragma once
-// The act register's write statements: soft deletion, the update of an act's editable columns and the
-// insertion of a new act (plain, or updating the act with the same key).
+// The act register's write statements: soft deletion, the update of an act's editable columns, the
+// insertion of a new act (plain, or updating the same act already stored), and how an act about to be
+// stored is found again among the stored ones.
+
+#include "acts/ActListStatement.h"
+#include "talons/KeyData.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace vorlan::acts {
 
 QString ActDeleteSql();
 QString ActUpdateSql();
 QString ActInsertSql();
-// The insertion that updates the act with the same DATAKEY instead (used for one insertion at a time).
+// The insertion that updates the stored act whose IND the new row carries instead (used for one
+// insertion at a time, after the operator agreed to update the act found by SameActStatement).
 QString ActInsertOrUpdateSql();
+
+// How an act is known again. A vehicle with a card keys all its acts by the card's code, so the key
+// alone is not the act; the unique index SCAN_DATA_IDX3 holds the same identity.
+enum class ActIdentity {
+    ScannedCode, // the key and the scanned code's payload (KEY_PART2)
+    HandEntry,   // the key and the time of weighing (KEY_PART2 empty)
+    Unchecked,   // copies (OPTIONS bit 32) and keys beginning with "X": always stored as new acts
+};
+ActIdentity IdentityOf(const talons::TKeyData& key);
+
+// The statement that finds the stored act (first column IND) the key would store again; none when
+// the act is never checked.
+std::optional<Statement> SameActStatement(const talons::TKeyData& key);
 
 } // namespace vorlan::acts

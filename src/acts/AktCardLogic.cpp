@@ -12,6 +12,8 @@ QString AktValidationMessage(const AktCardValues& card, const std::function<bool
     if (card.fio.trimmed().isEmpty()) return QStringLiteral("Необходимо указать ФИО водителя");
     if (!card.poligon) return QStringLiteral("Необходимо заполнить полигон");
     if (!card.carrier) return QStringLiteral("Необходимо заполнить перевозчика");
+    // A net mass below zero is no delivery (both 0: the masses are not known yet).
+    if (card.brutto < card.tara) return QStringLiteral("Масса брутто не может быть меньше массы тары");
     return {};
 }
 

@@ -35,7 +35,7 @@ struct AktCardValues {
 };
 
 // The first failed check's message in the card's order, empty when every check passes. The plate
-// rule runs only when the plate is not empty.
+// rule runs only when the plate is not empty; the last check refuses a gross mass below the tare.
 QString AktValidationMessage(const AktCardValues& card, const std::function<bool()>& checkGosNomer);
 
 // The card read into a fresh key (entry and editing).

@@ -8,6 +8,7 @@
 #include "acts/TTalonTKOForm.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
+#include "db/SaveCheck.h"
 #include "db/TFDB.h"
 #include "talons/DecodeError.h"
 #include "refdata/GarbageSelectBox.h"
@@ -26,10 +27,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QToolButton>
 
 namespace vorlan::acts {
 
 namespace {
+
+constexpr int kCarrierRepresentative = 2; // interface type of a carrier's representative
 
 QString nonNull(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
@@ -51,6 +55,69 @@ void setActFields(db::DataSet& acts, const talons::TKeyData& key, int region) {
     acts.setFieldValue(QStringLiteral("TARIF"), int(key.Tarif));
     acts.setFieldValue(QStringLiteral("GARBAGE_SOURCE"), key.GARBAGE_SOURCE);
     acts.setFieldValue(QStringLiteral("REGION"), region);
+}
+
+enum class EditOutcome { Saved, Conflict, Failed };
+
+// Stores the key's values into the current act. A save refused because another user changed the act
+// since it was read leaves nothing written; the act is re-read so that the operator sees its new state.
+EditOutcome storeEditedAct(db::DataSet& acts, const talons::TKeyData& key, int region, QWidget* parent) {
+    if (acts.currentRow() < 0) return EditOutcome::Failed;
+    try {
+        acts.edit();
+        setActFields(acts, key, region);
+        acts.setFieldValue(QStringLiteral("P_USERID"), key.P_USERID);
+        acts.setFieldValue(QStringLiteral("IS_SORT"), key.is_sort);
+        acts.post();
+        return EditOutcome::Saved;
+    } catch (const db::SaveConflict& e) {
+        acts.cancel();
+        widgets::ShowDatabaseError(e, parent);
+        if (e.kind() == db::SaveConflict::Kind::Deleted) return EditOutcome::Failed;
+        try {
+            acts.refreshRecord();
+        } catch (const std::exception& refreshError) {
+            widgets::ShowDatabaseError(refreshError, parent);
+            return EditOutcome::Failed;
+        }
+        return EditOutcome::Conflict;
+    } catch (const std::exception& e) {
+        acts.cancel();
+        widgets::ShowDatabaseError(e, parent);
+        return EditOutcome::Failed;
+    }
+}
+
+// Puts the operator's entries back into a card that was filled from the act.
+void restoreCardEntries(TAkt_Form& card, const AktCardValues& entries) {
+    card.setValues(entries);
+    if (entries.poligon) card.PoligonBox->Select(*entries.poligon, QString()); // and its operators
+    card.selectOperator(entries.operatorId);
+}
+
+// Re-reads the current act after it was stored, so that the list shows what the database made of it.
+void refreshStoredAct(db::DataSet& acts, QWidget* parent) {
+    try {
+        acts.refreshRecord();
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, parent);
+    }
+}
+
+// Moves the grid's cursor to the data set's current act.
+void showCurrentAct(const db::DataSet& acts, widgets::DataGrid& grid) {
+    for (int row = 0; row < grid.rowCount(); ++row)
+        if (grid.sourceRow(row) == acts.currentRow()) grid.setCurrentRow(row);
+}
+
+// Makes the listed act with this IND the current one.
+void selectAct(db::DataSet& acts, widgets::DataGrid& grid, const QVariant& ind) {
+    for (int row = 0; row < acts.recordCount(); ++row)
+        if (acts.value(row, 0) == ind) {
+            acts.setCurrentRow(row);
+            showCurrentAct(acts, grid);
+            return;
+        }
 }
 
 } // namespace
@@ -77,14 +144,14 @@ QString TScanAktForm::FindCardQRCode(const QString& gos, int poligon, int carrie
 }
 
 bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
-    bool exists = false;
-    if (!key.DataKey.startsWith(u'X')) {
+    // The act already stored under the same identity, if any (never for copies).
+    QVariant sameAct;
+    if (const std::optional<Statement> same = SameActStatement(key)) {
         try {
-            db::Query q(m_fdb.database(), m_fdb.SelectTransaction2(),
-                        QStringLiteral("Select first 1 ind from SCAN_DATA where (DATAKEY=:DATAKEY)"));
-            q.bind(QStringLiteral("DATAKEY"), key.DataKey);
+            db::Query q(m_fdb.database(), m_fdb.SelectTransaction2(), same->sql);
+            for (const auto& [name, value] : same->params) q.bind(name, value);
             q.execute();
-            exists = q.next();
+            if (q.next()) sameAct = q.value(0);
             q.close();
             m_fdb.SelectTransaction2().commit();
         } catch (const std::exception& e) {
@@ -94,16 +161,17 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
         }
     }
     m_acts->setInsertSql(ActInsertSql());
-    if (exists) {
+    if (!sameAct.isNull()) {
         if (!widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"),
                                QMessageBox::Yes, QMessageBox::Question, this))
             return false;
-        m_acts->setInsertSql(ActInsertOrUpdateSql()); // for this insertion only
+        m_acts->setInsertSql(ActInsertOrUpdateSql()); // for this insertion only: updates exactly that act
     }
     const auto restore = qScopeGuard([this] { m_acts->setInsertSql(ActInsertSql()); });
     try {
         if (!m_acts->isActive()) m_acts->open();
         m_acts->append();
+        if (!sameAct.isNull()) m_acts->setFieldValue(QStringLiteral("IND"), sameAct);
         setActFields(*m_acts, key, m_fdb.CurrentUser.REGION);
         m_acts->setFieldValue(QStringLiteral("DATAKEY"), nonNull(key.DataKey));
         m_acts->setFieldValue(QStringLiteral("KEY_PART2"), nonNull(key.KeyPart2));
@@ -111,30 +179,25 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
         m_acts->post();
     } catch (const std::exception& e) {
         m_acts->cancel();
-        const QString text = QString::fromUtf8(e.what());
-        widgets::ShowError(QApplication::applicationDisplayName(),
-                           text.contains(QLatin1String("SCAN_DATA_IDX3")) ? QStringLiteral("Данный акт уже есть в базе")
-                                                                          : text,
-                           this);
+        if (QString::fromUtf8(e.what()).contains(QLatin1String("SCAN_DATA_IDX3")))
+            widgets::ShowError(QApplication::applicationDisplayName(), QStringLiteral("Данный акт уже есть в базе"), this);
+        else
+            widgets::ShowDatabaseError(e, this);
         return false;
+    }
+    // The stored row as the list shows it: the landfill and carrier names, the net mass.
+    if (!sameAct.isNull()) {
+        RefreshAktList(); // the updated act, listed once
+        selectAct(*m_acts, *DBGridEh1, sameAct);
+    } else {
+        refreshStoredAct(*m_acts, this);
+        showCurrentAct(*m_acts, *DBGridEh1);
     }
     return true;
 }
 
 bool TScanAktForm::UpdateAktFromKey(const talons::TKeyData& key) {
-    if (m_acts->currentRow() < 0) return false;
-    try {
-        m_acts->edit();
-        setActFields(*m_acts, key, m_fdb.CurrentUser.REGION);
-        m_acts->setFieldValue(QStringLiteral("P_USERID"), key.P_USERID);
-        m_acts->setFieldValue(QStringLiteral("IS_SORT"), key.is_sort);
-        m_acts->post();
-    } catch (const std::exception& e) {
-        m_acts->cancel();
-        widgets::ShowDatabaseError(e, this);
-        return false;
-    }
-    return true;
+    return storeEditedAct(*m_acts, key, m_fdb.CurrentUser.REGION, this) == EditOutcome::Saved;
 }
 
 void TScanAktForm::ManualEntry() {
@@ -192,26 +255,39 @@ void TScanAktForm::EditCurrentAkt() {
         widgets::ShowMessage(QStringLiteral("Данную запись редактировать нельзя"), this);
         return;
     }
-    TAkt_Form card(m_fdb, this);
-    card.setPicture(TAkt_Form::Picture::Act);
-    card.setWindowTitle(QStringLiteral("Редактирование талона вручную"));
-    card.setMainButton(QStringLiteral("Сохранить"), true);
-    card.setMonthVisible(false);
-    card.DataKey = m_acts->fieldValue(QStringLiteral("DATAKEY")).toString();
-    card.Vesy_ID = m_acts->fieldValue(QStringLiteral("VESY_ID")).toInt();
-    // Acts that came automatically from a database keep their weighing data.
-    card.setWeighingEditable(m_acts->fieldValue(QStringLiteral("INFAFROM")).toInt() != INFAFROM_DATABASE || super_edit);
-    fillCardFromCurrentAct(card);
-    connect(&card, &TAkt_Form::printRequested, this, [this, &card](int form) { printCard(card, form); });
-    const int result = widgets::ExecDialog(card);
-    if (result != TAkt_Form::Ok && result != TAkt_Form::Copy) return;
-    const AktCardValues values = card.values();
-    talons::TKeyData key = KeyFromCard(values);
-    key.DataKey = card.DataKey;
-    key.is_sort = values.sorting ? 1 : 0;
-    key.Options = EditedOptions(m_acts->fieldValue(QStringLiteral("OPTIONS")).toInt(), values.noPoligon, values.noCarrier);
-    if (!UpdateAktFromKey(key)) return;
-    if (result == TAkt_Form::Copy) CopyAkt();
+    // When another user changed the act meanwhile, the card opens again over the act as it is now,
+    // holding the operator's entries, so that he can compare and save them again or close the card.
+    std::optional<AktCardValues> entries;
+    for (;;) {
+        TAkt_Form card(m_fdb, this);
+        card.setPicture(TAkt_Form::Picture::Act);
+        card.setWindowTitle(QStringLiteral("Редактирование талона вручную"));
+        card.setMainButton(QStringLiteral("Сохранить"), true);
+        card.setMonthVisible(false);
+        card.DataKey = m_acts->fieldValue(QStringLiteral("DATAKEY")).toString();
+        card.Vesy_ID = m_acts->fieldValue(QStringLiteral("VESY_ID")).toInt();
+        // Acts that came automatically from a database keep their weighing data.
+        card.setWeighingEditable(m_acts->fieldValue(QStringLiteral("INFAFROM")).toInt() != INFAFROM_DATABASE ||
+                                 super_edit);
+        fillCardFromCurrentAct(card);
+        if (entries) restoreCardEntries(card, *entries);
+        connect(&card, &TAkt_Form::printRequested, this, [this, &card](int form) { printCard(card, form); });
+        const int result = widgets::ExecDialog(card);
+        if (result != TAkt_Form::Ok && result != TAkt_Form::Copy) return;
+        const AktCardValues values = card.values();
+        talons::TKeyData key = KeyFromCard(values);
+        key.DataKey = card.DataKey;
+        key.is_sort = values.sorting ? 1 : 0;
+        key.Options =
+            EditedOptions(m_acts->fieldValue(QStringLiteral("OPTIONS")).toInt(), values.noPoligon, values.noCarrier);
+        const EditOutcome outcome = storeEditedAct(*m_acts, key, m_fdb.CurrentUser.REGION, this);
+        if (outcome == EditOutcome::Conflict) {
+            entries = values;
+            continue;
+        }
+        if (outcome == EditOutcome::Saved && result == TAkt_Form::Copy) CopyAkt();
+        return;
+    }
 }
 
 void TScanAktForm::CopyAkt() {
@@ -237,10 +313,7 @@ void TScanAktForm::CopyAkt() {
     const QString dataKey = FindCardQRCode(act.GOS_NOMER, act.POLIGON, act.CARRIER);
     const talons::TKeyData key = CopyKeyOf(act, dataKey, m_fdb.CurrentUser.USERNAME, QDateTime::currentDateTime());
     if (!InsertAktFromKey(key, int(act.IND))) return;
-    // The copy is the current act now: open it for editing.
-    for (int row = 0; row < DBGridEh1->rowCount(); ++row)
-        if (DBGridEh1->sourceRow(row) == m_acts->currentRow()) DBGridEh1->setCurrentRow(row);
-    EditCurrentAkt();
+    EditCurrentAkt(); // the copy is the current act now
 }
 
 TAkt_Form* TScanAktForm::ShowAktCard(const talons::TKeyData& key) {
@@ -346,6 +419,15 @@ void TScanAktForm::AlignColumn(int column) {
 
 void TScanAktForm::onScanned() {
     const QString code = scanner.globalstring;
+    if (code.size() > talons::kMaxScannedTextLength) {
+        widgets::ShowWarning(QStringLiteral("Внимание"),
+                             QStringLiteral("Отсканированный текст слишком длинный (%1 символов): "
+                                            "коды актов и талонов не длиннее %2 символов")
+                                 .arg(code.size())
+                                 .arg(talons::kMaxScannedTextLength),
+                             this);
+        return;
+    }
     talons::TKeyData key;
     try {
         key.ParseKey(code, 0);
@@ -354,15 +436,23 @@ void TScanAktForm::onScanned() {
                              QStringLiteral("Отсканированный код не читается:\r\n") + QString::fromUtf8(e.what()), this);
         return;
     }
-    m_lastScan = {ClassifyScannedCode(code, key), key};
+    m_lastScan = {ClassifyScannedCode(key), key};
     if (m_lastScan.kind == ScannedCode::Nothing) return;
     emit codeScanned(m_lastScan.kind, m_lastScan.key);
-    if (m_lastScan.kind == ScannedCode::Act) {
-        ShowAktCard(key);
-        InsertAktFromKey(key, INFAFROM_SCANNED);
-    } else {
+    if (m_lastScan.kind == ScannedCode::Talon) {
         ShowTalonCard(key);
+        return;
     }
+    ShowAktCard(key);
+    // Storing a scanned act is entering an act: refused where the entry by hand is.
+    if (m_fdb.CurrentUser.INTERFASEID == kCarrierRepresentative || !Button3->isEnabled()) return;
+    if (!ScannedActIsComplete(key)) {
+        widgets::ShowWarning(QStringLiteral("Внимание"),
+                             QStringLiteral("В коде акта не прочитаны дата взвешивания или массы.\r\nАкт не сохранен."),
+                             this);
+        return;
+    }
+    InsertAktFromKey(key, INFAFROM_SCANNED);
 }
 
 } // namespace vorlan::acts

@@ -1,5 +1,6 @@
 #include "acts/ScannerCapture.h"
 
+#include "talons/DayCount.h"
 #include "talons/TextHelpers.h"
 
 #include <qnamespace.h>
@@ -26,9 +27,14 @@ ScannerCapture::Action ScannerCapture::key(int key, const QString& text) {
     return Action::PassOn;
 }
 
-ScannedCode ClassifyScannedCode(const QString& code, const talons::TKeyData& key) {
-    if (key.Talon.Talon.isEmpty()) return ScannedCode::Nothing;
-    return code.length() >= 50 ? ScannedCode::Act : ScannedCode::Talon;
+ScannedCode ClassifyScannedCode(const talons::TKeyData& key) {
+    if (key.isTalon) return key.Talon.Talon.isEmpty() ? ScannedCode::Nothing : ScannedCode::Talon;
+    return key.KeyPart2.isEmpty() ? ScannedCode::Nothing : ScannedCode::Act;
+}
+
+bool ScannedActIsComplete(const talons::TKeyData& key) {
+    return talons::IsValidDayCount(key.DTScan) && key.DTScan >= 1 && key.Brutto > 0 && key.Tara >= 0 &&
+           key.Brutto >= key.Tara;
 }
 
 } // namespace vorlan::acts

@@ -23,12 +23,17 @@ public:
     QString globalstring;      // the collected keys; after Complete the trimmed, repaired code
 };
 
-// What a scanned code is taken for.
+// What a scanned code is taken for, by what its reading found (not by its length: a talon code of a
+// municipal talon is longer than a vehicle card code, and act codes are longer still).
 enum class ScannedCode {
-    Nothing, // no talon number: the code is ignored
-    Act,     // 50 characters or more: an act code
-    Talon,   // fewer: a talon code
+    Nothing, // neither a talon number nor an act payload (a card code alone, an unknown text)
+    Act,     // a combined text that carries an act payload
+    Talon,   // a talon code with a talon number
 };
-ScannedCode ClassifyScannedCode(const QString& code, const talons::TKeyData& key);
+ScannedCode ClassifyScannedCode(const talons::TKeyData& key);
+
+// Whether an act read from a code may be stored: the payload gave the time of weighing and the masses
+// (gross above 0 and not below tare). A code whose fields could not be read is shown, never stored.
+bool ScannedActIsComplete(const talons::TKeyData& key);
 
 } // namespace vorlan::acts

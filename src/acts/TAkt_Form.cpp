@@ -9,6 +9,7 @@
 #include "refdata/GarbageSelectBox.h"
 #include "refdata/GosNomer.h"
 #include "talons/TextHelpers.h"
+#include "widgets/BalloonHint.h"
 #include "widgets/MessageBox.h"
 
 #include <QCheckBox>
@@ -26,7 +27,6 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace vorlan::acts {
@@ -218,7 +218,8 @@ void TAkt_Form::build() {
     });
     connect(CopyButton, &QPushButton::clicked, this, &TAkt_Form::CopyButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TAkt_Form::Button1Click);
-    for (QWidget* w : {static_cast<QWidget*>(Brutto), static_cast<QWidget*>(Tara), static_cast<QWidget*>(Txt_Info)})
+    for (QWidget* w : {static_cast<QWidget*>(Brutto), static_cast<QWidget*>(Tara), static_cast<QWidget*>(Txt_Info),
+                       static_cast<QWidget*>(DT)})
         w->installEventFilter(this);
 }
 
@@ -283,9 +284,8 @@ bool TAkt_Form::CheckGosNomer() {
     GOS_NOMER->setPalette(palette);
     if (!valid) {
         GOS_NOMER->setFocus();
-        QToolTip::showText(GOS_NOMER->mapToGlobal(QPoint(GOS_NOMER->width() / 2, 0)),
-                           QStringLiteral("<b>Внимание !</b><br>Гос номер машины указан не верно"), GOS_NOMER, {},
-                           kBalloonMs);
+        widgets::ShowBalloonHint(GOS_NOMER, QStringLiteral("Внимание !"), QStringLiteral("Гос номер машины указан не верно"),
+                                 kBalloonMs);
     }
     Button1->setEnabled(true);
     return valid;
@@ -360,6 +360,14 @@ bool TAkt_Form::eventFilter(QObject* watched, QEvent* event) {
         auto* spin = static_cast<QSpinBox*>(watched);
         if (ClearsOnEnter(spin->text()))
             if (auto* edit = spin->findChild<QLineEdit*>()) edit->clear();
+    }
+    if (event->type() == QEvent::KeyPress && watched == DT) {
+        // Tab leaves the date-time editor instead of walking through its five sections.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            focusNextPrevChild(key == Qt::Key_Tab);
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyPress && watched == Txt_Info) {
         const int key = static_cast<QKeyEvent*>(event)->key();

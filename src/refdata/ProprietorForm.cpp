@@ -206,6 +206,8 @@ void TProprietorForm::DeleteButtonClick() {
 }
 
 void TProprietorForm::RefreshButtonClick() {
+    // A row still being typed is stored first; when it cannot be, it stays on screen to be corrected.
+    if (!postPending()) return;
     db::DataSet& ds = m_fdb.Proprietor();
     try {
         ds.close();

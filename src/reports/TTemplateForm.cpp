@@ -235,6 +235,7 @@ void TTemplate_form::showEvent(QShowEvent* event) {
 }
 
 void TTemplate_form::RefreshList() {
+    if (!postPending()) return; // a version being typed is stored first, never dropped
     const std::optional<QDate> date =
         DT1Check->isChecked() ? std::optional<QDate>(DT1->date()) : std::nullopt;
     const TemplateListStatement s = BuildTemplateListStatement(date, Edit1->text());

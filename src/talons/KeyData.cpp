@@ -2,6 +2,7 @@
 
 #include "talons/Base64Url.h"
 #include "talons/DayCount.h"
+#include "talons/DecodeError.h"
 #include "talons/Payload.h"
 #include "talons/TextHelpers.h"
 
@@ -76,6 +77,9 @@ void TKeyData::clear() {
 
 bool TKeyData::ParseKey(const QString& key, int Current_poligon, const KeyReadingContext& context) {
     clear();
+    if (key.size() > kMaxScannedTextLength)
+        throw DecodeError("the text is " + std::to_string(key.size()) + " characters long; no code is longer than " +
+                          std::to_string(kMaxScannedTextLength));
     if (key.size() < 20) return false;
 
     if (key.startsWith(QLatin1String("TALON"))) {

@@ -26,6 +26,10 @@ struct KeyReadingContext {
     QDateTime currentTime() const { return now ? now() : QDateTime::currentDateTime(); }
 };
 
+// No code this system prints is longer (a combined act text is at most a 200-character key, "#" and
+// a 250-character payload); a longer text is refused before it is decoded.
+constexpr qsizetype kMaxScannedTextLength = 512;
+
 struct TKeyData {
     QString DataKey;  // the talon code, the card code, or the key before "#"
     QString KeyPart2; // combined text: the kind character and everything after "#"
@@ -64,9 +68,9 @@ struct TKeyData {
     void clear();
 
     // Classifies and reads a scanned text; Current_poligon is the landfill of the scanning place
-    // (0 when not known). Returns whether the text was recognised. Throws DecodeError when a
-    // talon code, a card code or a packed payload is not Base64URL (the record is then partly
-    // filled and must not be used).
+    // (0 when not known). Returns whether the text was recognised. Throws DecodeError when the
+    // text is longer than kMaxScannedTextLength, or when a talon code, a card code or a packed
+    // payload is not Base64URL (the record is then partly filled and must not be used).
     bool ParseKey(const QString& key, int Current_poligon,
                   const KeyReadingContext& context = KeyReadingContext::Workstation());
 

@@ -3,6 +3,10 @@
 #include "RegisterFixture.h"
 
 #include "acts/AktCardLogic.h"
+#include "acts/ActCodes.h"
+#include "acts/PrintMeasureAkt.h"
+#include "acts/ScannerCapture.h"
+#include "talons/TalonCodes.h"
 #include "acts/TAkt_Form.h"
 #include "acts/TTalonTKOForm.h"
 #include "db/DataSet.h"
@@ -14,6 +18,7 @@
 #include "reports/engine/ReportPreview.h"
 #include "talons/TextHelpers.h"
 #include "talons/DayCount.h"
+#include "widgets/BalloonHint.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -27,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -67,6 +73,10 @@ TEST(AktCardLogic, ValidationStopsAtTheFirstFailureInOrder) {
         {"no driver", [](AktCardValues& v) { v.fio = " "; v.carrier.reset(); }, true, "Необходимо указать ФИО водителя"},
         {"no landfill", [](AktCardValues& v) { v.poligon.reset(); v.carrier.reset(); }, true, "Необходимо заполнить полигон"},
         {"no carrier", [](AktCardValues& v) { v.carrier.reset(); }, true, "Необходимо заполнить перевозчика"},
+        {"gross below tare", [](AktCardValues& v) { v.brutto = 5000; v.tara = 9000; }, true,
+         "Масса брутто не может быть меньше массы тары"},
+        {"gross equals tare", [](AktCardValues& v) { v.brutto = 9000; v.tara = 9000; }, true, ""},
+        {"masses not known yet", [](AktCardValues& v) { v.brutto = 0; v.tara = 0; }, true, ""},
     };
     for (const Case& c : cases) {
         AktCardValues v = validCard();
@@ -200,6 +210,33 @@ TEST_F(AktCardTest, FieldsNormaliseAsTheOperatorLeavesThem) {
     card.GOS_NOMER->setText("А123ВС63");
     EXPECT_TRUE(card.CheckGosNomer());
     EXPECT_EQ(card.GOS_NOMER->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+// Leaving the plate field with a wrong plate shows the balloon over the field, even though the check
+// moves the focus back to it; Tab leaves the date-time editor in one step.
+TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
+    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    TAkt_Form card(*fdb);
+    card.setWeighingEditable(true);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+    card.GOS_NOMER->setFocus();
+    for (const QChar c : QStringLiteral("А12ВС63"))
+        QTest::sendKeyEvent(QTest::Click, card.GOS_NOMER, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(card.GOS_NOMER, Qt::Key_Tab);
+    QApplication::processEvents();
+    QWidget* balloon = widgets::BalloonHintOf(card.GOS_NOMER);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->findChild<QLabel*>("BalloonTitle")->text(), QStringLiteral("Внимание !"));
+    EXPECT_EQ(balloon->findChild<QLabel*>("BalloonText")->text(), QStringLiteral("Гос номер машины указан не верно"));
+    EXPECT_TRUE(card.GOS_NOMER->hasFocus());
+    EXPECT_LE(balloon->geometry().bottom(), card.GOS_NOMER->mapToGlobal(QPoint(0, 0)).y());
+
+    card.DT->setFocus();
+    QTest::keyClick(card.DT, Qt::Key_Tab);
+    EXPECT_FALSE(card.DT->hasFocus());
 }
 
 TEST_F(AktCardTest, ManualEntryStoresTheCardAsANewAct) {
@@ -435,6 +472,203 @@ TEST_F(AktCardTest, PrintButtonShowsTheWeighingActOfTheCard) {
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(previews[0].startsWith(QStringLiteral("АКТ взвешивания № ") + talons::PadZeroLeft(aktNum, 6)))
         << previews[0].toStdString();
+}
+
+// Types a scanner's text into the register: the prefix, the code and Enter.
+void scan(TScanAktForm& form, const QString& code) {
+    QWidget* target = form.grid()->view();
+    QTest::keyClick(target, '/');
+    for (const QChar c : code) QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+// The act code printed on the weighing act of a vehicle with a card: its key is the card's code.
+QString printedActCode(const QString& cardCode, const QString& aktNum, const QDateTime& when, int brutto, int tara) {
+    acts::TMeasure ms;
+    ms.AKT_NUM = aktNum;
+    ms.DT = when;
+    ms.FIO = QStringLiteral("Петров П.П.");
+    ms.GOS_NOMER = QStringLiteral("Н123НН63");
+    ms.Brutto = brutto;
+    ms.TARA = tara;
+    ms.POLIGON = 1;
+    return acts::MeasureActCode(ms, cardCode, u'.');
+}
+
+// A scanned text is taken for what its reading found: a talon code (longer than 50 characters) opens
+// the talon card and stores nothing; act codes of one vehicle (sharing its card's code as their key)
+// are separate acts; the same paper act scanned again asks before updating exactly that act; a code
+// whose date or masses cannot be read is shown, never stored; a carrier's representative stores nothing.
+TEST_F(AktCardTest, ScannedTextsAreStoredByWhatTheyCarry) {
+    talons::TRFIDData vehicle;
+    vehicle.IND = 9001;
+    vehicle.KontragentID = 1;
+    vehicle.Region = 63;
+    vehicle.Poligon[0] = 1;
+    vehicle.GosNomer = QStringLiteral("Н123НН63");
+    const QString card = vehicle.EncodeToString(11);
+    const QString where = QStringLiteral(" from SCAN_DATA where DATAKEY='%1'").arg(card);
+    const QDateTime nine(vorlan::testing::monthStart(), QTime(9, 0)), ten = nine.addSecs(3600);
+    const QString first = printedActCode(card, "501", nine, 15000, 7000);
+    const QString second = printedActCode(card, "502", ten, 16000, 7100);
+    ASSERT_GT(first.size(), 91);
+    auto form = openAll();
+    const int acts = value("select count(*) from SCAN_DATA").toInt();
+
+    talons::TNewTalonData talon;
+    talon.KontragentID = 1;
+    talon.PoligonID = 1;
+    talon.Region = 27;
+    talon.TalonDT = talons::DateToDayCount(vorlan::testing::monthStart());
+    talon.Talon = QStringLiteral("000045");
+    const QString talonCode = talon.EncodeToString(7);
+    ASSERT_GE(talonCode.size(), 50);
+    {
+        MessageInterceptor messages;
+        scan(*form, talonCode);
+        EXPECT_EQ(form->lastScan().kind, acts::ScannedCode::Talon);
+        EXPECT_TRUE(messages.requests().isEmpty());
+        EXPECT_EQ(value("select count(*) from SCAN_DATA").toInt(), acts);
+    }
+    {
+        MessageInterceptor messages;
+        scan(*form, first);
+        scan(*form, second);
+        EXPECT_TRUE(messages.requests().isEmpty()) << messages.requests().value(0).text.toStdString();
+        EXPECT_EQ(value("select count(*)" + where).toInt(), 2);
+        EXPECT_EQ(value("select BRUTTO" + where + " and AKT_NUM='000501'").toInt(), 15000);
+        EXPECT_EQ(value("select INFAFROM" + where + " and AKT_NUM='000502'").toInt(), acts::INFAFROM_SCANNED);
+    }
+    fdb->execEdit(QStringLiteral("update SCAN_DATA set BRUTTO=1 where DATAKEY='%1'").arg(card));
+    {
+        MessageInterceptor no({QMessageBox::No});
+        scan(*form, first);
+        ASSERT_EQ(no.requests().size(), 1);
+        EXPECT_EQ(no.requests()[0].text, QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"));
+        EXPECT_EQ(value("select sum(BRUTTO)" + where).toInt(), 2);
+    }
+    {
+        MessageInterceptor yes({QMessageBox::Yes});
+        scan(*form, first);
+        ASSERT_EQ(yes.requests().size(), 1);
+        EXPECT_EQ(value("select count(*)" + where).toInt(), 2);
+        EXPECT_EQ(value("select BRUTTO" + where + " and AKT_NUM='000501'").toInt(), 15000);
+        EXPECT_EQ(value("select BRUTTO" + where + " and AKT_NUM='000502'").toInt(), 1); // the other act untouched
+    }
+    {
+        // Gross below tare in the code: shown, refused.
+        MessageInterceptor messages;
+        scan(*form, printedActCode(card, "503", ten.addSecs(600), 5000, 9000));
+        EXPECT_EQ(form->lastScan().kind, acts::ScannedCode::Act);
+        ASSERT_EQ(messages.requests().size(), 1);
+        EXPECT_TRUE(messages.requests()[0].text.contains(QStringLiteral("Акт не сохранен")));
+        EXPECT_EQ(value("select count(*)" + where).toInt(), 2);
+    }
+    {
+        MessageInterceptor messages;
+        scan(*form, QString(600, u'7'));
+        ASSERT_EQ(messages.requests().size(), 1);
+        EXPECT_TRUE(messages.requests()[0].text.startsWith(QStringLiteral("Отсканированный текст слишком длинный")));
+    }
+    form.reset();
+    fdb->CurrentUser.INTERFASEID = 2; // a carrier's representative
+    auto carrierForm = openAll();
+    MessageInterceptor messages;
+    scan(*carrierForm, printedActCode(card, "504", ten.addSecs(1200), 12000, 7000));
+    EXPECT_EQ(carrierForm->lastScan().kind, acts::ScannedCode::Act);
+    EXPECT_EQ(value("select count(*)" + where).toInt(), 2);
+    EXPECT_EQ(value("select count(*) from SCAN_DATA").toInt(), acts + 2);
+    fdb->execEdit(QStringLiteral("delete from SCAN_DATA where DATAKEY='%1'").arg(card));
+}
+
+// Every act entered by hand for a vehicle with a card takes the card's code as its key: two entries at
+// different times and a copy are three acts, stored without the duplicate question; the same weighing
+// time again is the same act. A hand-entered act shows its landfill and net mass at once.
+TEST_F(AktCardTest, HandEntriesAndCopiesOfACardedVehicleAreSeparateActs) {
+    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    fdb->execEdit("insert into REESTR_AVTO (GOS_NOMER, CARRIER, POLIGON1, QRCODE) values "
+                  "('Р777РР63', 1, 1, 'RFID1HANDTEST')");
+    const QString where = QStringLiteral(" from SCAN_DATA where DATAKEY='RFID1HANDTEST'");
+    const QDateTime nine(vorlan::testing::monthStart(), QTime(9, 0));
+    auto form = openAll();
+    QList<widgets::MessageRequest> asked;
+    const auto enter = [&](const QDateTime& when, int brutto) {
+        MessageInterceptor messages({QMessageBox::No});
+        DialogInterceptor answer([&](QDialog& d) {
+            auto& card = static_cast<TAkt_Form&>(d);
+            card.TalonEdit->setText("000077");
+            card.AKT_NUM->setText("77");
+            card.GOS_NOMER->setText("Р777РР63");
+            card.FIO->setText("Сидоров С.С.");
+            card.PoligonBox->Select(1, QString());
+            card.KontragentBox->Select(1, QString());
+            card.DT->setDateTime(when);
+            card.Brutto->setValue(brutto);
+            card.Tara->setValue(8000);
+            card.Button1->click();
+        });
+        form->ManualEntry();
+        asked += messages.requests();
+    };
+    enter(nine, 15000);
+    EXPECT_FALSE(form->acts().fieldValue("POLIGONName").toString().isEmpty()); // named at once, no refresh
+    EXPECT_EQ(form->acts().fieldValue("VES").toInt(), 7000);
+    EXPECT_FALSE(value("select UR_NAME_ID" + where).isNull());
+    enter(nine.addSecs(3600), 16000);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(value("select count(*)" + where).toInt(), 2);
+    enter(nine, 17000); // the same weighing time: the same act, the operator declines to update it
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"));
+    EXPECT_EQ(value("select count(*)" + where).toInt(), 2);
+
+    form->RefreshAktList();
+    selectRow(*form, "Р777РР63");
+    MessageInterceptor messages;
+    DialogInterceptor closeCopy([](QDialog& d) { d.reject(); });
+    form->CopyAkt();
+    EXPECT_TRUE(messages.requests().isEmpty()) << messages.requests().value(0).text.toStdString();
+    EXPECT_EQ(value("select count(*)" + where).toInt(), 3);
+    EXPECT_FALSE(form->acts().fieldValue("POLIGONName").toString().isEmpty());
+    fdb->execEdit("delete from SCAN_DATA where DATAKEY='RFID1HANDTEST'");
+    fdb->execEdit("delete from REESTR_AVTO where QRCODE='RFID1HANDTEST'");
+}
+
+// Saving an act that another user changed meanwhile is refused with the operator's message; the card
+// opens again over the act as it is now, with the operator's entries, and saving it then stores them.
+TEST_F(AktCardTest, StaleSaveOfAnActKeepsTheOperatorsEntries) {
+    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    auto form = openAll();
+    fdb->execEdit("update SCAN_DATA set GOS_NOMER='С001СС63', AKT_NUM='9' where GOS_NOMER='ТЕСТ1'");
+    form->RefreshAktList();
+    selectRow(*form, "С001СС63");
+    const QString where = QStringLiteral(" from SCAN_DATA where GOS_NOMER='С001СС63'");
+    int opened = 0;
+    QString commentOnReopen;
+    int bruttoOnReopen = 0;
+    MessageInterceptor messages;
+    DialogInterceptor answer([&](QDialog& d) {
+        auto& card = static_cast<TAkt_Form&>(d);
+        if (++opened == 1) {
+            // Another workstation stores new masses while this card is open.
+            fdb->execEdit("update SCAN_DATA set BRUTTO=30000, TARA=9999 where GOS_NOMER='С001СС63'");
+            card.Txt_Info->setPlainText("моя правка");
+        } else {
+            commentOnReopen = card.Txt_Info->toPlainText();
+            bruttoOnReopen = card.Brutto->value();
+        }
+        card.Button1->click();
+    });
+    form->EditCurrentAkt();
+    EXPECT_EQ(opened, 2);
+    ASSERT_FALSE(messages.requests().isEmpty());
+    EXPECT_TRUE(messages.requests()[0].text.startsWith(QStringLiteral("Запись изменена другим пользователем")))
+        << messages.requests()[0].text.toStdString();
+    EXPECT_EQ(commentOnReopen, QStringLiteral("моя правка"));
+    EXPECT_EQ(bruttoOnReopen, 12000); // the operator's entries, not the other user's
+    EXPECT_EQ(value("select INFO" + where).toString(), QStringLiteral("моя правка"));
+    fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ1', AKT_NUM=null, INFO=null, BRUTTO=12000, TARA=8000 "
+                  "where GOS_NOMER='С001СС63'");
 }
 
 } // namespace

@@ -159,16 +159,19 @@ private:
         m_summary.carriers = int(m_carriers.size());
     }
 
-    // Rights of the demo users: the administrator may do everything the windows offer; an operator works the
-    // act register and the reference lists without correcting weighing data.
+    // Rights of the demo users: the administrator reaches every window the program has (the reference
+    // lists, the vehicle registry, the administration menu with the templates) and may do everything they
+    // offer; an operator works the act register and the reference lists, entering and correcting acts
+    // (the act card's weighing fields need "super_edit.7"). Extend the administrator's list as windows
+    // are added to the main menu.
     static QString rightsOf(int type) {
         if (type == 0)
             return QStringLiteral("all(super_edit.7,massive_record_upate.6,sub_contractor.6),"
-                                  "startform(directory.6,mnproprietor.6,kontrprom.6,avtoreg.6),"
+                                  "startform(directory.6,mnproprietor.6,kontrprom.6,avtoreg.6,n3.6,reporttempl.6),"
                                   "scanaktform(chk_showdeleted.6,chk_dublicate.6),takt_form(copybutton.7,printakt.6)");
         if (type == 1)
-            return QStringLiteral("startform(directory.6,mnproprietor.6,avtoreg.6),scanaktform(chk_dublicate.6),"
-                                  "takt_form(printakt.6)");
+            return QStringLiteral("all(super_edit.7),startform(directory.6,mnproprietor.6,avtoreg.6),"
+                                  "scanaktform(chk_dublicate.6),takt_form(printakt.6)");
         return {};
     }
 
