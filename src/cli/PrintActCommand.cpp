@@ -1,6 +1,7 @@
 // print-act: prints the weighing act of one act to a PDF file with the template the program would
 // choose, for checking templates by eye and for tests.
 #include "cli/Commands.h"
+#include "cli/SignalStop.h"
 
 #include "acts/PrintMeasureAkt.h"
 #include "db/DbError.h"
@@ -55,6 +56,9 @@ std::optional<PrintActOptions> parseOptions(const QStringList& args) {
 }
 
 int printAct(db::TFDB& fdb, const PrintActOptions& o) {
+    reports::Report report;
+    SignalStop stopOnSignal;
+    stopOnSignal.onSignal([&report] { report.requestStop(); });
     refdata::LoadCarrierCach(fdb);
     reports::TemplateStore store(fdb);
     store.LoadDocumentCache();
@@ -63,12 +67,12 @@ int printAct(db::TFDB& fdb, const PrintActOptions& o) {
         printErr(QStringLiteral("Акт %1 не найден").arg(o.ind));
         return 1;
     }
-    reports::Report report;
     QString error;
     if (!acts::PrepareMeasureAkt(fdb, store, report, *ms, false, &error,
-                                 talons::WorkstationDecimalSeparator())) {
-        printErr(error);
-        return 1;
+                                 talons::WorkstationDecimalSeparator()) ||
+        stopOnSignal.signal()) {
+        printErr(stopOnSignal.signal() ? stopOnSignal.message() : error);
+        return stopOnSignal.signal() ? stopOnSignal.exitStatus() : 1;
     }
     const auto document = report.preparedDocument();
     if (!reports::exportPdf(*document, o.out, {}, &error)) {

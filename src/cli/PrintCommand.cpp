@@ -1,6 +1,7 @@
 // print: prepares the stored template of a key valid on a date with the given variables and writes
 // the PDF, for scheduled printing and for checking templates.
 #include "cli/Commands.h"
+#include "cli/SignalStop.h"
 
 #include "db/DbError.h"
 #include "db/TFDB.h"
@@ -106,21 +107,32 @@ bool setVariables(reports::Report& report, const PrintOptions& o) {
     return true;
 }
 
+// --var values are text a user typed: they are ordinary variables, which a template query binds as
+// :PARAM and never pastes as {NAME}.
 int printReport(db::TFDB& fdb, const PrintOptions& o) {
+    reports::Report report;
+    SignalStop stopOnSignal;
+    stopOnSignal.onSignal([&report] { report.requestStop(); });
+    const auto stopped = [&stopOnSignal] {
+        printErr(stopOnSignal.message());
+        return stopOnSignal.exitStatus();
+    };
     refdata::LoadCarrierCach(fdb);
     reports::TemplateStore store(fdb);
     store.LoadDocumentCache();
-    reports::Report report;
     QString error;
     if (!store.LoadReport(o.key, report, o.date, &error)) {
+        if (stopOnSignal.signal()) return stopped();
         printErr(error);
         return 1;
     }
     if (!setVariables(report, o)) return 2;
     if (!report.prepare()) {
+        if (stopOnSignal.signal()) return stopped();
         printErr(report.errorString());
         return 1;
     }
+    if (stopOnSignal.signal()) return stopped();
     const auto document = report.preparedDocument();
     if (!reports::exportPdf(*document, o.pdf, {}, &error)) {
         printErr(error);

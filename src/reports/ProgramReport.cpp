@@ -1,11 +1,15 @@
 #include "reports/ProgramReport.h"
 
+#include "db/CancelOperation.h"
 #include "db/Numeric.h"
 #include "db/Query.h"
 #include "db/TFDB.h"
 #include "db/Transaction.h"
 #include "refdata/Spravochnik.h"
 #include "reports/engine/Report.h"
+
+#include <condition_variable>
+#include <mutex>
 
 namespace vorlan::reports {
 namespace {
@@ -25,13 +29,19 @@ QStringList fieldNames(const db::Query& query) {
 
 } // namespace
 
-std::unique_ptr<IReportDataSource> FirebirdQueryRunner::run(const QString& sql, const QVariantMap& params) {
+FirebirdQueryRunner::FirebirdQueryRunner(db::Database& database, db::Transaction& tx)
+    : db_(database), tx_(tx) {}
+
+FirebirdQueryRunner::~FirebirdQueryRunner() = default;
+
+std::unique_ptr<MemoryDataSource> FirebirdQueryRunner::fetch(const QString& sql, const QVariantMap& params,
+                                                             qint64 maxRows) {
     db::Query query(db_, tx_, sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         if (query.hasParam(it.key())) query.bind(it.key(), it.value());
     query.execute();
     auto rows = std::make_unique<MemoryDataSource>(fieldNames(query));
-    while (query.next()) {
+    while ((maxRows <= 0 || rows->rowCount() <= maxRows) && query.next()) {
         QVariantList row = query.takeRow();
         for (QVariant& value : row)
             value = scriptValue(value);
@@ -40,6 +50,48 @@ std::unique_ptr<IReportDataSource> FirebirdQueryRunner::run(const QString& sql, 
     query.close();
     tx_.commit();
     return rows;
+}
+
+std::unique_ptr<IReportDataSource> FirebirdQueryRunner::run(const QString& sql, const QVariantMap& params,
+                                                            const QueryContext& context) {
+    if (!context.idle) return fetch(sql, params, context.maxRows);
+    if (!worker_) {
+        worker_ = std::make_unique<QThreadPool>();
+        worker_->setMaxThreadCount(1);
+    }
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::unique_ptr<MemoryDataSource> rows;
+    std::exception_ptr failure;
+    worker_->start([&] {
+        std::unique_ptr<MemoryDataSource> result;
+        std::exception_ptr error;
+        try {
+            result = fetch(sql, params, context.maxRows);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        rows = std::move(result);
+        failure = error;
+        done = true;
+        finished.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; })) break;
+        }
+        context.idle();
+    }
+    worker_->waitForDone();
+    if (failure) std::rethrow_exception(failure);
+    return rows;
+}
+
+void FirebirdQueryRunner::cancel() {
+    db::cancelOperation(db_);
 }
 
 std::shared_ptr<FirebirdQueryRunner> makeQueryRunner(db::TFDB& fdb) {

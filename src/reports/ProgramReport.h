@@ -6,6 +6,8 @@
 #include "reports/engine/DataSource.h"
 #include "reports/engine/ExpressionEngine.h"
 
+#include <QThreadPool>
+
 #include <memory>
 
 namespace vorlan::db {
@@ -19,18 +21,29 @@ namespace vorlan::reports {
 class Report;
 
 // Runs a template's query on `tx` (the program's read transaction) with the
-// values bound by name; every row is read, then the transaction is committed
-// (read committed: nothing needs to stay open). NUMERIC values come as
-// doubles. Database errors are thrown as db::DbError with the server's text.
+// values bound by name; the rows are read (up to the limit and one more), then
+// the transaction is committed (read committed: nothing needs to stay open).
+// NUMERIC values come as doubles. Database errors are thrown as db::DbError
+// with the server's text. When the caller gives an idle call (a preparation
+// with a "Стоп" window), the statement runs on a worker thread while the
+// calling thread keeps calling it; the calling thread does no database work
+// meanwhile, so the connection is used by one thread at a time. cancel()
+// stops the running statement from any thread.
 class FirebirdQueryRunner final : public IQueryRunner {
 public:
-    FirebirdQueryRunner(db::Database& database, db::Transaction& tx) : db_(database), tx_(tx) {}
+    FirebirdQueryRunner(db::Database& database, db::Transaction& tx);
+    ~FirebirdQueryRunner() override;
 
-    std::unique_ptr<IReportDataSource> run(const QString& sql, const QVariantMap& params) override;
+    std::unique_ptr<IReportDataSource> run(const QString& sql, const QVariantMap& params,
+                                           const QueryContext& context) override;
+    void cancel() override;
 
 private:
+    std::unique_ptr<MemoryDataSource> fetch(const QString& sql, const QVariantMap& params, qint64 maxRows);
+
     db::Database& db_;
     db::Transaction& tx_;
+    std::unique_ptr<QThreadPool> worker_;
 };
 
 // A runner on the data module's connection and read transaction.

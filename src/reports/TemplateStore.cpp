@@ -4,9 +4,11 @@
 #include "db/Query.h"
 #include "db/TFDB.h"
 #include "reports/TemplateFile.h"
+#include "reports/engine/PreparationWindow.h"
 #include "reports/engine/Report.h"
 #include "widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QIODevice>
 
@@ -145,6 +147,9 @@ bool TemplateStore::LoadFileToReport_Template(int id, const QString& path, QStri
 void TemplateStore::SetupReport(Report& report) const {
     report.setQueryRunner(runner_);
     report.setCounterpartyLookup(makeCounterpartyLookup(fdb_));
+    // In the program's windows a long preparation offers "Стоп".
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        report.setPreparationObserver(std::make_shared<PreparationWindow>());
 }
 
 } // namespace vorlan::reports

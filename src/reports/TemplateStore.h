@@ -60,8 +60,8 @@ public:
     // are not in memory yet reads them; a version without bytes is read again next time.
     int FindReport(const QString& ReportName, const QDate& Fdate);
 
-    // Loads the version in force on `Fdate` into `report` (with the program's
-    // query runner and counterparty lookup) and sets its tag to the version's ID.
+    // Loads the version in force on `Fdate` into `report` (with SetupReport's
+    // services) and sets its tag to the version's ID.
     // On failure shows "Документ не найден", or the template's error when the
     // stored bytes do not load, and returns false.
     bool GetReport(const QString& ReportName, Report& report, const QDate& Fdate);
@@ -80,7 +80,8 @@ public:
     // in `error` and nothing written, when the file is refused or unreadable.
     bool LoadFileToReport_Template(int id, const QString& path, QString* error = nullptr);
 
-    // Installs the program's query runner and counterparty lookup into `report`.
+    // Installs the program's query runner and counterparty lookup into `report`,
+    // and in a program with windows the "Стоп" window of long preparations.
     void SetupReport(Report& report) const;
 
 private:

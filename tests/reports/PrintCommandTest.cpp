@@ -4,9 +4,13 @@
 #include "ReportTestSupport.h"
 #include "StoreTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +27,31 @@ const QByteArray kCountTemplate = R"(<report name="Проба">
   </reportTitle>
 </report>)";
 
+// Pastes the variable GOS_NOMER into its query: --var text must be refused there.
+const QByteArray kPastingTemplate = R"(<report name="Проба">
+  <variable name="GOS_NOMER" type="text">А123ВС27</variable>
+  <query name="Users">
+    <sql>select U.USERNAME, U.HASH from USERS U where U.USERNAME = '{GOS_NOMER}'</sql>
+  </query>
+  <masterData name="Rows" dataset="Users" height="8">
+    <text name="User" left="0" top="0" width="180" height="8">[Users.USERNAME] [Users.HASH]</text>
+  </masterData>
+</report>)";
+
+// Never ends by itself (the script time limit aside).
+const QByteArray kEndlessTemplate = R"(<report name="Проба">
+  <reportTitle name="Title" height="8">
+    <text name="Loop" left="0" top="0" width="180" height="8">[(function () { for (;;) {} })()]</text>
+  </reportTitle>
+</report>)";
+
 class PrintCommandTest : public StoreDatabase {
 protected:
     PrintCommandTest() {
         addVersion("E_TEST", QDate(2018, 1, 1), QDate(2023, 12, 31), labelTemplate("Первая версия"));
         addVersion("E_TEST", QDate(2024, 1, 1), QDate(2030, 12, 31), kCountTemplate);
+        addVersion("E_PASTE", QDate(2018, 1, 1), QDate(2030, 12, 31), kPastingTemplate);
+        addVersion("E_LOOP", QDate(2018, 1, 1), QDate(2030, 12, 31), kEndlessTemplate);
         fdb.reset(); // the command opens the file on its own
     }
 
@@ -38,6 +62,21 @@ protected:
         p.waitForFinished(120000);
         *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return QString::fromUtf8(p.readAll());
+    }
+
+    // The command names the thread that takes its signals; it starts once the
+    // database is open (the database client's own handlers come with it).
+    static bool waitForSignalHandling(const QProcess& p) {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(p.processId());
+        for (int attempt = 0; attempt < 3000 && p.state() == QProcess::Running; ++attempt) {
+            for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile comm(tasks + "/" + task + "/comm");
+                if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "vorlan-signals")
+                    return true;
+            }
+            QThread::msleep(20);
+        }
+        return false;
     }
 
     QString pdfFileText(const QString& path) {
@@ -100,4 +139,47 @@ TEST_F(PrintCommandTest, FailuresAreReportedAndWriteNoPdf) {
         EXPECT_FALSE(QFile::exists(pdf)) << c.args.join(' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(missingDb)) << "a mistyped path creates no database";
+}
+
+// --var values are a user's text: a template that pastes one as {NAME} into its
+// query is refused, and the query does not run.
+TEST_F(PrintCommandTest, VarTextIsNeverPastedIntoAQuery) {
+    if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
+    int status = -1;
+    const QString out = run({"--db", scratch->params.path, "--key", "E_PASTE", "--date", "2024-06-01",
+                             "--var", "GOS_NOMER=x' or '1'='1", "--pdf", pdf},
+                            &status);
+    EXPECT_EQ(status, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("Шаблон «E_PASTE»")) << out.toStdString();
+    EXPECT_TRUE(out.contains("переменная «GOS_NOMER» — обычный текст")) << out.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// SIGTERM or SIGINT stops a print that would not end by itself: the command
+// says so and exits with 128 + the signal's number, without a PDF.
+TEST_F(PrintCommandTest, ASignalEndsAnEndlessPrintCleanly) {
+    if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
+    struct Case {
+        int signal;
+        const char* message;
+    };
+    const Case cases[] = {
+        {SIGTERM, "Печать прервана: получен сигнал SIGTERM"},
+        {SIGINT, "Печать прервана: получен сигнал SIGINT"},
+    };
+    for (const Case& c : cases) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(VORLAN_CLI), {"print", "--db", scratch->params.path, "--key", "E_LOOP",
+                                             "--date", "2024-06-01", "--pdf", pdf});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(waitForSignalHandling(p)) << "the command takes signals once its database is open";
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "the command ends after the signal";
+        const QString out = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(p.exitCode(), 128 + c.signal) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.message))) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
 }

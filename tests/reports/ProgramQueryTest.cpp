@@ -75,8 +75,8 @@ protected:
     std::unique_ptr<Report> actsReport() {
         auto report = loadReport(kActsByCarrier, "E_REP1");
         InstallReportServices(*fdb, *report);
-        report->setVariable("CarrierIds", "1,2,3,4,5");
-        report->setVariable("TarifSQL", " and (D.TARIF in (0,1,2,3)) ");
+        report->setSqlFragment("CarrierIds", "1,2,3,4,5");
+        report->setSqlFragment("TarifSQL", " and (D.TARIF in (0,1,2,3)) ");
         report->setVariable("REGION", 27);
         report->setVariable("EXCLUDE", "Эпсилон");
         report->setVariable("DT1", QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
@@ -108,14 +108,14 @@ TEST_F(ProgramQueryTest, UnsetParameterIsNullAndSelectsNothing) {
 
 TEST_F(ProgramQueryTest, ServerErrorStopsThePreparationWithItsText) {
     auto report = actsReport();
-    report->setVariable("TarifSQL", " and (D.NO_SUCH_COLUMN = 1) ");
+    report->setSqlFragment("TarifSQL", " and (D.NO_SUCH_COLUMN = 1) ");
     EXPECT_FALSE(report->prepare());
     const QString error = report->errorString();
     EXPECT_TRUE(error.contains("E_REP1")) << error.toStdString();
     EXPECT_TRUE(error.contains("NO_SUCH_COLUMN")) << error.toStdString();
 
     // The connection is usable afterwards.
-    report->setVariable("TarifSQL", "");
+    report->setSqlFragment("TarifSQL", "");
     EXPECT_TRUE(report->prepare()) << report->errorString().toStdString();
 }
 
@@ -136,4 +136,55 @@ TEST_F(ProgramQueryTest, GetKontragentReadsTheCarrierCacheWhenTheReportRuns) {
     fdb->CarrierCach = {{3, "Гамма (кеш)", ""}};
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     EXPECT_EQ(firstPage(*report), "1= | 3=Гамма (кеш) | 4= | 99=");
+}
+
+// A slow query (a cross join of system tables that would run for minutes) is
+// cancelled on the server when it passes its time limit or when the user stops
+// the preparation; the connection serves the next report at once.
+TEST_F(ProgramQueryTest, ASlowQueryIsCancelledOnTheServer) {
+    const QByteArray slow = R"(<report>
+  <query name="Slow">
+    <sql>select count(*) as N from RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C</sql>
+  </query>
+  <masterData name="Rows" dataset="Slow" height="5">
+    <text name="Count" left="0" top="0" width="100" height="5">[Slow.N]</text>
+  </masterData>
+</report>)";
+    class StopAtFirstStep : public IPreparationObserver {
+    public:
+        void started(Report& report, const QString&) override { report_ = &report; }
+        void step() override { report_->requestStop(); }
+        void finished() override {}
+
+    private:
+        Report* report_ = nullptr;
+    };
+    struct Case {
+        const char* name;
+        int queryMs;
+        bool stopByUser;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"past the query's time", 300, false, "запрос выполняется дольше 0,3 с и отменен"},
+        {"stopped by the user while the query runs", kMaxQueryMs, true, "подготовка документа остановлена"},
+    };
+    for (const Case& c : cases) {
+        auto report = loadReport(slow, "E_SLOW");
+        InstallReportServices(*fdb, *report);
+        ReportLimits limits;
+        limits.queryMs = c.queryMs;
+        report->setLimits(limits);
+        if (c.stopByUser) report->setPreparationObserver(std::make_shared<StopAtFirstStep>());
+        EXPECT_FALSE(report->prepare()) << c.name;
+        const ReportError& error = report->lastError();
+        EXPECT_EQ(error.templateKey, "E_SLOW") << c.name;
+        EXPECT_EQ(error.band, "Slow") << c.name;
+        EXPECT_EQ(error.message.toStdString(), c.message)
+            << c.name << ": " << report->errorString().toStdString();
+
+        auto next = actsReport();
+        ASSERT_TRUE(next->prepare()) << c.name << ": " << next->errorString().toStdString();
+        EXPECT_EQ(firstPage(*next), "1 Альфа | 1-1: 10,5 т, 21 т | 1-2: 10,5 т, 21 т | 2 О'Нил") << c.name;
+    }
 }

@@ -56,8 +56,8 @@ TEST(QueryDataset, PlaceholdersAndParametersReachTheRunner) {
     auto report = loadReport(kTemplate, "E_REP_LIMIT");
     auto runner = fakeDatabase();
     report->setQueryRunner(runner);
-    report->setVariable("KontragentSFilter", "5,9");
-    report->setVariable("TarifSQL", " and (D.TARIF in (0,1,2,3)) ");
+    report->setSqlFragment("KontragentSFilter", "5,9");
+    report->setSqlFragment("TarifSQL", " and (D.TARIF in (0,1,2,3)) ");
     report->setVariable("REGION", 27);
     report->setVariable("DT1", QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     report->setVariable("FIO", "");
@@ -88,8 +88,8 @@ TEST(QueryDataset, CallersRowsReplaceAQueryOfTheSameName) {
     auto report = loadReport(kTemplate);
     auto runner = fakeDatabase();
     report->setQueryRunner(runner);
-    report->setVariable("KontragentSFilter", "5");
-    report->setVariable("TarifSQL", "");
+    report->setSqlFragment("KontragentSFilter", "5");
+    report->setSqlFragment("TarifSQL", "");
     report->setVariable("REGION", 27);
     report->setVariable("DT1", QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     report->setVariable("FIO", "Иванов");

@@ -8,11 +8,14 @@ using namespace vorlan::reports;
 
 namespace {
 
-std::optional<QString> lookup(const QString& name) {
-    if (name == QLatin1String("TarifSQL")) return QStringLiteral(" and (D.TARIF in (0,1,2,3)) ");
-    if (name == QLatin1String("PoligonSFilter")) return QStringLiteral("101,102");
-    if (name == QLatin1String("Empty")) return QString();
-    return std::nullopt;
+PlaceholderText lookup(const QString& name) {
+    using Kind = PlaceholderText::Kind;
+    if (name == QLatin1String("TarifSQL"))
+        return {Kind::SqlFragment, QStringLiteral(" and (D.TARIF in (0,1,2,3)) ")};
+    if (name == QLatin1String("PoligonSFilter")) return {Kind::SqlFragment, QStringLiteral("101,102")};
+    if (name == QLatin1String("Empty")) return {Kind::SqlFragment, QString()};
+    if (name == QLatin1String("GOS_NOMER")) return {Kind::PlainText, QStringLiteral("x' or '1'='1")};
+    return {};
 }
 
 } // namespace
@@ -38,10 +41,21 @@ TEST(QuerySql, PlaceholdersTakeTheVariablesText) {
     }
 }
 
-TEST(QuerySql, UnknownPlaceholderNamesTheVariable) {
-    QString error;
-    EXPECT_FALSE(substitutePlaceholders(QStringLiteral("where {Missing}"), lookup, &error).has_value());
-    EXPECT_TRUE(error.contains(QLatin1String("Missing"))) << error.toStdString();
+TEST(QuerySql, OnlyProgramFragmentsArePasted) {
+    struct Case {
+        const char* sql;
+        const char* error; // part of the message
+    };
+    const Case cases[] = {
+        {"where {Missing}", "переменная «Missing» для {Missing} в тексте запроса не задана"},
+        {"where D.GOS_NOMER = '{GOS_NOMER}'", "переменная «GOS_NOMER» — обычный текст"},
+        {"where (1=1){TarifSQL} and D.GOS_NOMER = '{GOS_NOMER}'", "параметром :GOS_NOMER"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(substitutePlaceholders(QString::fromUtf8(c.sql), lookup, &error).has_value()) << c.sql;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << c.sql << ": " << error.toStdString();
+    }
 }
 
 TEST(QuerySql, ParameterNamesSkipLiteralsAndComments) {

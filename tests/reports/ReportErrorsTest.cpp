@@ -102,7 +102,7 @@ QByteArray withExpression(const QString& expression) {
 
 class ThrowingRunner : public IQueryRunner {
 public:
-    std::unique_ptr<IReportDataSource> run(const QString&, const QVariantMap&) override {
+    std::unique_ptr<IReportDataSource> run(const QString&, const QVariantMap&, const QueryContext&) override {
         throw std::runtime_error("Dynamic SQL Error: Column unknown D.NOPE");
     }
 };
@@ -189,7 +189,7 @@ TEST(ReportErrors, MissingDataAndServicesAreNamed) {
     EXPECT_TRUE(queried->errorString().contains("переменная «TarifSQL»"))
         << queried->errorString().toStdString();
 
-    queried->setVariable("TarifSQL", "");
+    queried->setSqlFragment("TarifSQL", "");
     queried->setQueryRunner(std::make_shared<ThrowingRunner>());
     EXPECT_FALSE(queried->prepare());
     EXPECT_TRUE(queried->errorString().contains("ошибка запроса: Dynamic SQL Error: Column unknown D.NOPE"))

@@ -106,7 +106,7 @@ TEST(ReportOutput, ExampleTemplateRunsItsQueryAndExportsAPdf) {
     report->setQueryRunner(runner);
     report->setCounterpartyLookup(carrierName);
     report->setPrintTime(QDateTime(QDate(2024, 4, 2), QTime(9, 15, 0)));
-    report->setVariable("TarifSQL", " and (D.TARIF in (0,1,2,3)) ");
+    report->setSqlFragment("TarifSQL", " and (D.TARIF in (0,1,2,3)) ");
     EXPECT_TRUE(report->setPicture("LOGO", logo()));
     EXPECT_FALSE(report->setPicture("FOTO1", logo())) << "no such picture object in this template";
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,7 @@ TEST(ReportPreview, NavigatesZoomsAndFinds) {
     pageList->setCurrentRow(0);
     EXPECT_EQ(preview.currentPage(), 0);
 
+    preview.setZoom(1.0);
     const QSize normal = view->size();
     preview.setZoom(2.0);
     EXPECT_NEAR(view->width() - 24, (normal.width() - 24) * 2, 2) << "the page is drawn twice as wide";
@@ -78,6 +81,25 @@ TEST(ReportPreview, NavigatesZoomsAndFinds) {
     EXPECT_FALSE(shot.isNull());
     if (const QString dir = qEnvironmentVariable("VORLAN_REPORTS_OUTPUT"); !dir.isEmpty())
         shot.save(dir + "/preview.png");
+}
+
+// The preview opens inside the screen's free area (the offscreen screen is
+// 800 x 600, smaller than the 1280 x 800 the program must fit) with the whole
+// page in sight, so nothing of it (a QR code in a corner) is cut off.
+TEST(ReportPreview, OpensWithTheWholePageInsideTheScreen) {
+    ReportPreview preview(threePages());
+    preview.show();
+    const QRect available = preview.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(preview.frameGeometry()))
+        << preview.frameGeometry().width() << "x" << preview.frameGeometry().height() << " on "
+        << available.width() << "x" << available.height();
+    auto* scroll = preview.findChild<QScrollArea*>("pageScroll");
+    auto* view = preview.findChild<QWidget*>("pageView");
+    ASSERT_TRUE(scroll && view);
+    EXPECT_LE(view->width(), scroll->viewport()->width());
+    EXPECT_LE(view->height(), scroll->viewport()->height());
+    EXPECT_GT(view->height(), scroll->viewport()->height() * 3 / 4) << "the page fills the view";
+    EXPECT_EQ(preview.findChild<QComboBox*>("zoomBox")->currentText(), "Страница целиком");
 }
 
 TEST(ReportPreview, AnEmptyDocumentOpensWithoutPages) {

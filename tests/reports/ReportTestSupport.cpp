@@ -132,8 +132,9 @@ QStringList pageLines(const PreparedDocument& document, int page) {
     return lines;
 }
 
-std::unique_ptr<IReportDataSource> FakeQueryRunner::run(const QString& sql, const QVariantMap& params) {
-    calls.push_back({sql, params});
+std::unique_ptr<IReportDataSource> FakeQueryRunner::run(const QString& sql, const QVariantMap& params,
+                                                        const QueryContext& context) {
+    calls.push_back({sql, params, context.maxRows});
     return answer ? answer(calls.back()) : std::make_unique<MemoryDataSource>();
 }
 

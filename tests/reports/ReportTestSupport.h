@@ -46,11 +46,13 @@ public:
     struct Call {
         QString sql;
         QVariantMap params;
+        qint64 maxRows = 0;
     };
     std::function<std::unique_ptr<IReportDataSource>(const Call&)> answer;
     std::vector<Call> calls;
 
-    std::unique_ptr<IReportDataSource> run(const QString& sql, const QVariantMap& params) override;
+    std::unique_ptr<IReportDataSource> run(const QString& sql, const QVariantMap& params,
+                                           const QueryContext& context) override;
 };
 
 } // namespace vorlan::reports::test

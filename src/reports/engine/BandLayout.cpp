@@ -1,6 +1,7 @@
 #include "reports/engine/BandLayout.h"
 
 #include "reports/engine/Barcodes.h"
+#include "reports/engine/ReportError.h"
 #include "reports/engine/ValueFormat.h"
 
 #include <QTextDocumentFragment>
@@ -61,8 +62,18 @@ void BandLayout::evaluateText(const CompiledBand& band, Plan& plan) {
     plan.evaluated = true;
     const CompiledObject& object = *plan.object;
     const ReportObject& source = *object.source;
-    for (const CompiledPart& part : object.parts)
+    for (const CompiledPart& part : object.parts) {
         plan.text += part.expression ? valueText(band, object, part.expr) : part.literal;
+        if (plan.text.size() > maxText_) {
+            ReportError error;
+            error.line = source.pos.line;
+            error.column = source.pos.column;
+            error.band = band.source->name;
+            error.object = source.name;
+            error.message = QStringLiteral("текст объекта длиннее %1 символов").arg(maxText_);
+            throw ReportException(error);
+        }
+    }
     const double width = std::max(0.0, source.geometry.width() - 2 * source.padding);
     if (source.html)
         plan.htmlHeight = htmlHeight(htmlDocumentText(plan.text, source.align), object.font, width);

@@ -34,8 +34,9 @@ public:
 
     // With `emitting` false only the height is worked out (objects that cannot
     // change it are not evaluated).
-    BandLayout(Evaluator& evaluator, const QHash<QString, QImage>& pictures, bool emitting)
-        : eval_(evaluator), pictures_(pictures), emit_(emitting) {}
+    // A text object whose text grows past `maxText` characters is an error.
+    BandLayout(Evaluator& evaluator, const QHash<QString, QImage>& pictures, bool emitting, qint64 maxText)
+        : eval_(evaluator), pictures_(pictures), emit_(emitting), maxText_(maxText) {}
 
     LaidOutBand layout(const CompiledBand& band);
 
@@ -69,6 +70,7 @@ private:
     Evaluator& eval_;
     const QHash<QString, QImage>& pictures_;
     const bool emit_;
+    const qint64 maxText_;
 };
 
 } // namespace vorlan::reports

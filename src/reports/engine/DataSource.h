@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace vorlan::reports {
@@ -44,6 +45,17 @@ private:
     qsizetype current_ = -1;
 };
 
+// What a query runner gets besides the statement.
+struct QueryContext {
+    // Rows to read at most: a runner stops after maxRows + 1, so the caller sees
+    // that the query returns more than it may.
+    qint64 maxRows = 0;
+    // Called on the calling thread, often, by a runner that waits for its query
+    // elsewhere: it keeps the "Стоп" window of a preparation answering. Empty
+    // when nothing needs it; the runner may then simply block.
+    std::function<void()> idle;
+};
+
 // Declared by the program's database layer: runs a template's query on the
 // program's connection (read transaction) with bound parameters.
 class IQueryRunner {
@@ -52,7 +64,11 @@ public:
     // `params` holds the parameters that have a value, by name without the colon;
     // a parameter of the statement that is missing here stays unset (NULL).
     // Throws std::exception (any kind) with the server's text on failure.
-    virtual std::unique_ptr<IReportDataSource> run(const QString& sql, const QVariantMap& params) = 0;
+    virtual std::unique_ptr<IReportDataSource> run(const QString& sql, const QVariantMap& params,
+                                                   const QueryContext& context) = 0;
+    // Asks the query that run() is running to stop; called from another thread
+    // (the watchdog of a preparation). run() then throws. Nothing when idle.
+    virtual void cancel() {}
 };
 
 } // namespace vorlan::reports

@@ -1,6 +1,7 @@
 #include "reports/engine/ExpressionEngine.h"
 
 #include "reports/engine/ReportFunctions.h"
+#include "reports/engine/RunGuard.h"
 #include "reports/engine/ValueFormat.h"
 
 #include <algorithm>
@@ -48,6 +49,22 @@ QString errorText(const QJSValue& error) {
     return name.isEmpty() ? message : name + QStringLiteral(": ") + message;
 }
 
+// Marks script code running for the guard (a watchdog interrupts it when it runs too long).
+class ScriptScope {
+public:
+    explicit ScriptScope(RunGuard* guard) : guard_(guard) {
+        if (guard_) guard_->scriptStarted();
+    }
+    ~ScriptScope() {
+        if (guard_) guard_->scriptFinished();
+    }
+    ScriptScope(const ScriptScope&) = delete;
+    ScriptScope& operator=(const ScriptScope&) = delete;
+
+private:
+    RunGuard* guard_;
+};
+
 } // namespace
 
 ExpressionEngine::ExpressionEngine() : functions_(std::make_unique<ScriptFunctions>(js_)) {
@@ -85,7 +102,12 @@ int ExpressionEngine::compile(const QString& expression, QString* error) {
         QStringLiteral("(function (Page, TotalPages, Date, Time, Now, Line) { try { return (\n") +
         expression +
         QStringLiteral("\n); } catch (e) { throw (e instanceof Error) ? e : new Error(String(e)); } })");
-    const QJSValue function = js_.evaluate(source);
+    QJSValue function;
+    {
+        // The text may close the wrapper and run code of its own.
+        const ScriptScope scope(guard_);
+        function = js_.evaluate(source);
+    }
     QString problem = takeError();
     if (problem.isEmpty() && function.isError()) problem = errorText(function);
     if (problem.isEmpty() && !function.isCallable()) problem = QStringLiteral("выражение не разобрано");
@@ -101,7 +123,11 @@ std::optional<QJSValue> ExpressionEngine::evaluate(int id, const EvalContext& co
     callArgs_[0] = QJSValue(context.page);
     callArgs_[1] = QJSValue(context.totalPages);
     callArgs_[5] = QJSValue(context.line);
-    QJSValue result = compiled_.at(size_t(id)).call(callArgs_);
+    QJSValue result;
+    {
+        const ScriptScope scope(guard_);
+        result = compiled_.at(size_t(id)).call(callArgs_);
+    }
     QString problem = takeError();
     if (problem.isEmpty() && result.isError()) problem = errorText(result);
     if (!problem.isEmpty()) {
@@ -112,7 +138,11 @@ std::optional<QJSValue> ExpressionEngine::evaluate(int id, const EvalContext& co
 }
 
 bool ExpressionEngine::runScript(const QString& code, QString* error) {
-    const QJSValue result = js_.evaluate(code, QStringLiteral("script"));
+    QJSValue result;
+    {
+        const ScriptScope scope(guard_);
+        result = js_.evaluate(code, QStringLiteral("script"));
+    }
     QString problem = takeError();
     if (problem.isEmpty() && result.isError())
         problem = errorText(result) +

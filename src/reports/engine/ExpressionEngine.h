@@ -27,6 +27,7 @@ struct EvalContext {
 };
 
 class ScriptFunctions;
+class RunGuard;
 
 class ExpressionEngine {
 public:
@@ -36,6 +37,9 @@ public:
     ExpressionEngine& operator=(const ExpressionEngine&) = delete;
 
     void setCounterpartyLookup(CounterpartyLookup lookup);
+    // Told when script code starts and ends, so that it can be interrupted.
+    void setGuard(RunGuard* guard) { guard_ = guard; }
+    QJSEngine& jsEngine() { return js_; }
     // The moment the preparation started: Date, Time and Now.
     void setNow(const QDateTime& now);
 
@@ -74,6 +78,7 @@ private:
     QString takeError();
 
     QJSEngine js_;
+    RunGuard* guard_ = nullptr;
     std::unique_ptr<ScriptFunctions> functions_;
     std::vector<QJSValue> compiled_;
     std::vector<Dataset> datasets_;

@@ -46,10 +46,8 @@ bool isEmptyValue(const QVariant& value) {
 
 } // namespace
 
-std::optional<QString>
-substitutePlaceholders(const QString& sql,
-                       const std::function<std::optional<QString>(const QString&)>& variableText,
-                       QString* error) {
+std::optional<QString> substitutePlaceholders(const QString& sql, const PlaceholderLookup& lookup,
+                                              QString* error) {
     static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
     QString result;
     result.reserve(sql.size());
@@ -58,14 +56,19 @@ substitutePlaceholders(const QString& sql,
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const QString name = match.captured(1);
-        const std::optional<QString> text = variableText(name);
-        if (!text) {
+        const PlaceholderText value = lookup(name);
+        if (value.kind != PlaceholderText::Kind::SqlFragment) {
             if (error)
-                *error = QStringLiteral("переменная «%1» для {%1} в тексте запроса не задана").arg(name);
+                *error = value.kind == PlaceholderText::Kind::Unknown
+                             ? QStringLiteral("переменная «%1» для {%1} в тексте запроса не задана").arg(name)
+                             : QStringLiteral("переменная «%1» — обычный текст, а не фрагмент SQL программы: "
+                                              "{%1} в тексте запроса не допускается, передайте ее "
+                                              "параметром :%1")
+                                   .arg(name);
             return std::nullopt;
         }
         result += QStringView(sql).mid(last, match.capturedStart() - last);
-        result += *text;
+        result += value.text;
         last = match.capturedEnd();
     }
     result += QStringView(sql).mid(last);

@@ -13,14 +13,24 @@
 
 namespace vorlan::reports {
 
-// Replaces every {NAME} (a name of letters, digits and '_') with the text that
-// `variableText` gives for NAME. Callers pass ready SQL fragments this way
-// (tariff conditions, identifier lists), so the text is inserted as it is.
-// Returns nothing and names the variable in `error` when one is unknown.
-std::optional<QString>
-substitutePlaceholders(const QString& sql,
-                       const std::function<std::optional<QString>(const QString&)>& variableText,
-                       QString* error = nullptr);
+// What a {NAME} placeholder stands for, as the report knows the variable.
+struct PlaceholderText {
+    enum class Kind {
+        Unknown,     // no such variable
+        PlainText,   // ordinary text (typed or scanned by a user, read from data): never pasted
+        SqlFragment, // SQL the program built itself, or the template's own declared value
+    };
+    Kind kind = Kind::Unknown;
+    QString text;
+};
+using PlaceholderLookup = std::function<PlaceholderText(const QString&)>;
+
+// Replaces every {NAME} (a name of letters, digits and '_') with the SQL
+// fragment that `lookup` gives for NAME; the text is inserted as it is. Returns
+// nothing, and names the variable in `error`, when a variable is unknown or is
+// ordinary text: such values are bound as :PARAM instead.
+std::optional<QString> substitutePlaceholders(const QString& sql, const PlaceholderLookup& lookup,
+                                              QString* error = nullptr);
 
 // Names of the :PARAM markers, in order of first use, each once; string
 // literals, quoted identifiers and comments are skipped.

@@ -9,20 +9,25 @@
 //   report.setCounterpartyLookup(nameById);              // once: GetKontragent
 //   if (!report.loadFromData(bytes, "E_AKT")) ... report.errorString()
 //   report.setVariable("AKT_NUM", QStringLiteral("45"));
+//   report.setSqlFragment("TarifSQL", GetTarifSQL(rights, "D")); // only SQL the program builds
 //   report.setDataSource("Report", rows);
 //   if (!report.prepare()) ... report.errorString()
 //   exportPdf(*report.preparedDocument(), "act.pdf");
 
 #include "reports/engine/DataSource.h"
 #include "reports/engine/ExpressionEngine.h"
+#include "reports/engine/PreparationObserver.h"
 #include "reports/engine/PreparedDocument.h"
+#include "reports/engine/QuerySql.h"
 #include "reports/engine/ReportError.h"
+#include "reports/engine/ReportLimits.h"
 #include "reports/engine/ReportTemplate.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QVariantMap>
 
 #include <map>
@@ -31,6 +36,7 @@
 namespace vorlan::reports {
 
 struct CompiledReport;
+class RunGuard;
 
 class Report {
 public:
@@ -42,15 +48,20 @@ public:
     // Loads a template; `key` names it in error messages. The variables return
     // to the template's declared values and the pictures are dropped; data
     // sources, services and prepared pages stay. Loading the bytes already
-    // loaded reuses the compiled template.
+    // loaded reuses the compiled template. A template larger than the limit, or
+    // whose script runs past its limits, is refused.
     bool loadFromData(const QByteArray& bytes, const QString& key = {});
     bool loadFromFile(const QString& path);
     bool isLoaded() const { return compiled_ != nullptr; }
     QString templateKey() const { return key_; }
     const ReportTemplate* reportTemplate() const;
-    // Drops the template, variables, data sources, pictures and prepared pages.
+    // Drops the template, variables, data sources, pictures and prepared pages;
+    // the services, limits and observer stay.
     void clear();
 
+    // Variables are ordinary values: expressions read them and queries bind them
+    // as :PARAM, but a {NAME} placeholder in a template query refuses them, since
+    // their text may come from a user or from scanned or stored data.
     void setVariable(const QString& name, const QVariant& value);
     void setVariable(const QString& name, const QString& value) { setVariable(name, QVariant(value)); }
     void setVariable(const QString& name, const char* value) {
@@ -61,6 +72,14 @@ public:
     void setVariable(const QString& name, double value) { setVariable(name, QVariant(value)); }
     void setVariable(const QString& name, bool value) { setVariable(name, QVariant(value)); }
     void setVariable(const QString& name, const QDateTime& value) { setVariable(name, QVariant(value)); }
+    // A piece of SQL that the program itself built (an identifier list, a quoted
+    // name list of a list dialog, a tariff condition): the one kind of variable a
+    // {NAME} placeholder pastes into a template query as it is. Never pass text
+    // that a user typed or scanned here. A later setVariable() of the name makes
+    // it ordinary again. The template's own declared values paste too, until
+    // replaced.
+    void setSqlFragment(const QString& name, const QString& sql);
+    bool isSqlFragment(const QString& name) const { return fragments_.contains(name); }
     // Back to the values the template declares.
     void clearVariables();
     QVariant variable(const QString& name) const { return variables_.value(name); }
@@ -101,20 +120,42 @@ public:
     // Clock used for Date, Time and Now; the current time when not set.
     void setPrintTime(const QDateTime& now) { printTime_ = now; }
 
+    // Bounds on the work of a load and of a preparation (ReportLimits.h); tests
+    // lower them to reach them quickly.
+    void setLimits(const ReportLimits& limits) { limits_ = limits; }
+    const ReportLimits& limits() const { return limits_; }
+
+    // Stops the load or preparation in progress, or the next one when none runs:
+    // it fails with "подготовка документа остановлена", and the stop is used up.
+    // Safe from any thread (the "Стоп" window, a signal handler's thread).
+    void requestStop();
+    void clearStop();
+    bool stopRequested() const;
+
+    // Shown every preparation while it runs (the "Стоп" window); may be null.
+    void setPreparationObserver(std::shared_ptr<IPreparationObserver> observer) {
+        observer_ = std::move(observer);
+    }
+
 private:
     bool fail(ReportError error);
     void applyDeclaredVariables();
-    std::optional<QString> variableText(const QString& name) const;
+    PlaceholderText placeholderText(const QString& name) const;
+    void runPreparation(PreparedDocument& document);
 
+    std::unique_ptr<RunGuard> guard_;
     std::unique_ptr<ExpressionEngine> engine_;
     std::unique_ptr<CompiledReport> compiled_;
     QByteArray bytes_;
     QString key_;
     QVariantMap variables_;
+    QSet<QString> fragments_; // variables a {NAME} placeholder may paste
     std::map<QString, std::shared_ptr<IReportDataSource>> sources_;
     QHash<QString, QImage> pictures_;
     std::shared_ptr<IQueryRunner> queryRunner_;
     CounterpartyLookup counterparty_;
+    std::shared_ptr<IPreparationObserver> observer_;
+    ReportLimits limits_;
     std::shared_ptr<PreparedDocument> document_;
     QString documentName_;
     int tag_ = 0;

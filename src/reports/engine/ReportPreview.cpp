@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -32,6 +34,8 @@ namespace {
 constexpr double kScreenDpi = 96.0;
 constexpr double kThumbnailHeight = 120.0; // px
 constexpr int kPageMargin = 12;            // px around the page in the view
+constexpr QSize kPreferredSize(1000, 800); // px, when the screen has room
+constexpr QSize kFrameRoom(40, 80);        // px left on the screen for the window frame and title
 
 struct ZoomChoice {
     const char* caption;
@@ -46,6 +50,8 @@ constexpr ZoomChoice kZoomChoices[] = {
     {"По ширине", 0.0},
     {"Страница целиком", -1.0},
 };
+constexpr int kFitWidth = 5;
+constexpr int kWholePage = 6;
 
 } // namespace
 
@@ -90,7 +96,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const PreparedDocument> document, Q
                        ? QStringLiteral("Предварительный просмотр")
                        : QStringLiteral("Предварительный просмотр: %1").arg(document_->name()));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(1000, 800);
+    placeOnScreen();
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("previewToolBar"));
@@ -108,6 +114,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const PreparedDocument> document, Q
     scroll_->setWidget(view_);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll_->setBackgroundRole(QPalette::Mid);
+    scroll_->viewport()->installEventFilter(this);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(pageList_);
@@ -129,8 +136,26 @@ ReportPreview::ReportPreview(std::shared_ptr<const PreparedDocument> document, Q
     });
     connect(pageList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { renderVisibleThumbnails(); });
-    applyZoom(1.0);
-    setCurrentPage(0);
+    // Opens with the whole page in sight; the zoom follows the window's size.
+    zoomBox_->setCurrentIndex(kWholePage);
+    fit_ = Fit::Page;
+    if (document_->isEmpty())
+        updatePageControls();
+    else
+        fitPage();
+}
+
+// Up to 1000 x 800 px, inside the screen's free area with room for the frame, centred on it.
+void ReportPreview::placeOnScreen() {
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(kPreferredSize);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize room(available.width() - kFrameRoom.width(), available.height() - kFrameRoom.height());
+    resize(kPreferredSize.boundedTo(room).expandedTo(QSize(320, 240)));
+    move(available.center() - QPoint(width() / 2, height() / 2));
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -178,7 +203,6 @@ void ReportPreview::buildToolBar(QToolBar* bar) {
     zoomBox_->setObjectName(QStringLiteral("zoomBox"));
     for (const ZoomChoice& choice : kZoomChoices)
         zoomBox_->addItem(QString::fromUtf8(choice.caption));
-    zoomBox_->setCurrentIndex(2);
     connect(zoomBox_, &QComboBox::activated, this, &ReportPreview::applyZoomChoice);
     bar->addWidget(zoomBox_);
     bar->addSeparator();
@@ -265,7 +289,7 @@ void ReportPreview::applyZoomChoice(int index) {
 
 void ReportPreview::fitWidth() {
     fit_ = Fit::Width;
-    zoomBox_->setCurrentIndex(5);
+    zoomBox_->setCurrentIndex(kFitWidth);
     if (document_->isEmpty()) return;
     const double pageWidth = document_->page(page_).size.width() / 25.4 * kScreenDpi;
     const int available =
@@ -275,7 +299,7 @@ void ReportPreview::fitWidth() {
 
 void ReportPreview::fitPage() {
     fit_ = Fit::Page;
-    zoomBox_->setCurrentIndex(6);
+    zoomBox_->setCurrentIndex(kWholePage);
     if (document_->isEmpty()) return;
     const QSizeF page = document_->page(page_).size / 25.4 * kScreenDpi;
     const QSize available = scroll_->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
@@ -284,11 +308,18 @@ void ReportPreview::fitPage() {
 
 void ReportPreview::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (fit_ == Fit::Width)
-        fitWidth();
-    else if (fit_ == Fit::Page)
-        fitPage();
     renderVisibleThumbnails();
+}
+
+// A fitted zoom follows the page area's size (it is final only once the window's layout has run).
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        if (fit_ == Fit::Width)
+            fitWidth();
+        else if (fit_ == Fit::Page)
+            fitPage();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ReportPreview::findNext(const QString& text) {

@@ -2,6 +2,7 @@
 
 // Preview window of a prepared document: page list with thumbnails, zoom,
 // page navigation, text search, printing through the print dialog and PDF export.
+// It opens inside the screen's free area with the whole first page in sight.
 
 #include "reports/engine/PreparedDocument.h"
 
@@ -47,8 +48,10 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeOnScreen();
     void buildToolBar(QToolBar* bar);
     void fillPageList();
     void renderVisibleThumbnails();

@@ -29,13 +29,17 @@ QVariantList readRow(const IReportDataSource& source, int fieldCount) {
 
 } // namespace
 
+QString tooManyRows(const QString& dataset, qint64 limit) {
+    return QStringLiteral("в наборе данных «%1» больше %2 строк").arg(dataset).arg(limit);
+}
+
 std::unique_ptr<IReportDataSource> runTemplateQuery(const CompiledQuery& query, const RunEnvironment& env,
                                                     const EvalContext& context) {
     const QueryDecl& decl = *query.source;
     const QString& key = env.report.key;
     if (!env.queryRunner) failQuery(key, decl, QStringLiteral("запросы шаблона не подключены к базе данных"));
     QString substitutionError;
-    const std::optional<QString> sql = substitutePlaceholders(decl.sql, env.variableText, &substitutionError);
+    const std::optional<QString> sql = substitutePlaceholders(decl.sql, env.placeholders, &substitutionError);
     if (!sql) failQuery(key, decl, substitutionError);
     const auto evaluate = [&](const QueryParam& param) -> QVariant {
         const size_t index = size_t(&param - decl.params.data());
@@ -45,22 +49,31 @@ std::unique_ptr<IReportDataSource> runTemplateQuery(const CompiledQuery& query, 
         return ExpressionEngine::toVariant(*value);
     };
     const QVariantMap params = collectParameters(parameterNames(*sql), decl.params, evaluate);
+    std::unique_ptr<IReportDataSource> result;
+    env.guard.queryStarted();
     try {
-        std::unique_ptr<IReportDataSource> result = env.queryRunner->run(*sql, params);
-        if (!result) failQuery(key, decl, QStringLiteral("запрос не вернул набор данных"));
-        return result;
+        QueryContext context{env.limits.datasetRows, {}};
+        if (env.guard.observed()) context.idle = [&env] { env.guard.idle(); };
+        result = env.queryRunner->run(*sql, params, context);
     } catch (const ReportException&) {
+        env.guard.queryFinished();
         throw;
     } catch (const std::exception& e) {
+        env.guard.queryFinished();
         failQuery(key, decl, QStringLiteral("ошибка запроса: %1").arg(QString::fromUtf8(e.what())));
     }
+    env.guard.queryFinished();
+    if (!result) failQuery(key, decl, QStringLiteral("запрос не вернул набор данных"));
+    if (result->rowCount() > env.limits.datasetRows)
+        failQuery(key, decl, tooManyRows(decl.name, env.limits.datasetRows));
+    return result;
 }
 
 class ReportRunner::Impl final : public BandLayout::Evaluator {
 public:
     Impl(const RunEnvironment& env, Mode mode, int totalPages, const AggregateTable* finalTotals)
         : env_(env), r_(env.report), mode_(mode), final_(finalTotals),
-          layout_(*this, env.pictures, mode == Mode::Emit) {
+          layout_(*this, env.pictures, mode == Mode::Emit, env.limits.textLength) {
         context_.totalPages = totalPages;
         totals_.resize(r_.aggregates.size());
         groupInstance_.assign(size_t(r_.groupCount), -1);
@@ -234,6 +247,9 @@ void ReportRunner::Impl::put(LaidOutBand& band, double y) {
 }
 
 void ReportRunner::Impl::beginPage() {
+    if (pages_ >= env_.limits.pages)
+        fail(nullptr, nullptr, QStringLiteral("в документе больше %1 страниц").arg(env_.limits.pages));
+    env_.guard.checkpoint();
     ++pages_;
     context_.page = pages_;
     if (mode_ == Mode::Emit && out_) out_->addPage(PreparedPage{page().size(), {}});
@@ -341,6 +357,7 @@ void ReportRunner::Impl::runSection(const CompiledSection& section) {
     bool first = true;
     context_.line = 0;
     do {
+        env_.guard.checkpoint();
         const QVariantList row = data ? readRow(*data->source, fields) : QVariantList();
         if (data) setRow(*data, row);
         QVariantList newKeys;
@@ -388,6 +405,7 @@ void ReportRunner::Impl::runDetail(const CompiledBand& detail) {
     context_.line = 0;
     data.source->rewind();
     while (data.source->next()) {
+        env_.guard.checkpoint();
         setRow(data, readRow(*data.source, fields));
         if (!truthy(detail.filter, detail)) continue;
         ++context_.line;

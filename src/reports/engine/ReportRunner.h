@@ -7,6 +7,9 @@
 #include "reports/engine/CompiledReport.h"
 #include "reports/engine/DataSource.h"
 #include "reports/engine/PreparedDocument.h"
+#include "reports/engine/QuerySql.h"
+#include "reports/engine/ReportLimits.h"
+#include "reports/engine/RunGuard.h"
 
 #include <QHash>
 #include <QImage>
@@ -37,19 +40,23 @@ struct DataBinding {
     const CompiledQuery* query = nullptr;
 };
 
-using VariableText = std::function<std::optional<QString>(const QString&)>;
-
 struct RunEnvironment {
     const CompiledReport& report;
     ExpressionEngine& engine;
     std::map<QString, DataBinding>& data;
     const QHash<QString, QImage>& pictures;
     IQueryRunner* queryRunner = nullptr;
-    VariableText variableText;
+    PlaceholderLookup placeholders;
+    RunGuard& guard;
+    const ReportLimits& limits;
 };
 
+// The error text for a data set with more rows than `limit`.
+QString tooManyRows(const QString& dataset, qint64 limit);
+
 // Runs a template query: {NAME} placeholders, :PARAM values from expressions.
-// Throws ReportException naming the query.
+// Throws ReportException naming the query, also when it returns more rows than
+// the limit.
 std::unique_ptr<IReportDataSource> runTemplateQuery(const CompiledQuery& query, const RunEnvironment& env,
                                                     const EvalContext& context);
 
@@ -61,7 +68,7 @@ public:
     ReportRunner(const RunEnvironment& env, Mode mode, int totalPages, const AggregateTable* finalTotals);
     ~ReportRunner();
 
-    // Throws ReportException on an expression or query error.
+    // Throws ReportException on an expression or query error, or past a limit.
     void run(PreparedDocument* out);
     int pageCount() const;
     AggregateTable takeTotals();

@@ -46,7 +46,7 @@ private:
 
 class Parser {
 public:
-    explicit Parser(const QByteArray& bytes) : xml_(bytes) {}
+    Parser(const QByteArray& bytes, const ReportLimits& limits) : xml_(bytes), limits_(limits) {}
 
     ReportTemplate run();
     [[noreturn]] void fail(const QString& message) const;
@@ -66,13 +66,14 @@ private:
     void parseTextStyle(Attributes& attrs, ReportObject& object);
     void parseFrame(Attributes& attrs, FrameSpec& frame);
     DataSection parseMasterData();
-    void parseGroup(DataSection& section);
+    void parseGroup(DataSection& section, int depth);
     QString readText();
     void setOnce(std::optional<Band>& slot, Band band);
     void nameEverything(ReportTemplate& report);
     void checkUniqueNames(ReportTemplate& report);
 
     QXmlStreamReader xml_;
+    const ReportLimits& limits_;
     FontSpec defaultFont_;
     QString band_;
     QString object_;
@@ -536,6 +537,8 @@ DataSection Parser::parseMasterData() {
     if (master.height < 0) fail(QStringLiteral("высота бэнда не может быть отрицательной"));
     if (!master.dataset.isEmpty() && master.rows >= 0)
         fail(QStringLiteral("у бэнда данных задан и набор данных, и число строк"));
+    if (master.rows > limits_.datasetRows)
+        fail(QStringLiteral("атрибут «rows»: больше %1 строк").arg(limits_.datasetRows));
     const QString masterBand = band_;
     while (xml_.readNextStartElement()) {
         band_ = masterBand;
@@ -547,7 +550,7 @@ DataSection Parser::parseMasterData() {
         else if (name == QLatin1String("group")) {
             if (!section.groups.empty())
                 fail(QStringLiteral("вложенные группы пишутся внутри <group>, а не рядом"));
-            parseGroup(section);
+            parseGroup(section, 1);
         } else if (name == QLatin1String("detailData"))
             section.details.push_back(parseBand(BandKind::DetailData));
         else if (!parseObjectOrNothing(master))
@@ -558,8 +561,10 @@ DataSection Parser::parseMasterData() {
 }
 
 // A group holds its header, footer and at most one inner group; the groups of a
-// section are stored flat, outer to inner.
-void Parser::parseGroup(DataSection& section) {
+// section are stored flat, outer to inner. `depth` counts from 1 for the outer one.
+void Parser::parseGroup(DataSection& section, int depth) {
+    if (depth > limits_.groupDepth)
+        fail(QStringLiteral("группы вложены глубже %1 уровней").arg(limits_.groupDepth));
     const size_t index = section.groups.size();
     section.groups.push_back(Group{});
     {
@@ -585,7 +590,7 @@ void Parser::parseGroup(DataSection& section) {
         } else if (name == QLatin1String("group")) {
             if (hasInner) fail(QStringLiteral("в группе может быть только одна вложенная группа"));
             hasInner = true;
-            parseGroup(section);
+            parseGroup(section, depth + 1);
         } else
             fail(QStringLiteral("неизвестный элемент <%1> в <group>").arg(name));
     }
@@ -670,9 +675,10 @@ void Parser::checkUniqueNames(ReportTemplate& report) {
 
 } // namespace
 
-std::optional<ReportTemplate> parseTemplate(const QByteArray& bytes, ReportError& error) {
+std::optional<ReportTemplate> parseTemplate(const QByteArray& bytes, ReportError& error,
+                                            const ReportLimits& limits) {
     try {
-        Parser parser(bytes);
+        Parser parser(bytes, limits);
         return parser.run();
     } catch (const ReportException& e) {
         error = e.error();

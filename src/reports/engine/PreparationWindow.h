@@ -1,0 +1,42 @@
+#pragma once
+
+// The window a long preparation shows: "Идет подготовка документа" with the
+// button "Стоп", which stops the preparation (so does closing the window). It
+// appears only once the preparation has run for a moment, so quick documents do
+// not flash it, and is application-modal while shown: the program's other
+// windows wait, as they do during any preparation. While it is shown the
+// preparation lets the window answer between bands and while a query runs.
+
+#include "reports/engine/PreparationObserver.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+class QDialog;
+
+namespace vorlan::reports {
+
+class PreparationWindow final : public IPreparationObserver {
+public:
+    explicit PreparationWindow(int delayMs = 500);
+    ~PreparationWindow() override;
+
+    void started(Report& report, const QString& name) override;
+    void step() override;
+    void finished() override;
+
+    // The window while it is shown; null before and after.
+    QDialog* window() const { return dialog_.get(); }
+
+private:
+    void show();
+
+    int delayMs_;
+    Report* report_ = nullptr;
+    QString name_;
+    QElapsedTimer clock_;
+    std::unique_ptr<QDialog> dialog_;
+};
+
+} // namespace vorlan::reports
