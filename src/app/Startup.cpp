@@ -5,6 +5,7 @@
 #include "access/TLoginForm.h"
 #include "app/CommandLine.h"
 #include "app/TStartForm.h"
+#include "app/Translations.h"
 #include "db/DataSetModel.h"
 #include "db/TFDB.h"
 #include "refdata/Caches.h"
@@ -67,7 +68,7 @@ int RunProgram(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vorlan"));
+    SetUpUserInterfaceTexts(app);
 
     const QString mainDir = QApplication::applicationDirPath() + u'/';
     const QString configPath = access::ConfigFilePath(mainDir);

@@ -1,7 +1,8 @@
 #include "widgets/MessageBox.h"
 
+#include "db/DbError.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QtDebug>
 
 namespace vorlan::widgets {
@@ -24,17 +25,19 @@ QString DisplayText(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QString ApplicationCaption() {
-    return QGuiApplication::applicationDisplayName();
-}
-
 void Show(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* parent) {
     ShowMessageBox({caption, text, icon, QMessageBox::Ok, QMessageBox::Ok}, parent);
 }
 
 } // namespace
 
-QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request, QWidget* parent) {
+QString ProgramCaption() {
+    return QStringLiteral("Vorlan");
+}
+
+QMessageBox::StandardButton ShowMessageBox(const MessageRequest& given, QWidget* parent) {
+    MessageRequest request = given;
+    if (request.caption.isEmpty()) request.caption = ProgramCaption();
     if (activeInterceptor) return activeInterceptor->answer(request);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No widgets in this process (command line): report the text instead of crashing.
@@ -47,7 +50,7 @@ QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request, QWidge
 }
 
 void ShowMessage(const QString& text, QWidget* parent) {
-    Show(QMessageBox::Information, ApplicationCaption(), text, parent);
+    Show(QMessageBox::Information, ProgramCaption(), text, parent);
 }
 
 void ShowInformation(const QString& caption, const QString& text, QWidget* parent) {
@@ -63,7 +66,7 @@ void ShowError(const QString& caption, const QString& text, QWidget* parent) {
 }
 
 void ShowDatabaseError(const std::exception& error, QWidget* parent) {
-    ShowError(QGuiApplication::applicationDisplayName(), QString::fromUtf8(error.what()), parent);
+    ShowError(ProgramCaption(), QString::fromUtf8(error.what()), parent);
 }
 
 bool AskYesNo(const QString& caption, const QString& text, QMessageBox::StandardButton defaultButton,

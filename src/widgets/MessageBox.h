@@ -20,15 +20,18 @@ struct MessageRequest {
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
+// The caption of plain messages and error boxes, and of any box asked for without a caption.
+QString ProgramCaption();
+
 // Every window shows its boxes through these functions. Each returns the button pressed.
 QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
 
-// A plain message: information icon, OK, the application's name as caption.
+// A plain message: information icon, OK, the program's caption.
 void ShowMessage(const QString& text, QWidget* parent = nullptr);
 void ShowInformation(const QString& caption, const QString& text, QWidget* parent = nullptr);
 void ShowWarning(const QString& caption, const QString& text, QWidget* parent = nullptr);
 void ShowError(const QString& caption, const QString& text, QWidget* parent = nullptr);
-// The shared handler of database (and other) errors: the error's text under the application's name.
+// The shared handler of database (and other) errors: the error's text under the program's caption.
 void ShowDatabaseError(const std::exception& error, QWidget* parent = nullptr);
 
 // A confirmation with Yes and No; true when the answer is Yes.
