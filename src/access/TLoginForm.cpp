@@ -37,9 +37,9 @@ QPixmap emblem() {
 }
 
 void inform(const QString& text, QWidget* parent) {
-    widgets::ShowMessageBox({QStringLiteral("Пользователь"), text, QMessageBox::Information, QMessageBox::Ok,
-                             QMessageBox::Ok},
-                            parent);
+    widgets::ShowMessageBox(
+        {QStringLiteral("Пользователь"), text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok},
+        parent);
 }
 } // namespace
 
@@ -89,6 +89,9 @@ TLoginForm::TLoginForm(db::TFDB& fdb, const QString& configPath, const QString& 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
     outer->addLayout(buttons);
+    // The dialog keeps the size of what it shows: it cannot be resized or maximised, and it shrinks back
+    // when the confirmation box is hidden again.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     Label1->hide();
     newpassword->hide();
 
@@ -119,7 +122,9 @@ void TLoginForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-bool TLoginForm::isSetPasswordMode() const { return !newpassword->isHidden(); }
+bool TLoginForm::isSetPasswordMode() const {
+    return !newpassword->isHidden();
+}
 
 void TLoginForm::setPasswordMode(bool on) {
     Label5->setText(on ? QStringLiteral("Укажите новый пароль") : QStringLiteral("Пароль"));
@@ -129,13 +134,16 @@ void TLoginForm::setPasswordMode(bool on) {
     LoginEdit->setEnabled(!on);
     PasswordEdit->clear();
     newpassword->clear();
+    PasswordEdit->setFocus(); // the new password, or the password to log in with it
+    layout()->activate();     // the dialog takes its new size at once
 }
 
 void TLoginForm::askForNewPassword() {
     const auto answer = widgets::ShowMessageBox(
         {QStringLiteral("Первый вход"),
-         QStringLiteral("При первом входе в систему \r\nвы должны указать новый пароль.\r\n\r\nВы хотите внести новый "
-                        "пароль сейчас ?"),
+         QStringLiteral(
+             "При первом входе в систему \r\nвы должны указать новый пароль.\r\n\r\nВы хотите внести новый "
+             "пароль сейчас ?"),
          QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
         this);
     if (answer == QMessageBox::Yes) setPasswordMode(true);
@@ -206,7 +214,8 @@ bool TLoginForm::handle(const LoginResult& r, const QString& digest, const QStri
         setResult(QDialog::Accepted);
         if (!login.isEmpty() && isVisible()) {
             QStringList users;
-            for (int i = 0; i < LoginEdit->count(); ++i) users << LoginEdit->itemText(i);
+            for (int i = 0; i < LoginEdit->count(); ++i)
+                users << LoginEdit->itemText(i);
             const int selected =
                 LoginEdit->findText(LoginEdit->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
             RememberLogin(users, selected, LoginEdit->currentText());
@@ -214,9 +223,14 @@ bool TLoginForm::handle(const LoginResult& r, const QString& digest, const QStri
             accept();
         }
         return true;
-    case LoginOutcome::NeedsNewPassword: askForNewPassword(); return false;
-    case LoginOutcome::Failed: return false; // already reported
-    default: inform(LoginMessage(r.outcome), this); return false;
+    case LoginOutcome::NeedsNewPassword:
+        askForNewPassword();
+        return false;
+    case LoginOutcome::Failed:
+        return false; // already reported
+    default:
+        inform(LoginMessage(r.outcome), this);
+        return false;
     }
 }
 
@@ -230,7 +244,8 @@ bool TLoginForm::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {
-                const int selected = LoginEdit->findText(LoginEdit->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+                const int selected = LoginEdit->findText(LoginEdit->currentText(),
+                                                         Qt::MatchFixedString | Qt::MatchCaseSensitive);
                 if (selected >= 0) LoginEdit->removeItem(selected);
                 return true;
             }
@@ -245,7 +260,8 @@ bool TLoginForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool ShowLoginDialog(db::TFDB& fdb, const QString& configPath, const QString& autoLoginHash, const QString& serverHost) {
+bool ShowLoginDialog(db::TFDB& fdb, const QString& configPath, const QString& autoLoginHash,
+                     const QString& serverHost) {
     TLoginForm form(fdb, configPath, serverHost);
     form.LoadConfig();
     if (!autoLoginHash.isEmpty()) return form.CheckLogin(autoLoginHash, QString());

@@ -27,8 +27,9 @@ protected:
         demo = vorlan::testing::newDemoDatabase("login", 20);
         // Known passwords for a few users; the rest keep "no password yet".
         for (const char* name : {"operator27", "carrier", "closed", "virtual", "deleted", "pol1_1"})
-            demo->db->executeImmediate(QStringLiteral("update USERS set HASH='%1', PROGVERSION='' where USERNAME starting with '%2'")
-                                           .arg(access::getHash_U(QString::fromLatin1(name), "secret1"), QLatin1String(name)));
+            demo->db->executeImmediate(
+                QStringLiteral("update USERS set HASH='%1', PROGVERSION='' where USERNAME starting with '%2'")
+                    .arg(access::getHash_U(QString::fromLatin1(name), "secret1"), QLatin1String(name)));
     }
     static void TearDownTestSuite() {
         delete demo;
@@ -69,22 +70,25 @@ TEST_F(LoginTest, OutcomesByUserState) {
         {"deleted", "secret1", LoginOutcome::WrongNameOrPassword},
         {"closed", "secret1", LoginOutcome::LoginClosed},
         {"virtual", "secret1", LoginOutcome::LoginNotAllowed},
-        {"pol1_1", "secret1", LoginOutcome::LoginNotAllowed}, // a landfill operator
-        {"admin", "anything", LoginOutcome::NeedsNewPassword},     // no password yet: any password
-        {"' or 1=1 --", "x", LoginOutcome::WrongNameOrPassword},   // bound, never pasted into the statement
+        {"pol1_1", "secret1", LoginOutcome::LoginNotAllowed},    // a landfill operator
+        {"admin", "anything", LoginOutcome::NeedsNewPassword},   // no password yet: any password
+        {"' or 1=1 --", "x", LoginOutcome::WrongNameOrPassword}, // bound, never pasted into the statement
     };
     for (const auto& c : cases)
-        EXPECT_EQ(int(check(QString::fromLatin1(c.login), QString::fromLatin1(c.password)).outcome), int(c.outcome))
+        EXPECT_EQ(int(check(QString::fromLatin1(c.login), QString::fromLatin1(c.password)).outcome),
+                  int(c.outcome))
             << c.login;
 }
 
 TEST_F(LoginTest, LandfillOperatorCannotLogIn) {
     db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-    db::Query q(fdb->database(), tx, "select first 1 USERNAME from USERS where INTERFASEID=3 and USERNAME starting with 'pol1'");
+    db::Query q(fdb->database(), tx,
+                "select first 1 USERNAME from USERS where INTERFASEID=3 and USERNAME starting with 'pol1'");
     const QString op = q.scalar().toString();
     tx.commit();
     ASSERT_FALSE(op.isEmpty());
-    fdb->execEdit("update USERS set HASH=:H, PROGVERSION='' where USERNAME=:U", {{"H", access::getHash_U(op, "secret1")}, {"U", op}});
+    fdb->execEdit("update USERS set HASH=:H, PROGVERSION='' where USERNAME=:U",
+                  {{"H", access::getHash_U(op, "secret1")}, {"U", op}});
     EXPECT_EQ(check(op, "secret1").outcome, LoginOutcome::LoginNotAllowed);
 }
 
@@ -136,6 +140,12 @@ TEST_F(LoginTest, FirstLoginThroughTheDialogSetsPasswordAndRemembers) {
     auto* confirm = form.findChild<QLineEdit*>("newpassword");
     auto* remember = form.findChild<QCheckBox*>("CheckBox1");
     ASSERT_TRUE(login && password && confirm && remember);
+    // A dialog border without system buttons, of the size of what it shows.
+    EXPECT_FALSE(form.windowFlags() &
+                 (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    const QSize normalSize = form.size();
+    EXPECT_EQ(form.minimumSize(), normalSize);
+    EXPECT_EQ(form.maximumSize(), normalSize);
 
     {
         widgets::MessageInterceptor messages;
@@ -155,6 +165,8 @@ TEST_F(LoginTest, FirstLoginThroughTheDialogSetsPasswordAndRemembers) {
         EXPECT_TRUE(form.isSetPasswordMode());
         EXPECT_FALSE(login->isEnabled());
         EXPECT_TRUE(password->text().isEmpty());
+        EXPECT_EQ(form.focusWidget(), password);
+        EXPECT_GT(form.height(), normalSize.height()) << "room for the confirmation";
     }
     {
         widgets::MessageInterceptor messages;
@@ -172,6 +184,8 @@ TEST_F(LoginTest, FirstLoginThroughTheDialogSetsPasswordAndRemembers) {
         EXPECT_EQ(messages.requests()[1].text, "Пароль и подтверждение пароля должны совпадать");
         EXPECT_EQ(messages.requests()[2].text, "Пароль сменен успешно");
         EXPECT_FALSE(form.isSetPasswordMode());
+        EXPECT_EQ(form.focusWidget(), password) << "the user logs in with the new password next";
+        EXPECT_EQ(form.size(), normalSize) << "back to the size of the normal mode";
     }
     EXPECT_EQ(column("operator", "HASH").toString(), access::getHash_U("operator", "abcdef"));
     EXPECT_EQ(column("operator", "USERID").toInt(), column("operator", "IND").toInt());
@@ -196,7 +210,8 @@ TEST_F(LoginTest, NameTypedOnRussianLayoutLogsIn) {
     form.LoadConfig();
     form.show();
     widgets::MessageInterceptor messages;
-    form.findChild<QComboBox*>("LoginEdit")->setEditText(QString::fromUtf8("щзукфещк27")); // "operator27" keys
+    form.findChild<QComboBox*>("LoginEdit")
+        ->setEditText(QString::fromUtf8("щзукфещк27")); // "operator27" keys
     form.findChild<QLineEdit*>("PasswordEdit")->setText("secret1");
     form.OKBtnClick();
     EXPECT_TRUE(messages.requests().isEmpty());
@@ -207,7 +222,8 @@ TEST_F(LoginTest, NameTypedOnRussianLayoutLogsIn) {
 TEST_F(LoginTest, RememberedDigestLogsInOnlyWithNoForm) {
     QTemporaryDir dir;
     const QString ini = dir.path() + "/config.ini";
-    access::SaveLoginConfig(ini, "operator27", access::getHash_U("operator27", "secret1"), true, {"operator27"});
+    access::SaveLoginConfig(ini, "operator27", access::getHash_U("operator27", "secret1"), true,
+                            {"operator27"});
     access::TLoginForm form(*fdb, ini, "");
     form.LoadConfig();
     form.show(); // fills the boxes from the file
