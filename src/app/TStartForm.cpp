@@ -9,9 +9,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -19,9 +19,12 @@ namespace vorlan::app {
 
 namespace {
 constexpr int kCarrierRepresentative = 2;
-}
+// Room for the window manager's title bar and borders around the default size.
+constexpr int kFrameAllowance = 64;
+} // namespace
 
-TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent) : QMainWindow(parent), m_fdb(fdb), m_mdi(new QMdiArea(this)) {
+TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent)
+    : QMainWindow(parent), m_fdb(fdb), m_mdi(new QMdiArea(this)) {
     setObjectName(QStringLiteral("StartForm"));
     setWindowTitle(QStringLiteral("Vorlan  v. 22.8.30"));
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -52,18 +55,28 @@ TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent) : QMainWindow(parent), m_
     addItem(admin, "Kestra1", QStringLiteral("Отправить в KESTRA`у"), false);
     addItem(admin, "miToPoligon", QStringLiteral("Отправить акты на полигон"), false);
     addItem(admin, "miLastScan", QStringLiteral("Связь с полигонами"), true);
-    setItemAction(QStringLiteral("N2"), [this] { acts::TScanAktForm::OpenAsChild(m_fdb, *m_mdi, this, m_templates); });
+    setItemAction(QStringLiteral("N2"),
+                  [this] { acts::TScanAktForm::OpenAsChild(m_fdb, *m_mdi, this, m_templates); });
     setItemAction(QStringLiteral("AvtoReg"), [this] {
         if (m_templates) refdata::TFReestr_Avto::OpenAsChild(m_fdb, *m_templates, *m_mdi);
     });
-    setItemAction(QStringLiteral("mnProprietor"), [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 0); });
-    setItemAction(QStringLiteral("KontrProm"), [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 1); });
+    setItemAction(QStringLiteral("mnProprietor"),
+                  [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 0); });
+    setItemAction(QStringLiteral("KontrProm"),
+                  [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 1); });
     setItemAction(QStringLiteral("ReportTempl"), [this] {
         if (m_templates) reports::TTemplate_form::OpenAsChild(m_fdb, *m_templates, *m_mdi);
     });
-    resize(1200, 800);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) // centred on the screen
-        move(screen->availableGeometry().center() - rect().center());
+    // 1200 by 800, or less on a smaller screen so that the frame fits too; centred on the screen.
+    QSize size(1200, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size() - QSize(kFrameAllowance, kFrameAllowance));
+        resize(size);
+        move(available.center() - rect().center());
+    } else {
+        resize(size);
+    }
 }
 
 QMenu* TStartForm::addMenu(QMenu* parent, const char* name, const QString& caption, bool visible) {
@@ -81,7 +94,9 @@ QAction* TStartForm::addItem(QMenu* menu, const char* name, const QString& capti
     return action;
 }
 
-QAction* TStartForm::menuItem(const QString& name) const { return findChild<QAction*>(name); }
+QAction* TStartForm::menuItem(const QString& name) const {
+    return findChild<QAction*>(name);
+}
 
 void TStartForm::setItemAction(const QString& name, std::function<void()> action, bool notForCarrierUsers) {
     QAction* item = menuItem(name);
@@ -98,8 +113,10 @@ QMdiSubWindow* TStartForm::addChild(QWidget* child, bool maximized) {
     child->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (maximized) sub->showMaximized();
-    else sub->show();
+    if (maximized)
+        sub->showMaximized();
+    else
+        sub->show();
     return sub;
 }
 
@@ -114,10 +131,12 @@ void TStartForm::FormShow() {
     const auto& user = m_fdb.CurrentUser;
     if (QAction* templ = menuItem(QStringLiteral("ReportTempl"))) templ->setVisible(user.IND == 1);
     access::ApllyRights(this, user.RIGHTS, QStringLiteral("startform"));
-    if (!user.Carrier.Name.isEmpty()) setWindowTitle(windowTitle() + QStringLiteral(" - ") + user.Carrier.Name);
+    if (!user.Carrier.Name.isEmpty())
+        setWindowTitle(windowTitle() + QStringLiteral(" - ") + user.Carrier.Name);
     if (user.INTERFASEID == kCarrierRepresentative) {
         for (const char* name : {"N1", "N3"})
-            if (auto* menu = findChild<QMenu*>(QLatin1String(name))) menuBar()->removeAction(menu->menuAction());
+            if (auto* menu = findChild<QMenu*>(QLatin1String(name)))
+                menuBar()->removeAction(menu->menuAction());
     }
 }
 

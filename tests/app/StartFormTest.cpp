@@ -4,20 +4,22 @@
 #include "app/TStartForm.h"
 #include "db/DataSet.h"
 #include "db/Transaction.h"
-#include "widgets/DataGrid.h"
 #include "refdata/ProprietorForm.h"
 #include "reports/TTemplateForm.h"
 #include "reports/TemplateStore.h"
+#include "widgets/DataGrid.h"
 
+#include "db/TFDB.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include "db/TFDB.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLineEdit>
-#include <QTableView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace vorlan;
@@ -76,7 +78,8 @@ TEST(StartForm, CaptionWithCounterpartyAndCarrierItemsDoNothing) {
     fdb.CurrentUser.Carrier.Name = "ООО \"ЭкоТранс\"";
     app::TStartForm w(fdb);
     int opened = 0;
-    w.setItemAction("VesLimit", [&] { ++opened; }, true);
+    w.setItemAction(
+        "VesLimit", [&] { ++opened; }, true);
     w.setItemAction("AvtoReg", [&] { ++opened; });
     w.show();
     EXPECT_EQ(w.windowTitle(), "Vorlan  v. 22.8.30 - ООО \"ЭкоТранс\"");
@@ -121,4 +124,17 @@ TEST(StartForm, MenuItemsOpenTheirWindowsAsChildren) {
     EXPECT_TRUE(qobject_cast<reports::TTemplate_form*>(children[2]->widget()));
     w.close(); // every child is closed with the main window
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+// The main window opens inside the screen's free area, whatever the screen's size.
+TEST(StartForm, DefaultSizeFitsTheScreen) {
+    vorlan::testing::ScratchDatabase s("startform-size");
+    db::TFDB fdb(s.params);
+    app::TStartForm w(fdb);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(w.geometry()))
+        << w.width() << "x" << w.height() << " on " << available.width() << "x" << available.height();
+    EXPECT_LE(w.width(), 1200);
+    EXPECT_LE(w.height(), 800);
+    if (available.width() >= 1300 && available.height() >= 900) EXPECT_EQ(w.size(), QSize(1200, 800));
 }
