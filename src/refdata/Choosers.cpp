@@ -49,8 +49,13 @@ void SelectCarriers(db::TFDB& fdb, const TSelectCARRIERS& current, int /*parent*
     form.Def_CARRIERS = current;
     form.Ftype = kind;
     form.setExtendetSelect(multi);
-    const int result = widgets::ExecDialog(form);
     widgets::DataGrid& grid = *form.grid();
+    // Enter in the search when one counterparty is left takes it as "Выбрать" would.
+    QObject::connect(&grid, &widgets::DataGrid::searchRowEntered, &form, [&grid, &form, multi](int row) {
+        if (multi) grid.setTicked(row, true);
+        form.SelectButtonClick();
+    });
+    const int result = widgets::ExecDialog(form);
     if (result == TProprietorForm::Ok && grid.currentRow() >= 0) {
         const int row = grid.currentRow();
         value._id = grid.value(row, QStringLiteral("IND")).toInt();

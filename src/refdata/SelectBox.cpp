@@ -1,5 +1,6 @@
 #include "refdata/SelectBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +44,10 @@ TSelectBox::TSelectBox(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
     setMouseTracking(true);
     setTextMargins(0, 0, 2 * ButtonWidth, 0);
+    // A chosen name longer than the box shows its beginning, not its end.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!hasFocus()) setCursorPosition(0);
+    });
 }
 
 void TSelectBox::setDefaultText(const QString& text) {
@@ -135,6 +140,20 @@ void TSelectBox::mouseReleaseEvent(QMouseEvent* event) {
 
 void TSelectBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && isEnabled()) FindButtonClick();
+}
+
+void TSelectBox::keyPressEvent(QKeyEvent* event) {
+    // The keys that open a drop-down list open the choice.
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool opens =
+        (event->key() == Qt::Key_Space && mods == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+        ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && mods == Qt::AltModifier);
+    if (!opens) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (isEnabled()) FindButtonClick();
 }
 
 void TSelectBox::FindButtonClick() {

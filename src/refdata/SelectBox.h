@@ -41,7 +41,8 @@ signals:
     void OnDeleteButtonClick();
 
 protected:
-    // The find button (or a double-click): raises OnFindButtonClick; typed boxes choose instead.
+    // The find button (or a double-click, or Space, F4, Alt+Down): raises OnFindButtonClick; typed boxes
+    // choose instead.
     virtual void FindButtonClick();
     void DeleteButtonClick();
 
@@ -50,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // Space, F4 and Alt+Down open the choice
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -46,6 +46,11 @@ TFormSelect::TFormSelect(db::TFDB& fdb, QWidget* parent)
 
     connect(m_select, &QPushButton::clicked, this, &TFormSelect::SelectButtonClick);
     connect(m_grid, &widgets::DataGrid::cellDoubleClicked, this, &TFormSelect::DBGridEh1DblClick);
+    // Enter in the search when one row is left ticks it and collects as "Выбрать".
+    connect(m_grid, &widgets::DataGrid::searchRowEntered, this, [this](int row) {
+        m_grid->setTicked(row, true);
+        SelectButtonClick();
+    });
 }
 
 TFormSelect::~TFormSelect() {

@@ -79,6 +79,12 @@ TFormSelect1::TFormSelect1(QWidget* parent)
     connect(m_select, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &widgets::DataGrid::cellDoubleClicked, this, &TFormSelect1::onDoubleClick);
+    // Enter in the search when one row is left takes that row as "Выбрать" would (ticked in multiple
+    // choice).
+    connect(m_grid, &widgets::DataGrid::searchRowEntered, this, [this](int row) {
+        if (m_multi) m_grid->setTicked(row, true);
+        accept();
+    });
     setMulti(false);
 }
 

@@ -266,6 +266,8 @@ GridColumn& DataGrid::addColumn(const QString& field, const QString& title, int 
 }
 
 GridColumn& DataGrid::addColumn(GridColumn c) {
+    // A column starts wide enough for its title; the user may narrow it for the session.
+    if (c.resizable) c.width = std::max(c.width, m_header->titleFitWidth(c.title));
     const int index = m_model->addColumn(std::move(c));
     applyColumn(index);
     return m_model->column(index);
@@ -602,8 +604,13 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
             m_searchEdit->clear();
             return true;
         }
-        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (key->key() == Qt::Key_Down || enter) {
             m_view->setFocus(Qt::OtherFocusReason);
+            if (enter && rowCount() == 1) {
+                setCurrentRow(0);
+                emit searchRowEntered(0);
+            }
             return true;
         }
     }
@@ -769,7 +776,7 @@ void DataGrid::postEdits() {
 }
 
 void DataGrid::showError(const QString& message) {
-    ShowError(QGuiApplication::applicationDisplayName(), message, this);
+    ShowError(ProgramCaption(), message, this);
 }
 
 // ---- busy notice, empty text
@@ -822,9 +829,12 @@ bool DataGrid::restoreColumnLayout(const QByteArray& bytes) {
         }
         if (c < 0) continue;
         if (e.title != column(c).title) setColumnTitle(c, e.title);
-        column(c).width = e.width;
+        // A stored width never cuts the column's title.
+        const int width =
+            column(c).resizable ? std::max(e.width, m_header->titleFitWidth(column(c).title)) : e.width;
+        column(c).width = width;
         setColumnVisible(c, e.visible);
-        if (e.visible) m_header->resizeSection(c, e.width);
+        if (e.visible) m_header->resizeSection(c, width);
         moveColumn(c, position++);
     }
     emit m_header->geometriesChanged();

@@ -171,6 +171,9 @@ public:
 signals:
     void currentRowChanged(int row);
     void cellDoubleClicked(int row, int column);
+    // Enter in the search panel while the search leaves exactly one row: that row is current (the
+    // choosers take it).
+    void searchRowEntered(int row);
     void ticksChanged();
     void sortChanged();
     void columnMoved(int column, int fromVisual, int toVisual);

@@ -8,11 +8,15 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 
+#include <cmath>
+
 namespace vorlan::widgets {
 
 namespace {
 
 constexpr int kTickBox = 13;
+constexpr int kTitleMargin = 3; // left and right of a title's text
+constexpr int kSortMark = 7;    // the sort triangle, kTitleMargin apart from the text
 
 QString GroupPart(const QString& title) {
     const qsizetype bar = title.indexOf(u'|');
@@ -58,6 +62,14 @@ int GridHeader::titleLevels() const {
     for (int i = 0; i < count(); ++i)
         if (!isSectionHidden(i) && titleOf(i).contains(u'|')) return 2;
     return 1;
+}
+
+int GridHeader::titleFitWidth(const QString& title) const {
+    const QString leaf = LeafPart(title);
+    if (leaf.isEmpty()) return 0;
+    // The text's exact width rounded up, and a pixel for the eliding's rounding.
+    const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(leaf))) + 1;
+    return text + 3 * kTitleMargin + kSortMark;
 }
 
 QSize GridHeader::sizeHint() const {
@@ -139,7 +151,7 @@ void GridHeader::paintTitle(QPainter* painter, const QRect& rect, const QString&
     opt.state |= isEnabled() ? QStyle::State_Enabled : QStyle::State_None;
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
-    QRect textRect = rect.adjusted(3, 1, -3, -1);
+    QRect textRect = rect.adjusted(kTitleMargin, 1, -kTitleMargin, -1);
     int sortPos = -1;
     bool ascending = true;
     for (qsizetype i = 0; leaf && i < m_sort.size(); ++i)
@@ -149,7 +161,7 @@ void GridHeader::paintTitle(QPainter* painter, const QRect& rect, const QString&
         }
     if (sortPos >= 0) {
         // A small triangle at the right, with the key's order when several columns sort.
-        const int size = 7;
+        const int size = kSortMark;
         const QRect mark(textRect.right() - size, rect.center().y() - size / 2, size, size - 2);
         QPolygon tri;
         if (ascending)
@@ -172,7 +184,7 @@ void GridHeader::paintTitle(QPainter* painter, const QRect& rect, const QString&
                               QString::number(sortPos + 1));
         }
         painter->restore();
-        textRect.setRight(mark.left() - (m_sort.size() > 1 ? 11 : 3));
+        textRect.setRight(mark.left() - (m_sort.size() > 1 ? 11 : kTitleMargin));
     }
     painter->save();
     painter->setPen(

@@ -29,6 +29,8 @@ public:
     int lineHeight() const;
     int titleLevels() const;
     int titlesHeight() const { return titleLevels() * lineHeight(); }
+    // The section width that shows the lower part of `title` whole, with room for a sort marker.
+    int titleFitWidth(const QString& title) const;
     // Places the filter editors over their sections (after scrolling, resizing or moving).
     void layoutEditors();
 

@@ -89,6 +89,37 @@ TEST(SelectBox, ButtonsInsideTheRightEdge) {
     EXPECT_NE(box.cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST(SelectBox, KeysOfADropDownListOpenTheChoice) {
+    TSelectBox box;
+    box.resize(240, 24);
+    box.setText(QStringLiteral("Полигон"));
+    Events events;
+    events.watch(box);
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool enabled;
+        bool finds;
+    };
+    const Case cases[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier, true, true},
+        {"F4", Qt::Key_F4, Qt::NoModifier, true, true},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true, true},
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, true, true},
+        {"Down alone", Qt::Key_Down, Qt::NoModifier, true, false},
+        {"a letter", Qt::Key_A, Qt::NoModifier, true, false},
+        {"Space while disabled", Qt::Key_Space, Qt::NoModifier, false, false},
+    };
+    for (const Case& c : cases) {
+        box.setEnabled(c.enabled);
+        events.log.clear();
+        QTest::keyClick(&box, c.key, c.modifiers);
+        EXPECT_EQ(events.log, c.finds ? QStringList{"find"} : QStringList{}) << c.what;
+        EXPECT_EQ(box.text(), QStringLiteral("Полигон")) << c.what;
+    }
+}
+
 TEST(SelectBox, ReferenceListBoxTexts) {
     TSpravochikSelectBox box;
     Events events;

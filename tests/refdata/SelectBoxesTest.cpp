@@ -346,6 +346,59 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
         << "one name loses no characters";
 }
 
+// Enter in "Поиск" takes the one row the search leaves, as "Выбрать" would; with several rows left it
+// only moves into the list.
+TEST_F(SelectBoxesTest, EnterInTheSearchTakesTheOneRowLeft) {
+    // Types the text into the search panel, presses Enter there, and tells whether that ended the dialog.
+    const auto searchAndEnter = [](QDialog& d, DataGrid& grid, const QString& text) {
+        QLineEdit* search = grid.searchEdit();
+        search->setFocus();
+        for (const QChar c : text) // key by key, any alphabet
+            QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(search, Qt::Key_Return);
+        return d.result() == QDialog::Accepted || d.result() == TProprietorForm::All;
+    };
+    const arraySpravochnik& cache = fdb->PoligonCach;
+    ASSERT_GE(cache.size(), 2);
+    for (const bool multi : {false, true}) {
+        auto box = makeBox<TPoligonSelectBox>(multi);
+        DialogInterceptor answer([&](QDialog& d) {
+            DataGrid& grid = *dynamic_cast<TFormSelect1&>(d).grid();
+            EXPECT_FALSE(searchAndEnter(d, grid, QStringLiteral("Полигон"))) << "several rows left";
+            grid.setSearchText(QString());
+            EXPECT_TRUE(searchAndEnter(d, grid, cache[1].name)) << multi;
+        });
+        clickFind(*box);
+        EXPECT_EQ(box->Poligon()._ID, cache[1].id) << multi;
+        EXPECT_EQ(box->text(), cache[1].name) << multi;
+    }
+
+    auto carriers = makeBox<TCARRIERSSelectBox>(false);
+    QString name;
+    int id = -1;
+    {
+        DialogInterceptor answer([&](QDialog& d) {
+            DataGrid& grid = *dynamic_cast<TProprietorForm&>(d).grid();
+            id = grid.value(1, "IND").toInt();
+            name = grid.value(1, "FNAME").toString();
+            EXPECT_TRUE(searchAndEnter(d, grid, name));
+        });
+        clickFind(*carriers);
+    }
+    EXPECT_EQ(carriers->CARRIERS()._id, id);
+    EXPECT_EQ(carriers->text(), name);
+
+    TFormSelect list(*fdb);
+    list.SelectTable().setSelectSql(
+        QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 order by 1"));
+    DialogInterceptor answer([&](QDialog& d) {
+        name = list.grid()->value(1, "NAME").toString();
+        EXPECT_TRUE(searchAndEnter(d, *list.grid(), name));
+    });
+    EXPECT_EQ(widgets::ExecDialog(list), QDialog::Accepted);
+    EXPECT_EQ(list.SelectedStrings, name);
+}
+
 TEST_F(SelectBoxesTest, UserBoundToACounterpartySeesOnlyIt) {
     const int own =
         scalar("select min(IND) from CARRIERS where FTYPE=0 and REGION=27 and SUB_IND=0 and DEL=0").toInt();
@@ -556,4 +609,28 @@ TEST_F(SelectBoxesTest, ChooserShowsTheClassColumnForTheIndustrialTalonWindow) {
     });
     EXPECT_FALSE(SelectFromSpravochnik({}, QVariant(5), false, chosen, true, false));
     EXPECT_TRUE(chosen.isEmpty());
+}
+
+// "Обновить" while a new counterparty is still being typed stores it first: nothing typed is lost.
+TEST_F(SelectBoxesTest, RefreshStoresTheCounterpartyBeingTyped) {
+    fdb->CurrentUser.REGION = 63;
+    TProprietorForm form(*fdb);
+    form.Ftype = 1;
+    form.resize(560, 400);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    DataGrid& grid = *form.grid();
+    form.InsertButton->click();
+    QTableView* view = grid.view();
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("ООО \"Не потерять\""));
+    form.RefreshButton->click();
+    EXPECT_EQ(fdb->Proprietor().state(), db::DataSet::State::Browse);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from CARRIERS where FNAME='ООО \"Не потерять\"'")).toInt(), 1);
+    bool listed = false;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        listed = listed || grid.value(row, "FNAME").toString() == QStringLiteral("ООО \"Не потерять\"");
+    EXPECT_TRUE(listed) << "the stored counterparty is listed after the refresh";
 }
