@@ -126,6 +126,12 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
     layout->addLayout(buttons);
     resize(460, sizeHint().height());
 
+    // Plates are written in capitals, as in the act card, whatever the keyboard gives.
+    connect(GOSNOMER, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int cursor = GOSNOMER->cursorPosition();
+        GOSNOMER->setText(text.toUpper());
+        GOSNOMER->setCursorPosition(cursor);
+    });
     connect(OkButton, &QPushButton::clicked, this, &TFReestrEdit::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     watchKeyboard();

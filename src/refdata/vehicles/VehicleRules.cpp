@@ -4,7 +4,6 @@
 #include "refdata/CarrierFilter.h"
 #include "talons/TextHelpers.h"
 
-
 namespace vorlan::refdata {
 
 namespace {
@@ -16,7 +15,27 @@ std::optional<qint64> HexNumber(const QString& digits) {
     return value;
 }
 
+// The plate in capitals, with Latin letters replaced by the Cyrillic plate letters they look like.
+QString CyrillicPlateLetters(const QString& plate) {
+    static const QString latin = QStringLiteral("ABEKMHOPCTYX");
+    static const QString cyrillic = QStringLiteral("АВЕКМНОРСТУХ");
+    QString out = plate.toUpper();
+    for (QChar& c : out)
+        if (const qsizetype at = latin.indexOf(c); at >= 0) c = cyrillic[at];
+    return out;
+}
+
 } // namespace
+
+QString PlateMessage(const QString& plate) {
+    QString message = QStringLiteral("Гос. номер указан неправильно!");
+    const QString trimmed = plate.trimmed();
+    const QString cyrillic = CyrillicPlateLetters(trimmed);
+    if (cyrillic != trimmed && VerifiGOSNomer(cyrillic))
+        message += QStringLiteral("\r\nБуквы номера набираются заглавными русскими буквами (кириллицей): "
+                                  "А В Е К М Н О Р С Т У Х");
+    return message;
+}
 
 const char* const kReestrSelectBase =
     "select R.IND,R.CARRIER,R.POLIGON1,R.POLIGON2,R.POLIGON3,R.POLIGON4,R.GOS_NOMER,"
@@ -111,7 +130,7 @@ ReestrEditCheck CheckReestrEdit(const ReestrEditValues& values) {
     if (!values.rfid.isEmpty() && !RfidNumber(values.rfid))
         return {ReestrEditField::Rfid, QStringLiteral("RFID ID указан не верно!")};
     if (!VerifiGOSNomer(values.gosNomer.trimmed()))
-        return {ReestrEditField::GosNomer, QStringLiteral("Гос. номер указан неправильно!")};
+        return {ReestrEditField::GosNomer, PlateMessage(values.gosNomer)};
     return {};
 }
 

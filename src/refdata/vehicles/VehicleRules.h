@@ -78,6 +78,10 @@ struct ReestrEditCheck {
     QString message;
     bool ok() const { return field == ReestrEditField::None; }
 };
+// The message of a plate that fails VerifiGOSNomer: "Гос. номер указан неправильно!", and a second
+// line on the letters when the plate would pass with them typed as Cyrillic capitals (Latin look-alikes
+// such as A, B, C, lower case).
+QString PlateMessage(const QString& plate);
 // The first failure: no counterparty, no landfill 1 (or landfill 0), an RFID that is not an
 // integer, a plate that fails VerifiGOSNomer.
 ReestrEditCheck CheckReestrEdit(const ReestrEditValues& values);

@@ -359,10 +359,12 @@ TEST_F(ReestrAvtoTest, AddChecksInOrderAndInserts) {
     }
     for (const auto& r : messages.requests())
         shown << r.text;
-    EXPECT_EQ(shown,
-              QStringList({QStringLiteral("Не указан перевозчик"), QStringLiteral("Не указан полигон 1"),
-                           QStringLiteral("RFID ID указан не верно!"),
-                           QStringLiteral("Гос. номер указан неправильно!")}));
+    EXPECT_EQ(
+        shown,
+        QStringList({QStringLiteral("Не указан перевозчик"), QStringLiteral("Не указан полигон 1"),
+                     QStringLiteral("RFID ID указан не верно!"),
+                     QStringLiteral("Гос. номер указан неправильно!\r\nБуквы номера набираются заглавными "
+                                    "русскими буквами (кириллицей): А В Е К М Н О Р С Т У Х")}));
     EXPECT_EQ(invalidColour, QColor(Qt::red));
     EXPECT_EQ(validColour, QColor(Qt::black));
     EXPECT_EQ(end, QDate::currentDate().addMonths(365));
@@ -577,6 +579,19 @@ TEST(ReestrEditDialog, ScannerFillsRfid) {
     EXPECT_EQ(d.RFID->text(), QStringLiteral("0"));
     QTest::keyClicks(&d, QStringLiteral("/uIN:FF/"));
     EXPECT_EQ(d.RFID->text(), QStringLiteral("0")); // ignored
+
+    // Typed plates come out in capitals, as in the act card.
+    d.GOSNOMER->clear();
+    d.GOSNOMER->setFocus();
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text) // key by key, any alphabet
+            QTest::sendKeyEvent(QTest::Click, d.GOSNOMER, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    type(QStringLiteral("а123вс63"));
+    EXPECT_EQ(d.GOSNOMER->text(), QStringLiteral("А123ВС63"));
+    QTest::keyClick(d.GOSNOMER, Qt::Key_Left);
+    type(QStringLiteral("х"));
+    EXPECT_EQ(d.GOSNOMER->text(), QStringLiteral("А123ВС6Х3")) << "the cursor stays where it was";
     SaveShot(d, QStringLiteral("reestr_edit"));
 }
 

@@ -128,12 +128,14 @@ TEST(ReestrEditTarifs, HiddenByRights) {
     for (const Case& c : cases) {
         TFReestrEdit dialog(nullptr, QString::fromUtf8(c.rights), 63);
         QList<int> codes;
-        for (int i = 0; i < dialog.TarifBox->count(); ++i) codes << dialog.TarifBox->itemData(i).toInt();
+        for (int i = 0; i < dialog.TarifBox->count(); ++i)
+            codes << dialog.TarifBox->itemData(i).toInt();
         EXPECT_EQ(codes, c.codes) << c.rights;
     }
     TFReestrEdit dialog(nullptr, QString(), 63);
     QStringList captions;
-    for (int i = 0; i < dialog.TarifBox->count(); ++i) captions << dialog.TarifBox->itemText(i);
+    for (int i = 0; i < dialog.TarifBox->count(); ++i)
+        captions << dialog.TarifBox->itemText(i);
     EXPECT_EQ(captions.join(QLatin1Char('|')),
               QStringLiteral("ТКО|Свалки|Н/С|Хвосты|Пром.Кл.3|Пром.Кл.4|Пром.Кл.5|Пром"));
 }
@@ -216,6 +218,10 @@ TEST(ScannerCapture, StartsAndEndsOnMarks) {
     }
 }
 
+constexpr const char* kLettersHint =
+    "Гос. номер указан неправильно!\r\nБуквы номера набираются заглавными русскими буквами (кириллицей): "
+    "А В Е К М Н О Р С Т У Х";
+
 TEST(CheckReestrEdit, OrderAndMessages) {
     struct Case {
         ReestrEditValues values;
@@ -231,7 +237,12 @@ TEST(CheckReestrEdit, OrderAndMessages) {
         {{5, 3, "12x", "bad"}, ReestrEditField::Rfid, "RFID ID указан не верно!"},
         {{5, 3, "99999999999999999999", good}, ReestrEditField::Rfid, "RFID ID указан не верно!"},
         {{5, 3, "", "bad"}, ReestrEditField::GosNomer, "Гос. номер указан неправильно!"},
-        {{5, 3, "123", "а123вс63"}, ReestrEditField::GosNomer, "Гос. номер указан неправильно!"},
+        {{5, 3, "", "А123ВС6"}, ReestrEditField::GosNomer, "Гос. номер указан неправильно!"},
+        // a plate that passes with Cyrillic capitals for its letters says so
+        {{5, 3, "123", "а123вс63"}, ReestrEditField::GosNomer, kLettersHint},
+        {{5, 3, "", " A123BC63"}, ReestrEditField::GosNomer, kLettersHint}, // Latin look-alikes
+        {{5, 3, "", "А123BС163"}, ReestrEditField::GosNomer, kLettersHint}, // one Latin letter
+        {{5, 3, "", "12ХУ3456"}, ReestrEditField::None, ""},
         // the plate is checked trimmed
         {{5, 3, "", "  А123ВС63 "}, ReestrEditField::None, ""},
         {{5, 3, "4567", good}, ReestrEditField::None, ""},
