@@ -9,13 +9,15 @@
 #include "db/Query.h"
 #include "db/TFDB.h"
 #include "refdata/GarbageSelectBox.h"
+#include "reports/engine/Report.h"
 #include "talons/DecodeError.h"
 #include "widgets/BusyNotice.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
+#include "widgets/FilterDateEdit.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/GridLayoutStore.h"
 #include "widgets/MessageBox.h"
-#include "reports/engine/Report.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,17 +45,17 @@ constexpr int kCarrierRepresentative = 2;
 constexpr int kRegionWithoutDispatch = 27;
 
 const char* const kKestraItems[] = {
-    "необходимо отправить",        "отправлено удачно",           "отправлено с ошибкой",
-    "Список для отправки номер 1", "Список для отправки номер 2", "Список для BORVIN",
-    "Список Предбоевой",           "Список Боевой",
+    "необходимо отправить",        "отправлено удачно", "отправлено с ошибкой", "Список для отправки номер 1",
+    "Список для отправки номер 2", "Список для BORVIN", "Список Предбоевой",    "Список Боевой",
 };
 
 const char* const kReportItems[] = {
-    "Отчет по актам", "Отчет по изменениям актов", "Отчет по нелегитимным рейсам ", "Отчет по лимитам",
-    "Отчет по актам (ПРОМ)",
+    "Отчет по актам",   "Отчет по изменениям актов", "Отчет по нелегитимным рейсам ",
+    "Отчет по лимитам", "Отчет по актам (ПРОМ)",
 };
 
-QToolButton* PictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint) {
+QToolButton* PictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
+                           const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setIcon(parent->style()->standardIcon(icon));
@@ -72,7 +74,7 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, b
 }
 
 QDateEdit* DateBox(QWidget* parent, const char* name, const QDate& date) {
-    auto* edit = new QDateEdit(date, parent);
+    auto* edit = new widgets::FilterDateEdit(date, parent);
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -85,6 +87,16 @@ widgets::TCheckedComboBox* CheckedList(QWidget* parent, const char* name) {
     list->setEmptyValue(QStringLiteral("<ВСЕ>"));
     list->setMinimumWidth(150);
     return list;
+}
+
+// One group of the filter row: a widget of its own, so that the row can wrap between groups.
+QWidget* AddGroup(QWidget* panel, QLayout* content, bool growing = false) {
+    auto* group = new QWidget(panel);
+    content->setContentsMargins(0, 0, 0, 0);
+    group->setLayout(content);
+    if (growing) group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    panel->layout()->addWidget(group);
+    return group;
 }
 
 QList<int> CheckedValues(const widgets::TCheckedComboBox& list) {
@@ -100,7 +112,8 @@ ActGridLists ListsOf(const db::TFDB& fdb) {
         lists.garbageSourceIds << QString::number(source.id);
         lists.garbageSourceNames << source.name;
     }
-    const refdata::arraySpravochnik& regions = fdb.RegionCach.isEmpty() ? refdata::RegionList() : fdb.RegionCach;
+    const refdata::arraySpravochnik& regions =
+        fdb.RegionCach.isEmpty() ? refdata::RegionList() : fdb.RegionCach;
     for (const auto& region : regions) {
         lists.regionIds << QString::number(region.id);
         lists.regionNames << region.name;
@@ -118,8 +131,10 @@ TScanAktForm::TScanAktForm(db::TFDB& fdb, QObject* mainMenu, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus); // takes the focus from the controls while a scanner types
     const access::TCurrentUser& user = m_fdb.CurrentUser;
 
+    // The filters and the command buttons wrap onto a second line in a narrow window.
     auto* top = new QWidget(this);
-    auto* topLayout = new QHBoxLayout(top);
+    top->setObjectName(QStringLiteral("FilterPanel"));
+    auto* topLayout = new widgets::FlowLayout(top);
     topLayout->setContentsMargins(4, 4, 4, 0);
     buildFilters(top);
     buildButtons(top);
@@ -133,7 +148,8 @@ TScanAktForm::TScanAktForm(db::TFDB& fdb, QObject* mainMenu, QWidget* parent)
     // The user's arrangement of the columns.
     try {
         QByteArray stored;
-        if (widgets::GetColumnsFromTemplate(m_fdb, kLayoutNumber, stored)) DBGridEh1->restoreColumnLayout(stored);
+        if (widgets::GetColumnsFromTemplate(m_fdb, kLayoutNumber, stored))
+            DBGridEh1->restoreColumnLayout(stored);
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
     }
@@ -155,7 +171,8 @@ TScanAktForm::TScanAktForm(db::TFDB& fdb, QObject* mainMenu, QWidget* parent)
     AddTarif([this](const QString& caption, int code) { TARIF->AddInteger(caption, code); }, TarifTypeAll,
              user.RIGHTS);
     if (TARIF->Count() > 0) TARIF->SetChecked(0, true);
-    for (int status : GpsFilterStatuses()) GPSStatus->AddInteger(GpsStatusCaption(status), status);
+    for (int status : GpsFilterStatuses())
+        GPSStatus->AddInteger(GpsStatusCaption(status), status);
 
     m_acts->beforePost = [this](db::DataSet& data) {
         data.setFieldValue(QStringLiteral("USERID"), m_fdb.CurrentUser.IND);
@@ -180,7 +197,6 @@ TScanAktForm* TScanAktForm::OpenAsChild(db::TFDB& fdb, QMdiArea& area, QObject* 
 }
 
 void TScanAktForm::buildFilters(QWidget* panel) {
-    auto* row = static_cast<QHBoxLayout*>(panel->layout());
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
     DT1 = DateBox(panel, "DT1", first);
@@ -190,7 +206,7 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     dates->addWidget(DT1, 0, 1);
     dates->addWidget(new QLabel(QStringLiteral("по"), panel), 1, 0);
     dates->addWidget(DT2, 1, 1);
-    row->addLayout(dates);
+    AddGroup(panel, dates);
 
     PoligonBox = new refdata::TPoligonSelectBox(panel);
     PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
@@ -209,7 +225,7 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     boxes->addWidget(KontragentLabel, 1, 0);
     boxes->addWidget(KontragentBox, 1, 1);
     boxes->setColumnMinimumWidth(1, 200);
-    row->addLayout(boxes, 1);
+    AddGroup(panel, boxes, true);
 
     GPSStatus = CheckedList(panel, "GPSStatus");
     TARIF = CheckedList(panel, "TARIF");
@@ -218,7 +234,7 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     lists->addWidget(GPSStatus, 0, 1);
     lists->addWidget(new QLabel(QStringLiteral("Тариф"), panel), 1, 0);
     lists->addWidget(TARIF, 1, 1);
-    row->addLayout(lists);
+    AddGroup(panel, lists);
 
     chk_NoPoligon = CheckBox(panel, "chk_NoPoligon", QStringLiteral("для полигона"), true);
     chk_NoCarrier = CheckBox(panel, "chk_NoCarrier", QStringLiteral("для перевозчика"), true);
@@ -227,7 +243,7 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     notCounted->addWidget(new QLabel(QStringLiteral("Не учтено"), panel));
     notCounted->addWidget(chk_NoPoligon);
     notCounted->addWidget(chk_NoCarrier);
-    row->addLayout(notCounted);
+    AddGroup(panel, notCounted);
 
     CheckBox4 = CheckBox(panel, "CheckBox4", QStringLiteral("Сортировка"), true);
     chk_NewFIO = CheckBox(panel, "chk_NewFIO", QStringLiteral("Новый водитель"), false);
@@ -235,17 +251,18 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     flags->setSpacing(0);
     flags->addWidget(CheckBox4);
     flags->addWidget(chk_NewFIO);
-    row->addLayout(flags);
+    AddGroup(panel, flags);
 
     KestraLabel = new QLabel(QStringLiteral("KESTRA"), panel);
     KestraLabel->setObjectName(QStringLiteral("KestraLabel"));
     chkKestra = CheckedList(panel, "chkKestra");
-    for (int i = 0; i < int(std::size(kKestraItems)); ++i) chkKestra->AddInteger(QString::fromUtf8(kKestraItems[i]), i + 1);
+    for (int i = 0; i < int(std::size(kKestraItems)); ++i)
+        chkKestra->AddInteger(QString::fromUtf8(kKestraItems[i]), i + 1);
     auto* kestra = new QVBoxLayout;
     kestra->setSpacing(0);
     kestra->addWidget(KestraLabel);
     kestra->addWidget(chkKestra);
-    row->addLayout(kestra);
+    AddGroup(panel, kestra);
 
     // Shown only by the rights.
     chk_ShowDeleted = CheckBox(panel, "chk_ShowDeleted", QStringLiteral("Показать удаленные"), false);
@@ -256,12 +273,12 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     special->setSpacing(0);
     special->addWidget(chk_ShowDeleted);
     special->addWidget(chk_Dublicate);
-    row->addLayout(special);
+    AddGroup(panel, special);
 }
 
 void TScanAktForm::buildButtons(QWidget* panel) {
-    auto* row = static_cast<QHBoxLayout*>(panel->layout());
-    row->addStretch();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
     Button3 = PictureButton(panel, "Button3", QStyle::SP_FileIcon, QStringLiteral("Ввод акта вручную"));
     SpeedButton2 = PictureButton(panel, "SpeedButton2", QStyle::SP_FileDialogDetailedView,
                                  QStringLiteral("Редактирование акта"));
@@ -269,20 +286,28 @@ void TScanAktForm::buildButtons(QWidget* panel) {
                                QStringLiteral("Информация о записи"));
     HistoryButton = PictureButton(panel, "HistoryButton", QStyle::SP_FileDialogContentsView,
                                   QStringLiteral("История действий"));
-    SpeedButton1 = PictureButton(panel, "SpeedButton1", QStyle::SP_DialogSaveButton, QStringLiteral("Печать актов"));
+    SpeedButton1 =
+        PictureButton(panel, "SpeedButton1", QStyle::SP_DialogSaveButton, QStringLiteral("Печать актов"));
     Button2 = PictureButton(panel, "Button2", QStyle::SP_DriveFDIcon, QStringLiteral("Выгрузка в Excel"));
-    SpeedButton4 = PictureButton(panel, "SpeedButton4", QStyle::SP_FileDialogListView, QStringLiteral("Отчеты"));
+    SpeedButton4 =
+        PictureButton(panel, "SpeedButton4", QStyle::SP_FileDialogListView, QStringLiteral("Отчеты"));
     ReportsMenu = new QMenu(this);
     ReportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
-    for (const char* item : kReportItems) ReportsMenu->addAction(QString::fromUtf8(item))->setEnabled(false);
+    for (const char* item : kReportItems)
+        ReportsMenu->addAction(QString::fromUtf8(item))->setEnabled(false);
     connect(SpeedButton4, &QToolButton::clicked, this,
             [this] { ReportsMenu->popup(SpeedButton4->mapToGlobal(SpeedButton4->rect().bottomLeft())); });
     connect(Button3, &QToolButton::clicked, this, &TScanAktForm::ManualEntry);
     connect(SpeedButton2, &QToolButton::clicked, this, &TScanAktForm::EditCurrentAkt);
     // Commands whose windows are not part of the program yet stay disabled.
-    for (QToolButton* b : {InfoButton, HistoryButton, SpeedButton1, Button2}) b->setEnabled(false);
-    for (QToolButton* b : {Button3, SpeedButton2, InfoButton, HistoryButton, SpeedButton1, Button2, SpeedButton4})
+    for (QToolButton* b : {InfoButton, HistoryButton, SpeedButton1, Button2})
+        b->setEnabled(false);
+    for (QToolButton* b :
+         {Button3, SpeedButton2, InfoButton, HistoryButton, SpeedButton1, Button2, SpeedButton4})
         row->addWidget(b);
+    QWidget* buttons = AddGroup(panel, row);
+    buttons->setObjectName(QStringLiteral("CommandButtons"));
+    panel->layout()->setAlignment(buttons, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void TScanAktForm::buildGrid() {
@@ -295,17 +320,28 @@ void TScanAktForm::buildGrid() {
     DBGridEh1->setDataSet(m_acts.get());
     connect(DBGridEh1, &widgets::DataGrid::columnMoved, this,
             [this](int column, int, int toVisual) { onColumnMoved(column, toVisual); });
+    connect(DBGridEh1, &widgets::DataGrid::cellDoubleClicked, this, &TScanAktForm::onRowDoubleClicked);
+}
+
+void TScanAktForm::onRowDoubleClicked(int row, int column) {
+    // The photo column belongs to the gate photos; elsewhere a double-click on an act opens its card
+    // as the edit button does, and only while that button may be used.
+    if (row < 0 || DBGridEh1->column(column).field == QLatin1String("AVTO_EXISTS")) return;
+    if (SpeedButton2->isEnabled() && !SpeedButton2->isHidden()) SpeedButton2->click();
 }
 
 void TScanAktForm::connectFilters() {
     auto refresh = [this] { RefreshAktList(); };
-    connect(DT1, &QDateEdit::dateChanged, this, refresh);
-    connect(DT2, &QDateEdit::dateChanged, this, refresh);
+    // A date being typed reopens the list once it is complete, not at every digit.
+    for (QDateEdit* date : {DT1, DT2})
+        connect(static_cast<widgets::FilterDateEdit*>(date), &widgets::FilterDateEdit::dateCommitted, this,
+                refresh);
     connect(PoligonBox, &refdata::TSelectBox::OnSelectChange, this, refresh);
     connect(KontragentBox, &refdata::TSelectBox::OnSelectChange, this, refresh);
     for (widgets::TCheckedComboBox* list : {GPSStatus, TARIF, chkKestra})
         connect(list, &widgets::TCheckedComboBox::OnChange, this, refresh);
-    for (QCheckBox* box : {chk_NoPoligon, chk_NoCarrier, CheckBox4, chk_NewFIO, chk_ShowDeleted, chk_Dublicate})
+    for (QCheckBox* box :
+         {chk_NoPoligon, chk_NoCarrier, CheckBox4, chk_NewFIO, chk_ShowDeleted, chk_Dublicate})
         connect(box, &QCheckBox::stateChanged, this, refresh);
 }
 
@@ -338,7 +374,8 @@ void TScanAktForm::RefreshAktList() {
         RefreshAktListStatement(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible, matching);
     m_acts->close();
     m_acts->setSelectSql(statements.select.sql);
-    for (const auto& [name, value] : statements.select.params) m_acts->setParam(name, value);
+    for (const auto& [name, value] : statements.select.params)
+        m_acts->setParam(name, value);
     m_acts->setRefreshSql(statements.refresh);
     const widgets::BusyScope busy(DBGridEh1->busyNotice());
     try {
@@ -355,7 +392,8 @@ bool TScanAktForm::findMatchingTalons(const ActFilter& filter) {
     try {
         const Statement probe = MatchingTalonsProbe(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible);
         db::Query q(m_fdb.database(), m_fdb.SelectTransaction2(), probe.sql);
-        for (const auto& [name, value] : probe.params) q.bind(name, value);
+        for (const auto& [name, value] : probe.params)
+            q.bind(name, value);
         q.execute();
         const bool found = q.next();
         q.close();
@@ -365,9 +403,10 @@ bool TScanAktForm::findMatchingTalons(const ActFilter& filter) {
         m_fdb.SelectTransaction2().rollback();
         const QSignalBlocker quiet(chk_Dublicate);
         chk_Dublicate->setChecked(false);
-        widgets::ShowMessage(QStringLiteral("Не удалось включить фильтр по совпадающим талонам\r\nПопробуйте фильтрами "
-                                            "уменьшить кол-во выбранных записей"),
-                             this);
+        widgets::ShowMessage(
+            QStringLiteral("Не удалось включить фильтр по совпадающим талонам\r\nПопробуйте фильтрами "
+                           "уменьшить кол-во выбранных записей"),
+            this);
         return false;
     }
 }
@@ -461,18 +500,23 @@ bool TScanAktForm::ownsKeyEvent(QObject* watched) const {
 }
 
 bool TScanAktForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !ownsKeyEvent(watched)) return QWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress || !ownsKeyEvent(watched))
+        return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!scanner.PlanPerehvat && key->key() == Qt::Key_Delete && key->modifiers().testFlag(Qt::ControlModifier)) {
+    if (!scanner.PlanPerehvat && key->key() == Qt::Key_Delete &&
+        key->modifiers().testFlag(Qt::ControlModifier)) {
         DeleteCurrentAkt();
         return true;
     }
     switch (scanner.key(key->key(), key->text())) {
-    case ScannerCapture::Action::PassOn: return false;
+    case ScannerCapture::Action::PassOn:
+        return false;
     case ScannerCapture::Action::Swallow:
         if (focusWidget() != this) setFocus(Qt::OtherFocusReason); // no control keeps the focus
         return true;
-    case ScannerCapture::Action::Complete: onScanned(); return true;
+    case ScannerCapture::Action::Complete:
+        onScanned();
+        return true;
     }
     return false;
 }

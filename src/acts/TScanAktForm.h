@@ -144,6 +144,7 @@ private:
     bool findMatchingTalons(const ActFilter& filter);
     void onScanned();
     void onColumnMoved(int column, int toVisual);
+    void onRowDoubleClicked(int row, int column);
     void onTitleMenu(int column, const QPoint& globalPos);
     void onSubWindowActivated(QMdiSubWindow* window);
     QAction* menuItem(const char* name) const;

@@ -12,15 +12,23 @@
 #include "talons/TalonCodes.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DialogRunner.h"
+#include "widgets/FilterDateEdit.h"
+#include "widgets/GridHeader.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTableView>
 #include <QTest>
@@ -34,8 +42,8 @@ using widgets::MessageInterceptor;
 
 namespace {
 
-using vorlan::testing::KnownAct;
 using vorlan::testing::kKnown;
+using vorlan::testing::KnownAct;
 using vorlan::testing::monthStart;
 
 class ScanAktFormTest : public vorlan::testing::RegisterFixture {};
@@ -89,26 +97,31 @@ TEST_F(ScanAktFormTest, EveryFilterChangeReopensTheList) {
          "D.DEL=0 and bin_and(D.OPTIONS,4)>0"},
         {"counted for the landfill", [](TScanAktForm& f) { f.chk_NoPoligon->setCheckState(Qt::Unchecked); },
          "D.DEL=0 and bin_and(D.OPTIONS,4)=0"},
-        {"grayed again, new driver", [](TScanAktForm& f) {
+        {"grayed again, new driver",
+         [](TScanAktForm& f) {
              f.chk_NoPoligon->setCheckState(Qt::PartiallyChecked);
              f.chk_NewFIO->setChecked(true);
          },
          "D.DEL=0 and bin_and(D.OPTIONS,16)>0"},
-        {"GPS on the landfill", [](TScanAktForm& f) {
+        {"GPS on the landfill",
+         [](TScanAktForm& f) {
              f.chk_NewFIO->setChecked(false);
              f.GPSStatus->SetChecked(0, true);
          },
          "D.DEL=0 and D.GPS_STATUS=33"},
-        {"deleted only", [](TScanAktForm& f) {
+        {"deleted only",
+         [](TScanAktForm& f) {
              f.GPSStatus->SetChecked(0, false);
              f.chk_ShowDeleted->setChecked(true);
          },
          "D.DEL=1"},
-        {"a one-day period", [](TScanAktForm& f) {
+        {"a one-day period",
+         [](TScanAktForm& f) {
              f.chk_ShowDeleted->setChecked(false);
              f.DT2->setDate(f.DT1->date());
          },
-         "D.DEL=0 and cast(D.FDATETIME as date)=cast(dateadd(day, 0, current_date) - extract(day from current_date) + 1 as date)"},
+         "D.DEL=0 and cast(D.FDATETIME as date)=cast(dateadd(day, 0, current_date) - extract(day from "
+         "current_date) + 1 as date)"},
     };
     for (const Case& c : cases) {
         c.change(*form);
@@ -123,8 +136,9 @@ TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
         EXPECT_TRUE(form->KontragentBox->isHidden());
         EXPECT_FALSE(form->KontragentBox->isEnabled());
         EXPECT_EQ(form->grid()->rowCount(),
-                  countMonth("D.DEL=0 and D.TARIF in (0) and exists (select * from CARRIERS C where C.IND=D.CARRIER "
-                             "and (C.IND=1 or C.SUB_IND=1))"));
+                  countMonth(
+                      "D.DEL=0 and D.TARIF in (0) and exists (select * from CARRIERS C where C.IND=D.CARRIER "
+                      "and (C.IND=1 or C.SUB_IND=1))"));
         fdb->CurrentUser.Carrier._id.reset();
     }
     {
@@ -153,10 +167,11 @@ TEST_F(ScanAktFormTest, MatchingTalonsListsActsSharingATalon) {
     auto form = open();
     form->TARIF->SetChecked(0, false);
     form->chk_Dublicate->setChecked(true);
-    const int expected = countMonth(
-        "D.DEL=0 and exists (select 1 from SCAN_DATA M where M.DEL=0 and M.IND<>D.IND and M.FDATETIME >= :A and "
-        "M.FDATETIME < :B and M.TALON is not distinct from D.TALON and M.CARRIER is not distinct from D.CARRIER and "
-        "M.POLIGON is not distinct from D.POLIGON)");
+    const int expected = countMonth("D.DEL=0 and exists (select 1 from SCAN_DATA M where M.DEL=0 and "
+                                    "M.IND<>D.IND and M.FDATETIME >= :A and "
+                                    "M.FDATETIME < :B and M.TALON is not distinct from D.TALON and M.CARRIER "
+                                    "is not distinct from D.CARRIER and "
+                                    "M.POLIGON is not distinct from D.POLIGON)");
     ASSERT_GT(expected, 1); // the three known acts share talon, carrier and landfill
     EXPECT_EQ(form->grid()->rowCount(), expected);
     EXPECT_TRUE(form->chk_Dublicate->isChecked());
@@ -167,8 +182,9 @@ TEST_F(ScanAktFormTest, DisplayRulesColourAndMarkTheKnownActs) {
     form->TARIF->SetChecked(0, false);
     const widgets::DataGrid& grid = *form->grid();
     const int poligon = grid.columnIndex("POLIGONName"), carrier = grid.columnIndex("CARRIERName"),
-              fio = grid.columnIndex("FIO"), ves = grid.columnIndex("VES"), gps = grid.columnIndex("GPS_STATUS"),
-              photo = grid.columnIndex("AVTO_EXISTS"), kestra = grid.columnIndex("SEND_TO_KESTRA");
+              fio = grid.columnIndex("FIO"), ves = grid.columnIndex("VES"),
+              gps = grid.columnIndex("GPS_STATUS"), photo = grid.columnIndex("AVTO_EXISTS"),
+              kestra = grid.columnIndex("SEND_TO_KESTRA");
     struct Case {
         const char* gos;
         bool poligonRed, carrierRed, fioRed, violet, gpsIcon;
@@ -203,7 +219,9 @@ TEST(ActGridPainting, MarkerAndDispatchSquaresHaveTheirColoursAndPlaces) {
         return image;
     };
     // Box interiors: markers at x 2..8, 10..16, 18..24; dispatch squares at x 2..7 and 11..16; rows 2..17.
-    const QImage markers = paint([](QPainter& p, const QRect& r) { acts::PaintActMarkers(p, r, {true, false, true}); });
+    const QImage markers = paint([](QPainter& p, const QRect& r) {
+        acts::PaintActMarkers(p, r, {true, false, true});
+    });
     EXPECT_EQ(markers.pixelColor(5, 10), acts::MarkerBlue());
     EXPECT_EQ(markers.pixelColor(13, 10), QColor(Qt::white)); // unfilled red box: outline only
     EXPECT_EQ(markers.pixelColor(10, 10), QColor(Qt::black));
@@ -227,7 +245,8 @@ TEST(ActGridPainting, MarkerAndDispatchSquaresHaveTheirColoursAndPlaces) {
         {128 | 32, acts::MarkerRed(), acts::MarkerGreen()},
     };
     for (const Case& c : cases) {
-        const QImage squares = paint([&](QPainter& p, const QRect& r) { acts::PaintKestraSquares(p, r, c.value); });
+        const QImage squares =
+            paint([&](QPainter& p, const QRect& r) { acts::PaintKestraSquares(p, r, c.value); });
         EXPECT_EQ(squares.pixelColor(4, 10), c.first) << c.value;
         EXPECT_EQ(squares.pixelColor(13, 10), c.second) << c.value;
         EXPECT_EQ(squares.pixelColor(2, 10), QColor(Qt::black)) << c.value;
@@ -238,8 +257,9 @@ TEST(ActGridPainting, MarkerAndDispatchSquaresHaveTheirColoursAndPlaces) {
 TEST_F(ScanAktFormTest, ScannerCaptureClassifiesWhatItReads) {
     auto form = open();
     QWidget* target = form->grid()->view();
-    // Codes of exactly 49 and 50 characters: a card code (its reading always has talon "000000") and a talon
-    // code with talon number "1"; a talon code without a number has none.
+    // A code is taken for what its reading finds, whatever its length: a card code of 49 characters
+    // alone is no act (its reading has talon "000000" but no act payload); a talon code of 50 characters
+    // with talon number "1" is a talon; a talon code without a number is nothing.
     talons::TRFIDData card;
     card.IND = 7;
     card.KontragentID = 1;
@@ -263,8 +283,8 @@ TEST_F(ScanAktFormTest, ScannerCaptureClassifiesWhatItReads) {
         acts::ScannedCode kind;
     };
     const Case cases[] = {
-        {card49, acts::ScannedCode::Talon},
-        {talon50, acts::ScannedCode::Act},
+        {card49, acts::ScannedCode::Nothing},
+        {talon50, acts::ScannedCode::Talon},
         {noNumber, acts::ScannedCode::Nothing},
         {QStringLiteral("hello"), acts::ScannedCode::Nothing},
     };
@@ -380,4 +400,154 @@ TEST_F(ScanAktFormTest, DispatchItemFollowsTheActiveChild) {
     form->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(item("miToPoligon")->isVisible());
+}
+
+// Digits typed or arrows pressed in a date reopen the list once, when the date is complete (Enter,
+// leaving the box, or a pause); a whole change of the date reopens it at once.
+TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
+    auto form = open();
+    form->TARIF->SetChecked(0, false);
+    int resets = 0;
+    QObject::connect(&form->acts(), &db::DataSet::reset, [&] { ++resets; });
+    form->RefreshAktList();
+    const int perRefresh = resets;
+    ASSERT_GT(perRefresh, 0);
+
+    struct Case {
+        const char* name;
+        std::function<void(QDateEdit&)> complete;
+    };
+    const Case cases[] = {
+        {"Enter", [](QDateEdit& e) { QTest::keyClick(&e, Qt::Key_Return); }},
+        {"the box left",
+         [](QDateEdit& e) {
+             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+             QApplication::sendEvent(&e, &out);
+         }},
+        {"a pause",
+         [](QDateEdit& e) {
+             auto& date = static_cast<widgets::FilterDateEdit&>(e);
+             ASSERT_TRUE(date.isChangePending());
+             date.commitPending(); // what the pause timer does
+         }},
+    };
+    QDateEdit* edit = form->DT2;
+    for (const Case& c : cases) {
+        edit->setFocus();
+        edit->setCurrentSection(QDateTimeEdit::DaySection);
+        resets = 0;
+        const QDate before = edit->date();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_EQ(edit->date(), before.addDays(-3)) << c.name;
+        EXPECT_EQ(resets, 0) << c.name << ": nothing reopened while the date is being typed";
+        c.complete(*edit);
+        EXPECT_EQ(resets, perRefresh) << c.name << ": reopened once";
+        EXPECT_EQ(form->currentFilter().to, edit->date()) << c.name;
+        EXPECT_EQ(form->grid()->rowCount(),
+                  countMonth(QStringLiteral("D.DEL=0 and D.FDATETIME < '%1'")
+                                 .arg(edit->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")))))
+            << c.name;
+    }
+    resets = 0;
+    form->DT2->setDate(form->DT2->date().addDays(1)); // a whole change
+    EXPECT_EQ(resets, perRefresh);
+}
+
+TEST_F(ScanAktFormTest, DoubleClickOnAnActOpensItsCard) {
+    const auto doubleClick = [](widgets::DataGrid& grid, int row, int column) {
+        QTableView* view = grid.view();
+        const QPoint at = view->visualRect(grid.model()->index(row, column)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    struct Case {
+        const char* name;
+        int interfaceType;
+        const char* column;
+        int cards;
+    };
+    const Case cases[] = {
+        {"the plate of an act", 1, "GOS_NOMER", 1},
+        {"the photo column", 1, "AVTO_EXISTS", 0},
+        {"a carrier's representative may not edit", 2, "GOS_NOMER", 0},
+    };
+    for (const Case& c : cases) {
+        fdb->CurrentUser.INTERFASEID = uint8_t(c.interfaceType);
+        auto form = open();
+        form->TARIF->SetChecked(0, false);
+        widgets::DataGrid& grid = *form->grid();
+        const int row = rowOf(grid, QStringLiteral("ТЕСТ1"));
+        ASSERT_GE(row, 0);
+        QString title;
+        widgets::DialogInterceptor cards([&](QDialog& d) {
+            title = d.windowTitle();
+            d.reject();
+        });
+        doubleClick(grid, row, grid.columnIndex(QString::fromLatin1(c.column)));
+        EXPECT_EQ(cards.count(), c.cards) << c.name;
+        if (c.cards > 0) {
+            EXPECT_EQ(title, QStringLiteral("Редактирование талона вручную")) << c.name;
+            EXPECT_EQ(grid.value(grid.currentRow(), "GOS_NOMER").toString(), QStringLiteral("ТЕСТ1"))
+                << c.name;
+        }
+    }
+}
+
+// A maximised register in a 1280 by 800 main window: every command button and the record count of
+// the grid are inside the window.
+TEST_F(ScanAktFormTest, EverythingReachableAt1280x800) {
+    for (const bool allFilters : {false, true}) {
+        fdb->CurrentUser.RIGHTS =
+            allFilters ? QStringLiteral("scanaktform(chk_showdeleted.6,chk_dublicate.6)") : QString();
+        item("Kestra1")->setVisible(allFilters);
+        QMainWindow main;
+        main.menuBar()->addMenu(QStringLiteral("Справочники"));
+        auto* area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(1280, 800);
+        main.show();
+        auto* form = TScanAktForm::OpenAsChild(*fdb, *area, &menu);
+        main.layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect window = main.rect();
+        for (QToolButton* b : {form->Button3, form->SpeedButton2, form->InfoButton, form->HistoryButton,
+                               form->SpeedButton1, form->Button2, form->SpeedButton4}) {
+            const QRect at(b->mapTo(&main, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+            EXPECT_TRUE(window.contains(at)) << b->objectName().toStdString() << " at " << at.x() << ","
+                                             << at.y() << " with filters " << allFilters;
+        }
+        QLabel* count = nullptr;
+        for (QLabel* label : form->grid()->findChildren<QLabel*>())
+            if (label->text() == form->grid()->statusText()) count = label;
+        ASSERT_NE(count, nullptr);
+        EXPECT_TRUE(count->isVisible());
+        const QRect at(count->mapTo(&main, QPoint(0, 0)), count->size());
+        EXPECT_TRUE(window.contains(at)) << "record count at " << at.y() << " with filters " << allFilters;
+        EXPECT_GT(form->grid()->view()->viewport()->height(), 300) << "rows to work with";
+        if (const char* shots = getenv("VORLAN_SHOT_DIR"))
+            main.grab().save(QString::fromLocal8Bit(shots) +
+                             QStringLiteral("/scanakt-1280-%1.png").arg(allFilters));
+    }
+}
+
+// Every title of the register's grid is shown whole, also with the sort marker, and also after a
+// stored layout that holds narrower widths.
+TEST_F(ScanAktFormTest, TitlesFitTheirColumns) {
+    {
+        auto form = open();
+        form->grid()->setColumnWidth(form->grid()->columnIndex("IS_SORT"), 30);
+        form->close(); // stores the layout
+    }
+    auto form = open();
+    const widgets::DataGrid& grid = *form->grid();
+    const QFontMetrics metrics = grid.header()->fontMetrics();
+    constexpr int kMarginsAndSortMarker = 3 + 7 + 3 + 3; // as the sorted title is drawn
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QString leaf = grid.columnTitle(c).section(u'|', -1);
+        if (leaf.isEmpty() || !grid.isColumnVisible(c)) continue;
+        const int room = grid.columnWidth(c) - kMarginsAndSortMarker;
+        EXPECT_EQ(metrics.elidedText(leaf, Qt::ElideRight, room), leaf) << leaf.toStdString();
+    }
 }
