@@ -306,6 +306,10 @@ GridColumn* DataGrid::findColumn(const QString& fieldOrName) {
 
 void DataGrid::setColumnTitle(int c, const QString& title) {
     m_model->setColumnTitle(c, title);
+    // A new title that the column cannot show whole widens it.
+    if (c >= 0 && c < columnCount() && column(c).resizable &&
+        column(c).width < m_header->titleFitWidth(title))
+        setColumnWidth(c, m_header->titleFitWidth(title));
     m_header->updateGeometry();
     m_view->updateGeometry();
     emit m_header->geometriesChanged();
