@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <cstdio>
+#include <memory>
 
 namespace vorlan::app {
 
@@ -57,7 +58,45 @@ public:
     }
 };
 
+// A text for a box or a terminal: control characters (a NUL in a path) shown as \xNN, not cut off.
+QString printable(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+void printToTerminal(const QString& text) {
+    std::fprintf(stderr, "%s\n", printable(text).toLocal8Bit().constData());
+}
+
 } // namespace
+
+QString SettingsProblemsText(const QString& configPath, const QStringList& problems) {
+    if (problems.isEmpty()) return {};
+    return printable(
+        QStringLiteral("В файле настроек %1 есть неверные значения; вместо них взяты значения по "
+                       "умолчанию:\n\n%2")
+            .arg(configPath, problems.join(u'\n')));
+}
+
+QString ConnectionFailureText(const db::ConnectionParams& params, const QString& reason) {
+    QString what;
+    if (params.isLocal()) {
+        what =
+            QStringLiteral("Не удалось открыть базу данных на этом компьютере.\nФайл: %1").arg(params.path);
+    } else {
+        const QString port = params.port > 0 ? QStringLiteral(", порт %1").arg(params.port) : QString();
+        what = QStringLiteral("Не удалось подключиться к серверу баз данных.\nСервер: %1%2\nБаза данных: %3\n"
+                              "Пользователь: %4")
+                   .arg(params.host, port, params.path, params.user);
+    }
+    return printable(what + QStringLiteral("\n\nПричина: %1\n\nПрограмма будет закрыта.").arg(reason));
+}
 
 int RunProgram(int argc, char** argv) {
     QStringList arguments;
@@ -69,18 +108,28 @@ int RunProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlan"));
     SetUpUserInterfaceTexts(app);
+    return StartProgram(commandLine, QApplication::applicationDirPath() + u'/');
+}
 
-    const QString mainDir = QApplication::applicationDirPath() + u'/';
+int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
     const QString configPath = access::ConfigFilePath(mainDir);
     const db::ConnectionSettings settings = db::ConnectionSettings::load(configPath);
-    for (const QString& problem : settings.problems)
-        std::fprintf(stderr, "config.ini: %s; the default is used\n", qPrintable(problem));
+    // The login section of the same file is read by the login box; its problems are shown here, once.
+    const QStringList problems = settings.problems + access::LoadLoginConfig(configPath).problems;
+    if (!problems.isEmpty()) {
+        const QString text = SettingsProblemsText(configPath, problems);
+        printToTerminal(text);
+        widgets::ShowWarning(QStringLiteral("Vorlan"), text);
+    }
 
-    db::TFDB fdb(settings.toParams(mainDir));
+    const db::ConnectionParams params = settings.toParams(mainDir);
+    db::TFDB fdb(params);
     fdb.MainDir = mainDir;
     fdb.database().setReconnectWaitMs(settings.reconnectWaitMs);
     if (!fdb.ConnectDatabase()) {
-        std::fprintf(stderr, "%s\n", qPrintable(fdb.lastError())); // no window: the program ends
+        const QString text = ConnectionFailureText(params, fdb.lastError());
+        printToTerminal(text);
+        widgets::ShowError(QStringLiteral("Vorlan"), text);
         return 1;
     }
     fdb.CurrentUser.IND = -1;
@@ -98,17 +147,19 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
     fdb.SubContractorVisible = access::HasRight(fdb.CurrentUser.RIGHTS, QStringLiteral("sub_contractor.6"));
-    // The selection boxes reach the data module through this object, found by its name.
-    auto* selection = new refdata::FDBPoligonInterface(fdb, nullptr, &app);
+    // The selection boxes reach the data module through this object, found by its name; it goes
+    // before the data module does.
+    std::unique_ptr<refdata::FDBPoligonInterface> selection(
+        new refdata::FDBPoligonInterface(fdb, nullptr, qApp));
     selection->setObjectName(QStringLiteral("FDB"));
     ShortCutHandler shortcuts;
-    app.installEventFilter(&shortcuts);
+    qApp->installEventFilter(&shortcuts);
 
     if (fdb.CurrentUser.INTERFASEID >= 4) return 0;
     TStartForm main(fdb);
     main.setTemplateStore(&templates);
     main.show();
-    return app.exec();
+    return QApplication::exec();
 }
 
 } // namespace vorlan::app

@@ -13,6 +13,12 @@ void printErr(const QString& s) {
 }
 
 int RunOnExistingDatabase(const QString& path, const std::function<int(db::TFDB&)>& work) {
+    try {
+        db::checkLocalDatabasePath(path); // a loop of links or a folder: said so, not "not found"
+    } catch (const db::DbError& e) {
+        printErr(e.message());
+        return 1;
+    }
     if (!QFileInfo::exists(path)) {
         printErr(QStringLiteral("Файл %1 не найден").arg(path));
         return 1;

@@ -1,10 +1,16 @@
 #include "db/ConnectionSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorlan::db {
 
@@ -101,6 +107,65 @@ bool IsValidStoredPassword(const QString& e) {
     return 2 * count <= L - removed;
 }
 
+SettingsFileCheck CheckSettingsFile(const QString& iniPath) {
+    SettingsFileCheck check;
+    const QFileInfo info(iniPath);
+    if (!info.exists()) return check;
+    auto refuse = [&](const QString& why) {
+        check.usable = false;
+        check.problems << QStringLiteral("%1: %2; используются значения по умолчанию").arg(iniPath, why);
+        return check;
+    };
+    if (!info.isFile()) return refuse(QStringLiteral("это не обычный файл"));
+    if (info.size() > kMaxSettingsFileSize)
+        return refuse(QStringLiteral("файл настроек слишком велик (%1 байт, допустимо не больше %2)")
+                          .arg(info.size())
+                          .arg(kMaxSettingsFileSize));
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("файл настроек не читается (%1)").arg(file.errorString()));
+    const QByteArray data = file.read(kMaxSettingsFileSize + 1);
+    if (data.size() > kMaxSettingsFileSize) return refuse(QStringLiteral("файл настроек слишком велик"));
+    for (const char c : data) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0x7f)
+            return refuse(QStringLiteral("файл настроек не является текстом (в нём байт с кодом %1)").arg(u));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(data);
+    Q_UNUSED(text);
+    if (utf8.hasError())
+        check.problems << QStringLiteral(
+                              "%1: файл настроек не в кодировке UTF-8, значения с русскими буквами "
+                              "прочитаны неверно")
+                              .arg(iniPath);
+    return check;
+}
+
+QString SettingsValueProblem(const QString& value, int maxLength) {
+    if (value.size() > maxLength)
+        return QStringLiteral("слишком длинное значение (%1 символов, допустимо не больше %2)")
+            .arg(value.size())
+            .arg(maxLength);
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("недопустимый символ в значении (код %1)").arg(c.unicode());
+    return {};
+}
+
+bool RestrictSettingsFile(const QString& iniPath) {
+    const QByteArray name = QFile::encodeName(iniPath);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != EEXIST) return false;
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) return false;
+    return (st.st_mode & 077) == 0 || ::chmod(name.constData(), st.st_mode & 0700) == 0;
+}
+
 QString ConnectionSettings::defaultLocalPath() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.local/share");
@@ -111,31 +176,51 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath) {
     ConnectionSettings s;
     s.localPath = defaultLocalPath();
     if (!QFileInfo::exists(iniPath)) return s;
+    const SettingsFileCheck check = CheckSettingsFile(iniPath);
+    s.problems << check.problems;
+    if (!check.usable) return s;
     QSettings ini(iniPath, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError) {
         s.problems << QStringLiteral("%1: файл настроек не читается").arg(iniPath);
         return s;
     }
     ini.beginGroup(QStringLiteral("Connection"));
-    auto text = [&](const char* key, QString& target) {
-        if (ini.contains(QLatin1String(key))) target = ini.value(QLatin1String(key)).toString().trimmed();
+    // A value with an unquoted comma reads as a list: it is taken back as written.
+    auto raw = [&](const char* key) {
+        const QVariant v = ini.value(QLatin1String(key));
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
+    };
+    auto text = [&](const char* key, QString& target, int maxLength) {
+        if (!ini.contains(QLatin1String(key))) return;
+        const QString v = raw(key).trimmed();
+        const QString problem = SettingsValueProblem(v, maxLength);
+        if (problem.isEmpty())
+            target = v;
+        else
+            s.problems << QStringLiteral("%1: %2").arg(QLatin1String(key), problem);
     };
     auto integer = [&](const char* key, int& target, int lo, int hi) {
         if (!ini.contains(QLatin1String(key))) return;
         bool ok = false;
-        const int v = ini.value(QLatin1String(key)).toString().trimmed().toInt(&ok);
-        if (ok && v >= lo && v <= hi) target = v;
-        else s.problems << QStringLiteral("%1: неверное значение \"%2\"").arg(QLatin1String(key), ini.value(QLatin1String(key)).toString());
+        const QString written = raw(key);
+        const int v = written.trimmed().toInt(&ok);
+        if (ok && v >= lo && v <= hi) {
+            target = v;
+            return;
+        }
+        const QString shown = SettingsValueProblem(written, 40).isEmpty() ? written : QStringLiteral("…");
+        s.problems << QStringLiteral("%1: неверное значение \"%2\"").arg(QLatin1String(key), shown);
     };
-    text("Host", s.host);
+    constexpr int kPathLength = 4095; // PATH_MAX less the terminating zero
+    text("Host", s.host, 255);
     integer("Port", s.port, 0, 65535);
-    text("ServerPath", s.serverPath);
-    text("LocalPath", s.localPath);
-    text("User", s.user);
-    text("ClientLibrary", s.clientLibrary);
+    text("ServerPath", s.serverPath, kPathLength);
+    text("LocalPath", s.localPath, kPathLength);
+    text("User", s.user, 63); // the longest user name of Firebird 3
+    text("ClientLibrary", s.clientLibrary, kPathLength);
     integer("ReconnectWaitMs", s.reconnectWaitMs, 0, 600000);
     if (ini.contains(QStringLiteral("PasswordEncoded"))) {
-        const QString v = ini.value(QStringLiteral("PasswordEncoded")).toString().trimmed();
+        const QString v = raw("PasswordEncoded").trimmed();
         if (IsValidStoredPassword(v)) s.passwordEncoded = v;
         else s.problems << QStringLiteral("PasswordEncoded: неверное значение");
     }
@@ -155,6 +240,7 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath) {
 }
 
 void ConnectionSettings::save(const QString& iniPath) const {
+    RestrictSettingsFile(iniPath); // the encoded database password is a secret
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Connection"));
     ini.setValue(QStringLiteral("Host"), host);

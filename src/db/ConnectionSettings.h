@@ -16,8 +16,28 @@ QString EncodeStoredPassword(const QString& password, quint32 seed = 0);
 // True when `encoded` is well formed (hexadecimal mask, enough characters for its count).
 bool IsValidStoredPassword(const QString& encoded);
 
+// The settings file as a whole, before any value is read: a file larger than kMaxSettingsFileSize, one
+// that is not text (NUL or other control bytes), or that cannot be read is not used (`usable` false)
+// and said so in `problems`; text that is not UTF-8 is read but reported.
+struct SettingsFileCheck {
+    bool usable = true;
+    QStringList problems;
+};
+constexpr qint64 kMaxSettingsFileSize = 1024 * 1024;
+SettingsFileCheck CheckSettingsFile(const QString& iniPath);
+
+// The reason a text value of the settings file is refused (empty: accepted): longer than `maxLength`
+// characters, or holding a control character.
+QString SettingsValueProblem(const QString& value, int maxLength);
+
+// Makes the settings file closed to other users (mode 0600) before a secret is written into it: a
+// missing file is created empty with that mode, an existing one (or the file a link points to) is
+// narrowed. False when that fails.
+bool RestrictSettingsFile(const QString& iniPath);
+
 // Connection settings, read from section [Connection] of the program's settings file. Every key
-// has a default; a key with a bad value keeps the default and is reported in `problems`.
+// has a default; a key with a bad value (out of range, too long, a control character) keeps the default
+// and is reported in `problems`, and so is a file that cannot be used at all (CheckSettingsFile).
 struct ConnectionSettings {
     static const QString kDefaultServerPath;      // "E:\BASE_garbage.FDB"
     static const QString kDefaultUser;            // "SYSDBA"

@@ -1,12 +1,18 @@
 #include "db/Database.h"
 
+#include "db/EmbeddedEnvironment.h"
 #include "db/FbClient.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cerrno>
+#include <climits>
 #include <ibase.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorlan::db {
 
@@ -26,6 +32,75 @@ QString ConnectionParams::databaseName() const {
     return server + u':' + path;
 }
 
+namespace {
+
+// The path as a reader can see it: control characters shown as \xNN.
+QString visiblePath(const QString& path) {
+    QString out;
+    for (const QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The folders from the root down to `dir` that do not exist yet, outermost first.
+QStringList missingFolders(const QString& dir) {
+    QStringList missing;
+    for (QString d = QDir::cleanPath(dir); !d.isEmpty() && !QFileInfo::exists(d);) {
+        missing.prepend(d);
+        const QString parent = QFileInfo(d).path();
+        if (parent == d) break;
+        d = parent;
+    }
+    return missing;
+}
+
+} // namespace
+
+void checkLocalDatabasePath(const QString& path) {
+    if (path.isEmpty()) throw DbError(QStringLiteral("Не указан путь к базе данных"));
+    for (const QChar c : path)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw DbError(QStringLiteral("Путь к базе данных \"%1\" содержит недопустимый символ (код %2)")
+                              .arg(visiblePath(path))
+                              .arg(c.unicode()));
+    if (path.endsWith(u'/'))
+        throw DbError(QStringLiteral("Путь к базе данных %1 указывает на папку, а нужен файл").arg(path));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray name = QFile::encodeName(absolute);
+    if (name.size() >= PATH_MAX)
+        throw DbError(QStringLiteral("Слишком длинный путь к базе данных: %1").arg(path));
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            throw DbError(QStringLiteral("Путь к базе данных %1 указывает на папку, а нужен файл").arg(path));
+        return;
+    }
+    switch (errno) {
+    case ELOOP:
+        throw DbError(
+            QStringLiteral("Путь к базе данных %1 не ведёт к файлу: в нём петля символических ссылок "
+                           "(или слишком длинная их цепочка)")
+                .arg(path));
+    case ENAMETOOLONG:
+        throw DbError(QStringLiteral("Слишком длинный путь к базе данных: %1").arg(path));
+    case ENOTDIR:
+        throw DbError(QStringLiteral("Путь к базе данных %1 не ведёт к файлу: часть пути не является папкой")
+                          .arg(path));
+    case ENOENT:
+        if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw DbError(
+                QStringLiteral("Путь к базе данных %1 — символическая ссылка на несуществующий файл")
+                    .arg(path));
+        return;
+    default:
+        return; // no access and the like: the engine reports it with the file's name
+    }
+}
+
 Database::Database(ConnectionParams params) : m_params(std::move(params)) {}
 
 Database::~Database() {
@@ -43,8 +118,27 @@ IAttachment* Database::attachment() {
     return m_attachment;
 }
 
+void Database::releaseFileLock() {
+    if (!m_fileLock) return;
+    // A lock file made for a database that is not there (a failed creation) goes with it.
+    if (!QFileInfo::exists(m_params.path)) m_fileLock->removeFile();
+    m_fileLock.reset();
+}
+
 void Database::attach(bool createFile) {
-    FbClient& fb = FbClient::instance(m_params.clientLibrary);
+    for (const QString& part : {m_params.host, m_params.path, m_params.user})
+        for (const QChar c : part)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                throw DbError(QStringLiteral("Недопустимый символ (код %1) в параметрах подключения: %2")
+                                  .arg(c.unicode())
+                                  .arg(visiblePath(m_params.databaseName())));
+    FbClient& fb = FbClient::instance(m_params.clientLibrary, m_params.isLocal());
+    if (m_params.isLocal()) {
+        checkLocalDatabasePath(m_params.path);
+        // Before the engine opens the file: refused when a process with another lock table uses it.
+        if (!m_fileLock && (createFile || QFileInfo::exists(m_params.path)))
+            m_fileLock = LocalFileLock::acquire(QFileInfo(m_params.path).absoluteFilePath());
+    }
     FbStatus st;
     const QByteArray name = m_params.isLocal() ? QFileInfo(m_params.path).absoluteFilePath().toUtf8()
                                                : m_params.databaseName().toUtf8();
@@ -76,33 +170,51 @@ void Database::attach(bool createFile) {
 
 void Database::open(bool createIfMissing, const std::function<void(Database&)>& onCreated) {
     if (m_attachment) return;
+    if (m_params.isLocal()) checkLocalDatabasePath(m_params.path);
     if (m_params.isLocal() && createIfMissing && !QFileInfo::exists(m_params.path)) {
         create();
         if (onCreated) onCreated(*this);
         return;
     }
-    if (m_params.isLocal() && m_params.path.isEmpty()) throw DbError(QStringLiteral("Не указан путь к базе данных"));
     try {
         attach(false);
     } catch (const DbError& e) {
-        throw DbError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(m_params.databaseName(), e.message()),
+        if (!m_wantOpen) releaseFileLock();
+        throw DbError(QStringLiteral("Не удалось открыть базу данных %1: %2")
+                          .arg(visiblePath(m_params.databaseName()), e.message()),
                       e.gdsCode(), e.connectionLost());
     }
 }
 
 void Database::create() {
     if (m_attachment) throw DbError(QStringLiteral("База данных уже открыта"));
-    if (m_params.isLocal()) QDir().mkpath(QFileInfo(m_params.path).absolutePath());
+    QStringList madeFolders;
     try {
+        if (m_params.isLocal()) {
+            checkLocalDatabasePath(m_params.path);
+            const QString folder = QFileInfo(m_params.path).absolutePath();
+            madeFolders = missingFolders(folder);
+            if (!QDir().mkpath(folder))
+                throw DbError(QStringLiteral("Не удалось создать папку %1").arg(folder));
+        }
         attach(true);
     } catch (const DbError& e) {
-        throw DbError(QStringLiteral("Не удалось создать базу данных %1: %2").arg(m_params.databaseName(), e.message()),
+        releaseFileLock();
+        // Folders made for this file only: nothing is left behind by a failed creation.
+        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        throw DbError(QStringLiteral("Не удалось создать базу данных %1: %2")
+                          .arg(visiblePath(m_params.databaseName()), e.message()),
                       e.gdsCode());
     }
 }
 
 void Database::close() {
-    if (!m_attachment) return;
+    if (!m_attachment) {
+        m_wantOpen = false;
+        m_fileLock.reset();
+        return;
+    }
     FbStatus st;
     IAttachment* att = m_attachment;
     m_attachment = nullptr;
@@ -114,6 +226,7 @@ void Database::close() {
         // The server may already be gone; the handle is released below either way.
         att->release();
     }
+    m_fileLock.reset();
 }
 
 void Database::drop() {
@@ -125,6 +238,8 @@ void Database::drop() {
         m_wantOpen = false;
         ++m_generation;
     });
+    if (m_fileLock) m_fileLock->removeFile();
+    m_fileLock.reset();
 }
 
 bool Database::restore() {

@@ -9,6 +9,8 @@ class IAttachment;
 
 namespace vorlan::db {
 
+class LocalFileLock;
+
 // Where and as whom to connect. An empty host means a local file opened by the embedded engine.
 struct ConnectionParams {
     QString host;
@@ -37,9 +39,12 @@ public:
     const ConnectionParams& params() const { return m_params; }
 
     // Attaches; a local file that does not exist is created when `createIfMissing` is set
-    // (with `onCreated` run on the fresh database, e.g. to install the schema).
+    // (with `onCreated` run on the fresh database, e.g. to install the schema). A local path is checked
+    // first (a loop of symbolic links, a folder, a control character give a clear DbError), and a local
+    // file in use by a process with another lock table (another operating-system user) is refused.
     void open(bool createIfMissing = false, const std::function<void(Database&)>& onCreated = {});
-    // Creates a new database file (fails when it exists) and stays attached to it.
+    // Creates a new database file (fails when it exists) and stays attached to it. Folders it had to
+    // make for the file are removed again when the creation fails.
     void create();
     void close();
     // Deletes the database file of the open attachment (tests and throw-away databases).
@@ -67,13 +72,20 @@ public:
 private:
     void attach(bool create);
     void handleError(); // called from call() with the current exception
+    void releaseFileLock(); // after a failed first attachment or a close
 
     ConnectionParams m_params;
     Firebird::IAttachment* m_attachment = nullptr;
     quint64 m_generation = 0;
     int m_reconnectWaitMs = 5000;
     bool m_wantOpen = false; // opened by the caller and not closed: restore on demand
+    std::unique_ptr<LocalFileLock> m_fileLock; // a local file: this process's mark on it while open
 };
+
+// Checks the path of a local database file before the engine sees it: empty, a control character, a
+// folder (or a name ending in "/"), a loop of symbolic links or a link to nothing give a DbError that
+// says so. A missing file passes (the caller creates it or the engine reports it).
+void checkLocalDatabasePath(const QString& path);
 
 } // namespace vorlan::db
 

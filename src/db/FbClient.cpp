@@ -13,17 +13,22 @@ namespace vorlan::db {
 
 using namespace Firebird;
 
-FbClient& FbClient::instance(const QString& library) {
+FbClient& FbClient::instance(const QString& library, bool forLocalFile) {
     static QMutex mutex;
     static std::unique_ptr<FbClient> client;
     QMutexLocker lock(&mutex);
-    if (!client) client.reset(new FbClient(library.isEmpty() ? QStringLiteral("libfbclient.so.2") : library));
+    if (!client)
+        client.reset(
+            new FbClient(library.isEmpty() ? QStringLiteral("libfbclient.so.2") : library, forLocalFile));
     return *client;
 }
 
-FbClient::FbClient(const QString& library) : m_libraryPath(library) {
+FbClient::FbClient(const QString& library, bool forLocalFile) : m_libraryPath(library) {
     // The private configuration root must be in place before the library reads its configuration.
-    prepareEmbeddedEnvironment();
+    if (forLocalFile) {
+        const QString error = prepareEmbeddedEnvironment();
+        if (!error.isEmpty()) throw DbError(error);
+    }
     QLibrary lib(library);
     lib.setLoadHints(QLibrary::ExportExternalSymbolsHint);
     if (!lib.load())

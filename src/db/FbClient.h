@@ -9,9 +9,13 @@ namespace vorlan::db {
 
 class FbClient {
 public:
-    // Loads the client library (a path or a bare name) once per process and returns it.
-    // Throws DbError when the library or its entry point cannot be found.
-    static FbClient& instance(const QString& library = QString());
+    // Loads the client library (a path or a bare name) once per process and returns it. When the first
+    // connection of the process is to a local file (`forLocalFile`), the embedded engine's private root
+    // is prepared before the library is loaded; a process that connects only to servers never makes it.
+    // (The library reads its configuration root once: a local file opened after a server connection in
+    // the same process runs on the system's configuration, whose engine keeps the file to itself.)
+    // Throws DbError when the library or its entry point cannot be found, or the root cannot be made.
+    static FbClient& instance(const QString& library = QString(), bool forLocalFile = false);
 
     Firebird::IMaster* master() const { return m_master; }
     Firebird::IProvider* provider() const { return m_provider; }
@@ -19,7 +23,7 @@ public:
     const QString& libraryPath() const { return m_libraryPath; }
 
 private:
-    explicit FbClient(const QString& library);
+    FbClient(const QString& library, bool forLocalFile);
     Firebird::IMaster* m_master = nullptr;
     Firebird::IProvider* m_provider = nullptr;
     Firebird::IUtil* m_util = nullptr;

@@ -1,0 +1,132 @@
+// The start of the program: bad settings and a failed connection are shown in a box (intercepted here,
+// offscreen) that names what failed, and the program ends.
+#include "../db/TestDatabase.h"
+
+#include "app/Startup.h"
+#include "db/ConnectionSettings.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vorlan;
+
+namespace {
+
+void writeConfig(const QString& dir, const QByteArray& connection) {
+    QFile f(dir + "/config.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Connection]\n" + connection);
+}
+
+// A connection that succeeded against expectation would open the login box and wait: it is rejected at
+// once and counted instead.
+class LoginBoxCloser {
+public:
+    LoginBoxCloser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++closed;
+                dialog->reject();
+            }
+        });
+        m_timer.start(100);
+    }
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+std::string all(const widgets::MessageInterceptor& m) {
+    QStringList texts;
+    for (const auto& r : m.requests())
+        texts << r.text;
+    return texts.join("\n----\n").toStdString();
+}
+
+} // namespace
+
+TEST(Startup, RefusedServerConnectionIsShownAndTheProgramEnds) {
+    QTemporaryDir dir;
+    writeConfig(dir.path(), "Host=127.0.0.1\nPort=1\nServerPath=/srv/base.fdb\nReconnectWaitMs=soon\n");
+    widgets::MessageInterceptor messages;
+    LoginBoxCloser login;
+    EXPECT_EQ(app::StartProgram({}, dir.path() + "/"), 1);
+    EXPECT_EQ(login.closed, 0);
+    ASSERT_EQ(messages.requests().size(), 2) << all(messages);
+    // First the bad value, then the connection.
+    const widgets::MessageRequest& settings = messages.requests()[0];
+    EXPECT_EQ(settings.icon, QMessageBox::Warning);
+    EXPECT_TRUE(settings.text.contains("ReconnectWaitMs: неверное значение \"soon\"")) << all(messages);
+    const widgets::MessageRequest& failure = messages.requests()[1];
+    EXPECT_EQ(failure.icon, QMessageBox::Critical);
+    EXPECT_TRUE(failure.text.contains("Сервер: 127.0.0.1, порт 1")) << all(messages);
+    EXPECT_TRUE(failure.text.contains("База данных: /srv/base.fdb")) << all(messages);
+    // The client library's own reason follows.
+    EXPECT_TRUE(failure.text.contains("network request")) << all(messages);
+}
+
+TEST(Startup, WrongPasswordShowsTheServersReason) {
+    if (!vorlan::testing::usingServer()) GTEST_SKIP() << "needs the test server";
+    QTemporaryDir dir;
+    const vorlan::testing::ScratchDatabase base("startup",
+                                                false); // the server checks the password of a file it has
+    const QByteArray host = base.params.host.toUtf8();
+    writeConfig(dir.path(), "Host=" + host + "\nServerPath=" + base.params.path.toUtf8() +
+                                "\nPasswordEncoded=" + db::EncodeStoredPassword("wrong-pass", 7).toLatin1() +
+                                "\n");
+    widgets::MessageInterceptor messages;
+    LoginBoxCloser login;
+    EXPECT_EQ(app::StartProgram({}, dir.path() + "/"), 1);
+    EXPECT_EQ(login.closed, 0);
+    ASSERT_EQ(messages.requests().size(), 1) << all(messages);
+    const widgets::MessageRequest& failure = messages.requests()[0];
+    EXPECT_EQ(failure.icon, QMessageBox::Critical);
+    EXPECT_TRUE(failure.text.contains("Сервер: " + QString::fromLatin1(host))) << all(messages);
+    EXPECT_TRUE(failure.text.contains("password")) << all(messages);
+}
+
+TEST(Startup, LocalPathInALoopOfLinksIsShown) {
+    QTemporaryDir dir;
+    const QString loop = dir.path() + "/loop.fdb";
+    ASSERT_TRUE(QFile::link(loop, loop));
+    writeConfig(dir.path(), "LocalPath=" + QFile::encodeName(loop) + "\n");
+    widgets::MessageInterceptor messages;
+    LoginBoxCloser login;
+    EXPECT_EQ(app::StartProgram({}, dir.path() + "/"), 1);
+    EXPECT_EQ(login.closed, 0);
+    ASSERT_EQ(messages.requests().size(), 1) << all(messages);
+    EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(messages.requests()[0].text.contains("Файл: " + loop)) << all(messages);
+    EXPECT_TRUE(messages.requests()[0].text.contains("петля символических ссылок")) << all(messages);
+    EXPECT_FALSE(QFileInfo::exists(loop + ".vorlan-lock"));
+}
+
+TEST(Startup, ControlCharacterInLocalPathIsShownWhole) {
+    QTemporaryDir dir;
+    // The escape \0 is a NUL character in the value; the server settings keep the run off the default file.
+    writeConfig(dir.path(), "LocalPath=\"/tmp/a\\0b.fdb\"\nHost=127.0.0.1\nPort=1\n");
+    widgets::MessageInterceptor messages;
+    LoginBoxCloser login;
+    EXPECT_EQ(app::StartProgram({}, dir.path() + "/"), 1);
+    EXPECT_EQ(login.closed, 0);
+    ASSERT_EQ(messages.requests().size(), 2) << all(messages);
+    EXPECT_TRUE(messages.requests()[0].text.contains("LocalPath: недопустимый символ в значении (код 0)"))
+        << all(messages);
+    EXPECT_TRUE(messages.requests()[1].text.contains("Программа будет закрыта.")) << all(messages);
+}
+
+TEST(Startup, FailureTextNamesWhatFailed) {
+    db::ConnectionParams local;
+    local.path = QStringLiteral("/data/a") + QChar(0) + QStringLiteral("b.fdb");
+    const QString text = app::ConnectionFailureText(local, "причина");
+    EXPECT_TRUE(text.contains("Файл: /data/a\\x00b.fdb")) << text.toStdString(); // shown, not cut off
+    EXPECT_TRUE(text.contains("Причина: причина"));
+    EXPECT_FALSE(text.contains(QChar(0)));
+}
