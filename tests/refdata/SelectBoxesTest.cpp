@@ -98,6 +98,19 @@ protected:
     static int rowOf(const DataGrid& grid, const QString& field, int id) {
         return int(shownIds(grid, field).indexOf(id));
     }
+    // The industrial counterparty window on screen.
+    static void showCounterparties(TProprietorForm& form) {
+        form.Ftype = 1;
+        form.resize(560, 400);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    // "Добавить": a new row whose name is being typed in the grid's cell editor.
+    static QLineEdit* startNewCounterparty(TProprietorForm& form) {
+        form.InsertButton->click();
+        QTableView* view = form.grid()->view();
+        return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+    }
     static void doubleClickRow(DataGrid& grid, int row) {
         QTableView* view = grid.view();
         const int column = grid.currentColumn();
@@ -457,18 +470,13 @@ TEST_F(SelectBoxesTest, SubContractorsWithAndWithoutTheRight) {
 TEST_F(SelectBoxesTest, AddingAndDeletingACounterpartyWriteKindAndRegion) {
     fdb->CurrentUser.REGION = 63;
     TProprietorForm form(*fdb);
-    form.Ftype = 1;
-    form.resize(560, 400);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    showCounterparties(form);
     DataGrid& grid = *form.grid();
     EXPECT_FALSE(grid.isReadOnly()) << "editing is allowed when \"Изменить\" is shown";
     const int before = grid.rowCount();
 
-    form.InsertButton->click();
+    QLineEdit* editor = startNewCounterparty(form);
     ASSERT_EQ(grid.rowCount(), before + 1);
-    QTableView* view = grid.view();
-    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
     ASSERT_NE(editor, nullptr) << "the name is typed in the grid";
     editor->setText(QStringLiteral("ООО \"Новый контрагент\""));
     form.UpdateButton->click(); // posts
@@ -615,14 +623,9 @@ TEST_F(SelectBoxesTest, ChooserShowsTheClassColumnForTheIndustrialTalonWindow) {
 TEST_F(SelectBoxesTest, RefreshStoresTheCounterpartyBeingTyped) {
     fdb->CurrentUser.REGION = 63;
     TProprietorForm form(*fdb);
-    form.Ftype = 1;
-    form.resize(560, 400);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    showCounterparties(form);
     DataGrid& grid = *form.grid();
-    form.InsertButton->click();
-    QTableView* view = grid.view();
-    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+    QLineEdit* editor = startNewCounterparty(form);
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("ООО \"Не потерять\""));
     form.RefreshButton->click();
