@@ -7,10 +7,12 @@ namespace vorlan::acts {
 
 namespace {
 
-constexpr char kColumns[] = "INFO,OPTIONS,FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,TALON,CARRIER,POLIGON,INFAFROM,"
-                            "DATAKEY,KEY_PART2,REGION,TARIF,USERID,GARBAGE_SOURCE";
-constexpr char kValues[] = ":INFO,:OPTIONS,:FDATETIME,:FIO,:GOS_NOMER,:BRUTTO,:TARA,:AKT_NUM,:TALON,:CARRIER,:POLIGON,"
-                           ":INFAFROM,:DATAKEY,:KEY_PART2,:REGION,:TARIF,:USERID,:GARBAGE_SOURCE";
+constexpr char kColumns[] =
+    "INFO,OPTIONS,FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,TALON,CARRIER,POLIGON,INFAFROM,"
+    "DATAKEY,KEY_PART2,REGION,TARIF,USERID,GARBAGE_SOURCE";
+constexpr char kValues[] =
+    ":INFO,:OPTIONS,:FDATETIME,:FIO,:GOS_NOMER,:BRUTTO,:TARA,:AKT_NUM,:TALON,:CARRIER,:POLIGON,"
+    ":INFAFROM,:DATAKEY,:KEY_PART2,:REGION,:TARIF,:USERID,:GARBAGE_SOURCE";
 
 } // namespace
 
@@ -30,7 +32,8 @@ QString ActInsertSql() {
 }
 
 QString ActInsertOrUpdateSql() {
-    return QStringLiteral("UPDATE OR INSERT INTO SCAN_DATA (IND,%1)values (:IND,%2) MATCHING (IND) RETURNING IND")
+    return QStringLiteral(
+               "UPDATE OR INSERT INTO SCAN_DATA (IND,%1)values (:IND,%2) MATCHING (IND) RETURNING IND")
         .arg(QLatin1String(kColumns), QLatin1String(kValues));
 }
 
@@ -43,13 +46,17 @@ std::optional<Statement> SameActStatement(const talons::TKeyData& key) {
     const QString dataKey = key.DataKey.isNull() ? QStringLiteral("") : key.DataKey;
     switch (IdentityOf(key)) {
     case ActIdentity::ScannedCode:
-        return Statement{QStringLiteral("Select first 1 ind from SCAN_DATA where (DATAKEY=:DATAKEY)and(KEY_PART2=:KEY_PART2)"),
-                         {{QStringLiteral("DATAKEY"), dataKey}, {QStringLiteral("KEY_PART2"), key.KeyPart2}}};
-    case ActIdentity::HandEntry:
         return Statement{
-            QStringLiteral("Select first 1 ind from SCAN_DATA where (DATAKEY=:DATAKEY)and(KEY_PART2='')and(FDATETIME=:FDATETIME)"),
-            {{QStringLiteral("DATAKEY"), dataKey}, {QStringLiteral("FDATETIME"), talons::DayCountToDateTime(key.DTScan)}}};
-    case ActIdentity::Unchecked: break;
+            QStringLiteral(
+                "Select first 1 ind from SCAN_DATA where (DATAKEY=:DATAKEY)and(KEY_PART2=:KEY_PART2)"),
+            {{QStringLiteral("DATAKEY"), dataKey}, {QStringLiteral("KEY_PART2"), key.KeyPart2}}};
+    case ActIdentity::HandEntry:
+        return Statement{QStringLiteral("Select first 1 ind from SCAN_DATA where "
+                                        "(DATAKEY=:DATAKEY)and(KEY_PART2='')and(FDATETIME=:FDATETIME)"),
+                         {{QStringLiteral("DATAKEY"), dataKey},
+                          {QStringLiteral("FDATETIME"), talons::DayCountToDateTime(key.DTScan)}}};
+    case ActIdentity::Unchecked:
+        break;
     }
     return std::nullopt;
 }

@@ -180,7 +180,7 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
     } catch (const std::exception& e) {
         m_acts->cancel();
         if (QString::fromUtf8(e.what()).contains(QLatin1String("SCAN_DATA_IDX3")))
-            widgets::ShowError(QApplication::applicationDisplayName(), QStringLiteral("Данный акт уже есть в базе"), this);
+            widgets::ShowError(widgets::ProgramCaption(), QStringLiteral("Данный акт уже есть в базе"), this);
         else
             widgets::ShowDatabaseError(e, this);
         return false;

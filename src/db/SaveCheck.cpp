@@ -8,7 +8,8 @@ namespace vorlan::db {
 
 std::optional<UpdateShape> ParseUpdateShape(const QString& sql) {
     static const QRegularExpression statement(
-        QStringLiteral(R"(^\s*update\s+([A-Za-z_][A-Za-z0-9_$]*)\s+set\s+(.+?)\s+where\s+\(?\s*([A-Za-z_][A-Za-z0-9_$]*)\s*=\s*:([A-Za-z_][A-Za-z0-9_$]*)\s*\)?\s*;?\s*$)"),
+        QStringLiteral(
+            R"(^\s*update\s+([A-Za-z_][A-Za-z0-9_$]*)\s+set\s+(.+?)\s+where\s+\(?\s*([A-Za-z_][A-Za-z0-9_$]*)\s*=\s*:([A-Za-z_][A-Za-z0-9_$]*)\s*\)?\s*;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression assignment(
         QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_$]*)\s*=\s*(?::([A-Za-z_][A-Za-z0-9_$]*)|[^:].*)\s*$)"),
@@ -23,7 +24,8 @@ std::optional<UpdateShape> ParseUpdateShape(const QString& sql) {
     for (const QString& item : list.split(u',')) {
         const QRegularExpressionMatch a = assignment.match(item);
         if (!a.hasMatch()) return std::nullopt;
-        if (!a.captured(2).isEmpty()) shape.assignments.append({a.captured(1).toUpper(), a.captured(2).toUpper()});
+        if (!a.captured(2).isEmpty())
+            shape.assignments.append({a.captured(1).toUpper(), a.captured(2).toUpper()});
     }
     return shape;
 }
@@ -50,8 +52,10 @@ bool SameStoredValue(const QVariant& a, const QVariant& b) {
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Double:
-        case QMetaType::Float: return true;
-        default: return false;
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
         }
     };
     if (isNumber(a) && isNumber(b)) {

@@ -367,7 +367,7 @@ void TTemplate_form::LoadButtonClick() {
     QString error;
     const std::optional<TemplateFileChange> change = readTemplateFile(path, &error);
     if (!change) {
-        widgets::ShowError(QApplication::applicationDisplayName(), error, this);
+        widgets::ShowError(widgets::ProgramCaption(), error, this);
         return;
     }
     try {
@@ -407,7 +407,7 @@ void TTemplate_form::SaveButtonClick() {
         path = target.dir().filePath(target.completeBaseName() + QStringLiteral(".vrt"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        widgets::ShowError(QApplication::applicationDisplayName(),
+        widgets::ShowError(widgets::ProgramCaption(),
                            QStringLiteral("Файл «%1» не записан: %2").arg(path, file.errorString()), this);
     }
 }

@@ -15,7 +15,8 @@ TEST(SaveCheck, ReadsTheUpdateShape) {
         int assignments;
     };
     const Case cases[] = {
-        {"Update SCAN_DATA SET P_USERID=:P_USERID,INFO=:INFO,DEL=0 where ind=:IND", "SCAN_DATA", "IND", "IND", 2},
+        {"Update SCAN_DATA SET P_USERID=:P_USERID,INFO=:INFO,DEL=0 where ind=:IND", "SCAN_DATA", "IND", "IND",
+         2},
         {"update CARRIERS set FNAME=:FNAME where IND=:OLD_IND", "CARRIERS", "IND", "OLD_IND", 1},
         {"update T set A = :A ,\n B=:B\nwhere (ID = :ID);", "T", "ID", "ID", 2},
         {"update CARRIERS set FNAME=:FNAME, FTYPE=1/0 where IND=:IND", "CARRIERS", "IND", "IND", 1},
@@ -63,5 +64,6 @@ TEST(SaveCheck, ComparesStoredValues) {
         {QVariant(t), QVariant(t.addSecs(60)), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SameStoredValue(c.a, c.b), c.same) << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
+        EXPECT_EQ(SameStoredValue(c.a, c.b), c.same)
+            << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
 }

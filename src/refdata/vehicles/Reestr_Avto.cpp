@@ -358,7 +358,7 @@ void TFReestr_Avto::PrintButtonClick() {
     report.setVariable(QStringLiteral("BARC"), vars.BARC);
     report.setDataSource(QStringLiteral("report"), ListFromCurrent(*m_list));
     if (!report.prepare()) {
-        widgets::ShowError(QGuiApplication::applicationDisplayName(), report.errorString(), this);
+        widgets::ShowError(widgets::ProgramCaption(), report.errorString(), this);
         return;
     }
     reports::ReportPreview preview(report.preparedDocument(), this);
