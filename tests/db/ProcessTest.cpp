@@ -176,18 +176,30 @@ TEST(LocalFile, FailedInitLeavesNoFolderBehind) {
         << QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(" ").toStdString();
 }
 
-TEST(LocalFile, AnotherUserIsRefusedWhileThisProcessHoldsTheFile) {
-    if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
+// A folder that this user and another one (nobody) may both use, a copy of vorlan-cli the other user
+// can run, and a database file there that the other user created.
+class TwoUsersOnOneFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
+        openToEverybody(dir.path());
+        nobody = asNobody(dir.path());
+        if (nobody.isEmpty()) GTEST_SKIP() << "needs root and a user to switch to";
+        cli = copyForOthers(QStringLiteral(VORLAN_CLI), dir.path());
+        ASSERT_FALSE(cli.isEmpty());
+        path = dir.path() + "/two-users.fdb";
+        int status = -1;
+        const QString out = runCli({"init-db", path}, &status, nobody, cli);
+        ASSERT_EQ(status, 0) << out.toStdString();
+    }
     QTemporaryDir dir;
-    openToEverybody(dir.path());
-    const QStringList nobody = asNobody(dir.path());
-    if (nobody.isEmpty()) GTEST_SKIP() << "needs root and a user to switch to";
-    const QString cli = copyForOthers(QStringLiteral(VORLAN_CLI), dir.path());
-    ASSERT_FALSE(cli.isEmpty());
-    const QString path = dir.path() + "/two-users.fdb";
+    QStringList nobody;
+    QString cli, path;
+};
+
+TEST_F(TwoUsersOnOneFile, AnotherUserIsRefusedWhileThisProcessHoldsTheFile) {
     int status = -1;
-    QString out = runCli({"init-db", path}, &status, nobody, cli);
-    ASSERT_EQ(status, 0) << out.toStdString();
+    QString out;
     {
         // This process (root, a lock table of its own) keeps the file open.
         ConnectionParams p;
@@ -212,20 +224,11 @@ TEST(LocalFile, AnotherUserIsRefusedWhileThisProcessHoldsTheFile) {
     EXPECT_TRUE(out.contains("USERS: 1")) << out.toStdString();
 }
 
-TEST(LocalFile, AnotherUsersProcessHoldingTheFileRefusesThisOne) {
-    if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
-    QTemporaryDir dir;
-    openToEverybody(dir.path());
-    const QStringList nobody = asNobody(dir.path());
-    if (nobody.isEmpty()) GTEST_SKIP() << "needs root and a user to switch to";
-    const QString cli = copyForOthers(QStringLiteral(VORLAN_CLI), dir.path());
+TEST_F(TwoUsersOnOneFile, AnotherUsersProcessHoldingTheFileRefusesThisOne) {
     const QString helper = copyForOthers(thisTestProgram(), dir.path());
-    ASSERT_FALSE(cli.isEmpty());
     ASSERT_FALSE(helper.isEmpty());
-    const QString path = dir.path() + "/held.fdb";
     int status = -1;
-    QString out = runCli({"init-db", path}, &status, nobody, cli);
-    ASSERT_EQ(status, 0) << out.toStdString();
+    QString out;
 
     QProcess holder;
     holder.setProcessChannelMode(QProcess::MergedChannels);
