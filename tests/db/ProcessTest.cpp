@@ -21,8 +21,10 @@ QString runCli(const QStringList& args, int* status, const QStringList& prefix =
                const QString& program = QStringLiteral(VORLAN_CLI)) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    if (prefix.isEmpty()) p.start(program, args);
-    else p.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
+    if (prefix.isEmpty())
+        p.start(program, args);
+    else
+        p.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
     p.waitForFinished(60000);
     *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAll());
@@ -124,14 +126,16 @@ TEST(LocalFile, MissingFileIsReportedByName) {
 }
 
 TEST(LocalFile, WorksForNonRootUser) {
-    if (geteuid() != 0 || vorlan::testing::usingServer()) GTEST_SKIP() << "needs root to switch to another user";
+    if (geteuid() != 0 || vorlan::testing::usingServer())
+        GTEST_SKIP() << "needs root to switch to another user";
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther);
     const QString path = dir.path() + "/user.fdb";
-    const QStringList asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                  "env", "-u", "FIREBIRD", "-u", "FIREBIRD_LOCK", "HOME=" + dir.path(),
-                                  "TMPDIR=" + dir.path()};
+    const QStringList asNobody = {
+        "setpriv", "--reuid=nobody", "--regid=nogroup",    "--clear-groups",      "env", "-u", "FIREBIRD",
+        "-u",      "FIREBIRD_LOCK",  "HOME=" + dir.path(), "TMPDIR=" + dir.path()};
     if (QProcess::execute(asNobody.first(), asNobody.mid(1) + QStringList{"true"}) != 0)
         GTEST_SKIP() << "this system cannot run programs as another user";
     // The build folder may be closed to other users (a checkout under /root): run a copy.
