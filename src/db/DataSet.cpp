@@ -96,9 +96,11 @@ void DataSet::open() {
     q.execute();
     m_fieldNames.clear();
     m_fieldIndex.clear();
+    m_fieldOrigins.clear();
     for (const FieldInfo& f : q.fields()) {
         m_fieldIndex.insert(f.name.toUpper(), int(m_fieldNames.size()));
         m_fieldNames.append(f.name);
+        m_fieldOrigins.append(f.relation.trimmed().toUpper() + u'.' + f.origin.trimmed().toUpper());
     }
     m_rows.clear();
     m_codec = q.codec();
@@ -426,9 +428,12 @@ void DataSet::runWrite(const QString& sql, const Row& buffer, const Row& origina
 QList<QPair<QString, int>> DataSet::checkedColumns() const {
     QList<QPair<QString, int>> columns;
     if (!m_updateShape) return columns;
+    // Only fields that hold the column itself: a field of the same name computed from it (a name shown
+    // with its parent's, say) never equals the stored value.
     for (const auto& [column, param] : m_updateShape->assignments) {
         const int field = fieldIndex(param);
-        if (field >= 0) columns.append({column, field});
+        if (field >= 0 && m_fieldOrigins.value(field) == m_updateShape->table + u'.' + column)
+            columns.append({column, field});
     }
     return columns;
 }

@@ -176,6 +176,7 @@ private:
 
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex;
+    QStringList m_fieldOrigins; // per field "TABLE.COLUMN" it is read from; "." when computed
     std::vector<StoredRow> m_rows;
     std::shared_ptr<const RowCodec> m_codec;
     std::vector<FixedColumn> m_fixed; // per field

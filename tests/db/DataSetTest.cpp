@@ -418,3 +418,17 @@ TEST_F(DataSetTest, SaveOverAnotherSessionsChangeIsRefusedAndTheEditKept) {
         EXPECT_EQ(e.kind(), SaveConflict::Kind::Deleted);
     }
 }
+
+// A listed field computed under the name of an updated column (a name shown with its parent's) is not
+// the stored value: it never makes a save look like another session's change.
+TEST_F(DataSetTest, ComputedFieldOfAnUpdatedColumnIsNoConflict) {
+    ds->setSelectSql("select IND, FNAME || ' (main)' as FNAME, REGION from CARRIERS where DEL=0");
+    ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, REGION=:REGION where IND=:IND");
+    ds->open();
+    const qint64 ind = ds->fieldValue("IND").toLongLong();
+    ds->setFieldValue("REGION", 27);
+    ds->post();
+    ds->setFieldValue("FNAME", QString::fromUtf8("Новое"));
+    ds->post();
+    EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Новое"));
+}
