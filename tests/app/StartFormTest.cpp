@@ -1,8 +1,10 @@
 #include "../db/TestDatabase.h"
 
+#include "access/RightsString.h"
 #include "app/Startup.h"
 #include "app/TStartForm.h"
 #include "db/DataSet.h"
+#include "db/Query.h"
 #include "db/Transaction.h"
 #include "refdata/ProprietorForm.h"
 #include "reports/TTemplateForm.h"
@@ -137,4 +139,26 @@ TEST(StartForm, DefaultSizeFitsTheScreen) {
     EXPECT_LE(w.width(), 1200);
     EXPECT_LE(w.height(), 800);
     if (available.width() >= 1300 && available.height() >= 900) EXPECT_EQ(w.size(), QSize(1200, 800));
+}
+
+// The demo administrator reaches every window the main menu opens, "Администрирование" included, and a
+// demo operator may fill the act card's weighing fields that the entry command offers him.
+TEST(StartForm, DemoUsersReachWhatTheirTypeIsFor) {
+    std::unique_ptr<vorlan::testing::ScratchDatabase> demo(vorlan::testing::newDemoDatabase("demorights", 20, 1));
+    db::TFDB fdb(demo->params);
+    ASSERT_TRUE(fdb.ConnectDatabase());
+    const auto rightsOf = [&](const char* user) {
+        db::Transaction tx(fdb.database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(fdb.database(), tx, "select RIGHTS from USERS where USERNAME=:U");
+        q.bind("U", QString::fromLatin1(user));
+        return q.scalar().toString();
+    };
+    fdb.CurrentUser.IND = 1;
+    fdb.CurrentUser.INTERFASEID = 0;
+    fdb.CurrentUser.RIGHTS = rightsOf("admin");
+    app::TStartForm w(fdb);
+    w.show();
+    for (const char* item : {"Directory", "mnProprietor", "KontrProm", "AvtoReg", "N2", "N3", "ReportTempl"})
+        EXPECT_TRUE(visible(w, item)) << item;
+    EXPECT_TRUE(access::HasRight(rightsOf("operator27"), QStringLiteral("super_edit.7")));
 }
