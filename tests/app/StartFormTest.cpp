@@ -144,7 +144,8 @@ TEST(StartForm, DefaultSizeFitsTheScreen) {
 // The demo administrator reaches every window the main menu opens, "Администрирование" included, and a
 // demo operator may fill the act card's weighing fields that the entry command offers him.
 TEST(StartForm, DemoUsersReachWhatTheirTypeIsFor) {
-    std::unique_ptr<vorlan::testing::ScratchDatabase> demo(vorlan::testing::newDemoDatabase("demorights", 20, 1));
+    std::unique_ptr<vorlan::testing::ScratchDatabase> demo(
+        vorlan::testing::newDemoDatabase("demorights", 20, 1));
     db::TFDB fdb(demo->params);
     ASSERT_TRUE(fdb.ConnectDatabase());
     const auto rightsOf = [&](const char* user) {
