@@ -33,8 +33,6 @@ namespace vorlan::acts {
 
 namespace {
 
-constexpr int kCarrierRepresentative = 2; // interface type of a carrier's representative
-
 QString nonNull(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
 }
@@ -444,8 +442,9 @@ void TScanAktForm::onScanned() {
         return;
     }
     ShowAktCard(key);
-    // Storing a scanned act is entering an act: refused where the entry by hand is.
-    if (m_fdb.CurrentUser.INTERFASEID == kCarrierRepresentative || !Button3->isEnabled()) return;
+    // Storing a scanned act is entering an act: refused where the entry button is disabled (a carrier's
+    // representative, or the rights).
+    if (!Button3->isEnabled()) return;
     if (!ScannedActIsComplete(key)) {
         widgets::ShowWarning(QStringLiteral("Внимание"),
                              QStringLiteral("В коде акта не прочитаны дата взвешивания или массы.\r\nАкт не сохранен."),
