@@ -3,14 +3,14 @@
 // filter over that month next to the plain list.
 //   bench_register_open [--acts N] [--rounds R] [--db PATH]
 #include "../common/RawFetch.h"
-#include "access/CurrentUser.h"
+#include "session/CurrentUser.h"
 #include "acts/ActListStatement.h"
-#include "acts/TScanAktForm.h"
+#include "acts/ui/TScanAktForm.h"
 #include "db/DataSet.h"
 #include "db/Schema.h"
-#include "db/TFDB.h"
-#include "db/demo/DemoData.h"
-#include "refdata/Caches.h"
+#include "session/TFDB.h"
+#include "demo/DemoData.h"
+#include "session/Caches.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 
@@ -47,10 +47,10 @@ void ensureDemo(const QString& path, int acts) {
     db::Database database(p);
     database.create();
     db::installSchema(database);
-    db::DemoOptions o;
+    demo::DemoOptions o;
     o.acts = acts;
     o.months = 1; // every act in the current month
-    db::createDemoData(database, o);
+    demo::createDemoData(database, o);
 }
 
 } // namespace
@@ -69,13 +69,13 @@ int main(int argc, char** argv) {
     ensureDemo(path, acts);
     db::ConnectionParams p;
     p.path = path;
-    db::TFDB fdb(p);
+    session::TFDB fdb(p);
     if (!fdb.ConnectDatabase()) {
         std::fprintf(stderr, "%s\n", qPrintable(fdb.lastError()));
         return 1;
     }
     fdb.CurrentUser.IND = 1;
-    refdata::LoadLookupCaches(fdb);
+    session::LoadLookupCaches(fdb);
 
     acts::TScanAktForm form(fdb);
     form.TARIF->SetChecked(0, false); // every tariff: the whole month

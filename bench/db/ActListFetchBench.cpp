@@ -7,7 +7,7 @@
 #include "db/FbClient.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
-#include "db/demo/DemoData.h"
+#include "demo/DemoData.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -16,6 +16,7 @@
 #include <cstdio>
 
 using namespace vorlan::db;
+using namespace vorlan::demo;
 
 namespace {
 

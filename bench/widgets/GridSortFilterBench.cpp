@@ -9,7 +9,7 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
-#include "db/demo/DemoData.h"
+#include "demo/DemoData.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridFormat.h"
 #include "widgets/GridSource.h"
@@ -309,11 +309,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "creating %d acts in %s ...\n", acts, qPrintable(path));
         database.create();
         db::installSchema(database);
-        db::DemoOptions o;
+        demo::DemoOptions o;
         o.acts = acts;
         o.months = 1;
         o.photoEvery = 0;
-        db::createDemoData(database, o);
+        demo::createDemoData(database, o);
     } else {
         database.open();
     }

@@ -1,8 +1,8 @@
 #include "access/Login.h"
 
-#include "access/NoPasswordHash.h"
+#include "db/NoPasswordHash.h"
 #include "db/Query.h"
-#include "db/TFDB.h"
+#include "session/TFDB.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -41,7 +41,7 @@ const char kByDigest[] = "and(HASH=:DIGEST)";
 const char kUserSetUpdate[] = "Update users set LASTACCESS=:LASTACCESS,PROGVERSION=:PROGVERSION,SERVER_IP=:SERVER_IP,"
                               "IP_ADRESS=:IP_ADRESS,HASH=:HASH where ind=:ind";
 
-void fillCurrentUser(TCurrentUser& u, const db::Query& q, const QString& digest) {
+void fillCurrentUser(session::TCurrentUser& u, const db::Query& q, const QString& digest) {
     u.IND = q.value("IND").toInt();
     u.USERNAME = q.value("USERNAME").toString();
     u.HASH = digest;
@@ -60,13 +60,13 @@ void fillCurrentUser(TCurrentUser& u, const db::Query& q, const QString& digest)
 }
 } // namespace
 
-LoginResult CheckLogin(db::TFDB& fdb, const QString& digest, const QString& login, const QString& serverHost) {
+LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString& login, const QString& serverHost) {
     db::Query q(fdb.database(), fdb.SelectTransaction(),
                 QString::fromLatin1(kLoginSelect) + QString::fromLatin1(login.isEmpty() ? kByDigest : kByLogin));
     q.bind("DIGEST", digest);
     if (!login.isEmpty()) {
         q.bind("LOGIN", login.toUpper());
-        q.bind("NOPASSWORD", QString::fromLatin1(NoPasswordHash));
+        q.bind("NOPASSWORD", QString::fromLatin1(db::NoPasswordHash));
     }
     q.execute();
     LoginResult result;
@@ -80,7 +80,7 @@ LoginResult CheckLogin(db::TFDB& fdb, const QString& digest, const QString& logi
     const QString storedHash = q.value("HASH").toString();
     if (del == 2) result.outcome = LoginOutcome::LoginClosed;
     else if (del == 3) result.outcome = LoginOutcome::LoginNotAllowed;
-    else if (storedHash == QLatin1String(NoPasswordHash)) {
+    else if (storedHash == QLatin1String(db::NoPasswordHash)) {
         fdb.CurrentUser.IND = result.userInd;
         result.outcome = login.isEmpty() ? LoginOutcome::PasswordSetupUnavailable : LoginOutcome::NeedsNewPassword;
     } else if (q.value("INTERFASEID").toInt() == 3) {
@@ -109,7 +109,7 @@ QString CheckNewPassword(const QString& password, const QString& confirmation) {
     return {};
 }
 
-void SetNewPassword(db::TFDB& fdb, int userInd, const QString& login, const QString& password) {
+void SetNewPassword(session::TFDB& fdb, int userInd, const QString& login, const QString& password) {
     fdb.execEdit(QStringLiteral("Update Users SET HASH=:HASH,USERID=IND where ind=:IND"),
                  {{"HASH", getHash_U(login, password)}, {"IND", userInd}});
 }

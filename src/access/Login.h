@@ -2,7 +2,7 @@
 // The login check and the password digest, without the dialog.
 #include <QString>
 
-namespace vorlan::db {
+namespace vorlan::session {
 class TFDB;
 }
 
@@ -34,11 +34,11 @@ struct LoginResult {
 // Looks the user up by digest and login (upper case; empty for the automatic login). On success fills
 // fdb.CurrentUser (HASH := digest); on a first login sets only CurrentUser.IND. Name and digest are bound
 // parameters. An interactive success writes LASTACCESS, PROGVERSION, SERVER_IP and IP_ADRESS back.
-LoginResult CheckLogin(db::TFDB& fdb, const QString& digest, const QString& login, const QString& serverHost);
+LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString& login, const QString& serverHost);
 
 // The check of a new password: an empty text when it may be stored, else the message.
 QString CheckNewPassword(const QString& password, const QString& confirmation);
 // Stores the digest of the new password for the user; USERID := the user's own IND.
-void SetNewPassword(db::TFDB& fdb, int userInd, const QString& login, const QString& password);
+void SetNewPassword(session::TFDB& fdb, int userInd, const QString& login, const QString& password);
 
 } // namespace vorlan::access

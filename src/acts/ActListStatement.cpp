@@ -38,7 +38,7 @@ QString selectHead(bool subContractorVisible) {
 }
 
 // The landfill box, else the user's landfill filter (digits and commas only), for any alias.
-QString matchingPoligonCondition(const QString& alias, const ActFilter& f, const access::TCurrentUser& u) {
+QString matchingPoligonCondition(const QString& alias, const ActFilter& f, const session::TCurrentUser& u) {
     const QString list = !f.poligonList.isEmpty()
                              ? f.poligonList
                              : refdata::GetSQLINstring(std::nullopt, u.POLIGON_FILTER.isEmpty()
@@ -47,12 +47,12 @@ QString matchingPoligonCondition(const QString& alias, const ActFilter& f, const
     return refdata::PoligonFilterSQL(alias, list);
 }
 
-QString regionCondition(const QString& alias, const access::TCurrentUser& u) {
+QString regionCondition(const QString& alias, const session::TCurrentUser& u) {
     return u.REGION > 0 ? QStringLiteral("and(%1.REGION in (%2))").arg(alias).arg(u.REGION) : QString();
 }
 
 // The conditions of the matching-talons search for one alias: landfill box or filter, region, carrier box.
-QString matchingScope(const QString& alias, const ActFilter& f, const access::TCurrentUser& u, bool sub) {
+QString matchingScope(const QString& alias, const ActFilter& f, const session::TCurrentUser& u, bool sub) {
     return matchingPoligonCondition(alias, f, u) + regionCondition(alias, u) +
            refdata::CarrierFilterSQL(alias, f.carrierList, sub);
 }
@@ -69,7 +69,7 @@ QStringList matchingKeys(const QString& a) {
 // Joins the groups of live acts of the period (under the landfill box or filter, the region and the carrier
 // box) that hold more than one act: the acts sharing month, year, talon, carrier and landfill. The keys are
 // expressions, so the server joins the two sides by hashing instead of probing indexes per group.
-QString matchingGroupsJoin(const ActFilter& f, const access::TCurrentUser& u, bool sub) {
+QString matchingGroupsJoin(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
     const QStringList inner = matchingKeys(QStringLiteral("M")), outer = matchingKeys(QStringLiteral("D"));
     QStringList columns, on, numbers;
     for (int i = 0; i < inner.size(); ++i) {
@@ -111,7 +111,7 @@ int KestraListMask(const QList<int>& items) {
     return mask;
 }
 
-Statement MatchingTalonsProbe(const ActFilter& f, const access::TCurrentUser& u, bool sub) {
+Statement MatchingTalonsProbe(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
     Statement s;
     s.sql = QStringLiteral("select first 1 1 from SCAN_DATA D Where (DEL=0)and(FDATETIME between :DT1 and :DT2)\n") +
             matchingScope(QStringLiteral("D"), f, u, sub) +
@@ -121,7 +121,7 @@ Statement MatchingTalonsProbe(const ActFilter& f, const access::TCurrentUser& u,
     return s;
 }
 
-ActListStatements RefreshAktListStatement(const ActFilter& f, const access::TCurrentUser& u, bool sub, bool matchingFound) {
+ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCurrentUser& u, bool sub, bool matchingFound) {
     ActListStatements out;
     const QString df = f.showDeleted ? QStringLiteral("and(D.DEL=1)") : QStringLiteral("and(D.DEL=0)");
     const QString head = selectHead(sub);

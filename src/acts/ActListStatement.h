@@ -1,6 +1,6 @@
 #pragma once
 // The act register's list statement, built from the filter row and the current user.
-#include "access/CurrentUser.h"
+#include "session/CurrentUser.h"
 
 #include <QDate>
 #include <QList>
@@ -40,12 +40,12 @@ struct ActListStatements {
     Statement select;
     QString refresh;
 };
-ActListStatements RefreshAktListStatement(const ActFilter& filter, const access::TCurrentUser& user,
+ActListStatements RefreshAktListStatement(const ActFilter& filter, const session::TCurrentUser& user,
                                           bool subContractorVisible, bool matchingFound = false);
 
 // Whether any live act of the period shares month, year, talon, carrier and landfill with another
 // (under the landfill box or the user's landfill filter, the region and the carrier box).
-Statement MatchingTalonsProbe(const ActFilter& filter, const access::TCurrentUser& user, bool subContractorVisible);
+Statement MatchingTalonsProbe(const ActFilter& filter, const session::TCurrentUser& user, bool subContractorVisible);
 
 // The condition of the first three items of chkKestra: waiting (bits 2|4), sent (16|32), failed (128|256).
 QString KestraStateCondition(const QList<int>& items, const QString& alias = QStringLiteral("D"));

@@ -2,17 +2,13 @@
 
 #include "acts/Tarif.h"
 #include "db/Query.h"
-#include "db/TFDB.h"
+#include "session/TFDB.h"
 #include "refdata/Spravochnik.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
-#include "reports/engine/ReportOutput.h"
-#include "reports/engine/ReportPreview.h"
 #include "talons/DayCount.h"
 #include "talons/TalonCodes.h"
 #include "talons/TextHelpers.h"
-#include "widgets/DialogRunner.h"
-#include "widgets/MessageBox.h"
 
 #include <QLocale>
 #include <cmath>
@@ -154,7 +150,7 @@ QString PoverText(const QVariant& value) {
     return text.isEmpty() ? kNoPover : text;
 }
 
-TScales ReadScales(db::TFDB& fdb, int VESY_ID) {
+TScales ReadScales(session::TFDB& fdb, int VESY_ID) {
     // The scratch read query's transaction; the id is bound, not pasted.
     db::Query q(fdb.database(), fdb.SelectTransaction2(),
                 QStringLiteral("Select NAME,POVER from VESY Where ind=:IND"));
@@ -198,7 +194,7 @@ MeasureVariableList MeasureVariables(const TMeasure& ms, const QString& printing
     };
 }
 
-std::optional<TMeasure> ReadMeasure(db::TFDB& fdb, qint64 actInd, int PrintForm) {
+std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int PrintForm) {
     db::Query q(
         fdb.database(), fdb.SelectTransaction2(),
         QStringLiteral("select D.DATAKEY,D.AKT_NUM,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,"
@@ -235,7 +231,7 @@ std::optional<TMeasure> ReadMeasure(db::TFDB& fdb, qint64 actInd, int PrintForm)
     return ms;
 }
 
-bool PrepareMeasureAkt(db::TFDB& fdb, reports::TemplateStore& store, reports::Report& report,
+bool PrepareMeasureAkt(session::TFDB& fdb, reports::TemplateStore& store, reports::Report& report,
                        const TMeasure& ms, bool append, QString* error, QChar decimalSeparator) {
     const QString printingKey = MeasurePrintingKey(ms);
     const TScales scales = ReadScales(fdb, ms.VESY_ID);
@@ -251,26 +247,6 @@ bool PrepareMeasureAkt(db::TFDB& fdb, reports::TemplateStore& store, reports::Re
     if (report.prepare(append)) return true;
     if (error) *error = report.errorString();
     return false;
-}
-
-int PrintMeasureAkt(db::TFDB& fdb, reports::TemplateStore& store, reports::Report& report, const TMeasure& ms,
-                    bool StartPrint, bool onlyPrepare, QWidget* parent) {
-    QString error;
-    if (!PrepareMeasureAkt(fdb, store, report, ms, onlyPrepare, &error,
-                           talons::WorkstationDecimalSeparator())) {
-        widgets::ShowMessage(error, parent);
-        return 0;
-    }
-    if (onlyPrepare) return 0;
-    const auto document = report.preparedDocument();
-    if (StartPrint) {
-        if (!reports::printToDefaultPrinter(*document, document->name(), &error))
-            widgets::ShowMessage(error, parent);
-        return 0;
-    }
-    reports::ReportPreview preview(document, parent);
-    widgets::ExecDialog(preview);
-    return 0;
 }
 
 } // namespace vorlan::acts

@@ -1,7 +1,7 @@
 #pragma once
 // The printed weighing act ("АКТ взвешивания") of one act: the choice of its template by tariff, form
-// and landfill, its script variables, the act code of its QR code, and the three ways it is finished
-// (appended to a prepared document, printed directly, shown in the preview).
+// and landfill, its script variables, the act code of its QR code and its preparation. The window side
+// (printing or showing the prepared act) is acts/ui/ShowMeasureAkt.h.
 
 #include <QChar>
 #include <QDateTime>
@@ -12,9 +12,7 @@
 
 #include <optional>
 
-class QWidget;
-
-namespace vorlan::db {
+namespace vorlan::session {
 class TFDB;
 }
 
@@ -104,7 +102,7 @@ struct TScales {
 QString PoverText(const QVariant& value);
 
 // Reads the scales' name and verification by id; a missing row gives an empty name.
-TScales ReadScales(db::TFDB& fdb, int VESY_ID);
+TScales ReadScales(session::TFDB& fdb, int VESY_ID);
 
 // The script variables of the act in the template's order.
 using MeasureVariableList = QList<QPair<QString, QVariant>>;
@@ -113,18 +111,12 @@ MeasureVariableList MeasureVariables(const TMeasure& ms, const QString& printing
 
 // An act row read the way the group print fills the record (operator = the weighing user's name,
 // landfill name = its legal entity's name); nullopt when there is no such act.
-std::optional<TMeasure> ReadMeasure(db::TFDB& fdb, qint64 actInd, int PrintForm = PrintFormAuto);
+std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int PrintForm = PrintFormAuto);
 
 // Loads the act's template (the version in force today) into `report` and prepares it. With `append`
 // the pages follow those prepared before; otherwise the component is cleared first and the document
 // takes the act's name. False with the reason in `error` ("Документ не найден" or the engine's text).
-bool PrepareMeasureAkt(db::TFDB& fdb, reports::TemplateStore& store, reports::Report& report,
+bool PrepareMeasureAkt(session::TFDB& fdb, reports::TemplateStore& store, reports::Report& report,
                        const TMeasure& ms, bool append, QString* error, QChar decimalSeparator);
-
-// Prints the weighing act with the shared report component: onlyPrepare appends its pages to the
-// prepared document; else StartPrint prints one copy on the default printer without a dialog;
-// else the act is shown in the preview. Failures are shown in a message box. Returns 0.
-int PrintMeasureAkt(db::TFDB& fdb, reports::TemplateStore& store, reports::Report& report, const TMeasure& ms,
-                    bool StartPrint, bool onlyPrepare, QWidget* parent = nullptr);
 
 } // namespace vorlan::acts

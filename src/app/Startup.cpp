@@ -2,15 +2,16 @@
 
 #include "access/LoginConfig.h"
 #include "access/RightsString.h"
-#include "access/TLoginForm.h"
+#include "access/ui/TLoginForm.h"
 #include "app/CommandLine.h"
 #include "app/TStartForm.h"
 #include "app/Translations.h"
 #include "db/DataSetModel.h"
-#include "db/TFDB.h"
-#include "refdata/Caches.h"
-#include "refdata/PoligonInterface.h"
+#include "session/TFDB.h"
+#include "session/Caches.h"
+#include "refdata/ui/PoligonInterface.h"
 #include "reports/TemplateStore.h"
+#include "reports/engine/ui/PreparationWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridSource.h"
 #include "widgets/MessageBox.h"
@@ -123,7 +124,7 @@ int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
     }
 
     const db::ConnectionParams params = settings.toParams(mainDir);
-    db::TFDB fdb(params);
+    session::TFDB fdb(params);
     fdb.MainDir = mainDir;
     fdb.database().setReconnectWaitMs(settings.reconnectWaitMs);
     if (!fdb.ConnectDatabase()) {
@@ -138,10 +139,11 @@ int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
         return 1;
     }
     reports::TemplateStore templates(fdb); // the report template catalogue for the whole run
+    templates.setPreparationObservers([] { return std::make_shared<reports::PreparationWindow>(); });
     try {
-        refdata::LoadLookupCaches(fdb);
+        session::LoadLookupCaches(fdb);
         templates.LoadDocumentCache();
-        refdata::LoadFKKOCach(fdb);
+        session::LoadFKKOCach(fdb);
     } catch (const std::exception& e) {
         widgets::ShowError(QStringLiteral("Vorlan"), QString::fromUtf8(e.what()));
         return 1;

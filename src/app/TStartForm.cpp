@@ -1,11 +1,11 @@
 #include "app/TStartForm.h"
 
-#include "access/ApplyRights.h"
-#include "acts/TScanAktForm.h"
-#include "db/TFDB.h"
-#include "refdata/ProprietorForm.h"
-#include "refdata/vehicles/Reestr_Avto.h"
-#include "reports/TTemplateForm.h"
+#include "access/ui/ApplyRights.h"
+#include "acts/ui/TScanAktForm.h"
+#include "session/TFDB.h"
+#include "refdata/ui/ProprietorForm.h"
+#include "vehicles/ui/Reestr_Avto.h"
+#include "reports/ui/TTemplateForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,7 +23,7 @@ constexpr int kCarrierRepresentative = 2;
 constexpr int kFrameAllowance = 64;
 } // namespace
 
-TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent)
+TStartForm::TStartForm(session::TFDB& fdb, QWidget* parent)
     : QMainWindow(parent), m_fdb(fdb), m_mdi(new QMdiArea(this)) {
     setObjectName(QStringLiteral("StartForm"));
     setWindowTitle(QStringLiteral("Vorlan  v. 22.8.30"));
@@ -58,7 +58,7 @@ TStartForm::TStartForm(db::TFDB& fdb, QWidget* parent)
     setItemAction(QStringLiteral("N2"),
                   [this] { acts::TScanAktForm::OpenAsChild(m_fdb, *m_mdi, this, m_templates); });
     setItemAction(QStringLiteral("AvtoReg"), [this] {
-        if (m_templates) refdata::TFReestr_Avto::OpenAsChild(m_fdb, *m_templates, *m_mdi);
+        if (m_templates) vehicles::TFReestr_Avto::OpenAsChild(m_fdb, *m_templates, *m_mdi);
     });
     setItemAction(QStringLiteral("mnProprietor"),
                   [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 0); });

@@ -7,7 +7,7 @@ class QMdiArea;
 class QMenu;
 class QMdiSubWindow;
 
-namespace vorlan::db {
+namespace vorlan::session {
 class TFDB;
 }
 namespace vorlan::reports {
@@ -21,7 +21,7 @@ namespace vorlan::app {
 class TStartForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TStartForm(db::TFDB& fdb, QWidget* parent = nullptr);
+    explicit TStartForm(session::TFDB& fdb, QWidget* parent = nullptr);
 
     QMdiArea* mdiArea() const { return m_mdi; }
     // Adds a child window (it frees itself when closed); `maximized` as the menu item asks.
@@ -43,7 +43,7 @@ private:
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, bool visible);
     void FormShow();
 
-    db::TFDB& m_fdb;
+    session::TFDB& m_fdb;
     QMdiArea* m_mdi;
     bool m_shown = false;
     reports::TemplateStore* m_templates = nullptr;

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
 #include "db/DbError.h"
-#include "db/TFDB.h"
+#include "session/TFDB.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -12,7 +12,7 @@ void printErr(const QString& s) {
     std::fprintf(stderr, "%s\n", qPrintable(s));
 }
 
-int RunOnExistingDatabase(const QString& path, const std::function<int(db::TFDB&)>& work) {
+int RunOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work) {
     try {
         db::checkLocalDatabasePath(path); // a loop of links or a folder: said so, not "not found"
     } catch (const db::DbError& e) {
@@ -25,7 +25,7 @@ int RunOnExistingDatabase(const QString& path, const std::function<int(db::TFDB&
     }
     db::ConnectionParams params;
     params.path = QFileInfo(path).absoluteFilePath();
-    db::TFDB fdb(params);
+    session::TFDB fdb(params);
     if (!fdb.ConnectDatabase()) {
         printErr(fdb.lastError());
         return 1;

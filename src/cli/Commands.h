@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace vorlan::db {
+namespace vorlan::session {
 class TFDB;
 }
 
@@ -20,6 +20,6 @@ int runPrintAct(const QStringList& args);
 void printErr(const QString& s);
 // Opens an existing database file (a mistyped path must not create one) and runs `work` on it; database
 // errors are printed. Returns work's status, or 1 when the file or the connection fails.
-int RunOnExistingDatabase(const QString& path, const std::function<int(db::TFDB&)>& work);
+int RunOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work);
 
 } // namespace vorlan::cli

@@ -7,8 +7,8 @@
 #include "db/Query.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
-#include "db/demo/DemoCodes.h"
-#include "db/demo/DemoData.h"
+#include "demo/DemoCodes.h"
+#include "demo/DemoData.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -79,7 +79,7 @@ int runCheckDb(const QStringList& args) {
 
 int runDemoDb(const QStringList& args) {
     QString path;
-    db::DemoOptions options;
+    demo::DemoOptions options;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--acts") && i + 1 < args.size()) {
             bool ok = false;
@@ -109,12 +109,12 @@ int runDemoDb(const QStringList& args) {
         db::Database database(params);
         if (!createDatabase(database, path)) return 1;
         options.templatesDir = db::defaultTemplatesDir();
-        db::installDemoCodes(options);
+        demo::installDemoCodes(options);
         options.progress = [](const QString& step, int done, int total) {
             std::fprintf(stderr, "\r%s: %d / %d   ", qPrintable(step), done, total);
             if (done == total) std::fprintf(stderr, "\n");
         };
-        const db::DemoSummary s = db::createDemoData(database, options);
+        const demo::DemoSummary s = demo::createDemoData(database, options);
         std::printf("Демо-база %s: полигонов %d, контрагентов %d, пользователей %d, машин %d, актов %d, "
                     "записей журнала въезда %d, талонов %d, шаблонов %d (%.1f с)\n",
                     qPrintable(path), s.landfills, s.carriers, s.users, s.vehicles, s.acts, s.gateRows, s.talons,

@@ -5,8 +5,8 @@
 
 #include "acts/PrintMeasureAkt.h"
 #include "db/DbError.h"
-#include "db/TFDB.h"
-#include "refdata/Caches.h"
+#include "session/TFDB.h"
+#include "session/Caches.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportOutput.h"
@@ -55,11 +55,11 @@ std::optional<PrintActOptions> parseOptions(const QStringList& args) {
     return o;
 }
 
-int printAct(db::TFDB& fdb, const PrintActOptions& o) {
+int printAct(session::TFDB& fdb, const PrintActOptions& o) {
     reports::Report report;
     SignalStop stopOnSignal;
     stopOnSignal.onSignal([&report] { report.requestStop(); });
-    refdata::LoadCarrierCach(fdb);
+    session::LoadCarrierCach(fdb);
     reports::TemplateStore store(fdb);
     store.LoadDocumentCache();
     const std::optional<acts::TMeasure> ms = acts::ReadMeasure(fdb, o.ind, o.form);
@@ -92,7 +92,7 @@ int runPrintAct(const QStringList& args) {
         printErr(QString::fromLatin1(kUsage));
         return 2;
     }
-    return RunOnExistingDatabase(options->db, [&](db::TFDB& fdb) { return printAct(fdb, *options); });
+    return RunOnExistingDatabase(options->db, [&](session::TFDB& fdb) { return printAct(fdb, *options); });
 }
 
 } // namespace vorlan::cli

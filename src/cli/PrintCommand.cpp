@@ -4,8 +4,8 @@
 #include "cli/SignalStop.h"
 
 #include "db/DbError.h"
-#include "db/TFDB.h"
-#include "refdata/Caches.h"
+#include "session/TFDB.h"
+#include "session/Caches.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportOutput.h"
@@ -109,7 +109,7 @@ bool setVariables(reports::Report& report, const PrintOptions& o) {
 
 // --var values are text a user typed: they are ordinary variables, which a template query binds as
 // :PARAM and never pastes as {NAME}.
-int printReport(db::TFDB& fdb, const PrintOptions& o) {
+int printReport(session::TFDB& fdb, const PrintOptions& o) {
     reports::Report report;
     SignalStop stopOnSignal;
     stopOnSignal.onSignal([&report] { report.requestStop(); });
@@ -117,7 +117,7 @@ int printReport(db::TFDB& fdb, const PrintOptions& o) {
         printErr(stopOnSignal.message());
         return stopOnSignal.exitStatus();
     };
-    refdata::LoadCarrierCach(fdb);
+    session::LoadCarrierCach(fdb);
     reports::TemplateStore store(fdb);
     store.LoadDocumentCache();
     QString error;
@@ -150,7 +150,7 @@ int runPrint(const QStringList& args) {
         printErr(QString::fromLatin1(kUsage));
         return 2;
     }
-    return RunOnExistingDatabase(options->db, [&](db::TFDB& fdb) { return printReport(fdb, *options); });
+    return RunOnExistingDatabase(options->db, [&](session::TFDB& fdb) { return printReport(fdb, *options); });
 }
 
 } // namespace vorlan::cli

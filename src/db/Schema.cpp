@@ -1,6 +1,6 @@
 #include "db/Schema.h"
 
-#include "access/NoPasswordHash.h"
+#include "db/NoPasswordHash.h"
 #include "db/Database.h"
 #include "db/DefaultTemplates.h"
 #include "db/DbError.h"
@@ -70,7 +70,7 @@ void initializeNewDatabase(Database& db) {
     db.executeImmediate(QStringLiteral("insert into USERS (IND, USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, "
                                        "REALFIO, REGION, CARRIERID, POLIGONID, VISIBLE, USERID) values (1, 'admin', '%1', "
                                        "0, '', 0, 'NOPROG', 'Администратор', 0, 0, 0, 1, 0)")
-                            .arg(QLatin1String(access::NoPasswordHash)));
+                            .arg(QLatin1String(db::NoPasswordHash)));
     installDefaultTemplates(db, defaultTemplatesDir());
 }
 

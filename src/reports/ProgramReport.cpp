@@ -3,7 +3,7 @@
 #include "db/CancelOperation.h"
 #include "db/Numeric.h"
 #include "db/Query.h"
-#include "db/TFDB.h"
+#include "session/TFDB.h"
 #include "db/Transaction.h"
 #include "refdata/Spravochnik.h"
 #include "reports/engine/Report.h"
@@ -94,15 +94,15 @@ void FirebirdQueryRunner::cancel() {
     db::cancelOperation(db_);
 }
 
-std::shared_ptr<FirebirdQueryRunner> makeQueryRunner(db::TFDB& fdb) {
+std::shared_ptr<FirebirdQueryRunner> makeQueryRunner(session::TFDB& fdb) {
     return std::make_shared<FirebirdQueryRunner>(fdb.database(), fdb.SelectTransaction());
 }
 
-CounterpartyLookup makeCounterpartyLookup(const db::TFDB& fdb) {
+CounterpartyLookup makeCounterpartyLookup(const session::TFDB& fdb) {
     return [&fdb](int id) { return refdata::CarrierNameByID(fdb.CarrierCach, id, false); };
 }
 
-void InstallReportServices(db::TFDB& fdb, Report& report) {
+void InstallReportServices(session::TFDB& fdb, Report& report) {
     report.setQueryRunner(makeQueryRunner(fdb));
     report.setCounterpartyLookup(makeCounterpartyLookup(fdb));
 }

@@ -12,9 +12,11 @@
 
 namespace vorlan::db {
 class Database;
-class TFDB;
 class Transaction;
 } // namespace vorlan::db
+namespace vorlan::session {
+class TFDB;
+}
 
 namespace vorlan::reports {
 
@@ -47,14 +49,14 @@ private:
 };
 
 // A runner on the data module's connection and read transaction.
-std::shared_ptr<FirebirdQueryRunner> makeQueryRunner(db::TFDB& fdb);
+std::shared_ptr<FirebirdQueryRunner> makeQueryRunner(session::TFDB& fdb);
 
 // GetKontragent: the FNAME of the first carrier with that id in the data
 // module's carrier cache as it is when the report runs; empty when absent.
-CounterpartyLookup makeCounterpartyLookup(const db::TFDB& fdb);
+CounterpartyLookup makeCounterpartyLookup(const session::TFDB& fdb);
 
 // Gives `report` what every report of the program needs: its template queries
 // run on the program's connection, GetKontragent reads the carrier cache.
-void InstallReportServices(db::TFDB& fdb, Report& report);
+void InstallReportServices(session::TFDB& fdb, Report& report);
 
 } // namespace vorlan::reports

@@ -2,13 +2,10 @@
 
 #include "db/DefaultTemplates.h"
 #include "db/Query.h"
-#include "db/TFDB.h"
+#include "session/TFDB.h"
 #include "reports/TemplateFile.h"
-#include "reports/engine/PreparationWindow.h"
 #include "reports/engine/Report.h"
-#include "widgets/MessageBox.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QIODevice>
 
@@ -35,7 +32,7 @@ int ChooseReportVersion(const DocumentCachArray& cache, const QString& ReportNam
     return -1;
 }
 
-TemplateStore::TemplateStore(db::TFDB& fdb) : fdb_(fdb), runner_(makeQueryRunner(fdb)) {}
+TemplateStore::TemplateStore(session::TFDB& fdb) : fdb_(fdb), runner_(makeQueryRunner(fdb)) {}
 
 void TemplateStore::LoadDocumentCache() {
     db::Query& q = fdb_.TMPFIBQuery();
@@ -90,13 +87,6 @@ bool TemplateStore::LoadReport(const QString& ReportName, Report& report, const 
     return true;
 }
 
-bool TemplateStore::GetReport(const QString& ReportName, Report& report, const QDate& Fdate) {
-    QString error;
-    if (LoadReport(ReportName, report, Fdate, &error)) return true;
-    widgets::ShowMessage(error);
-    return false;
-}
-
 bool TemplateStore::GetFileFromReport_Template(int id, QIODevice& stream) {
     db::Query& q = fdb_.TMPFIBQuery();
     q.setSql(QStringLiteral("Select REPORT FROM REPORT_TEMPLATE WHERE (ID=") + QString::number(id) +
@@ -147,9 +137,7 @@ bool TemplateStore::LoadFileToReport_Template(int id, const QString& path, QStri
 void TemplateStore::SetupReport(Report& report) const {
     report.setQueryRunner(runner_);
     report.setCounterpartyLookup(makeCounterpartyLookup(fdb_));
-    // In the program's windows a long preparation offers "Стоп".
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        report.setPreparationObserver(std::make_shared<PreparationWindow>());
+    if (observers_) report.setPreparationObserver(observers_());
 }
 
 } // namespace vorlan::reports

@@ -11,18 +11,20 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QIODevice;
 
-namespace vorlan::db {
+namespace vorlan::session {
 class TFDB;
 }
 
 namespace vorlan::reports {
 
 class Report;
+class IPreparationObserver;
 
 // One version of a template in the catalogue.
 struct TDocument {
@@ -48,7 +50,7 @@ int ChooseReportVersion(const DocumentCachArray& cache, const QString& ReportNam
 // lives as long as the data module.
 class TemplateStore {
 public:
-    explicit TemplateStore(db::TFDB& fdb);
+    explicit TemplateStore(session::TFDB& fdb);
 
     // Reads the catalogue (versions with a BEGINFROM, in ascending BEGINFROM); bytes stay unread.
     void LoadDocumentCache();
@@ -60,12 +62,9 @@ public:
     // are not in memory yet reads them; a version without bytes is read again next time.
     int FindReport(const QString& ReportName, const QDate& Fdate);
 
-    // Loads the version in force on `Fdate` into `report` (with SetupReport's
-    // services) and sets its tag to the version's ID.
-    // On failure shows "Документ не найден", or the template's error when the
-    // stored bytes do not load, and returns false.
-    bool GetReport(const QString& ReportName, Report& report, const QDate& Fdate);
-    // The same without a message box: the reason goes to `error`.
+    // Loads the version in force on `Fdate` into `report` (with SetupReport's services) and sets
+    // its tag to the version's ID. False, with the reason in `error` ("Документ не найден", or the
+    // template's error when the stored bytes do not load).
     bool LoadReport(const QString& ReportName, Report& report, const QDate& Fdate, QString* error = nullptr);
 
     // Writes the REPORT blob of row `id` into `stream` at its position; false when the
@@ -80,14 +79,19 @@ public:
     // in `error` and nothing written, when the file is refused or unreadable.
     bool LoadFileToReport_Template(int id, const QString& path, QString* error = nullptr);
 
-    // Installs the program's query runner and counterparty lookup into `report`,
-    // and in a program with windows the "Стоп" window of long preparations.
+    // Installs the program's query runner and counterparty lookup into `report`, and the observer
+    // of long preparations when one is set.
     void SetupReport(Report& report) const;
+    // What watches a long preparation: in the program with windows, the "Стоп" window.
+    void setPreparationObservers(std::function<std::shared_ptr<IPreparationObserver>()> make) {
+        observers_ = std::move(make);
+    }
 
 private:
-    db::TFDB& fdb_;
+    session::TFDB& fdb_;
     DocumentCachArray cache_;
     std::shared_ptr<FirebirdQueryRunner> runner_;
+    std::function<std::shared_ptr<IPreparationObserver>()> observers_;
 };
 
 } // namespace vorlan::reports

@@ -1,4 +1,4 @@
-#include "access/ApplyRights.h"
+#include "access/ui/ApplyRights.h"
 
 #include "widgets/AllowedOperations.h"
 #include "widgets/MessageBox.h"

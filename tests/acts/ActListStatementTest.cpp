@@ -1,9 +1,9 @@
-#include "../db/TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "acts/ActListStatement.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "db/demo/DemoData.h"
+#include "demo/DemoData.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -71,7 +71,7 @@ protected:
         while (q.next()) ++n;
         return n;
     }
-    bool matchingFound(const ActFilter& f, const access::TCurrentUser& u, bool sub) {
+    bool matchingFound(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
         return countRows(acts::MatchingTalonsProbe(f, u, sub)) > 0;
     }
     static vorlan::testing::ScratchDatabase* demo;
@@ -88,54 +88,54 @@ QHash<int, int> ActListTest::cardLists;
 TEST_F(ActListTest, FilterCombinationsMatchIndependentCounts) {
     struct Case {
         const char* name;
-        std::function<void(ActFilter&, access::TCurrentUser&, bool&)> setup;
+        std::function<void(ActFilter&, session::TCurrentUser&, bool&)> setup;
         std::function<bool(const Act&)> expect;
     };
     const auto live = [](const Act& a) { return a.del == 0; };
     const Case cases[] = {
-        {"defaults", [](ActFilter&, access::TCurrentUser&, bool&) {}, live},
-        {"region 63", [](ActFilter&, access::TCurrentUser& u, bool&) { u.REGION = 63; },
+        {"defaults", [](ActFilter&, session::TCurrentUser&, bool&) {}, live},
+        {"region 63", [](ActFilter&, session::TCurrentUser& u, bool&) { u.REGION = 63; },
          [&](const Act& a) { return live(a) && a.region == 63; }},
-        {"landfill box", [](ActFilter& f, access::TCurrentUser&, bool&) { f.poligonList = "1,2"; },
+        {"landfill box", [](ActFilter& f, session::TCurrentUser&, bool&) { f.poligonList = "1,2"; },
          [&](const Act& a) { return live(a) && (a.poligon == 1 || a.poligon == 2); }},
         {"user bound to a landfill wins over the box",
-         [](ActFilter& f, access::TCurrentUser& u, bool&) { f.poligonList = "1,2"; u.Poligon._ID = 3; },
+         [](ActFilter& f, session::TCurrentUser& u, bool&) { f.poligonList = "1,2"; u.Poligon._ID = 3; },
          [&](const Act& a) { return live(a) && a.poligon == 3; }},
-        {"user landfill filter", [](ActFilter&, access::TCurrentUser& u, bool&) { u.POLIGON_FILTER = "2,3"; },
+        {"user landfill filter", [](ActFilter&, session::TCurrentUser& u, bool&) { u.POLIGON_FILTER = "2,3"; },
          [&](const Act& a) { return live(a) && (a.poligon == 2 || a.poligon == 3); }},
-        {"carrier box with sub-contractors", [](ActFilter& f, access::TCurrentUser&, bool&) { f.carrierList = "1"; },
+        {"carrier box with sub-contractors", [](ActFilter& f, session::TCurrentUser&, bool&) { f.carrierList = "1"; },
          [&](const Act& a) { return live(a) && (a.carrier == 1 || subOf.value(a.carrier) == 1); }},
         {"carrier box, sub-contractors as entries",
-         [](ActFilter& f, access::TCurrentUser&, bool& sub) { f.carrierList = "1"; sub = true; },
+         [](ActFilter& f, session::TCurrentUser&, bool& sub) { f.carrierList = "1"; sub = true; },
          [&](const Act& a) { return live(a) && a.carrier == 1; }},
-        {"user bound to a carrier", [](ActFilter& f, access::TCurrentUser& u, bool&) { f.carrierList = "5"; u.Carrier._id = 1; },
+        {"user bound to a carrier", [](ActFilter& f, session::TCurrentUser& u, bool&) { f.carrierList = "5"; u.Carrier._id = 1; },
          [&](const Act& a) { return live(a) && (a.carrier == 1 || subOf.value(a.carrier) == 1); }},
-        {"not counted for carrier", [](ActFilter& f, access::TCurrentUser&, bool&) { f.noCarrier = Qt::Checked; },
+        {"not counted for carrier", [](ActFilter& f, session::TCurrentUser&, bool&) { f.noCarrier = Qt::Checked; },
          [&](const Act& a) { return live(a) && (a.options & 8); }},
-        {"counted for landfill", [](ActFilter& f, access::TCurrentUser&, bool&) { f.noPoligon = Qt::Unchecked; },
+        {"counted for landfill", [](ActFilter& f, session::TCurrentUser&, bool&) { f.noPoligon = Qt::Unchecked; },
          [&](const Act& a) { return live(a) && !(a.options & 4); }},
-        {"new driver", [](ActFilter& f, access::TCurrentUser&, bool&) { f.newDriver = true; },
+        {"new driver", [](ActFilter& f, session::TCurrentUser&, bool&) { f.newDriver = true; },
          [&](const Act& a) { return live(a) && (a.options & 16); }},
-        {"sorting unchecked", [](ActFilter& f, access::TCurrentUser&, bool&) { f.sorting = Qt::Unchecked; },
+        {"sorting unchecked", [](ActFilter& f, session::TCurrentUser&, bool&) { f.sorting = Qt::Unchecked; },
          [&](const Act& a) { return live(a) && a.isSort == 0; }},
-        {"deleted only", [](ActFilter& f, access::TCurrentUser&, bool&) { f.showDeleted = true; },
+        {"deleted only", [](ActFilter& f, session::TCurrentUser&, bool&) { f.showDeleted = true; },
          [](const Act& a) { return a.del == 1; }},
-        {"tariffs and GPS", [](ActFilter& f, access::TCurrentUser&, bool&) { f.tarifs = {0, 7}; f.gpsStates = {33, 1}; },
+        {"tariffs and GPS", [](ActFilter& f, session::TCurrentUser&, bool&) { f.tarifs = {0, 7}; f.gpsStates = {33, 1}; },
          [&](const Act& a) {
              return live(a) && (a.tarif == 0 || a.tarif == 7) && !a.gps.isNull() && (a.gps.toInt() == 33 || a.gps.toInt() == 1);
          }},
-        {"waiting to be sent", [](ActFilter& f, access::TCurrentUser&, bool&) { f.kestraItems = {1}; },
+        {"waiting to be sent", [](ActFilter& f, session::TCurrentUser&, bool&) { f.kestraItems = {1}; },
          [&](const Act& a) { return live(a) && (a.kestra & 6); }},
-        {"sent or failed", [](ActFilter& f, access::TCurrentUser&, bool&) { f.kestraItems = {2, 3}; },
+        {"sent or failed", [](ActFilter& f, session::TCurrentUser&, bool&) { f.kestraItems = {2, 3}; },
          [&](const Act& a) { return live(a) && (a.kestra & (48 | 384)); }},
-        {"export lists 1 and Боевой", [](ActFilter& f, access::TCurrentUser&, bool&) { f.kestraItems = {4, 8}; },
+        {"export lists 1 and Боевой", [](ActFilter& f, session::TCurrentUser&, bool&) { f.kestraItems = {4, 8}; },
          [&](const Act& a) { return live(a) && (cardLists.value(a.card) & (1 | 16)); }},
-        {"rights hide industrial tariffs", [](ActFilter&, access::TCurrentUser& u, bool&) { u.RIGHTS = "all(tarif_prom.6)"; },
+        {"rights hide industrial tariffs", [](ActFilter&, session::TCurrentUser& u, bool&) { u.RIGHTS = "all(tarif_prom.6)"; },
          [&](const Act& a) { return live(a) && a.tarif <= 3; }},
     };
     for (const Case& c : cases) {
         ActFilter f = wholePeriod();
-        access::TCurrentUser u;
+        session::TCurrentUser u;
         bool sub = false;
         c.setup(f, u, sub);
         int expected = 0;
@@ -150,7 +150,7 @@ TEST_F(ActListTest, FilterCombinationsMatchIndependentCounts) {
 TEST_F(ActListTest, MatchingTalonsWithoutLengthLimit) {
     ActFilter f = wholePeriod();
     f.matchingTalons = true;
-    access::TCurrentUser u;
+    session::TCurrentUser u;
     ASSERT_TRUE(matchingFound(f, u, false));
     QHash<QString, int> groups;
     auto key = [](const Act& a) {
@@ -178,7 +178,7 @@ TEST_F(ActListTest, MatchingTalonsWithoutLengthLimit) {
 TEST_F(ActListTest, PeriodBoundsPrintFilterAndRefresh) {
     ActFilter f;
     f.from = f.to = periodEnd();
-    access::TCurrentUser u;
+    session::TCurrentUser u;
     const acts::ActListStatements s = acts::RefreshAktListStatement(f, u, false);
     int lastSecond = 0;
     for (const Act& a : acts) lastSecond += a.when == QDateTime(periodEnd(), QTime(23, 59, 59)) ? 1 : 0;

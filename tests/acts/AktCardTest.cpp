@@ -7,15 +7,15 @@
 #include "acts/PrintMeasureAkt.h"
 #include "acts/ScannerCapture.h"
 #include "talons/TalonCodes.h"
-#include "acts/TAkt_Form.h"
-#include "acts/TTalonTKOForm.h"
+#include "acts/ui/TAkt_Form.h"
+#include "talons/ui/TTalonTKOForm.h"
 #include "db/DataSet.h"
 #include "db/DefaultTemplates.h"
-#include "refdata/GarbageSelectBox.h"
+#include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/GosNomer.h"
-#include "refdata/PoligonInterface.h"
+#include "refdata/ui/PoligonInterface.h"
 #include "reports/TemplateStore.h"
-#include "reports/engine/ReportPreview.h"
+#include "reports/engine/ui/ReportPreview.h"
 #include "talons/TextHelpers.h"
 #include "talons/DayCount.h"
 #include "widgets/BalloonHint.h"
@@ -136,9 +136,9 @@ TEST(AktCardLogic, CopyKeyKeepsTheActAndMarksTheCopy) {
 }
 
 TEST(TalonCard, MonthInRussianWords) {
-    EXPECT_EQ(acts::TalonMonthText(QDate(2024, 3, 1)), QStringLiteral("Март 2024"));
-    EXPECT_EQ(acts::TalonMonthText(QDate(2026, 12, 31)), QStringLiteral("Декабрь 2026"));
-    EXPECT_EQ(acts::TalonMonthText(QDate()), QString());
+    EXPECT_EQ(talons::TalonMonthText(QDate(2024, 3, 1)), QStringLiteral("Март 2024"));
+    EXPECT_EQ(talons::TalonMonthText(QDate(2026, 12, 31)), QStringLiteral("Декабрь 2026"));
+    EXPECT_EQ(talons::TalonMonthText(QDate()), QString());
 }
 
 class AktCardTest : public vorlan::testing::RegisterFixture {

@@ -1,12 +1,12 @@
 #pragma once
 // A demo database with a few acts of known display values in the current month, and a data module
 // logged in as the administrator, for the act register's window tests.
-#include "../db/TestDatabase.h"
+#include "support/TestDatabase.h"
 
-#include "acts/TScanAktForm.h"
+#include "acts/ui/TScanAktForm.h"
 #include "db/Query.h"
-#include "db/TFDB.h"
-#include "refdata/Caches.h"
+#include "session/TFDB.h"
+#include "session/Caches.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 
@@ -70,11 +70,11 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = std::make_unique<db::TFDB>(demo->params);
+        fdb = std::make_unique<session::TFDB>(demo->params);
         ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
         fdb->CurrentUser.IND = 1;
         fdb->CurrentUser.USERNAME = QStringLiteral("admin");
-        refdata::LoadLookupCaches(*fdb);
+        session::LoadLookupCaches(*fdb);
         for (const char* name : {"wialon1", "Kestra1", "miToPoligon"}) {
             auto* item = new QAction(QString::fromLatin1(name), &menu);
             item->setObjectName(QString::fromLatin1(name));
@@ -113,7 +113,7 @@ protected:
     QAction* item(const char* name) { return menu.findChild<QAction*>(QString::fromLatin1(name)); }
 
     inline static vorlan::testing::ScratchDatabase* demo = nullptr;
-    std::unique_ptr<db::TFDB> fdb;
+    std::unique_ptr<session::TFDB> fdb;
     QObject menu; // stands for the main window's menu
 };
 

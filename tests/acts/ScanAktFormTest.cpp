@@ -2,13 +2,13 @@
 // capture, soft deletion, saved column layout and the main menu item it shows.
 #include "RegisterFixture.h"
 
-#include "acts/ActGrid.h"
-#include "acts/TScanAktForm.h"
+#include "acts/ui/ActGrid.h"
+#include "acts/ui/TScanAktForm.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
-#include "db/TFDB.h"
-#include "refdata/Caches.h"
-#include "refdata/GarbageSelectBox.h"
+#include "session/TFDB.h"
+#include "session/Caches.h"
+#include "refdata/ui/GarbageSelectBox.h"
 #include "talons/TalonCodes.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"

@@ -1,12 +1,12 @@
-#include "../db/TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "access/Login.h"
 #include "access/LoginConfig.h"
-#include "access/NoPasswordHash.h"
-#include "access/TLoginForm.h"
+#include "db/NoPasswordHash.h"
+#include "access/ui/TLoginForm.h"
 #include "db/Query.h"
-#include "db/TFDB.h"
-#include "db/demo/DemoData.h"
+#include "session/TFDB.h"
+#include "demo/DemoData.h"
 #include "widgets/MessageBox.h"
 
 #include <QCheckBox>
@@ -36,7 +36,7 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = std::make_unique<db::TFDB>(demo->params);
+        fdb = std::make_unique<session::TFDB>(demo->params);
         ASSERT_TRUE(fdb->ConnectDatabase());
     }
     QVariant column(const QString& user, const QString& col) {
@@ -50,7 +50,7 @@ protected:
         return access::CheckLogin(*fdb, access::getHash_U(name, password), name, "srv");
     }
     static ScratchDatabase* demo;
-    std::unique_ptr<db::TFDB> fdb;
+    std::unique_ptr<session::TFDB> fdb;
 };
 ScratchDatabase* LoginTest::demo = nullptr;
 
@@ -115,7 +115,7 @@ TEST_F(LoginTest, AutomaticLoginTouchesNothing) {
     EXPECT_EQ(r.outcome, LoginOutcome::Ok);
     EXPECT_TRUE(column("operator27", "LASTACCESS").isNull());
     EXPECT_EQ(column("operator27", "SERVER_IP").toString(), "before");
-    EXPECT_EQ(access::CheckLogin(*fdb, QString::fromLatin1(access::NoPasswordHash), QString(), "").outcome,
+    EXPECT_EQ(access::CheckLogin(*fdb, QString::fromLatin1(db::NoPasswordHash), QString(), "").outcome,
               LoginOutcome::PasswordSetupUnavailable);
     EXPECT_EQ(access::CheckLogin(*fdb, "0123456789ABCDEF0123456789ABCDEF", QString(), "").outcome,
               LoginOutcome::WrongNameOrPassword);
@@ -123,7 +123,7 @@ TEST_F(LoginTest, AutomaticLoginTouchesNothing) {
 
 TEST_F(LoginTest, NoPasswordHashWithoutNoprogCannotLogIn) {
     fdb->execEdit("update USERS set HASH=:H, PROGVERSION='' where USERNAME='operator63'",
-                  {{"H", QString::fromLatin1(access::NoPasswordHash)}});
+                  {{"H", QString::fromLatin1(db::NoPasswordHash)}});
     EXPECT_EQ(check("operator63", "anything").outcome, LoginOutcome::WrongNameOrPassword);
 }
 
@@ -131,7 +131,7 @@ TEST_F(LoginTest, FirstLoginThroughTheDialogSetsPasswordAndRemembers) {
     QTemporaryDir dir;
     const QString ini = dir.path() + "/config.ini";
     fdb->execEdit("update USERS set HASH=:H, PROGVERSION='NOPROG' where USERNAME='operator'",
-                  {{"H", QString::fromLatin1(access::NoPasswordHash)}});
+                  {{"H", QString::fromLatin1(db::NoPasswordHash)}});
     access::TLoginForm form(*fdb, ini, "srv");
     form.LoadConfig();
     form.show();

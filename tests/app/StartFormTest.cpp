@@ -1,4 +1,4 @@
-#include "../db/TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "access/RightsString.h"
 #include "app/Startup.h"
@@ -6,12 +6,12 @@
 #include "db/DataSet.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "refdata/ProprietorForm.h"
-#include "reports/TTemplateForm.h"
+#include "refdata/ui/ProprietorForm.h"
+#include "reports/ui/TTemplateForm.h"
 #include "reports/TemplateStore.h"
 #include "widgets/DataGrid.h"
 
-#include "db/TFDB.h"
+#include "session/TFDB.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -60,7 +60,7 @@ TEST(StartForm, MenuByRightsAndUser) {
         {5, 1, "startform(reporttempl.6)", {"Акты"}, true},
     };
     for (const auto& c : cases) {
-        db::TFDB fdb(s.params);
+        session::TFDB fdb(s.params);
         fdb.CurrentUser.IND = c.ind;
         fdb.CurrentUser.INTERFASEID = uint8_t(c.interfaceType);
         fdb.CurrentUser.RIGHTS = QString::fromLatin1(c.rights);
@@ -74,7 +74,7 @@ TEST(StartForm, MenuByRightsAndUser) {
 
 TEST(StartForm, CaptionWithCounterpartyAndCarrierItemsDoNothing) {
     vorlan::testing::ScratchDatabase s("startform2");
-    db::TFDB fdb(s.params);
+    session::TFDB fdb(s.params);
     fdb.CurrentUser.IND = 7;
     fdb.CurrentUser.INTERFASEID = 2;
     fdb.CurrentUser.Carrier.Name = "ООО \"ЭкоТранс\"";
@@ -109,7 +109,7 @@ TEST(StartForm, CtrlShiftSShowsTheStatementOfTheFocusedGrid) {
 
 TEST(StartForm, MenuItemsOpenTheirWindowsAsChildren) {
     vorlan::testing::ScratchDatabase s("children");
-    db::TFDB fdb(s.params);
+    session::TFDB fdb(s.params);
     ASSERT_TRUE(fdb.ConnectDatabase());
     fdb.CurrentUser.IND = 1;
     reports::TemplateStore store(fdb);
@@ -131,7 +131,7 @@ TEST(StartForm, MenuItemsOpenTheirWindowsAsChildren) {
 // The main window opens inside the screen's free area, whatever the screen's size.
 TEST(StartForm, DefaultSizeFitsTheScreen) {
     vorlan::testing::ScratchDatabase s("startform-size");
-    db::TFDB fdb(s.params);
+    session::TFDB fdb(s.params);
     app::TStartForm w(fdb);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(available.contains(w.geometry()))
@@ -146,7 +146,7 @@ TEST(StartForm, DefaultSizeFitsTheScreen) {
 TEST(StartForm, DemoUsersReachWhatTheirTypeIsFor) {
     std::unique_ptr<vorlan::testing::ScratchDatabase> demo(
         vorlan::testing::newDemoDatabase("demorights", 20, 1));
-    db::TFDB fdb(demo->params);
+    session::TFDB fdb(demo->params);
     ASSERT_TRUE(fdb.ConnectDatabase());
     const auto rightsOf = [&](const char* user) {
         db::Transaction tx(fdb.database(), db::TransactionMode::ReadCommittedRead);

@@ -1,6 +1,6 @@
 // The start of the program: bad settings and a failed connection are shown in a box (intercepted here,
 // offscreen) that names what failed, and the program ends.
-#include "../db/TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "app/Startup.h"
 #include "db/ConnectionSettings.h"

@@ -1,11 +1,11 @@
 // Window titles reach the window system exactly as the windows set them, and Qt's own buttons and
 // dialogs speak Russian.
-#include "../db/TestDatabase.h"
+#include "support/TestDatabase.h"
 
-#include "access/TLoginForm.h"
+#include "access/ui/TLoginForm.h"
 #include "app/TStartForm.h"
 #include "app/Translations.h"
-#include "db/TFDB.h"
+#include "session/TFDB.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ TEST(WindowTexts, TitlesAreExactlyTheWindowsOwnAndQtSpeaksRussian) {
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QString());
 
     vorlan::testing::ScratchDatabase s("windowtexts");
-    db::TFDB fdb(s.params);
+    session::TFDB fdb(s.params);
     ASSERT_TRUE(fdb.ConnectDatabase());
     QTemporaryDir dir;
     access::TLoginForm login(fdb, dir.path() + "/config.ini", "srv");

@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"

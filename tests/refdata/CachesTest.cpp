@@ -1,9 +1,9 @@
-#include "../db/TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "db/Query.h"
-#include "db/TFDB.h"
-#include "db/demo/DemoData.h"
-#include "refdata/Caches.h"
+#include "session/TFDB.h"
+#include "demo/DemoData.h"
+#include "session/Caches.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,15 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = std::make_unique<db::TFDB>(demo->params);
+        fdb = std::make_unique<session::TFDB>(demo->params);
         ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
     }
     void loadAll() {
-        refdata::LoadPoligonCach(*fdb);
-        refdata::LoadCarrierCach(*fdb);
-        refdata::LoadRegionCach(*fdb);
-        refdata::LoadGarbageSourceCach(*fdb);
-        refdata::LoadFKKOCach(*fdb);
+        session::LoadPoligonCach(*fdb);
+        session::LoadCarrierCach(*fdb);
+        session::LoadRegionCach(*fdb);
+        session::LoadGarbageSourceCach(*fdb);
+        session::LoadFKKOCach(*fdb);
     }
     // Counted independently with plain SQL.
     int count(const QString& sql) {
@@ -45,7 +45,7 @@ protected:
         return out;
     }
     static ScratchDatabase* demo;
-    std::unique_ptr<db::TFDB> fdb;
+    std::unique_ptr<session::TFDB> fdb;
 };
 ScratchDatabase* CachesTest::demo = nullptr;
 
@@ -82,20 +82,20 @@ TEST_F(CachesTest, LandfillFilterAndBinding) {
                             count("select max(IND) from POLIGONS where REGION=27 and IND<>101")};
     fdb->CurrentUser.REGION = 27;
     fdb->CurrentUser.POLIGON_FILTER = QStringLiteral("%1,%2").arg(two[0]).arg(two[1]);
-    refdata::LoadPoligonCach(*fdb);
+    session::LoadPoligonCach(*fdb);
     QList<int> got = ids(fdb->PoligonCach);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, two);
 
     fdb->CurrentUser.POLIGON_FILTER.clear();
     fdb->CurrentUser.Poligon._ID = two[1];
-    refdata::LoadPoligonCach(*fdb);
+    session::LoadPoligonCach(*fdb);
     EXPECT_EQ(ids(fdb->PoligonCach), QList<int>{two[1]});
     EXPECT_EQ(refdata::PoligonIndexByID(fdb->PoligonCach, two[1]), 0);
     EXPECT_EQ(refdata::PoligonIndexByID(fdb->PoligonCach, two[0]), -1);
 
     fdb->CurrentUser.POLIGON_FILTER = QStringLiteral("1) or (1=1");
-    EXPECT_THROW(refdata::LoadPoligonCach(*fdb), refdata::ConversionError); // never pasted into the statement
+    EXPECT_THROW(session::LoadPoligonCach(*fdb), refdata::ConversionError); // never pasted into the statement
 }
 
 TEST_F(CachesTest, LookupsByIdAndSubContractorNames) {
@@ -104,7 +104,7 @@ TEST_F(CachesTest, LookupsByIdAndSubContractorNames) {
     const int sub = count("select min(IND) from CARRIERS where SUB_FNAME > ''");
     refdata::TSelectCARRIERS c;
     c.multiselectarray = refdata::IdList{1, 2};
-    refdata::CarrierByID(*fdb, sub, c);
+    session::CarrierByID(*fdb, sub, c);
     EXPECT_EQ(c._id, sub);
     EXPECT_FALSE(c.multiselectarray.has_value());
     EXPECT_FALSE(c.Name.isEmpty());
@@ -114,30 +114,30 @@ TEST_F(CachesTest, LookupsByIdAndSubContractorNames) {
     EXPECT_EQ(refdata::CarrierNameByID(fdb->CarrierCach, sub, false), c.Name);
 
     refdata::TSelectPoligon p;
-    refdata::PoligonByID(*fdb, 101, p);
+    session::PoligonByID(*fdb, 101, p);
     EXPECT_EQ(p.Poligonname, QStringLiteral("Тестовый полигон"));
-    refdata::PoligonByID(*fdb, 999999, p);
+    session::PoligonByID(*fdb, 999999, p);
     EXPECT_TRUE(p.Poligonname.isEmpty());
     refdata::TSelectGarbageSource g;
-    refdata::GarbageSourceByID(*fdb, fdb->GarbageSourceCach.first().id, g);
+    session::GarbageSourceByID(*fdb, fdb->GarbageSourceCach.first().id, g);
     EXPECT_EQ(g.Name, fdb->GarbageSourceCach.first().name);
 }
 
 TEST_F(CachesTest, ProprietorFilterRequeriesOnlyOnChangeAndInsertsWithKindAndRegion) {
     fdb->CurrentUser.REGION = 27;
     fdb->SubContractorVisible = false;
-    refdata::ProprietorFilter(*fdb, 0);
+    session::ProprietorFilter(*fdb, 0);
     db::DataSet& ds = fdb->Proprietor();
     EXPECT_EQ(ds.recordCount(), count("select count(*) from CARRIERS where FTYPE=0 and DEL=0 and REGION=27 and SUB_IND=0"));
     // Same statement: the data set is left as it is (a local filter stays).
     ds.setFilter([](const db::DataSet::RowRef&) { return false; });
-    refdata::ProprietorFilter(*fdb, 0);
+    session::ProprietorFilter(*fdb, 0);
     EXPECT_EQ(ds.recordCount(), 0);
     fdb->SubContractorVisible = true;
-    refdata::ProprietorFilter(*fdb, 0);
+    session::ProprietorFilter(*fdb, 0);
     EXPECT_EQ(ds.recordCount(), count("select count(*) from CARRIERS where FTYPE=0 and DEL=0 and REGION=27"));
 
-    refdata::ProprietorFilter(*fdb, 1);
+    session::ProprietorFilter(*fdb, 1);
     ds.append();
     ds.setFieldValue("FNAME", QStringLiteral("ООО \"Новый\""));
     ds.post();
@@ -147,6 +147,6 @@ TEST_F(CachesTest, ProprietorFilterRequeriesOnlyOnChangeAndInsertsWithKindAndReg
     EXPECT_EQ(count(QStringLiteral("select DEL from CARRIERS where IND=%1").arg(ind)), 1);
 
     fdb->CurrentUser.Carrier._id = count("select min(IND) from CARRIERS where FTYPE=0 and REGION=27");
-    refdata::ProprietorFilter(*fdb, 0);
+    session::ProprietorFilter(*fdb, 0);
     EXPECT_EQ(ds.recordCount(), 1); // a user bound to a counterparty sees only it
 }

@@ -1,7 +1,7 @@
 // The selection box itself: its two buttons, the events they raise, and the reference-list box.
-#include "../widgets/GridTestSupport.h"
+#include "support/GridTestSupport.h"
 
-#include "refdata/SelectBox.h"
+#include "refdata/ui/SelectBox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

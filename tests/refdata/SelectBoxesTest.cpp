@@ -1,18 +1,18 @@
 // The selection boxes, choosers and the counterparty window against a small demo database; every
 // dialog is answered by the test through DialogInterceptor.
-#include "../db/TestDatabase.h"
-#include "../widgets/GridTestSupport.h"
+#include "support/TestDatabase.h"
+#include "support/GridTestSupport.h"
 
 #include "db/DataSet.h"
-#include "db/TFDB.h"
-#include "db/demo/DemoData.h"
-#include "refdata/Caches.h"
-#include "refdata/Choosers.h"
-#include "refdata/GarbageSelectBox.h"
-#include "refdata/PoligonInterface.h"
-#include "refdata/ProprietorForm.h"
-#include "refdata/SelectForm.h"
-#include "refdata/SelectForm1.h"
+#include "session/TFDB.h"
+#include "demo/DemoData.h"
+#include "session/Caches.h"
+#include "refdata/ui/Choosers.h"
+#include "refdata/ui/GarbageSelectBox.h"
+#include "refdata/ui/PoligonInterface.h"
+#include "refdata/ui/ProprietorForm.h"
+#include "refdata/ui/SelectForm.h"
+#include "refdata/ui/SelectForm1.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -41,17 +41,17 @@ class SelectBoxesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demo = new ScratchDatabase("selectboxes");
-        db::DemoOptions o;
+        demo::DemoOptions o;
         o.acts = 40;
         o.photoEvery = 0;
-        db::createDemoData(*demo->db, o);
+        demo::createDemoData(*demo->db, o);
     }
     static void TearDownTestSuite() {
         delete demo;
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = std::make_unique<db::TFDB>(demo->params);
+        fdb = std::make_unique<session::TFDB>(demo->params);
         ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
         fdb->CurrentUser.IND = 1;
         fdb->CurrentUser.REGION = 27;
@@ -121,7 +121,7 @@ protected:
     }
 
     static ScratchDatabase* demo;
-    std::unique_ptr<db::TFDB> fdb;
+    std::unique_ptr<session::TFDB> fdb;
     std::unique_ptr<FDBPoligonInterface> selection;
     int changes = 0;
 };

@@ -5,7 +5,7 @@
 #include "ReportTestSupport.h"
 #include "StoreTestSupport.h"
 
-#include "refdata/Caches.h"
+#include "session/Caches.h"
 #include "reports/ProgramReport.h"
 #include "reports/engine/Report.h"
 
@@ -121,7 +121,7 @@ TEST_F(ProgramQueryTest, ServerErrorStopsThePreparationWithItsText) {
 
 TEST_F(ProgramQueryTest, GetKontragentReadsTheCarrierCacheWhenTheReportRuns) {
     fdb->CurrentUser.REGION = 27;
-    refdata::LoadCarrierCach(*fdb);
+    session::LoadCarrierCach(*fdb);
     auto report = loadReport(R"(<report><reportTitle name="Title" height="30">
   <text name="A" left="0" top="0" width="100" height="5">1=[GetKontragent(1)]</text>
   <text name="B" left="0" top="5" width="100" height="5">3=[GetKontragent(3)]</text>

@@ -4,7 +4,7 @@
 
 #include "ReportTestSupport.h"
 
-#include "reports/engine/PreparationWindow.h"
+#include "reports/engine/ui/PreparationWindow.h"
 
 #include <QApplication>
 #include <QDialog>

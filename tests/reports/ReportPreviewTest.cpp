@@ -2,7 +2,7 @@
 
 #include "ReportTestSupport.h"
 
-#include "reports/engine/ReportPreview.h"
+#include "reports/engine/ui/ReportPreview.h"
 
 #include <QAction>
 #include <QComboBox>

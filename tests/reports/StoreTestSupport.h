@@ -3,10 +3,10 @@
 // A scratch database opened through a data module, with helpers to store
 // template versions and read their columns back.
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "db/Query.h"
-#include "db/TFDB.h"
+#include "session/TFDB.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -35,7 +35,7 @@ class StoreDatabase : public ::testing::Test {
 protected:
     StoreDatabase() {
         scratch->db->close();
-        fdb = std::make_unique<db::TFDB>(scratch->params);
+        fdb = std::make_unique<session::TFDB>(scratch->params);
         if (!fdb->ConnectDatabase()) ADD_FAILURE() << fdb->lastError().toStdString();
     }
 
@@ -74,7 +74,7 @@ protected:
     // Declared before the data module, so the module closes before the file is dropped.
     std::unique_ptr<vorlan::testing::ScratchDatabase> scratch =
         std::make_unique<vorlan::testing::ScratchDatabase>(QStringLiteral("store"));
-    std::unique_ptr<db::TFDB> fdb;
+    std::unique_ptr<session::TFDB> fdb;
 };
 
 } // namespace vorlan::reports::test

@@ -7,8 +7,8 @@
 
 #include "db/DataSet.h"
 #include "db/DefaultTemplates.h"
-#include "reports/TTemplateEdit.h"
-#include "reports/TTemplateForm.h"
+#include "reports/ui/TTemplateEdit.h"
+#include "reports/ui/TTemplateForm.h"
 #include "reports/TemplateStore.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"

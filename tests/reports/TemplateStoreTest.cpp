@@ -7,6 +7,7 @@
 
 #include "db/DefaultTemplates.h"
 #include "reports/TemplateStore.h"
+#include "reports/ui/GetReport.h"
 #include "reports/engine/Report.h"
 #include "widgets/MessageBox.h"
 
@@ -135,7 +136,7 @@ TEST_F(TemplateStoreTest, GetReportLoadsTheVersionInForceAndTagsItWithItsId) {
 
     widgets::MessageInterceptor messages;
     Report report;
-    ASSERT_TRUE(store.GetReport("E_AKT", report, d(2024, 3, 1)));
+    ASSERT_TRUE(GetReport(store, "E_AKT", report, d(2024, 3, 1)));
     EXPECT_TRUE(messages.requests().isEmpty());
     EXPECT_EQ(report.tag(), current);
     EXPECT_EQ(report.templateKey(), "E_AKT");
@@ -159,9 +160,9 @@ TEST_F(TemplateStoreTest, GetReportFailureShowsTheMessageAndLeavesNothingLoaded)
     };
     for (const Case& c : cases) {
         Report report;
-        ASSERT_TRUE(store.GetReport("E_AKT", report, d(2024, 3, 1)));
+        ASSERT_TRUE(GetReport(store, "E_AKT", report, d(2024, 3, 1)));
         widgets::MessageInterceptor messages;
-        EXPECT_FALSE(store.GetReport(c.key, report, d(2024, 3, 1))) << c.key;
+        EXPECT_FALSE(GetReport(store, c.key, report, d(2024, 3, 1))) << c.key;
         ASSERT_EQ(messages.requests().size(), 1) << c.key;
         EXPECT_TRUE(messages.requests()[0].text.contains(QString::fromUtf8(c.message)))
             << c.key << ": " << messages.requests()[0].text.toStdString();

@@ -1,11 +1,11 @@
-#include "GridTestSupport.h"
+#include "support/GridTestSupport.h"
 
-#include "access/ApplyRights.h"
-#include "db/TFDB.h"
+#include "access/ui/ApplyRights.h"
+#include "session/TFDB.h"
 #include "widgets/BusyNotice.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridHeader.h"
-#include "widgets/GridLayoutStore.h"
+#include "frame/GridLayoutStore.h"
 #include "widgets/MemTable.h"
 #include "widgets/MessageBox.h"
 
@@ -25,6 +25,7 @@
 
 using namespace vorlan;
 using namespace vorlan::widgets;
+using namespace vorlan::frame;
 using vorlan::testing::GridDatabase;
 using vorlan::testing::SaveShot;
 
@@ -579,7 +580,7 @@ TEST(DataGridMemTable, KeysOutsideTheKeyListShowBlank) {
 
 TEST(GridLayoutStore, StoredPerUserAndLayoutNumber) {
     vorlan::testing::ScratchDatabase scratch(QStringLiteral("layouts"));
-    db::TFDB fdb(scratch.params);
+    session::TFDB fdb(scratch.params);
     ASSERT_TRUE(fdb.ConnectDatabase());
     fdb.CurrentUser.IND = 7;
     QByteArray read = "untouched";

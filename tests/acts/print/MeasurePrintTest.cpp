@@ -1,19 +1,20 @@
 // The weighing act printed from a demo database with each of the five default templates: the PDF
 // holds the act's values, its QR code reads back to the act; the three finishes; vorlan-cli print-act.
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "acts/PrintMeasureAkt.h"
+#include "acts/ui/ShowMeasureAkt.h"
 #include "acts/Tarif.h"
 #include "db/Query.h"
-#include "db/TFDB.h"
-#include "db/demo/DemoCodes.h"
-#include "db/demo/DemoData.h"
-#include "refdata/Caches.h"
+#include "session/TFDB.h"
+#include "demo/DemoCodes.h"
+#include "demo/DemoData.h"
+#include "session/Caches.h"
 #include "refdata/Spravochnik.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportOutput.h"
-#include "reports/engine/ReportPreview.h"
+#include "reports/engine/ui/ReportPreview.h"
 #include "talons/DayCount.h"
 #include "talons/KeyData.h"
 #include "talons/TalonCodes.h"
@@ -103,17 +104,17 @@ protected:
             QFile::copy(QStringLiteral(VORLAN_SOURCE_DIR "/data/templates/") + key + QStringLiteral(".vrt"),
                         templates->path() + u'/' + key + QStringLiteral(".vrt"));
         demo = new vorlan::testing::ScratchDatabase(QStringLiteral("printact"));
-        db::DemoOptions o;
+        demo::DemoOptions o;
         o.acts = 400;
         o.months = 2;
         o.photoEvery = 0;
         o.templatesDir = templates->path();
-        db::installDemoCodes(o);
-        installed = db::createDemoData(*demo->db, o).templates;
+        demo::installDemoCodes(o);
+        installed = demo::createDemoData(*demo->db, o).templates;
         demo->db->close();
-        fdb = new db::TFDB(demo->params);
+        fdb = new session::TFDB(demo->params);
         if (!fdb->ConnectDatabase()) ADD_FAILURE() << fdb->lastError().toStdString();
-        refdata::LoadCarrierCach(*fdb);
+        session::LoadCarrierCach(*fdb);
         store = new reports::TemplateStore(*fdb);
         store->LoadDocumentCache();
     }
@@ -156,7 +157,7 @@ protected:
 
     static inline QTemporaryDir* templates = nullptr;
     static inline vorlan::testing::ScratchDatabase* demo = nullptr;
-    static inline db::TFDB* fdb = nullptr;
+    static inline session::TFDB* fdb = nullptr;
     static inline reports::TemplateStore* store = nullptr;
     static inline int installed = 0;
     QTemporaryDir out;

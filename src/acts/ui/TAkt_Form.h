@@ -1,0 +1,111 @@
+#pragma once
+// The act card: one dialog for entering an act by hand, editing the current act, showing an act read
+// from a scanned code, and printing the act shown. Only its tagged controls (the comment and the waste
+// source with their captions, and the main button) stay enabled for a user without "super_edit.7".
+
+#include "acts/AktCardLogic.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace vorlan::session {
+class TFDB;
+}
+namespace vorlan::refdata {
+class TCARRIERSSelectBox;
+class TGarbageSourceSelectBox;
+class TPoligonSelectBox;
+class TSpravochikSelectBox;
+} // namespace vorlan::refdata
+
+namespace vorlan::acts {
+
+class TAkt_Form : public QDialog {
+    Q_OBJECT
+public:
+    // The card's results besides Rejected (closed).
+    enum Result { Ok = QDialog::Accepted, Copy = 2 };
+    enum class Picture { Act, Talon };
+
+    explicit TAkt_Form(session::TFDB& fdb, QWidget* parent = nullptr);
+
+    // The main button runs ValidateAkt and closes the card with Ok when it passes.
+    void setMainButton(const QString& caption, bool validates);
+    void setPicture(Picture picture);
+    // Talon, act number, driver, plate, gross and tare editable; date, carrier and landfill enabled.
+    void setWeighingEditable(bool on);
+    void setMonthVisible(bool on);
+
+    void GetUsersList(int PoligonID);
+    void SetSmallError();
+    bool CheckGosNomer();
+    bool ValidateAkt();
+    void RestrictToTagged();
+
+    // The card's values as they stand, and filling the card from values.
+    AktCardValues values() const;
+    void setValues(const AktCardValues& values);
+    // The chosen operator by id (nothing chosen when absent).
+    void selectOperator(const QVariant& id);
+
+    int Vesy_ID = 0;
+    QString DataKey;
+    QString OldPoligonName;
+
+    QLabel* Label6 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLineEdit* TalonEdit = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label21 = nullptr;
+    refdata::TPoligonSelectBox* PoligonBox = nullptr;
+    refdata::TSpravochikSelectBox* RegionBox = nullptr;
+    QLineEdit* AKT_NUM = nullptr;
+    QDateTimeEdit* DT = nullptr;
+    refdata::TGarbageSourceSelectBox* GARBAGE_SOURCE = nullptr;
+    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
+    QLineEdit* FIO = nullptr;
+    QComboBox* cb_Operator = nullptr;
+    QLineEdit* GOS_NOMER = nullptr;
+    QComboBox* TARIF = nullptr;
+    QSpinBox* Brutto = nullptr;
+    QSpinBox* Tara = nullptr;
+    QCheckBox* SortBox1 = nullptr;
+    QCheckBox* chk_NoCarrier = nullptr;
+    QCheckBox* chk_NoPoligon = nullptr;
+    QPlainTextEdit* Txt_Info = nullptr;
+    QToolButton* PrintAkt = nullptr;
+    QPushButton* CopyButton = nullptr;
+    QPushButton* Button1 = nullptr;
+
+signals:
+    // The print button (form 0: chosen by the act's date) after the card passed ValidateAkt.
+    void printRequested(int form);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    QLabel* caption(const QString& text, bool tagged = false);
+    void CopyButtonClick();
+    void Button1Click();
+    void printClicked(int form);
+    QList<QWidget*> controls() const;
+
+    session::TFDB& m_fdb;
+    QList<QLabel*> m_captions;
+    bool m_validates = false;
+    bool m_shown = false;
+};
+
+} // namespace vorlan::acts

@@ -1,0 +1,174 @@
+#pragma once
+// The act register "Акты": the acts of a period under the filters along the top, the source, flags,
+// GPS and dispatch state of each at a glance, and the commands that work on the listed acts. It reads
+// a scanner's input typed into any of its controls.
+
+#include "acts/ActListStatement.h"
+#include "acts/ScannerCapture.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
+
+namespace vorlan::db {
+class DataSet;
+} // namespace vorlan::db
+namespace vorlan::session {
+class TFDB;
+}
+
+namespace vorlan::refdata {
+class TCARRIERSSelectBox;
+class TPoligonSelectBox;
+} // namespace vorlan::refdata
+
+namespace vorlan::reports {
+class Report;
+class TemplateStore;
+} // namespace vorlan::reports
+
+namespace vorlan::widgets {
+class DataGrid;
+class TCheckedComboBox;
+} // namespace vorlan::widgets
+
+namespace vorlan::talons {
+class TTalonTKOForm;
+}
+
+namespace vorlan::acts {
+
+class TAkt_Form;
+using talons::TTalonTKOForm;
+
+class TScanAktForm : public QWidget {
+    Q_OBJECT
+public:
+    // `mainMenu` holds the main window's menu items ("wialon1", "Kestra1", "miToPoligon"), found by name.
+    explicit TScanAktForm(session::TFDB& fdb, QObject* mainMenu = nullptr, QWidget* parent = nullptr);
+    ~TScanAktForm() override;
+
+    // Opens a new register as a maximised child of the main window's area.
+    static TScanAktForm* OpenAsChild(session::TFDB& fdb, QMdiArea& area, QObject* mainMenu,
+                                     reports::TemplateStore* templates = nullptr);
+    // The report template catalogue the act card prints with.
+    void setTemplateStore(reports::TemplateStore* templates) { m_templates = templates; }
+
+    // Builds the list statement from the filters and reopens the list.
+    void RefreshAktList();
+    // The filters as they stand.
+    ActFilter currentFilter() const;
+    // The list behind the grid.
+    db::DataSet& acts() const { return *m_acts; }
+    widgets::DataGrid* grid() const { return DBGridEh1; }
+
+    // Soft deletion of the current act after the question (Ctrl+Delete).
+    void DeleteCurrentAkt();
+
+    // Act commands: entry by hand and editing of the current act through the act card.
+    void ManualEntry();
+    void EditCurrentAkt();
+    // Stores a new act from a key (INFAFROM = source), or on confirmation updates the act with the same
+    // key. False when nothing was stored.
+    bool InsertAktFromKey(const talons::TKeyData& key, int source);
+    // Stores the key's values into the current act.
+    bool UpdateAktFromKey(const talons::TKeyData& key);
+    // Inserts a copy of the current act and opens it in the card.
+    void CopyAkt();
+    // The code of the vehicle's card for that landfill and carrier, else the current date-time as text.
+    QString FindCardQRCode(const QString& gos, int poligon, int carrier);
+    // A scanned act or talon in its card (not modal; frees itself when closed).
+    TAkt_Form* ShowAktCard(const talons::TKeyData& key);
+    TTalonTKOForm* ShowTalonCard(const talons::TKeyData& key);
+    // Sets the column of the current cell (or `column`) of every listed act to the current act's value.
+    void AlignColumn(int column = -1);
+
+    QString PrintFilter; // the group print condition; while set it replaces every filter
+    int PrintForm = 0;
+    int JobMode = 0;
+    bool super_edit = false;
+    ScannerCapture scanner; // PlanPerehvat and globalstring
+
+    // The last scanned code read and what the register took it for.
+    struct ScanResult {
+        ScannedCode kind = ScannedCode::Nothing;
+        talons::TKeyData key;
+    };
+    const ScanResult& lastScan() const { return m_lastScan; }
+
+    // Filters and commands, by their names.
+    QDateEdit* DT1 = nullptr;
+    QDateEdit* DT2 = nullptr;
+    refdata::TPoligonSelectBox* PoligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
+    QLabel* KontragentLabel = nullptr;
+    widgets::TCheckedComboBox* GPSStatus = nullptr;
+    widgets::TCheckedComboBox* TARIF = nullptr;
+    QCheckBox* chk_NoPoligon = nullptr;
+    QCheckBox* chk_NoCarrier = nullptr;
+    QCheckBox* CheckBox4 = nullptr;
+    QLabel* KestraLabel = nullptr;
+    widgets::TCheckedComboBox* chkKestra = nullptr;
+    QCheckBox* chk_NewFIO = nullptr;
+    QCheckBox* chk_ShowDeleted = nullptr;
+    QCheckBox* chk_Dublicate = nullptr;
+    QToolButton* Button3 = nullptr;      // entry of an act by hand
+    QToolButton* SpeedButton2 = nullptr; // editing of the current act
+    QToolButton* InfoButton = nullptr;
+    QToolButton* HistoryButton = nullptr;
+    QToolButton* SpeedButton1 = nullptr; // group print, renumbering, copying of dump acts
+    QToolButton* Button2 = nullptr;      // export of the grid
+    QToolButton* SpeedButton4 = nullptr; // reports menu
+    QMenu* ReportsMenu = nullptr;
+    QMenu* TitleMenu = nullptr; // "Сровнять столбец" on the titles of alignable columns
+
+signals:
+    // A scanned code was read; the cards that show it are opened by the act card.
+    void codeScanned(acts::ScannedCode kind, const talons::TKeyData& key);
+
+protected:
+    void showEvent(QShowEvent* event) override; // the list statements, the first refresh, the rights
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override; // scanner capture and Ctrl+Delete
+
+private:
+    void buildFilters(QWidget* panel);
+    void buildButtons(QWidget* panel);
+    void buildGrid();
+    void connectFilters();
+    void FormShow();
+    bool findMatchingTalons(const ActFilter& filter);
+    void onScanned();
+    void onColumnMoved(int column, int toVisual);
+    void onRowDoubleClicked(int row, int column);
+    void onTitleMenu(int column, const QPoint& globalPos);
+    void onSubWindowActivated(QMdiSubWindow* window);
+    QAction* menuItem(const char* name) const;
+    void setPoligonItemVisible(bool visible);
+    bool ownsKeyEvent(QObject* watched) const;
+    void printCard(TAkt_Form& card, int form);
+    void fillCardFromCurrentAct(TAkt_Form& card);
+
+    session::TFDB& m_fdb;
+    QPointer<QObject> m_mainMenu;
+    std::unique_ptr<db::DataSet> m_acts;
+    widgets::DataGrid* DBGridEh1 = nullptr;
+    ScanResult m_lastScan;
+    bool m_shown = false;
+    bool m_refreshing = false;
+    int m_titleMenuColumn = -1;
+    reports::TemplateStore* m_templates = nullptr;
+    std::unique_ptr<reports::Report> m_report; // the report component the card prints with
+};
+
+} // namespace vorlan::acts

@@ -1,0 +1,136 @@
+#include "refdata/ui/GarbageSelectBox.h"
+
+#include "refdata/ui/PoligonInterface.h"
+#include "widgets/MessageBox.h"
+
+#include <QGuiApplication>
+
+namespace vorlan::refdata {
+
+namespace {
+
+QVariant IdVariant(const std::optional<int>& id) {
+    return id ? QVariant(*id) : QVariant();
+}
+
+} // namespace
+
+IPoligonInterface* TTypedSelectBox::poligonInterface() const {
+    return m_fdb ? m_fdb : FindPoligonInterface();
+}
+
+bool TTypedSelectBox::guarded(const std::function<void(IPoligonInterface&)>& work) {
+    IPoligonInterface* fdb = poligonInterface();
+    if (!fdb) return false;
+    try {
+        work(*fdb);
+        return true;
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, this);
+        return false;
+    }
+}
+
+// ---- counterparty
+
+TCARRIERSSelectBox::TCARRIERSSelectBox(QWidget* parent) : TTypedSelectBox(parent) {}
+
+void TCARRIERSSelectBox::Select(int id, const QString& name) {
+    if (m_value._id == id && m_value.Name == name) return;
+    TSelectCARRIERS value;
+    value._id = id;
+    value.Name = name;
+    if (name.isEmpty() && !guarded([&](IPoligonInterface& fdb) { fdb.CarrierByID(id, value); }))
+        value.Name.clear();
+    m_value = value;
+    setSelectedID(id);
+    setText(m_value.Name);
+    emit OnSelectChange();
+}
+
+void TCARRIERSSelectBox::clear_all() {
+    TSelectBox::clear_all();
+    m_value = TSelectCARRIERS();
+}
+
+void TCARRIERSSelectBox::FindButtonClick() {
+    TSelectCARRIERS chosen;
+    if (!guarded([&](IPoligonInterface& fdb) {
+            fdb.SelectCarriers(m_value, m_parent, chosen, m_extendet, m_stype);
+        }))
+        return;
+    if (chosen._id == m_value._id && chosen.Name == m_value.Name) return;
+    m_value = chosen;
+    setText(chosen.Name);
+    setSelectedID(IdVariant(chosen._id));
+    emit OnSelectChange();
+}
+
+// ---- landfill
+
+TPoligonSelectBox::TPoligonSelectBox(QWidget* parent) : TTypedSelectBox(parent) {}
+
+void TPoligonSelectBox::Select(int id, const QString& name) {
+    setSelectedID(id);
+    m_value = TSelectPoligon();
+    m_value._ID = id;
+    m_value.Poligonname = name;
+    if (name.isEmpty()) {
+        TSelectPoligon found;
+        if (guarded([&](IPoligonInterface& fdb) { fdb.PoligonByID(id, found); }))
+            m_value.Poligonname = found.Poligonname;
+    }
+    setText(m_value.Poligonname.isEmpty() ? DefaultText() : m_value.Poligonname);
+    emit OnSelectChange();
+}
+
+void TPoligonSelectBox::clear_all() {
+    TSelectBox::clear_all();
+    m_value = TSelectPoligon();
+}
+
+void TPoligonSelectBox::FindButtonClick() {
+    TSelectPoligon chosen;
+    if (!guarded([&](IPoligonInterface& fdb) { fdb.SelectPoligons(m_value, m_extendet, chosen); })) return;
+    if (chosen._ID == m_value._ID && !chosen.multiselectarray && !m_value.multiselectarray) return;
+    m_value = chosen;
+    setText(chosen.Poligonname.isEmpty() ? DefaultText() : chosen.Poligonname);
+    setSelectedID(IdVariant(chosen._ID));
+    emit OnSelectChange();
+}
+
+// ---- waste source
+
+TGarbageSourceSelectBox::TGarbageSourceSelectBox(QWidget* parent) : TTypedSelectBox(parent) {}
+
+void TGarbageSourceSelectBox::Select(int id, const QString& name) {
+    setSelectedID(id);
+    m_value = TSelectGarbageSource();
+    m_value._id = id;
+    m_value.Name = name;
+    if (name.isEmpty()) {
+        TSelectGarbageSource found;
+        if (guarded([&](IPoligonInterface& fdb) { fdb.GarbageSourceByID(id, found); }))
+            m_value.Name = found.Name;
+    }
+    setText(m_value.Name.isEmpty() ? DefaultText() : m_value.Name);
+    emit OnSelectChange();
+}
+
+void TGarbageSourceSelectBox::clear_all() {
+    TSelectBox::clear_all();
+    m_value = TSelectGarbageSource();
+}
+
+void TGarbageSourceSelectBox::FindButtonClick() {
+    TSelectGarbageSource chosen;
+    if (!guarded([&](IPoligonInterface& fdb) { fdb.SelectGarbageSources(m_value, m_extendet, chosen); }))
+        return;
+    if (chosen._id == m_value._id && !chosen.multiselectarray && !m_value.multiselectarray) return;
+    m_value = chosen;
+    setText(chosen.Name.isEmpty() ? DefaultText() : chosen.Name);
+    setSelectedID(IdVariant(chosen._id));
+    emit OnSelectChange();
+}
+
+} // namespace vorlan::refdata

@@ -1,0 +1,55 @@
+#include "refdata/ui/PoligonInterface.h"
+
+#include "session/TFDB.h"
+#include "session/Caches.h"
+#include "refdata/ui/Choosers.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace vorlan::refdata {
+
+IPoligonInterface* FindPoligonInterface() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return nullptr;
+    QObject* fdb = app->findChild<QObject*>(QStringLiteral("FDB"), Qt::FindDirectChildrenOnly);
+    return fdb ? qobject_cast<IPoligonInterface*>(fdb) : nullptr;
+}
+
+void FDBPoligonInterface::SelectPoligons(const TSelectPoligon& current, bool multi, TSelectPoligon& value) {
+    refdata::SelectPoligons(m_fdb, current, multi, value, m_owner);
+}
+
+QString FDBPoligonInterface::PoligonNamesOf(const QString& ids) {
+    QStringList names;
+    if (ids.trimmed().isEmpty()) return {};
+    for (const int id : ParseIdList(ids)) {
+        const QString name = PoligonNameByID(m_fdb.PoligonCach, id);
+        if (!name.isEmpty()) names.append(name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void FDBPoligonInterface::SelectCarriers(const TSelectCARRIERS& current, int parent, TSelectCARRIERS& value,
+                                         bool multi, int16_t kind) {
+    refdata::SelectCarriers(m_fdb, current, parent, value, multi, kind, m_owner);
+}
+
+void FDBPoligonInterface::CarrierByID(int id, TSelectCARRIERS& value) {
+    session::CarrierByID(m_fdb, id, value);
+}
+
+void FDBPoligonInterface::PoligonByID(int id, TSelectPoligon& value) {
+    session::PoligonByID(m_fdb, id, value);
+}
+
+void FDBPoligonInterface::SelectGarbageSources(const TSelectGarbageSource& current, bool multi,
+                                               TSelectGarbageSource& value) {
+    refdata::SelectGarbageSources(m_fdb, current, multi, value, m_owner);
+}
+
+void FDBPoligonInterface::GarbageSourceByID(int id, TSelectGarbageSource& value) {
+    session::GarbageSourceByID(m_fdb, id, value);
+}
+
+} // namespace vorlan::refdata

@@ -1,0 +1,82 @@
+#pragma once
+// The counterparty window "Контрагенты": the shared counterparty data set of one kind, renamed in the
+// grid, added and (softly) deleted; opened from the menu as an MDI child or by SelectCarriers as the
+// choice dialog (single choice, or ticks for several).
+
+#include "refdata/SelectionRecords.h"
+
+#include <QDialog>
+#include <QSet>
+
+#include <cstdint>
+
+class QMdiArea;
+class QPushButton;
+
+namespace vorlan::session {
+class TFDB;
+}
+
+namespace vorlan::widgets {
+class DataGrid;
+}
+
+namespace vorlan::refdata {
+
+class TProprietorForm : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(bool ExtendetSelect READ ExtendetSelect WRITE setExtendetSelect)
+
+public:
+    // The dialog's results: "Выбрать" in single choice gives Ok, in multiple choice All.
+    enum Result { Cancelled = QDialog::Rejected, Ok = QDialog::Accepted, All = 2 };
+
+    explicit TProprietorForm(session::TFDB& fdb, QWidget* parent = nullptr);
+    ~TProprietorForm() override;
+
+    // Opens the window from the menu: an MDI child of the frame's full client height, "Выбрать"
+    // disabled; it frees itself when closed.
+    static TProprietorForm* OpenAsChild(session::TFDB& fdb, QMdiArea& area, int16_t Ftype);
+
+    int16_t Ftype = 0;            // counterparty kind shown
+    TSelectCARRIERS Def_CARRIERS; // preselected when shown as a dialog
+    bool ExtendetSelect() const { return fextendet; }
+    void setExtendetSelect(bool on);
+    // The double-click chooses (only the choice dialog does this).
+    void setDialogMode(bool on) { m_dialogMode = on; }
+
+    widgets::DataGrid* grid() const { return DBGridEh1; }
+    QPushButton* InsertButton = nullptr;
+    QPushButton* UpdateButton = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    QPushButton* RefreshButton = nullptr;
+    QPushButton* ExportButton = nullptr;
+    QPushButton* SelectButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+    void InsertButtonClick();
+    void UpdateButtonClick();
+    void DeleteButtonClick();
+    void RefreshButtonClick();
+    void SelectButtonClick();
+    void CloseButtonClick();
+
+protected:
+    void showEvent(QShowEvent* event) override; // FormShow
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override; // activation: the search panel takes the focus
+
+private:
+    void DBGridEh1DblClick();
+    void preselect();
+    void loadSubContractors();
+    bool postPending();
+
+    session::TFDB& m_fdb;
+    widgets::DataGrid* DBGridEh1 = nullptr;
+    bool fextendet = false;
+    bool m_dialogMode = false;
+    QSet<int> m_subContractors; // rows that show a display expression, not their own name
+};
+
+} // namespace vorlan::refdata

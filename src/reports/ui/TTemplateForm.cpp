@@ -1,0 +1,434 @@
+#include "reports/ui/TTemplateForm.h"
+
+#include "access/ui/ApplyRights.h"
+#include "db/DataSet.h"
+#include "session/TFDB.h"
+#include "reports/ui/TTemplateEdit.h"
+#include "reports/TemplateFile.h"
+#include "reports/TemplateStore.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DialogRunner.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vorlan::reports {
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT R.ID,R.VERSIONS,R.KNAME,R.INFO,R.REPORT,R.BEGINFROM,R.ENDTO,R.CRC32,R.FILENAME, "
+    "R.EDITDATE,R.VERIFI_IDS,R.EXTPARAM,R.EXTPARAM_INFO,R.FILENAME as FILENAME_T FROM REPORT_TEMPLATE R  ");
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO REPORT_TEMPLATE (EXTPARAM,EXTPARAM_INFO,KNAME,BEGINFROM,ENDTO,VERIFI_IDS) VALUES "
+    "(:EXTPARAM,:EXTPARAM_INFO,:KNAME,:BEGINFROM,:ENDTO,:VERIFI_IDS) RETURNING ID");
+
+const QString kUpdate = QStringLiteral("Update REPORT_TEMPLATE set\n"
+                                       "EXTPARAM=:EXTPARAM,EXTPARAM_INFO=:EXTPARAM_INFO,\n"
+                                       "KNAME=:KNAME,INFO=:INFO,REPORT=:REPORT,BEGINFROM=:BEGINFROM,ENDTO=:"
+                                       "ENDTO,CRC32=:CRC32,FILENAME=:FILENAME,\n"
+                                       "VERSIONS=:VERSIONS,VERIFI_IDS=:VERIFI_IDS where id=:id");
+
+const QString kDelete = QStringLiteral("DELETE FROM REPORT_TEMPLATE where id=:id");
+
+// The file's name without its last four characters (".vrt", ".php" and the like).
+QString stem(const QString& fileName) {
+    return fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
+}
+
+QToolButton* ToolButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setText(hint.trimmed());
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& date, const QString& search) {
+    TemplateListStatement s;
+    s.refresh = kSelect + QStringLiteral(" where R.ID=:ID");
+    s.select = kSelect + QStringLiteral("\nwhere (R.id>=0)");
+    if (date) {
+        s.select += QStringLiteral(
+            "\nand((:DT1 between R.BEGINFROM and R.ENDTO)or(R.BEGINFROM is null)or(R.ENDTO is null))");
+        s.params.append({QStringLiteral("DT1"), *date});
+    }
+    if (!search.isEmpty()) {
+        // Bound as text: a binary parameter finds no text beyond Latin letters in the binary column.
+        s.select +=
+            QStringLiteral("\nand(R.REPORT CONTAINING cast(:SEARCH as varchar(8191) character set UTF8))");
+        s.params.append({QStringLiteral("SEARCH"), search});
+    }
+    return s;
+}
+
+TemplateFileDialogs NativeTemplateFileDialogs() {
+    TemplateFileDialogs dialogs;
+    dialogs.open = [](QWidget* parent, const QString& dir, const QString& filter, QString* selected) {
+        return QFileDialog::getOpenFileName(parent, QString(), dir, filter, selected);
+    };
+    dialogs.save = [](QWidget* parent, const QString& dir, const QString& filter, QString* selected) {
+        return QFileDialog::getSaveFileName(parent, QString(), dir, filter, selected);
+    };
+    return dialogs;
+}
+
+TTemplate_form::TTemplate_form(session::TFDB& fdb, TemplateStore& store, QWidget* parent)
+    : QWidget(parent), m_fdb(fdb), m_store(store),
+      m_reports(
+          std::make_unique<db::DataSet>(fdb.database(), fdb.SelectTransaction(), fdb.EditTransaction())) {
+    setObjectName(QStringLiteral("Template_form"));
+    setWindowTitle(QStringLiteral("Шаблоны документов"));
+    resize(1000, 600);
+
+    m_reports->setObjectName(QStringLiteral("reports"));
+    m_reports->setInsertSql(kInsert);
+    m_reports->setUpdateSql(kUpdate);
+    m_reports->setDeleteSql(kDelete);
+    m_reports->setRefreshAfterPost(true);
+
+    QLayout* toolbar = buildToolbar();
+    buildGrid();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(ClearCacheButton);
+    bottom->addWidget(CloseButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(toolbar);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addLayout(bottom);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &TTemplate_form::CloseButtonClick);
+}
+
+TTemplate_form::~TTemplate_form() {
+    delete DBGridEh1; // the grid lets go of the data set before the data set goes
+    DBGridEh1 = nullptr;
+}
+
+QLayout* TTemplate_form::buildToolbar() {
+    InsertButton =
+        ToolButton(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    UpdateButton =
+        ToolButton(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
+    DeleteButton = ToolButton(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    LoadButton = ToolButton(this, "LoadButton", QStringLiteral("Загрузить / обновить документ "),
+                            QStyle::SP_DialogOpenButton);
+    SaveButton =
+        ToolButton(this, "SaveButton", QStringLiteral("Сохранить и открыть"), QStyle::SP_DialogSaveButton);
+    RefreshButton = ToolButton(this, "RefreshButton", QStringLiteral("Обновить"), QStyle::SP_BrowserReload);
+    ClearCacheButton = Button(this, "ClearCacheButton", QStringLiteral("Очистить кеш"));
+    CloseButton = Button(this, "CloseButton", QStringLiteral("Закрыть"));
+
+    DT1Check = new QCheckBox(this);
+    DT1Check->setObjectName(QStringLiteral("DT1Check"));
+    DT1Check->setChecked(true);
+    DT1 = new QDateEdit(QDate::currentDate(), this);
+    DT1->setObjectName(QStringLiteral("DT1"));
+    DT1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DT1->setCalendarPopup(true);
+    connect(DT1Check, &QCheckBox::toggled, DT1, &QWidget::setEnabled);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setClearButtonEnabled(true);
+    Edit1->setMinimumWidth(200);
+
+    connect(InsertButton, &QToolButton::clicked, this,
+            [this] { InsertButtonClick(QApplication::queryKeyboardModifiers()); });
+    connect(UpdateButton, &QToolButton::clicked, this, &TTemplate_form::UpdateButtonClick);
+    connect(DeleteButton, &QToolButton::clicked, this, &TTemplate_form::DeleteButtonClick);
+    connect(LoadButton, &QToolButton::clicked, this, &TTemplate_form::LoadButtonClick);
+    connect(SaveButton, &QToolButton::clicked, this, &TTemplate_form::SaveButtonClick);
+    connect(RefreshButton, &QToolButton::clicked, this, &TTemplate_form::RefreshList);
+    connect(ClearCacheButton, &QPushButton::clicked, this, &TTemplate_form::ClearCacheButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &TTemplate_form::CloseButtonClick);
+
+    auto* toolbar = new QHBoxLayout;
+    for (QToolButton* b : {InsertButton, UpdateButton, DeleteButton, LoadButton, SaveButton, RefreshButton})
+        toolbar->addWidget(b);
+    toolbar->addSpacing(16);
+    toolbar->addWidget(new QLabel(QStringLiteral("Дата действия"), this));
+    toolbar->addWidget(DT1Check);
+    toolbar->addWidget(DT1);
+    toolbar->addSpacing(16);
+    toolbar->addWidget(new QLabel(QStringLiteral("Поиск по шаблонам"), this));
+    toolbar->addWidget(Edit1, 1);
+    return toolbar;
+}
+
+void TTemplate_form::buildGrid() {
+    DBGridEh1 = new widgets::DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    widgets::DataGrid& g = *DBGridEh1;
+    widgets::GridColumn versions;
+    versions.field = QStringLiteral("VERSIONS");
+    versions.title = QStringLiteral("VERSIONS");
+    versions.visible = false;
+    g.addColumn(versions);
+    g.addColumn(QStringLiteral("ID"), QStringLiteral("Код"), 50).readOnly = true;
+    g.addColumn(QStringLiteral("KNAME"), QStringLiteral("Код"), 160).readOnly = true;
+    g.addColumn(QStringLiteral("BEGINFROM"), QStringLiteral("Действует|С"), 80).displayFormat =
+        QStringLiteral("dd.mm.yyyy");
+    g.addColumn(QStringLiteral("ENDTO"), QStringLiteral("Действует|по"), 80).displayFormat =
+        QStringLiteral("dd.mm.yyyy");
+    g.addColumn(QStringLiteral("FILENAME_T"), QStringLiteral("Файл"), 160).readOnly = true;
+    g.addColumn(QStringLiteral("INFO"), QStringLiteral("Дополнительная информация"), 240);
+    g.addColumn(QStringLiteral("EXTPARAM"), QStringLiteral("Параметр|Значение"), 80);
+    g.addColumn(QStringLiteral("EXTPARAM_INFO"), QStringLiteral("Параметр|Описание"), 180);
+    g.addColumn(QStringLiteral("EDITDATE"), QStringLiteral("Последнее изменение"), 160).readOnly = true;
+    g.setKeyField(QStringLiteral("ID"));
+    g.setAlternatingRowColors(true);
+    // Cells are changed in place; rows are added and deleted only through the toolbar.
+    g.setAllowedOperations(widgets::Operations(widgets::Operation::Update));
+    g.setDataSet(m_reports.get());
+}
+
+TTemplate_form* TTemplate_form::OpenAsChild(session::TFDB& fdb, TemplateStore& store, QMdiArea& area) {
+    auto* form = new TTemplate_form(fdb, store);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* child = area.addSubWindow(form);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->showMaximized();
+    return form;
+}
+
+void TTemplate_form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RefreshList();
+    access::ApllyRights(this, m_fdb.CurrentUser.RIGHTS, QStringLiteral("Template_form"));
+}
+
+void TTemplate_form::RefreshList() {
+    if (!postPending()) return; // a version being typed is stored first, never dropped
+    const std::optional<QDate> date =
+        DT1Check->isChecked() ? std::optional<QDate>(DT1->date()) : std::nullopt;
+    const TemplateListStatement s = BuildTemplateListStatement(date, Edit1->text());
+    try {
+        m_reports->close();
+        m_reports->setSelectSql(s.select);
+        m_reports->setRefreshSql(s.refresh);
+        for (const auto& [name, value] : s.params)
+            m_reports->setParam(name, value);
+        m_reports->open();
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, this);
+    }
+}
+
+bool TTemplate_form::isEditing() const {
+    const db::DataSet::State state = m_reports->state();
+    return state == db::DataSet::State::Edit || state == db::DataSet::State::Insert;
+}
+
+bool TTemplate_form::postPending() {
+    DBGridEh1->postEdits();
+    try {
+        if (isEditing()) m_reports->post();
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, this);
+    }
+    return !isEditing();
+}
+
+bool TTemplate_form::editorOpen() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && DBGridEh1->view()->viewport()->isAncestorOf(focus);
+}
+
+bool TTemplate_form::hasCurrentRow() const {
+    return m_reports->isActive() && m_reports->currentRow() >= 0 &&
+           !m_reports->fieldValue(QStringLiteral("ID")).isNull();
+}
+
+TemplateVersionFields TTemplate_form::currentFields() const {
+    TemplateVersionFields f;
+    const auto text = [this](const char* field) {
+        return m_reports->fieldValue(QLatin1String(field)).toString();
+    };
+    // A version without dates keeps the dialog's own dates.
+    if (const QDate begin = m_reports->fieldValue(QStringLiteral("BEGINFROM")).toDate(); begin.isValid())
+        f.BEGINFROM = begin;
+    if (const QDate end = m_reports->fieldValue(QStringLiteral("ENDTO")).toDate(); end.isValid())
+        f.ENDTO = end;
+    f.KNAME = text("KNAME");
+    f.EXTPARAM = text("EXTPARAM");
+    f.EXTPARAM_INFO = text("EXTPARAM_INFO");
+    f.VERIFI_IDS = text("VERIFI_IDS");
+    return f;
+}
+
+void TTemplate_form::putFields(const TemplateVersionFields& f) {
+    db::DataSet& ds = *m_reports;
+    ds.setFieldValue(QStringLiteral("EXTPARAM"), f.EXTPARAM);
+    ds.setFieldValue(QStringLiteral("EXTPARAM_INFO"), f.EXTPARAM_INFO);
+    ds.setFieldValue(QStringLiteral("KNAME"), f.KNAME);
+    ds.setFieldValue(QStringLiteral("BEGINFROM"), f.BEGINFROM);
+    ds.setFieldValue(QStringLiteral("ENDTO"), f.ENDTO);
+    ds.setFieldValue(QStringLiteral("VERIFI_IDS"), f.VERIFI_IDS);
+}
+
+void TTemplate_form::InsertButtonClick(Qt::KeyboardModifiers modifiers) {
+    if (!m_reports->isActive() || !postPending()) return;
+    TTemplateEdit dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Новый шаблон"));
+    if (m_reports->recordCount() > 0 && m_reports->currentRow() >= 0) {
+        if (modifiers.testFlag(Qt::ShiftModifier))
+            dialog.setFields(currentFields());
+        else
+            dialog.Edit1->setText(m_reports->fieldValue(QStringLiteral("KNAME")).toString());
+    }
+    if (widgets::ExecDialog(dialog) != QDialog::Accepted) return;
+    try {
+        m_reports->append();
+        putFields(dialog.fields());
+        m_reports->post();
+    } catch (const std::exception& e) {
+        m_reports->cancel();
+        widgets::ShowDatabaseError(e, this);
+    }
+}
+
+void TTemplate_form::UpdateButtonClick() {
+    if (!hasCurrentRow()) return;
+    TTemplateEdit dialog(this);
+    dialog.setFields(currentFields());
+    if (widgets::ExecDialog(dialog) != QDialog::Accepted) return;
+    try {
+        m_reports->edit();
+        putFields(dialog.fields());
+        m_reports->post();
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, this);
+    }
+}
+
+void TTemplate_form::DeleteButtonClick() {
+    if (isEditing() || editorOpen()) {
+        postPending();
+        return;
+    }
+    if (!hasCurrentRow()) return;
+    if (!widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Удалить документ"), QMessageBox::No,
+                           QMessageBox::Question, this))
+        return;
+    try {
+        m_reports->deleteRecord();
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, this);
+    }
+}
+
+void TTemplate_form::LoadButtonClick() {
+    if (!hasCurrentRow() || !postPending()) return;
+    const QString fileName = m_reports->fieldValue(QStringLiteral("FILENAME")).toString();
+    const QString own = QStringLiteral("Шаблон (%1.*)").arg(stem(fileName));
+    const QString filter =
+        QStringLiteral("Шаблон Vorlan (*.vrt);;Шаблон PHP (*.php);;Все файлы (*.*);;") + own;
+    QString selected = own;
+    const QString path = fileDialogs.open(this, QString(), filter, &selected);
+    if (path.isEmpty()) return;
+
+    QString error;
+    const std::optional<TemplateFileChange> change = readTemplateFile(path, &error);
+    if (!change) {
+        widgets::ShowError(widgets::ProgramCaption(), error, this);
+        return;
+    }
+    try {
+        m_reports->edit();
+        if (change->replacesBytes) {
+            m_reports->setFieldValue(QStringLiteral("REPORT"), change->bytes);
+            m_reports->setFieldValue(QStringLiteral("CRC32"), qint64(change->crc32));
+        }
+        // The version keeps the name of the first file loaded into it.
+        if (fileName.isEmpty()) m_reports->setFieldValue(QStringLiteral("FILENAME"), change->fileName);
+        m_reports->post();
+    } catch (const std::exception& e) {
+        m_reports->cancel();
+        widgets::ShowDatabaseError(e, this);
+    }
+}
+
+void TTemplate_form::SaveButtonClick() {
+    if (!hasCurrentRow()) return;
+    if (DefSaveDir.isEmpty()) DefSaveDir = QCoreApplication::applicationDirPath();
+    const QString fileName =
+        QFileInfo(m_reports->fieldValue(QStringLiteral("FILENAME")).toString()).fileName();
+    const QString name = stem(fileName);
+    const QString first = QStringLiteral("Шаблон Vorlan (%1.vrt)").arg(name);
+    const QString filter = first + QStringLiteral(";;Шаблон PHP (%1.php)").arg(name);
+    QString selected = first;
+    QString path = fileDialogs.save(this, QDir(DefSaveDir).filePath(fileName), filter, &selected);
+    if (path.isEmpty() || selected != first) return;
+
+    const QByteArray bytes = m_reports->fieldValue(QStringLiteral("REPORT")).toByteArray();
+    if (bytes.isEmpty()) {
+        widgets::ShowMessage(QStringLiteral("Файл не прикреплен"), this);
+        return;
+    }
+    const QFileInfo target(path);
+    if (target.suffix().compare(QLatin1String("php"), Qt::CaseInsensitive) == 0)
+        path = target.dir().filePath(target.completeBaseName() + QStringLiteral(".vrt"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        widgets::ShowError(widgets::ProgramCaption(),
+                           QStringLiteral("Файл «%1» не записан: %2").arg(path, file.errorString()), this);
+    }
+}
+
+void TTemplate_form::ClearCacheButtonClick() {
+    m_store.ClearDocumentCache();
+}
+
+void TTemplate_form::CloseButtonClick() {
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        child->close();
+    else
+        close();
+}
+
+void TTemplate_form::closeEvent(QCloseEvent* event) {
+    if (!postPending()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace vorlan::reports
