@@ -43,7 +43,6 @@ ONLY = {
     "reports/engine": set(),
     "reports/engine/ui": {"reports/engine", "widgets"},
     "widgets": {"db"},
-    "demo": {"db", "talons"},
 }
 # Window units a logic-only program may not include.
 LOGIC_ONLY = {"cli"}

@@ -1,5 +1,6 @@
 #pragma once
 // The act register's list statement, built from the filter row and the current user.
+#include "db/Statement.h"
 #include "session/CurrentUser.h"
 
 #include <QDate>
@@ -10,11 +11,7 @@
 
 namespace vorlan::acts {
 
-// A statement text with the values it binds.
-struct Statement {
-    QString sql;
-    QList<QPair<QString, QVariant>> params;
-};
+using db::Statement;
 
 // What the register's filter row holds.
 struct ActFilter {

@@ -7,6 +7,8 @@
 #include "talons/KeyData.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -31,5 +33,15 @@ ActIdentity IdentityOf(const talons::TKeyData& key);
 // The statement that finds the stored act (first column IND) the key would store again; none when
 // the act is never checked.
 std::optional<Statement> SameActStatement(const talons::TKeyData& key);
+
+// The card code (QRCODE) of the registered vehicle with this plate and carrier admitted to the landfill.
+Statement CardCodeStatement(const QString& gosNomer, int poligon, int carrier);
+
+// The columns a column alignment may write.
+const QStringList& AlignableColumns();
+// Writes `value` into `column` of the acts listed (by IND) that hold another value, as user `userId`;
+// none for a column that is not alignable or an empty list.
+std::optional<Statement> AlignColumnStatement(const QString& column, const QVariant& value, const QList<qint64>& inds,
+                                              int userId);
 
 } // namespace vorlan::acts

@@ -43,7 +43,28 @@ talons::TKeyData KeyFromCard(const AktCardValues& card) {
     return key;
 }
 
-talons::TKeyData CopyKeyOf(const ActRowValues& act, const QString& dataKey, const QString& userName,
+AktCardValues CardValuesOf(const ActRecord& act) {
+    AktCardValues v;
+    v.dt = act.FDATETIME;
+    v.fio = act.FIO;
+    v.gosNomer = act.GOS_NOMER;
+    v.tara = act.TARA;
+    v.brutto = act.BRUTTO;
+    v.aktNum = act.AKT_NUM;
+    v.talon = act.TALON;
+    v.carrier = act.CARRIER;
+    v.poligon = act.POLIGON;
+    v.noPoligon = HasOption(act.OPTIONS, OPT_NO_POLIGON);
+    v.noCarrier = HasOption(act.OPTIONS, OPT_NO_CARRIER);
+    v.info = act.INFO;
+    v.tarif = act.TARIF;
+    v.garbageSource = act.GARBAGE_SOURCE;
+    v.operatorId = act.P_USERID;
+    v.sorting = act.IS_SORT == 1;
+    return v;
+}
+
+talons::TKeyData CopyKeyOf(const ActRecord& act, const QString& dataKey, const QString& userName,
                            const QDateTime& now) {
     talons::TKeyData key;
     key.DTScan = talons::DateTimeToDayCount(act.FDATETIME);
@@ -52,17 +73,17 @@ talons::TKeyData CopyKeyOf(const ActRowValues& act, const QString& dataKey, cons
     key.Tara = act.TARA;
     key.Brutto = act.BRUTTO;
     key.AKT_NUM = act.AKT_NUM;
-    key.VOLUME = act.VOLUME;
-    key.COMPACT = act.COMPACTING;
+    key.VOLUME = act.VOLUME.value_or(0);
+    key.COMPACT = act.COMPACTING.value_or(0);
     key.Talon.Talon = act.TALON;
     key.DataKey = dataKey;
     key.KeyPart2 = act.KEY_PART2;
-    key.KontragentID = act.CARRIER;
-    key.Poligon = qint16(act.POLIGON);
+    key.KontragentID = act.CARRIER.value_or(0);
+    key.Poligon = qint16(act.POLIGON.value_or(0));
     key.Tarif = qint16(act.TARIF);
     key.Talon.TARIF = quint16(act.TARIF);
     key.GARBAGE_SOURCE = act.GARBAGE_SOURCE.isNull() ? 0 : act.GARBAGE_SOURCE.toInt();
-    key.P_USERID = act.P_USERID;
+    key.P_USERID = act.P_USERID.toInt();
     key.Options = OPT_COPY;
     key.INFO = QStringLiteral("Скопировано ") + userName + u' ' + now.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     return key;

@@ -3,6 +3,7 @@
 // key a stored card becomes, the flags an edit stores, the copy of an act and the field a column
 // alignment writes.
 
+#include "acts/ActRecord.h"
 #include "talons/KeyData.h"
 
 #include <QDateTime>
@@ -44,17 +45,12 @@ talons::TKeyData KeyFromCard(const AktCardValues& card);
 // The flags an edited act stores: the act's own, the new-driver mark cleared, bits 4 and 8 as the card sets them.
 int EditedOptions(int actOptions, bool noPoligon, bool noCarrier);
 
-// The act being copied, as its row holds it.
-struct ActRowValues {
-    qint64 IND = 0;
-    QDateTime FDATETIME;
-    QString FIO, GOS_NOMER, AKT_NUM, TALON, KEY_PART2;
-    int BRUTTO = 0, TARA = 0, CARRIER = 0, POLIGON = 0, TARIF = 0, P_USERID = 0;
-    double VOLUME = 0, COMPACTING = 0;
-    QVariant GARBAGE_SOURCE;
-};
+// The card's values for a stored act (the landfill, its operators and the region are selected by the
+// card's own boxes).
+AktCardValues CardValuesOf(const ActRecord& act);
+
 // The key of a copy: the act's values, OPTIONS 32 and the comment naming the user and the moment.
-talons::TKeyData CopyKeyOf(const ActRowValues& act, const QString& dataKey, const QString& userName,
+talons::TKeyData CopyKeyOf(const ActRecord& act, const QString& dataKey, const QString& userName,
                            const QDateTime& now);
 
 // The field a column alignment writes for a column's field (names shown stand for their keys).

@@ -1,5 +1,6 @@
 #include "acts/PrintMeasureAkt.h"
 
+#include "acts/ActRecord.h"
 #include "acts/Tarif.h"
 #include "db/Query.h"
 #include "session/TFDB.h"
@@ -194,40 +195,40 @@ MeasureVariableList MeasureVariables(const TMeasure& ms, const QString& printing
     };
 }
 
+TMeasure MeasureOf(const ActRecord& act, int PrintForm) {
+    TMeasure ms;
+    ms.DataKey = act.DATAKEY;
+    ms.PrintForm = PrintForm;
+    ms.AKT_NUM = act.AKT_NUM;
+    ms.DT = act.FDATETIME;
+    ms.FIO = act.FIO;
+    ms.GOS_NOMER = act.GOS_NOMER;
+    ms.Brutto = act.BRUTTO;
+    ms.TARA = act.TARA;
+    ms.VOLUME = act.VOLUME.value_or(0);
+    ms.TALON = act.TALON;
+    ms.COMPACT = act.COMPACTING.value_or(0);
+    ms.POLIGON = act.POLIGON.value_or(0);
+    ms.PoligonName = act.POLIGONName;
+    ms.KontragentID = act.CARRIER.value_or(0);
+    ms.AVG_VES = act.AVG_VES;
+    ms.VESY_ID = act.VESY_ID;
+    ms.OperatorFIO = act.USERNAME;
+    ms.Tarif = act.TARIF;
+    return ms;
+}
+
 std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int PrintForm) {
-    db::Query q(
-        fdb.database(), fdb.SelectTransaction2(),
+    const db::Statement act{
         QStringLiteral("select D.DATAKEY,D.AKT_NUM,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,"
                        "D.TALON,D.COMPACTING,D.POLIGON,P.FNAME as POLIGONName,D.CARRIER,D.AVG_VES,D.VESY_ID,"
                        "PU.USERNAME,D.TARIF from SCAN_DATA D left join POLIGONS_REG P on P.ind=D.UR_NAME_ID "
-                       "left join USERS PU on PU.IND=D.P_USERID where D.IND=:IND"));
-    q.setAutoCommit(true);
-    q.bind(QStringLiteral("IND"), actInd);
-    q.execute();
-    if (!q.next()) {
-        q.close();
-        return std::nullopt;
-    }
-    TMeasure ms;
-    ms.DataKey = q.value(QStringLiteral("DATAKEY")).toString();
-    ms.PrintForm = PrintForm;
-    ms.AKT_NUM = q.value(QStringLiteral("AKT_NUM")).toString();
-    ms.DT = q.value(QStringLiteral("FDATETIME")).toDateTime();
-    ms.FIO = q.value(QStringLiteral("FIO")).toString();
-    ms.GOS_NOMER = q.value(QStringLiteral("GOS_NOMER")).toString();
-    ms.Brutto = q.value(QStringLiteral("BRUTTO")).toInt();
-    ms.TARA = q.value(QStringLiteral("TARA")).toInt();
-    ms.VOLUME = q.value(QStringLiteral("VOLUME")).toDouble();
-    ms.TALON = q.value(QStringLiteral("TALON")).toString();
-    ms.COMPACT = q.value(QStringLiteral("COMPACTING")).toDouble();
-    ms.POLIGON = q.value(QStringLiteral("POLIGON")).toInt();
-    ms.PoligonName = q.value(QStringLiteral("POLIGONName")).toString();
-    ms.KontragentID = q.value(QStringLiteral("CARRIER")).toInt();
-    ms.AVG_VES = q.value(QStringLiteral("AVG_VES")).toInt();
-    ms.VESY_ID = q.value(QStringLiteral("VESY_ID")).toInt();
-    ms.OperatorFIO = q.value(QStringLiteral("USERNAME")).toString();
-    ms.Tarif = q.value(QStringLiteral("TARIF")).toInt();
-    q.close();
+                       "left join USERS PU on PU.IND=D.P_USERID where D.IND=:IND"),
+        {{QStringLiteral("IND"), actInd}}};
+    std::optional<TMeasure> ms;
+    fdb.read(act, [&](const db::Query& q) {
+        if (!ms) ms = MeasureOf(ActRecordOf(q), PrintForm);
+    });
     return ms;
 }
 

@@ -23,6 +23,8 @@ class TemplateStore;
 
 namespace vorlan::acts {
 
+struct ActRecord;
+
 // Act forms: 0 chooses by the act's date.
 inline constexpr int PrintFormAuto = 0;
 inline constexpr int PrintForm2018 = 1; // "Форма от 01.01.2018"
@@ -111,6 +113,9 @@ MeasureVariableList MeasureVariables(const TMeasure& ms, const QString& printing
 
 // An act row read the way the group print fills the record (operator = the weighing user's name,
 // landfill name = its legal entity's name); nullopt when there is no such act.
+// The printed values of a stored act (its joined landfill and operator names included).
+TMeasure MeasureOf(const ActRecord& act, int PrintForm = PrintFormAuto);
+
 std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int PrintForm = PrintFormAuto);
 
 // Loads the act's template (the version in force today) into `report` and prepares it. With `append`

@@ -91,6 +91,12 @@ Query::~Query() {
     }
 }
 
+void Query::setStatement(const Statement& statement) {
+    setSql(statement.sql);
+    clearBindings();
+    for (const auto& [name, value] : statement.params) bind(name, value);
+}
+
 void Query::setSql(const QString& sql) {
     if (sql == m_sql && !m_sql.isEmpty()) return;
     close();

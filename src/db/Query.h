@@ -1,6 +1,7 @@
 #pragma once
 #include "db/NamedParams.h"
 #include "db/Numeric.h"
+#include "db/Statement.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -41,6 +42,8 @@ public:
     Query& operator=(const Query&) = delete;
 
     void setSql(const QString& sql);
+    // The statement's text with its values bound.
+    void setStatement(const Statement& statement);
     const QString& sql() const { return m_sql; }
     // Off: the text is sent unchanged (a colon is not a parameter).
     void setParamParsing(bool on);

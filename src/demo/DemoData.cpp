@@ -1,6 +1,7 @@
 #include "demo/DemoData.h"
 
 #include "db/NoPasswordHash.h"
+#include "acts/ActRecord.h"
 #include "db/Database.h"
 #include "db/DefaultTemplates.h"
 #include "db/Query.h"
@@ -329,14 +330,8 @@ private:
         QHash<int, int> actNumber;
         QList<qint64> landfillActs;
 
-        Query& ins = statement(
-            "insert into SCAN_DATA (DATAKEY, KEY_PART2, KEY_GUID, CARD_ID, FDATETIME, IN_DATETIME, FIO, GOS_NOMER, BRUTTO, TARA, "
-            "VOLUME, COMPACTING, AVG_VES, AKT_NUM, TALON, CARRIER, POLIGON, UR_NAME_ID, REGION, TARIF, GARBAGE_SOURCE, OPTIONS, "
-            "INFO, POLIGON_COMMENT, INFAFROM, GPS_STATUS, SEND_TO_KESTRA, IS_SORT, VER, VESY_ID, P_USERID, USERID, DEL) values "
-            "(:DATAKEY, :KEY_PART2, :KEY_GUID, :CARD_ID, :FDATETIME, :IN_DATETIME, :FIO, :GOS_NOMER, :BRUTTO, :TARA, :VOLUME, "
-            ":COMPACTING, :AVG_VES, :AKT_NUM, :TALON, :CARRIER, :POLIGON, :UR_NAME_ID, :REGION, :TARIF, :GARBAGE_SOURCE, "
-            ":OPTIONS, :INFO, :POLIGON_COMMENT, :INFAFROM, :GPS_STATUS, :SEND_TO_KESTRA, :IS_SORT, :VER, :VESY_ID, :P_USERID, "
-            ":USERID, :DEL) returning IND");
+        Query& ins = statement(QStringLiteral("insert into SCAN_DATA (%1) values (:%2) returning IND")
+                                   .arg(acts::ActAllColumns().join(u','), acts::ActAllColumns().join(QStringLiteral(",:"))));
         Query& gate = statement("insert into AVTO_LOG (GOS_NOMER, IN_DATETIME, IN_MASSA, OUT_DATETIME, OUT_MASSA, AKT_ID, "
                                 "FOTO1, FOTO2, FOTO3, POLIGON, REGION) values (:G, :TI, :MI, :TO, :MO, :A, :F1, :F2, :F3, :P, :R)");
         const QList<Landfill*> testFill = {&m_landfills.last()};
@@ -368,40 +363,42 @@ private:
             const int gps = gpsStates[pick(int(std::size(gpsStates)))];
             const QString talonNo = chance(0.8) ? QStringLiteral("%1").arg(between(1, 40), 6, 10, QChar(u'0')) : QStringLiteral("000000");
             const QList<int>& sources = m_sources[f->region];
-            ins.bind("DATAKEY", key);
-            ins.bind("KEY_PART2", part2);
-            ins.bind("KEY_GUID", QStringLiteral("%1-%2").arg(f->ind).arg(i));
-            ins.bind("CARD_ID", v.ind);
-            ins.bind("FDATETIME", when);
-            ins.bind("IN_DATETIME", when.addSecs(-between(300, 1800)));
-            ins.bind("FIO", any(kSurnames) + u' ' + any(kInitials) + any(kInitials));
-            ins.bind("GOS_NOMER", v.plate);
-            ins.bind("BRUTTO", brutto);
-            ins.bind("TARA", tara);
-            ins.bind("VOLUME", chance(0.3) ? QVariant(between(10, 400) / 10.0) : QVariant());
-            ins.bind("COMPACTING", chance(0.3) ? QVariant(between(10, 40) / 10.0) : QVariant());
-            ins.bind("AVG_VES", chance(0.05) ? between(3000, 9000) : 0);
-            ins.bind("AKT_NUM", QStringLiteral("%1").arg(number, 6, 10, QChar(u'0')));
-            ins.bind("TALON", talonNo);
-            ins.bind("CARRIER", v.carrier);
-            ins.bind("POLIGON", f->ind);
-            ins.bind("UR_NAME_ID", f->reg);
-            ins.bind("REGION", f->region);
-            ins.bind("TARIF", v.tarif);
-            ins.bind("GARBAGE_SOURCE", chance(0.6) ? QVariant(any(sources)) : QVariant());
-            ins.bind("OPTIONS", opts);
-            ins.bind("INFO", infafrom > 100 ? QStringLiteral("Скопировано admin ") + when.toString("dd.MM.yyyy hh:mm")
-                                            : (chance(0.1) ? QStringLiteral("Проверено оператором") : QString()));
-            ins.bind("POLIGON_COMMENT", chance(0.05) ? QStringLiteral("Перегруз") : QString());
-            ins.bind("INFAFROM", infafrom);
-            ins.bind("GPS_STATUS", gps < 0 ? QVariant() : QVariant(gps));
-            ins.bind("SEND_TO_KESTRA", f->region == 27 ? 0 : dispatch[pick(int(std::size(dispatch)))]);
-            ins.bind("IS_SORT", chance(0.2) ? 1 : 0);
-            ins.bind("VER", QStringLiteral("2.%1.%2").arg(between(1, 9)).arg(between(0, 30)));
-            ins.bind("VESY_ID", any(f->scales));
-            ins.bind("P_USERID", any(f->operators));
-            ins.bind("USERID", infafrom == 0 ? 0 : 1);
-            ins.bind("DEL", chance(0.02) ? 1 : 0);
+            acts::ActRecord r;
+            r.DATAKEY = key.toString();
+            r.KEY_PART2 = part2.toString();
+            r.KEY_GUID = QStringLiteral("%1-%2").arg(f->ind).arg(i);
+            r.CARD_ID = v.ind;
+            r.FDATETIME = when;
+            r.IN_DATETIME = when.addSecs(-between(300, 1800));
+            r.FIO = any(kSurnames) + u' ' + any(kInitials) + any(kInitials);
+            r.GOS_NOMER = v.plate;
+            r.BRUTTO = brutto;
+            r.TARA = tara;
+            if (chance(0.3)) r.VOLUME = between(10, 400) / 10.0;
+            if (chance(0.3)) r.COMPACTING = between(10, 40) / 10.0;
+            r.AVG_VES = chance(0.05) ? between(3000, 9000) : 0;
+            r.AKT_NUM = QStringLiteral("%1").arg(number, 6, 10, QChar(u'0'));
+            r.TALON = talonNo;
+            r.CARRIER = v.carrier;
+            r.POLIGON = f->ind;
+            r.UR_NAME_ID = f->reg;
+            r.REGION = f->region;
+            r.TARIF = v.tarif;
+            if (chance(0.6)) r.GARBAGE_SOURCE = any(sources);
+            r.OPTIONS = opts;
+            r.INFO = infafrom > 100 ? QStringLiteral("Скопировано admin ") + when.toString("dd.MM.yyyy hh:mm")
+                                    : (chance(0.1) ? QStringLiteral("Проверено оператором") : QStringLiteral(""));
+            r.POLIGON_COMMENT = chance(0.05) ? QStringLiteral("Перегруз") : QStringLiteral("");
+            r.INFAFROM = infafrom;
+            if (gps >= 0) r.GPS_STATUS = gps;
+            r.SEND_TO_KESTRA = f->region == 27 ? 0 : dispatch[pick(int(std::size(dispatch)))];
+            r.IS_SORT = chance(0.2) ? 1 : 0;
+            r.VER = QStringLiteral("2.%1.%2").arg(between(1, 9)).arg(between(0, 30));
+            r.VESY_ID = any(f->scales);
+            r.P_USERID = any(f->operators);
+            r.USERID = infafrom == 0 ? 0 : 1;
+            r.DEL = chance(0.02) ? 1 : 0;
+            for (const auto& [name, value] : acts::ActParams(r, acts::ActAllColumns())) ins.bind(name, value);
             ins.execute();
             ins.next();
             const qint64 act = ins.value(0).toLongLong();

@@ -43,14 +43,42 @@ void TFDB::Disconnect() {
     m_db.close();
 }
 
-void TFDB::execEdit(const QString& sql, const QList<QPair<QString, QVariant>>& params) {
-    Query q(m_db, m_edit, sql);
-    for (const auto& [name, value] : params) q.bind(name, value);
+void TFDB::execEdit(const Statement& statement) {
+    Query q(m_db, m_edit);
+    q.setStatement(statement);
     try {
         q.execute();
         m_edit.commit();
     } catch (...) {
         m_edit.rollback();
+        throw;
+    }
+}
+
+void TFDB::read(const Statement& statement, const std::function<void(const Query&)>& row) {
+    readRows(statement, [&](Query& q) {
+        while (q.next()) row(q);
+    });
+}
+
+QVariant TFDB::readValue(const Statement& statement) {
+    QVariant value;
+    readRows(statement, [&](Query& q) {
+        if (q.next()) value = q.value(0);
+    });
+    return value;
+}
+
+void TFDB::readRows(const Statement& statement, const std::function<void(Query&)>& work) {
+    try {
+        Query q(m_db, m_select2);
+        q.setStatement(statement);
+        q.execute();
+        work(q);
+        q.close();
+        m_select2.commit();
+    } catch (...) {
+        m_select2.rollback();
         throw;
     }
 }

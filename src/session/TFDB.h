@@ -8,6 +8,7 @@
 #include "session/CurrentUser.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vorlan::session {
@@ -34,8 +35,15 @@ public:
     // Scratch write query: text sent unchanged, commits after each execution.
     db::Query& TMPFIBEdit() { return *m_tmpEdit; }
 
-    // Runs one statement with named parameters on the write transaction and commits it.
-    void execEdit(const QString& sql, const QList<QPair<QString, QVariant>>& params = {});
+    // Runs one statement on the write transaction and commits it; on an error it rolls back and
+    // throws the error on.
+    void execEdit(const db::Statement& statement);
+    void execEdit(const QString& sql, const db::Params& params = {}) { execEdit(db::Statement{sql, params}); }
+    // Runs a select on the second read transaction, calls `row` for each row and commits; on an error
+    // it rolls back and throws the error on.
+    void read(const db::Statement& statement, const std::function<void(const db::Query&)>& row);
+    // The first column of the first row, or an invalid value when there is no row.
+    QVariant readValue(const db::Statement& statement);
 
     QString MainDir; // folder of the executable, with a trailing slash
 
@@ -53,6 +61,9 @@ public:
     db::DataSet& Proprietor() { return *m_proprietor; }
 
 private:
+    // Runs the select on the second read transaction and hands the open cursor to `work`.
+    void readRows(const db::Statement& statement, const std::function<void(db::Query&)>& work);
+
     db::Database m_db;
     db::Transaction m_select;
     db::Transaction m_select2;

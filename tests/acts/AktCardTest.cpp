@@ -106,7 +106,7 @@ TEST(AktCardLogic, EditedOptionsClearTheNewDriverMarkAndTakeTheCardsFlags) {
 }
 
 TEST(AktCardLogic, CopyKeyKeepsTheActAndMarksTheCopy) {
-    acts::ActRowValues act;
+    acts::ActRecord act;
     act.IND = 77;
     act.FDATETIME = QDateTime(QDate(2024, 3, 5), QTime(10, 15));
     act.FIO = "Петров П.П.";

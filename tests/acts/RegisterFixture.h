@@ -1,7 +1,7 @@
 #pragma once
 // A demo database with a few acts of known display values in the current month, and a data module
 // logged in as the administrator, for the act register's window tests.
-#include "support/TestDatabase.h"
+#include "support/DemoSession.h"
 
 #include "acts/ui/TScanAktForm.h"
 #include "db/Query.h"
@@ -70,11 +70,8 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = std::make_unique<session::TFDB>(demo->params);
-        ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
-        fdb->CurrentUser.IND = 1;
-        fdb->CurrentUser.USERNAME = QStringLiteral("admin");
-        session::LoadLookupCaches(*fdb);
+        fdb = ConnectSession(*demo);
+        ASSERT_TRUE(fdb);
         for (const char* name : {"wialon1", "Kestra1", "miToPoligon"}) {
             auto* item = new QAction(QString::fromLatin1(name), &menu);
             item->setObjectName(QString::fromLatin1(name));

@@ -1,6 +1,6 @@
 // The selection boxes, choosers and the counterparty window against a small demo database; every
 // dialog is answered by the test through DialogInterceptor.
-#include "support/TestDatabase.h"
+#include "support/DemoSession.h"
 #include "support/GridTestSupport.h"
 
 #include "db/DataSet.h"
@@ -51,11 +51,8 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = std::make_unique<session::TFDB>(demo->params);
-        ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
-        fdb->CurrentUser.IND = 1;
-        fdb->CurrentUser.REGION = 27;
-        LoadLookupCaches(*fdb);
+        fdb = vorlan::testing::ConnectSession(*demo, {.region = 27});
+        ASSERT_TRUE(fdb);
         selection = std::make_unique<FDBPoligonInterface>(*fdb);
     }
     void TearDown() override {

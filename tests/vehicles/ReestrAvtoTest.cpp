@@ -1,7 +1,7 @@
 // The vehicle registry window and its dialog against a demo database: the filters (counted again
 // in SQL or from the rows), adding, editing and deleting vehicles, the dialog's checks and scanner,
 // and the printed card read back from its PDF with poppler and zbar.
-#include "support/TestDatabase.h"
+#include "support/DemoSession.h"
 #include "support/GridTestSupport.h"
 
 #include "db/DataSet.h"
@@ -72,11 +72,8 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = std::make_unique<session::TFDB>(demo->params);
-        ASSERT_TRUE(fdb->ConnectDatabase()) << fdb->lastError().toStdString();
-        fdb->CurrentUser.IND = 1;
-        fdb->CurrentUser.REGION = 0;
-        LoadLookupCaches(*fdb);
+        fdb = vorlan::testing::ConnectSession(*demo);
+        ASSERT_TRUE(fdb);
         store = std::make_unique<reports::TemplateStore>(*fdb);
         store->LoadDocumentCache();
     }

@@ -1,7 +1,8 @@
 // The act register's commands that store acts: entry by hand, editing, insertion from a key, copying,
 // the card of a scanned act or talon, printing from the card and the alignment of a column.
 #include "acts/ActCodes.h"
-#include "acts/ActStatements.h"
+#include "acts/ActCommands.h"
+#include "acts/ActRecord.h"
 #include "acts/ui/ShowMeasureAkt.h"
 #include "acts/ui/TAkt_Form.h"
 #include "acts/ui/TScanAktForm.h"
@@ -33,43 +34,16 @@ namespace vorlan::acts {
 
 namespace {
 
-QString nonNull(const QString& text) {
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-// The key's values that entry and update write into the act's row.
-void setActFields(db::DataSet& acts, const talons::TKeyData& key, int region) {
-    acts.setFieldValue(QStringLiteral("FDATETIME"), talons::DayCountToDateTime(key.DTScan));
-    acts.setFieldValue(QStringLiteral("FIO"), nonNull(key.Voditel));
-    acts.setFieldValue(QStringLiteral("GOS_NOMER"), nonNull(key.GosNomer));
-    acts.setFieldValue(QStringLiteral("BRUTTO"), key.Brutto);
-    acts.setFieldValue(QStringLiteral("TARA"), key.Tara);
-    acts.setFieldValue(QStringLiteral("AKT_NUM"), nonNull(key.AKT_NUM));
-    acts.setFieldValue(QStringLiteral("TALON"), nonNull(key.Talon.Talon));
-    acts.setFieldValue(QStringLiteral("CARRIER"), key.KontragentID);
-    acts.setFieldValue(QStringLiteral("POLIGON"), int(key.Poligon));
-    acts.setFieldValue(QStringLiteral("OPTIONS"), key.Options);
-    acts.setFieldValue(QStringLiteral("INFO"), nonNull(key.INFO));
-    acts.setFieldValue(QStringLiteral("TARIF"), int(key.Tarif));
-    acts.setFieldValue(QStringLiteral("GARBAGE_SOURCE"), key.GARBAGE_SOURCE);
-    acts.setFieldValue(QStringLiteral("REGION"), region);
-}
-
 enum class EditOutcome { Saved, Conflict, Failed };
 
-// Stores the key's values into the current act. A save refused because another user changed the act
-// since it was read leaves nothing written; the act is re-read so that the operator sees its new state.
-EditOutcome storeEditedAct(db::DataSet& acts, const talons::TKeyData& key, int region, QWidget* parent) {
+// Stores the edited act. A save refused because another user changed the act since it was read leaves
+// nothing written; the act is re-read so that the operator sees its new state.
+EditOutcome storeEditedAct(db::DataSet& acts, const ActRecord& act, QWidget* parent) {
     if (acts.currentRow() < 0) return EditOutcome::Failed;
     try {
-        acts.edit();
-        setActFields(acts, key, region);
-        acts.setFieldValue(QStringLiteral("P_USERID"), key.P_USERID);
-        acts.setFieldValue(QStringLiteral("IS_SORT"), key.is_sort);
-        acts.post();
+        StoreEditedAct(acts, act);
         return EditOutcome::Saved;
     } catch (const db::SaveConflict& e) {
-        acts.cancel();
         widgets::ShowDatabaseError(e, parent);
         if (e.kind() == db::SaveConflict::Kind::Deleted) return EditOutcome::Failed;
         try {
@@ -80,7 +54,6 @@ EditOutcome storeEditedAct(db::DataSet& acts, const talons::TKeyData& key, int r
         }
         return EditOutcome::Conflict;
     } catch (const std::exception& e) {
-        acts.cancel();
         widgets::ShowDatabaseError(e, parent);
         return EditOutcome::Failed;
     }
@@ -122,62 +95,32 @@ void selectAct(db::DataSet& acts, widgets::DataGrid& grid, const QVariant& ind) 
 
 QString TScanAktForm::FindCardQRCode(const QString& gos, int poligon, int carrier) {
     try {
-        db::Query q(m_fdb.database(), m_fdb.SelectTransaction2(),
-                    QStringLiteral("select first 1 QRCODE from REESTR_AVTO where (GOS_NOMER=:GOS)and(CARRIER=:CARRIER)"
-                                   "and(:POLIGON in (POLIGON1,POLIGON2,POLIGON3,POLIGON4))"));
-        q.bind(QStringLiteral("GOS"), gos);
-        q.bind(QStringLiteral("CARRIER"), carrier);
-        q.bind(QStringLiteral("POLIGON"), poligon);
-        q.execute();
-        const bool found = q.next();
-        const QString code = found ? q.value(0).toString() : QString();
-        q.close();
-        m_fdb.SelectTransaction2().commit();
-        if (found) return code;
+        if (const std::optional<QString> code = acts::FindCardQRCode(m_fdb, gos, poligon, carrier)) return *code;
     } catch (const std::exception& e) {
-        m_fdb.SelectTransaction2().rollback();
         widgets::ShowDatabaseError(e, this);
     }
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return KeyWithoutCard(QDateTime::currentDateTime());
 }
 
 bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
     // The act already stored under the same identity, if any (never for copies).
     QVariant sameAct;
-    if (const std::optional<Statement> same = SameActStatement(key)) {
-        try {
-            db::Query q(m_fdb.database(), m_fdb.SelectTransaction2(), same->sql);
-            for (const auto& [name, value] : same->params) q.bind(name, value);
-            q.execute();
-            if (q.next()) sameAct = q.value(0);
-            q.close();
-            m_fdb.SelectTransaction2().commit();
-        } catch (const std::exception& e) {
-            m_fdb.SelectTransaction2().rollback();
-            widgets::ShowDatabaseError(e, this);
-            return false;
-        }
-    }
-    m_acts->setInsertSql(ActInsertSql());
-    if (!sameAct.isNull()) {
-        if (!widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"),
-                               QMessageBox::Yes, QMessageBox::Question, this))
-            return false;
-        m_acts->setInsertSql(ActInsertOrUpdateSql()); // for this insertion only: updates exactly that act
-    }
-    const auto restore = qScopeGuard([this] { m_acts->setInsertSql(ActInsertSql()); });
     try {
-        if (!m_acts->isActive()) m_acts->open();
-        m_acts->append();
-        if (!sameAct.isNull()) m_acts->setFieldValue(QStringLiteral("IND"), sameAct);
-        setActFields(*m_acts, key, m_fdb.CurrentUser.REGION);
-        m_acts->setFieldValue(QStringLiteral("DATAKEY"), nonNull(key.DataKey));
-        m_acts->setFieldValue(QStringLiteral("KEY_PART2"), nonNull(key.KeyPart2));
-        m_acts->setFieldValue(QStringLiteral("INFAFROM"), source);
-        m_acts->post();
+        sameAct = FindSameAct(m_fdb, key);
     } catch (const std::exception& e) {
-        m_acts->cancel();
-        if (QString::fromUtf8(e.what()).contains(QLatin1String("SCAN_DATA_IDX3")))
+        widgets::ShowDatabaseError(e, this);
+        return false;
+    }
+    if (!sameAct.isNull() &&
+        !widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"),
+                           QMessageBox::Yes, QMessageBox::Question, this))
+        return false;
+    ActRecord act = ActRecordFromKey(key, m_fdb.CurrentUser.REGION);
+    act.INFAFROM = source;
+    try {
+        InsertAct(*m_acts, act, sameAct);
+    } catch (const std::exception& e) {
+        if (IsDuplicateAct(e))
             widgets::ShowError(widgets::ProgramCaption(), QStringLiteral("Данный акт уже есть в базе"), this);
         else
             widgets::ShowDatabaseError(e, this);
@@ -195,7 +138,7 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
 }
 
 bool TScanAktForm::UpdateAktFromKey(const talons::TKeyData& key) {
-    return storeEditedAct(*m_acts, key, m_fdb.CurrentUser.REGION, this) == EditOutcome::Saved;
+    return storeEditedAct(*m_acts, ActRecordFromKey(key, m_fdb.CurrentUser.REGION), this) == EditOutcome::Saved;
 }
 
 void TScanAktForm::ManualEntry() {
@@ -215,41 +158,23 @@ void TScanAktForm::ManualEntry() {
     InsertAktFromKey(key, INFAFROM_MANUAL);
 }
 
-void TScanAktForm::fillCardFromCurrentAct(TAkt_Form& card) {
-    const auto field = [this](const char* name) { return m_acts->fieldValue(QLatin1String(name)); };
-    AktCardValues v;
-    v.dt = field("FDATETIME").toDateTime();
-    v.fio = field("FIO").toString();
-    v.gosNomer = field("GOS_NOMER").toString();
-    v.tara = field("TARA").toInt();
-    v.brutto = field("BRUTTO").toInt();
-    v.aktNum = field("AKT_NUM").toString();
-    v.talon = field("TALON").toString();
-    if (!field("CARRIER").isNull()) v.carrier = field("CARRIER").toInt();
-    const int options = field("OPTIONS").toInt();
-    v.noPoligon = HasOption(options, OPT_NO_POLIGON);
-    v.noCarrier = HasOption(options, OPT_NO_CARRIER);
-    v.info = field("INFO").toString();
-    v.tarif = field("TARIF").toInt();
-    v.garbageSource = field("GARBAGE_SOURCE");
-    v.sorting = field("IS_SORT").toInt() == 1;
-    card.setValues(v);
-    if (!field("POLIGON").isNull())
-        card.PoligonBox->Select(field("POLIGON").toInt(), field("POLIGONName").toString()); // and its operators
-    if (HasOption(options, OPT_NEW_DRIVER)) {
+void TScanAktForm::fillCardFromCurrentAct(TAkt_Form& card, const ActRecord& act) {
+    card.setValues(CardValuesOf(act));
+    if (act.POLIGON) card.PoligonBox->Select(*act.POLIGON, act.POLIGONName); // and its operators
+    if (HasOption(act.OPTIONS, OPT_NEW_DRIVER)) {
         QPalette palette = card.FIO->palette();
         palette.setColor(QPalette::Text, Qt::red);
         card.FIO->setPalette(palette);
     }
-    card.selectOperator(field("P_USERID"));
-    card.OldPoligonName = field("POLIGONName").toString();
-    card.RegionBox->SelectFromID(field("REGION").toInt(), m_fdb.RegionCach);
+    card.selectOperator(act.P_USERID);
+    card.OldPoligonName = act.POLIGONName;
+    card.RegionBox->SelectFromID(act.REGION, m_fdb.RegionCach);
 }
 
 void TScanAktForm::EditCurrentAkt() {
     const int row = DBGridEh1->currentRow();
     if (row < 0 || m_acts->currentRow() < 0) return;
-    if (!m_acts->fieldValue(QStringLiteral("KEY_PART2")).toString().isEmpty() && !super_edit) {
+    if (!ActRecordOf(*m_acts).KEY_PART2.isEmpty() && !super_edit) {
         widgets::ShowMessage(QStringLiteral("Данную запись редактировать нельзя"), this);
         return;
     }
@@ -262,12 +187,12 @@ void TScanAktForm::EditCurrentAkt() {
         card.setWindowTitle(QStringLiteral("Редактирование талона вручную"));
         card.setMainButton(QStringLiteral("Сохранить"), true);
         card.setMonthVisible(false);
-        card.DataKey = m_acts->fieldValue(QStringLiteral("DATAKEY")).toString();
-        card.Vesy_ID = m_acts->fieldValue(QStringLiteral("VESY_ID")).toInt();
+        const ActRecord act = ActRecordOf(*m_acts);
+        card.DataKey = act.DATAKEY;
+        card.Vesy_ID = act.VESY_ID;
         // Acts that came automatically from a database keep their weighing data.
-        card.setWeighingEditable(m_acts->fieldValue(QStringLiteral("INFAFROM")).toInt() != INFAFROM_DATABASE ||
-                                 super_edit);
-        fillCardFromCurrentAct(card);
+        card.setWeighingEditable(act.INFAFROM != INFAFROM_DATABASE || super_edit);
+        fillCardFromCurrentAct(card, act);
         if (entries) restoreCardEntries(card, *entries);
         connect(&card, &TAkt_Form::printRequested, this, [this, &card](int form) { printCard(card, form); });
         const int result = widgets::ExecDialog(card);
@@ -276,9 +201,8 @@ void TScanAktForm::EditCurrentAkt() {
         talons::TKeyData key = KeyFromCard(values);
         key.DataKey = card.DataKey;
         key.is_sort = values.sorting ? 1 : 0;
-        key.Options =
-            EditedOptions(m_acts->fieldValue(QStringLiteral("OPTIONS")).toInt(), values.noPoligon, values.noCarrier);
-        const EditOutcome outcome = storeEditedAct(*m_acts, key, m_fdb.CurrentUser.REGION, this);
+        key.Options = EditedOptions(act.OPTIONS, values.noPoligon, values.noCarrier);
+        const EditOutcome outcome = storeEditedAct(*m_acts, ActRecordFromKey(key, m_fdb.CurrentUser.REGION), this);
         if (outcome == EditOutcome::Conflict) {
             entries = values;
             continue;
@@ -290,27 +214,10 @@ void TScanAktForm::EditCurrentAkt() {
 
 void TScanAktForm::CopyAkt() {
     if (m_acts->currentRow() < 0) return;
-    const auto field = [this](const char* name) { return m_acts->fieldValue(QLatin1String(name)); };
-    ActRowValues act;
-    act.IND = field("IND").toLongLong();
-    act.FDATETIME = field("FDATETIME").toDateTime();
-    act.FIO = field("FIO").toString();
-    act.GOS_NOMER = field("GOS_NOMER").toString();
-    act.TARA = field("TARA").toInt();
-    act.BRUTTO = field("BRUTTO").toInt();
-    act.AKT_NUM = field("AKT_NUM").toString();
-    act.VOLUME = field("VOLUME").toDouble();
-    act.COMPACTING = field("COMPACTING").toDouble();
-    act.TALON = field("TALON").toString();
-    act.KEY_PART2 = field("KEY_PART2").toString();
-    act.CARRIER = field("CARRIER").toInt();
-    act.POLIGON = field("POLIGON").toInt();
-    act.TARIF = field("TARIF").toInt();
-    act.GARBAGE_SOURCE = field("GARBAGE_SOURCE");
-    act.P_USERID = field("P_USERID").toInt();
-    const QString dataKey = FindCardQRCode(act.GOS_NOMER, act.POLIGON, act.CARRIER);
+    const ActRecord act = ActRecordOf(*m_acts);
+    const QString dataKey = FindCardQRCode(act.GOS_NOMER, act.POLIGON.value_or(0), act.CARRIER.value_or(0));
     const talons::TKeyData key = CopyKeyOf(act, dataKey, m_fdb.CurrentUser.USERNAME, QDateTime::currentDateTime());
-    if (!InsertAktFromKey(key, int(act.IND))) return;
+    if (!InsertAktFromKey(key, act.IND.toInt())) return;
     EditCurrentAkt(); // the copy is the current act now
 }
 
@@ -383,34 +290,20 @@ void TScanAktForm::AlignColumn(int column) {
                            QMessageBox::No, QMessageBox::Question, this))
         return;
     const QVariant value = m_acts->fieldValue(field);
-    // Runs over the data set's own rows (every fetched act), posting only those that differ; the list is
-    // reopened afterwards, also when a post fails or the operator stops the run.
-    const auto reopen = qScopeGuard([this] {
-        DBGridEh1->setUpdatesEnabled(true);
-        m_acts->setRefreshAfterPost(false);
-        RefreshAktList();
-    });
-    DBGridEh1->setUpdatesEnabled(false);
-    m_acts->setRefreshAfterPost(false);
-    const int count = m_acts->recordCount();
-    QProgressDialog progress(QStringLiteral("Выравнивание столбца..."), QStringLiteral("Отмена"), 0, count, this);
+    const QList<qint64> inds = ActsToAlign(*m_acts, field, value);
+    // The list is reopened afterwards, also when a statement fails or the operator stops the run.
+    const auto reopen = qScopeGuard([this] { RefreshAktList(); });
+    QProgressDialog progress(QStringLiteral("Выравнивание столбца..."), QStringLiteral("Отмена"), 0, int(inds.size()),
+                             this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    const int fieldColumn = m_acts->fieldIndex(field);
     try {
-        for (int row = 0; row < count; ++row) {
-            if (row % 50 == 0) {
-                progress.setValue(row);
-                if (progress.wasCanceled()) break;
-            }
-            if (m_acts->value(row, fieldColumn) == value) continue;
-            m_acts->setCurrentRow(row);
-            m_acts->setFieldValue(field, value);
-            m_acts->post();
-        }
-        progress.setValue(count);
+        AlignColumnValues(m_fdb, field, value, inds, [&progress](int done) {
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        });
+        progress.setValue(int(inds.size()));
     } catch (const std::exception& e) {
-        m_acts->cancel();
         widgets::ShowDatabaseError(e, this);
     }
 }

@@ -390,17 +390,11 @@ void TScanAktForm::RefreshAktList() {
 bool TScanAktForm::findMatchingTalons(const ActFilter& filter) {
     const widgets::BusyScope busy(DBGridEh1->busyNotice(), QStringLiteral("Поиск совпадений..."));
     try {
-        const Statement probe = MatchingTalonsProbe(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible);
-        db::Query q(m_fdb.database(), m_fdb.SelectTransaction2(), probe.sql);
-        for (const auto& [name, value] : probe.params)
-            q.bind(name, value);
-        q.execute();
-        const bool found = q.next();
-        q.close();
-        m_fdb.SelectTransaction2().commit();
+        bool found = false;
+        m_fdb.read(MatchingTalonsProbe(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible),
+                   [&found](const db::Query&) { found = true; });
         return found;
     } catch (const std::exception&) {
-        m_fdb.SelectTransaction2().rollback();
         const QSignalBlocker quiet(chk_Dublicate);
         chk_Dublicate->setChecked(false);
         widgets::ShowMessage(

@@ -49,6 +49,7 @@ class TTalonTKOForm;
 namespace vorlan::acts {
 
 class TAkt_Form;
+struct ActRecord;
 using talons::TTalonTKOForm;
 
 class TScanAktForm : public QWidget {
@@ -157,7 +158,7 @@ private:
     void setPoligonItemVisible(bool visible);
     bool ownsKeyEvent(QObject* watched) const;
     void printCard(TAkt_Form& card, int form);
-    void fillCardFromCurrentAct(TAkt_Form& card);
+    void fillCardFromCurrentAct(TAkt_Form& card, const ActRecord& act);
 
     session::TFDB& m_fdb;
     QPointer<QObject> m_mainMenu;

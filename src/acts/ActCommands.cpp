@@ -1,0 +1,86 @@
+#include "acts/ActCommands.h"
+
+#include "acts/ActStatements.h"
+#include "db/DataSet.h"
+#include "session/TFDB.h"
+
+#include <QScopeGuard>
+
+namespace vorlan::acts {
+
+std::optional<QString> FindCardQRCode(session::TFDB& fdb, const QString& gosNomer, int poligon, int carrier) {
+    std::optional<QString> code;
+    fdb.read(CardCodeStatement(gosNomer, poligon, carrier), [&](const db::Query& q) {
+        if (!code) code = q.value(0).toString();
+    });
+    return code;
+}
+
+QString KeyWithoutCard(const QDateTime& now) {
+    return now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+QVariant FindSameAct(session::TFDB& fdb, const talons::TKeyData& key) {
+    const std::optional<Statement> same = SameActStatement(key);
+    return same ? fdb.readValue(*same) : QVariant();
+}
+
+void InsertAct(db::DataSet& acts, const ActRecord& act, const QVariant& sameInd) {
+    // The update of a stored act is for this insertion only.
+    acts.setInsertSql(sameInd.isNull() ? ActInsertSql() : ActInsertOrUpdateSql());
+    const auto restore = qScopeGuard([&acts] { acts.setInsertSql(ActInsertSql()); });
+    try {
+        if (!acts.isActive()) acts.open();
+        acts.append();
+        if (!sameInd.isNull()) acts.setFieldValue(QStringLiteral("IND"), sameInd);
+        WriteActFields(act, ActInsertColumns(), acts);
+        acts.post();
+    } catch (...) {
+        acts.cancel();
+        throw;
+    }
+}
+
+bool IsDuplicateAct(const std::exception& e) {
+    return QString::fromUtf8(e.what()).contains(QLatin1String("SCAN_DATA_IDX3"));
+}
+
+void StoreEditedAct(db::DataSet& acts, const ActRecord& act) {
+    try {
+        acts.edit();
+        WriteActFields(act, ActEditColumns(), acts);
+        acts.post();
+    } catch (...) {
+        acts.cancel();
+        throw;
+    }
+}
+
+QList<qint64> ActsToAlign(const db::DataSet& acts, const QString& column, const QVariant& value) {
+    QList<qint64> inds;
+    const int fieldColumn = acts.fieldIndex(column);
+    const int indColumn = acts.fieldIndex(QStringLiteral("IND"));
+    if (fieldColumn < 0 || indColumn < 0) return inds;
+    for (int row = 0; row < acts.recordCount(); ++row)
+        if (acts.value(row, fieldColumn) != value) inds << acts.value(row, indColumn).toLongLong();
+    return inds;
+}
+
+AlignOutcome AlignColumnValues(session::TFDB& fdb, const QString& column, const QVariant& value,
+                               const QList<qint64>& inds, const std::function<bool(int done)>& progress, int chunk) {
+    AlignOutcome outcome;
+    for (qsizetype first = 0; first < inds.size(); first += chunk) {
+        const QList<qint64> part = inds.mid(first, chunk);
+        const std::optional<Statement> update = AlignColumnStatement(column, value, part, fdb.CurrentUser.IND);
+        if (!update) break;
+        fdb.execEdit(*update);
+        outcome.done += int(part.size());
+        if (progress && !progress(int(first + part.size()))) {
+            outcome.stopped = first + part.size() < inds.size();
+            break;
+        }
+    }
+    return outcome;
+}
+
+} // namespace vorlan::acts
