@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     fdb.CurrentUser.IND = 1;
     session::LoadLookupCaches(fdb);
 
-    acts::TScanAktForm form(fdb);
+    acts::TScanAktForm form(frame::WindowContext{fdb});
     form.TARIF->SetChecked(0, false); // every tariff: the whole month
     form.resize(1400, 800);
     form.show(); // the first refresh

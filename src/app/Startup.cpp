@@ -9,7 +9,7 @@
 #include "db/DataSetModel.h"
 #include "session/TFDB.h"
 #include "session/Caches.h"
-#include "refdata/ui/PoligonInterface.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/ui/PreparationWindow.h"
 #include "widgets/DataGrid.h"
@@ -149,17 +149,13 @@ int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
         return 1;
     }
     fdb.SubContractorVisible = access::HasRight(fdb.CurrentUser.RIGHTS, QStringLiteral("sub_contractor.6"));
-    // The selection boxes reach the data module through this object, found by its name; it goes
-    // before the data module does.
-    std::unique_ptr<refdata::FDBPoligonInterface> selection(
-        new refdata::FDBPoligonInterface(fdb, nullptr, qApp));
-    selection->setObjectName(QStringLiteral("FDB"));
+    // The choices and lookups of the selection boxes, handed to every window in its context.
+    refdata::FDBPoligonInterface selection(fdb);
     ShortCutHandler shortcuts;
     qApp->installEventFilter(&shortcuts);
 
     if (fdb.CurrentUser.INTERFASEID >= 4) return 0;
-    TStartForm main(fdb);
-    main.setTemplateStore(&templates);
+    TStartForm main(fdb, &templates, &selection);
     main.show();
     return QApplication::exec();
 }

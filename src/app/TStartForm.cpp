@@ -2,10 +2,8 @@
 
 #include "access/ui/ApplyRights.h"
 #include "acts/ui/TScanAktForm.h"
+#include "app/MenuWindows.h"
 #include "session/TFDB.h"
-#include "refdata/ui/ProprietorForm.h"
-#include "vehicles/ui/Reestr_Avto.h"
-#include "reports/ui/TTemplateForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,8 +21,9 @@ constexpr int kCarrierRepresentative = 2;
 constexpr int kFrameAllowance = 64;
 } // namespace
 
-TStartForm::TStartForm(session::TFDB& fdb, QWidget* parent)
-    : QMainWindow(parent), m_fdb(fdb), m_mdi(new QMdiArea(this)) {
+TStartForm::TStartForm(session::TFDB& fdb, reports::TemplateStore* templates, refdata::IPoligonInterface* selection,
+                       QWidget* parent)
+    : QMainWindow(parent), m_context{fdb, templates, selection}, m_fdb(fdb), m_mdi(new QMdiArea(this)) {
     setObjectName(QStringLiteral("StartForm"));
     setWindowTitle(QStringLiteral("Vorlan  v. 22.8.30"));
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -55,18 +54,8 @@ TStartForm::TStartForm(session::TFDB& fdb, QWidget* parent)
     addItem(admin, "Kestra1", QStringLiteral("Отправить в KESTRA`у"), false);
     addItem(admin, "miToPoligon", QStringLiteral("Отправить акты на полигон"), false);
     addItem(admin, "miLastScan", QStringLiteral("Связь с полигонами"), true);
-    setItemAction(QStringLiteral("N2"),
-                  [this] { acts::TScanAktForm::OpenAsChild(m_fdb, *m_mdi, this, m_templates); });
-    setItemAction(QStringLiteral("AvtoReg"), [this] {
-        if (m_templates) vehicles::TFReestr_Avto::OpenAsChild(m_fdb, *m_templates, *m_mdi);
-    });
-    setItemAction(QStringLiteral("mnProprietor"),
-                  [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 0); });
-    setItemAction(QStringLiteral("KontrProm"),
-                  [this] { refdata::TProprietorForm::OpenAsChild(m_fdb, *m_mdi, 1); });
-    setItemAction(QStringLiteral("ReportTempl"), [this] {
-        if (m_templates) reports::TTemplate_form::OpenAsChild(m_fdb, *m_templates, *m_mdi);
-    });
+    for (const MenuWindow& window : MenuWindows())
+        setItemAction(QLatin1String(window.item), [this, item = window.item] { openWindow(item); });
     // 1200 by 800, or less on a smaller screen so that the frame fits too; centred on the screen.
     QSize size(1200, 800);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -109,15 +98,12 @@ void TStartForm::setItemAction(const QString& name, std::function<void()> action
     });
 }
 
-QMdiSubWindow* TStartForm::addChild(QWidget* child, bool maximized) {
-    child->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = m_mdi->addSubWindow(child);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (maximized)
-        sub->showMaximized();
-    else
-        sub->show();
-    return sub;
+void TStartForm::openWindow(const char* item) {
+    OpenMenuWindow(QLatin1String(item), m_context, *m_mdi, [this](QWidget& window) {
+        if (auto* form = qobject_cast<acts::TScanAktForm*>(&window))
+            BindRegisterToMenu(*form, {menuItem(QStringLiteral("wialon1")), menuItem(QStringLiteral("Kestra1")),
+                                       menuItem(QStringLiteral("miToPoligon"))});
+    });
 }
 
 void TStartForm::showEvent(QShowEvent* event) {

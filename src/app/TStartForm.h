@@ -1,4 +1,6 @@
 #pragma once
+#include "frame/WindowContext.h"
+
 #include <QMainWindow>
 #include <functional>
 
@@ -13,6 +15,9 @@ class TFDB;
 namespace vorlan::reports {
 class TemplateStore;
 }
+namespace vorlan::refdata {
+class IPoligonInterface;
+}
 
 namespace vorlan::app {
 
@@ -21,18 +26,18 @@ namespace vorlan::app {
 class TStartForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TStartForm(session::TFDB& fdb, QWidget* parent = nullptr);
+    // The windows it opens get the session, the templates and the selection service of the run.
+    explicit TStartForm(session::TFDB& fdb, reports::TemplateStore* templates = nullptr,
+                        refdata::IPoligonInterface* selection = nullptr, QWidget* parent = nullptr);
 
     QMdiArea* mdiArea() const { return m_mdi; }
-    // Adds a child window (it frees itself when closed); `maximized` as the menu item asks.
-    QMdiSubWindow* addChild(QWidget* child, bool maximized = false);
     // The menu item by its name, e.g. "wialon1", "Kestra1", "miToPoligon".
     QAction* menuItem(const QString& name) const;
-    // What a menu item opens; later windows register themselves here.
+    // What a menu item does beyond opening its window (the windows are bound by MenuWindows()).
     void setItemAction(const QString& name, std::function<void()> action, bool notForCarrierUsers = false);
-    // The report template catalogue of the run (windows that print reach it here).
-    void setTemplateStore(reports::TemplateStore* store) { m_templates = store; }
-    reports::TemplateStore* templateStore() const { return m_templates; }
+    // The report template catalogue of the run (windows that print reach it through their context).
+    void setTemplateStore(reports::TemplateStore* store) { m_context.templates = store; }
+    const frame::WindowContext& context() const { return m_context; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,10 +48,12 @@ private:
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, bool visible);
     void FormShow();
 
+    void openWindow(const char* item);
+
+    frame::WindowContext m_context;
     session::TFDB& m_fdb;
     QMdiArea* m_mdi;
     bool m_shown = false;
-    reports::TemplateStore* m_templates = nullptr;
 };
 
 } // namespace vorlan::app

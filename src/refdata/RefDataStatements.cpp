@@ -89,4 +89,13 @@ bool ProprietorNeedsRequery(const QString& currentSelect, const QString& newSele
     return currentSelect.trimmed() != newSelect.trimmed();
 }
 
+db::Statement SubContractorsStatement() {
+    return {QStringLiteral("select IND from CARRIERS where SUB_FNAME>''"), {}};
+}
+
+db::Statement LandfillOperatorsStatement(int poligonId) {
+    return {QStringLiteral("Select IND,USERNAME from USERS WHERE (INTERFASEID=3)and(POLIGONID=:POLIGONID)"),
+            {{QStringLiteral("POLIGONID"), poligonId}}};
+}
+
 } // namespace vorlan::refdata

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Statement.h"
 #include "refdata/SelectionRecords.h"
 
 #include <QString>
@@ -40,5 +41,10 @@ ProprietorStatements ProprietorFilterSQL(int16_t Ftype, const TSelectCARRIERS& u
 
 // The data set is queried again only when its select statement changes (compared trimmed).
 bool ProprietorNeedsRequery(const QString& currentSelect, const QString& newSelect);
+
+// The counterparties that are sub-contractors (IND).
+db::Statement SubContractorsStatement();
+// The landfill operators of a landfill (IND, USERNAME).
+db::Statement LandfillOperatorsStatement(int poligonId);
 
 } // namespace vorlan::refdata

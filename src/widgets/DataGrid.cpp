@@ -738,8 +738,7 @@ void DataGrid::insertRow() {
 void DataGrid::deleteCurrentRow() {
     const int row = currentRow();
     if (!canDeleteRows() || row < 0 || !source()) return;
-    if (!AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Удалить запись?"), QMessageBox::No,
-                  QMessageBox::Question, this))
+    if (!ConfirmDelete(this, QStringLiteral("Удалить запись?")))
         return;
     try {
         source()->deleteRow(sourceRow(row));

@@ -90,4 +90,8 @@ QMessageBox::StandardButton MessageInterceptor::answer(const MessageRequest& req
     return answers_.takeFirst();
 }
 
+bool ConfirmDelete(QWidget* parent, const QString& text, QMessageBox::Icon icon) {
+    return AskYesNo(QStringLiteral("Внимание"), text, QMessageBox::No, icon, parent);
+}
+
 } // namespace vorlan::widgets

@@ -39,6 +39,10 @@ bool AskYesNo(const QString& caption, const QString& text,
               QMessageBox::StandardButton defaultButton = QMessageBox::No,
               QMessageBox::Icon icon = QMessageBox::Question, QWidget* parent = nullptr);
 
+// The question before a deletion: caption "Внимание", "No" the default; true for "Yes".
+bool ConfirmDelete(QWidget* parent, const QString& text = QStringLiteral("Удалить запись ?"),
+                   QMessageBox::Icon icon = QMessageBox::Question);
+
 // While alive, boxes are not shown: each request is recorded and answered by the next scripted
 // answer, or by the request's default button (else its first button) when no answer is left.
 // Interceptors nest; the innermost one answers.

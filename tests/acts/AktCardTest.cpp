@@ -13,7 +13,7 @@
 #include "db/DefaultTemplates.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/GosNomer.h"
-#include "refdata/ui/PoligonInterface.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "talons/TextHelpers.h"
@@ -143,15 +143,6 @@ TEST(TalonCard, MonthInRussianWords) {
 
 class AktCardTest : public vorlan::testing::RegisterFixture {
 protected:
-    void SetUp() override {
-        RegisterFixture::SetUp();
-        selection = new refdata::FDBPoligonInterface(*fdb, nullptr, qApp);
-        selection->setObjectName(QStringLiteral("FDB"));
-    }
-    void TearDown() override {
-        delete selection;
-        RegisterFixture::TearDown();
-    }
     QVariant value(const QString& sql) {
         db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
         db::Query q(fdb->database(), tx, sql);
@@ -168,13 +159,12 @@ protected:
         ASSERT_GE(row, 0) << gos.toStdString();
         form.grid()->setCurrentRow(row);
     }
-    refdata::FDBPoligonInterface* selection = nullptr;
 };
 
 TEST_F(AktCardTest, OnlyTaggedControlsStayEnabledWithoutSuperEdit) {
     for (const char* rights : {"", "all(super_edit.7)"}) {
         fdb->CurrentUser.RIGHTS = QString::fromLatin1(rights);
-        TAkt_Form card(*fdb);
+        TAkt_Form card(context());
         card.setWeighingEditable(true);
         card.CopyButton->setEnabled(true);
         card.show();
@@ -190,7 +180,7 @@ TEST_F(AktCardTest, OnlyTaggedControlsStayEnabledWithoutSuperEdit) {
 
 TEST_F(AktCardTest, FieldsNormaliseAsTheOperatorLeavesThem) {
     fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
-    TAkt_Form card(*fdb);
+    TAkt_Form card(context());
     card.setWeighingEditable(true);
     card.show();
     card.TalonEdit->setText("12");
@@ -216,7 +206,7 @@ TEST_F(AktCardTest, FieldsNormaliseAsTheOperatorLeavesThem) {
 // moves the focus back to it; Tab leaves the date-time editor in one step.
 TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
     fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
-    TAkt_Form card(*fdb);
+    TAkt_Form card(context());
     card.setWeighingEditable(true);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
@@ -446,8 +436,8 @@ TEST_F(AktCardTest, PrintButtonShowsTheWeighingActOfTheCard) {
     reports::TemplateStore templates(*fdb);
     templates.LoadDocumentCache();
     fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7),takt_form(printakt.6)");
+    this->templates = &templates;
     auto form = openAll();
-    form->setTemplateStore(&templates);
     int row = -1; // an act whose plate passes the plate rule
     for (int r = 0; r < form->grid()->rowCount() && row < 0; ++r)
         if (refdata::VerifiGOSNomer(form->grid()->value(r, "GOS_NOMER").toString()) &&

@@ -4,6 +4,8 @@
 #include "support/DemoSession.h"
 
 #include "acts/ui/TScanAktForm.h"
+#include "app/MenuWindows.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "db/Query.h"
 #include "session/TFDB.h"
 #include "session/Caches.h"
@@ -72,6 +74,7 @@ protected:
     void SetUp() override {
         fdb = ConnectSession(*demo);
         ASSERT_TRUE(fdb);
+        selection = std::make_unique<refdata::FDBPoligonInterface>(*fdb);
         for (const char* name : {"wialon1", "Kestra1", "miToPoligon"}) {
             auto* item = new QAction(QString::fromLatin1(name), &menu);
             item->setObjectName(QString::fromLatin1(name));
@@ -80,15 +83,28 @@ protected:
     }
     void TearDown() override {
         qDeleteAll(menu.findChildren<QAction*>());
+        selection.reset();
         fdb.reset();
     }
 
+    // The window context of the run: the session, the templates (when a test loads them) and the
+    // selection service.
+    frame::WindowContext context() { return {*fdb, templates, selection.get()}; }
+    // The main menu's items a register follows, as the main window binds them.
+    app::RegisterMenuItems menuItems() { return {item("wialon1"), item("Kestra1"), item("miToPoligon")}; }
     // A register shown offscreen (its first refresh runs on showing).
     std::unique_ptr<TScanAktForm> open() {
-        auto form = std::make_unique<TScanAktForm>(*fdb, &menu);
+        auto form = std::make_unique<TScanAktForm>(context());
+        app::BindRegisterToMenu(*form, menuItems());
         form->resize(1400, 700);
         form->show();
         return form;
+    }
+    // A register opened from the main menu into the area.
+    TScanAktForm* openChild(QMdiArea& area) {
+        return qobject_cast<TScanAktForm*>(app::OpenMenuWindow("N2", context(), area, [this](QWidget& w) {
+            app::BindRegisterToMenu(*qobject_cast<TScanAktForm*>(&w), menuItems());
+        }));
     }
     int scalarInt(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
         db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
@@ -111,6 +127,8 @@ protected:
 
     inline static vorlan::testing::ScratchDatabase* demo = nullptr;
     std::unique_ptr<session::TFDB> fdb;
+    std::unique_ptr<refdata::FDBPoligonInterface> selection;
+    reports::TemplateStore* templates = nullptr;
     QObject menu; // stands for the main window's menu
 };
 

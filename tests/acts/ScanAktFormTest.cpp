@@ -388,7 +388,7 @@ TEST_F(ScanAktFormTest, DispatchItemFollowsTheActiveChild) {
     QMdiArea area;
     area.resize(1000, 700);
     area.show();
-    auto* form = TScanAktForm::OpenAsChild(*fdb, area, &menu);
+    auto* form = openChild(area);
     EXPECT_TRUE(area.activeSubWindow()->isMaximized());
     EXPECT_TRUE(item("miToPoligon")->isVisible());
     QMdiSubWindow* other = area.addSubWindow(new QLabel(QStringLiteral("другое окно")));
@@ -507,11 +507,11 @@ TEST_F(ScanAktFormTest, EverythingReachableAt1280x800) {
         main.setCentralWidget(area);
         main.resize(1280, 800);
         main.show();
-        auto* form = TScanAktForm::OpenAsChild(*fdb, *area, &menu);
+        auto* form = openChild(*area);
         main.layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QRect window = main.rect();
-        for (QToolButton* b : {form->Button3, form->SpeedButton2, form->InfoButton, form->HistoryButton,
+        for (QAbstractButton* b : {form->Button3, form->SpeedButton2, form->InfoButton, form->HistoryButton,
                                form->SpeedButton1, form->Button2, form->SpeedButton4}) {
             const QRect at(b->mapTo(&main, QPoint(0, 0)), b->size());
             EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();

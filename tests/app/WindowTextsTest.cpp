@@ -4,6 +4,7 @@
 
 #include "access/ui/TLoginForm.h"
 #include "app/TStartForm.h"
+#include "frame/MdiChild.h"
 #include "app/Translations.h"
 #include "session/TFDB.h"
 #include "widgets/MessageBox.h"
@@ -69,7 +70,7 @@ TEST(WindowTexts, TitlesAreExactlyTheWindowsOwnAndQtSpeaksRussian) {
     EXPECT_EQ(TitleShown(main), QStringLiteral("Vorlan  v. 22.8.30"));
     auto* child = new QLabel(QStringLiteral("окно"));
     child->setWindowTitle(QStringLiteral("Контрагенты"));
-    QMdiSubWindow* sub = main.addChild(child);
+    QMdiSubWindow* sub = frame::OpenMdiChild(*main.mdiArea(), child, frame::ChildPlacement::AsDesigned);
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("Контрагенты"));
 
     QString title;

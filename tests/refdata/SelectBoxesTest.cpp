@@ -1,6 +1,8 @@
 // The selection boxes, choosers and the counterparty window against a small demo database; every
 // dialog is answered by the test through DialogInterceptor.
 #include "support/DemoSession.h"
+
+#include "app/MenuWindows.h"
 #include "support/GridTestSupport.h"
 
 #include "db/DataSet.h"
@@ -9,7 +11,7 @@
 #include "session/Caches.h"
 #include "refdata/ui/Choosers.h"
 #include "refdata/ui/GarbageSelectBox.h"
-#include "refdata/ui/PoligonInterface.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "refdata/ui/ProprietorForm.h"
 #include "refdata/ui/SelectForm.h"
 #include "refdata/ui/SelectForm1.h"
@@ -251,21 +253,18 @@ TEST_F(SelectBoxesTest, WasteSourcesChosenAndCancelled) {
     EXPECT_EQ(box->GarbageSource().GetSQLINstring(), QString::number(cache[0].id));
 }
 
-TEST_F(SelectBoxesTest, BoxesFindTheDataModuleByName) {
-    TPoligonSelectBox box;
+TEST_F(SelectBoxesTest, BoxesUseTheInterfaceTheirWindowHandsThem) {
+    QWidget window;
+    auto* box = new TPoligonSelectBox(&window);
     const int id = fdb->PoligonCach.first().id;
-    box.Select(id, QString());
-    EXPECT_TRUE(box.text().isEmpty()) << "no interface: no lookup";
-    {
-        FDBPoligonInterface named(*fdb, nullptr, QCoreApplication::instance());
-        named.setObjectName(QStringLiteral("FDB"));
-        EXPECT_EQ(FindPoligonInterface(), &named);
-        box.Select(id, QString());
-        EXPECT_EQ(box.text(), fdb->PoligonCach.first().name);
-        EXPECT_EQ(named.PoligonNamesOf(QString::number(id)), fdb->PoligonCach.first().name);
-        EXPECT_EQ(named.PoligonNamesOf(QString()), QString());
-    }
-    EXPECT_EQ(FindPoligonInterface(), nullptr);
+    box->Select(id, QString());
+    EXPECT_TRUE(box->text().isEmpty()) << "no interface: no lookup";
+    FDBPoligonInterface selection(*fdb);
+    SetPoligonInterface(window, &selection);
+    box->Select(id, QString());
+    EXPECT_EQ(box->text(), fdb->PoligonCach.first().name);
+    EXPECT_EQ(selection.PoligonNamesOf(QString::number(id)), fdb->PoligonCach.first().name);
+    EXPECT_EQ(selection.PoligonNamesOf(QString()), QString());
 }
 
 TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
@@ -509,7 +508,8 @@ TEST_F(SelectBoxesTest, OpensAsAChildOfTheFrame) {
     frame.resize(900, 700);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    QPointer<TProprietorForm> form = TProprietorForm::OpenAsChild(*fdb, *area, 1);
+    QPointer<TProprietorForm> form =
+        qobject_cast<TProprietorForm*>(app::OpenMenuWindow("KontrProm", frame::WindowContext{*fdb}, *area));
     ASSERT_TRUE(form);
     EXPECT_FALSE(form->SelectButton->isEnabled());
     EXPECT_EQ(form->parentWidget()->height(), area->viewport()->height());

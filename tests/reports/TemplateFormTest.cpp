@@ -8,6 +8,7 @@
 #include "db/DataSet.h"
 #include "db/DefaultTemplates.h"
 #include "reports/ui/TTemplateEdit.h"
+#include "app/MenuWindows.h"
 #include "reports/ui/TTemplateForm.h"
 #include "reports/TemplateStore.h"
 #include "widgets/DataGrid.h"
@@ -109,7 +110,7 @@ protected:
 
     widgets::MessageInterceptor messages;
     TemplateStore store{*fdb};
-    TTemplate_form form{*fdb, store};
+    TTemplate_form form{frame::WindowContext{*fdb, &store}};
     FileDialogScript openDialog;
     FileDialogScript saveDialog;
     QTemporaryDir tmp;
@@ -464,7 +465,8 @@ TEST_F(TemplateFormTest, OpensMaximisedInTheFrameAndEscapeClosesAndFreesIt) {
     QMdiArea area;
     area.resize(900, 500);
     area.show();
-    QPointer<TTemplate_form> child = TTemplate_form::OpenAsChild(*fdb, store, area);
+    QPointer<TTemplate_form> child =
+        qobject_cast<TTemplate_form*>(app::OpenMenuWindow("ReportTempl", frame::WindowContext{*fdb, &store}, area));
     ASSERT_TRUE(child);
     QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
     ASSERT_TRUE(frame);

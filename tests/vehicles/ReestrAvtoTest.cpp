@@ -2,6 +2,8 @@
 // in SQL or from the rows), adding, editing and deleting vehicles, the dialog's checks and scanner,
 // and the printed card read back from its PDF with poppler and zbar.
 #include "support/DemoSession.h"
+
+#include "app/MenuWindows.h"
 #include "support/GridTestSupport.h"
 
 #include "db/DataSet.h"
@@ -11,7 +13,7 @@
 #include "db/Transaction.h"
 #include "session/Caches.h"
 #include "refdata/ui/GarbageSelectBox.h"
-#include "refdata/ui/PoligonInterface.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "vehicles/ui/ReestrEdit.h"
 #include "vehicles/ui/Reestr_Avto.h"
 #include "reports/TemplateStore.h"
@@ -82,7 +84,7 @@ protected:
         fdb.reset();
     }
     std::unique_ptr<TFReestr_Avto> openWindow() {
-        auto form = std::make_unique<TFReestr_Avto>(*fdb, *store);
+        auto form = std::make_unique<TFReestr_Avto>(frame::WindowContext{*fdb, store.get()});
         form->show();
         return form;
     }
@@ -410,7 +412,8 @@ TEST_F(ReestrAvtoTest, OpensAsChildAndEditsOnDoubleClick) {
     QMdiArea area;
     area.resize(1200, 700);
     area.show();
-    QPointer<TFReestr_Avto> form = TFReestr_Avto::OpenAsChild(*fdb, *store, area);
+    QPointer<TFReestr_Avto> form = qobject_cast<TFReestr_Avto*>(
+        app::OpenMenuWindow("AvtoReg", frame::WindowContext{*fdb, store.get()}, area));
     ASSERT_TRUE(form);
     ASSERT_EQ(area.subWindowList().size(), 1);
     EXPECT_EQ(area.subWindowList()[0]->windowTitle(), QStringLiteral("Реестр автомобилей"));

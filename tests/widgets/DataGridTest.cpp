@@ -5,7 +5,7 @@
 #include "widgets/BusyNotice.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridHeader.h"
-#include "frame/GridLayoutStore.h"
+#include "session/GridLayoutStore.h"
 #include "widgets/MemTable.h"
 #include "widgets/MessageBox.h"
 
@@ -25,7 +25,7 @@
 
 using namespace vorlan;
 using namespace vorlan::widgets;
-using namespace vorlan::frame;
+using namespace vorlan::session;
 using vorlan::testing::GridDatabase;
 using vorlan::testing::SaveShot;
 

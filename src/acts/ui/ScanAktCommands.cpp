@@ -142,7 +142,7 @@ bool TScanAktForm::UpdateAktFromKey(const talons::TKeyData& key) {
 }
 
 void TScanAktForm::ManualEntry() {
-    TAkt_Form card(m_fdb, this);
+    TAkt_Form card(m_context, this);
     card.setPicture(TAkt_Form::Picture::Act);
     card.setWindowTitle(QStringLiteral("Ввод талона вручную"));
     card.setMainButton(QStringLiteral("Добавить"), true);
@@ -182,7 +182,7 @@ void TScanAktForm::EditCurrentAkt() {
     // holding the operator's entries, so that he can compare and save them again or close the card.
     std::optional<AktCardValues> entries;
     for (;;) {
-        TAkt_Form card(m_fdb, this);
+        TAkt_Form card(m_context, this);
         card.setPicture(TAkt_Form::Picture::Act);
         card.setWindowTitle(QStringLiteral("Редактирование талона вручную"));
         card.setMainButton(QStringLiteral("Сохранить"), true);
@@ -222,7 +222,7 @@ void TScanAktForm::CopyAkt() {
 }
 
 TAkt_Form* TScanAktForm::ShowAktCard(const talons::TKeyData& key) {
-    auto* card = new TAkt_Form(m_fdb, this);
+    auto* card = new TAkt_Form(m_context, this);
     card->setAttribute(Qt::WA_DeleteOnClose);
     card->setWindowTitle(windowTitle());
     card->setPicture(TAkt_Form::Picture::Act);
@@ -250,7 +250,7 @@ TTalonTKOForm* TScanAktForm::ShowTalonCard(const talons::TKeyData& key) {
 }
 
 void TScanAktForm::printCard(TAkt_Form& card, int form) {
-    if (!m_templates) {
+    if (!m_context.templates) {
         widgets::ShowMessage(QStringLiteral("Шаблоны документов не загружены"), &card);
         return;
     }
@@ -276,7 +276,7 @@ void TScanAktForm::printCard(TAkt_Form& card, int form) {
     ms.VESY_ID = card.Vesy_ID;
     ms.PoligonName = card.OldPoligonName.isEmpty() ? card.PoligonBox->text() : card.OldPoligonName;
     ms.PrintForm = form;
-    PrintMeasureAkt(m_fdb, *m_templates, *m_report, ms, false, false, &card);
+    PrintMeasureAkt(m_fdb, *m_context.templates, *m_report, ms, false, false, &card);
 }
 
 void TScanAktForm::AlignColumn(int column) {

@@ -1,6 +1,6 @@
 #include "acts/ui/TAkt_Form.h"
 
-#include "access/ui/ApplyRights.h"
+#include "frame/WindowFrame.h"
 #include "access/RightsString.h"
 #include "widgets/SharedImages.h"
 #include "acts/Tarif.h"
@@ -8,6 +8,7 @@
 #include "session/TFDB.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/GosNomer.h"
+#include "refdata/RefDataStatements.h"
 #include "talons/TextHelpers.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/MessageBox.h"
@@ -64,7 +65,7 @@ void markTagged(QWidget* widget) {
 
 } // namespace
 
-TAkt_Form::TAkt_Form(session::TFDB& fdb, QWidget* parent) : QDialog(parent), m_fdb(fdb) {
+TAkt_Form::TAkt_Form(const frame::WindowContext& context, QWidget* parent) : QDialog(parent), m_fdb(context.fdb) {
     setObjectName(QStringLiteral("Akt_Form"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     QFont font(QStringLiteral("Tahoma"));
@@ -74,6 +75,8 @@ TAkt_Form::TAkt_Form(session::TFDB& fdb, QWidget* parent) : QDialog(parent), m_f
     DT->setDateTime(QDateTime::currentDateTime());
     AddTarif(TARIF, TarifTypeAll, m_fdb.CurrentUser.RIGHTS);
     if (TARIF->count() > 0) TARIF->setCurrentIndex(0);
+    refdata::SetPoligonInterface(*this, context.selection);
+    frame::ApplyRightsOnFirstShow(*this, m_fdb, QStringLiteral("takt_form"), [this] { FormShow(); });
 }
 
 QLabel* TAkt_Form::caption(const QString& text, bool tagged) {
@@ -258,15 +261,9 @@ void TAkt_Form::setMonthVisible(bool on) {
 void TAkt_Form::GetUsersList(int PoligonID) {
     cb_Operator->clear();
     try {
-        db::Query q(m_fdb.database(), m_fdb.SelectTransaction2(),
-                    QStringLiteral("Select IND,USERNAME from USERS WHERE (INTERFASEID=3)and(POLIGONID=:POLIGONID)"));
-        q.bind(QStringLiteral("POLIGONID"), PoligonID);
-        q.execute();
-        while (q.next()) cb_Operator->addItem(q.value(1).toString(), q.value(0));
-        q.close();
-        m_fdb.SelectTransaction2().commit();
+        m_fdb.read(refdata::LandfillOperatorsStatement(PoligonID),
+                   [this](const db::Query& q) { cb_Operator->addItem(q.value(1).toString(), q.value(0)); });
     } catch (const std::exception& e) {
-        m_fdb.SelectTransaction2().rollback();
         widgets::ShowError(windowTitle(), QString::fromUtf8(e.what()), this);
     }
     cb_Operator->setEnabled(cb_Operator->count() > 0);
@@ -346,11 +343,7 @@ void TAkt_Form::selectOperator(const QVariant& id) {
     cb_Operator->setCurrentIndex(id.isNull() ? -1 : cb_Operator->findData(id));
 }
 
-void TAkt_Form::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (m_shown) return;
-    m_shown = true;
-    access::ApllyRights(this, m_fdb.CurrentUser.RIGHTS, QStringLiteral("takt_form"));
+void TAkt_Form::FormShow() {
     if (!access::HasRight(m_fdb.CurrentUser.RIGHTS, QLatin1String(access::KeySuperEdit))) RestrictToTagged();
     if (Label6->isVisible()) Label6->raise();
 }

@@ -4,6 +4,7 @@
 // source with their captions, and the main button) stay enabled for a user without "super_edit.7".
 
 #include "acts/AktCardLogic.h"
+#include "frame/WindowContext.h"
 
 #include <QDialog>
 
@@ -36,7 +37,7 @@ public:
     enum Result { Ok = QDialog::Accepted, Copy = 2 };
     enum class Picture { Act, Talon };
 
-    explicit TAkt_Form(session::TFDB& fdb, QWidget* parent = nullptr);
+    explicit TAkt_Form(const frame::WindowContext& context, QWidget* parent = nullptr);
 
     // The main button runs ValidateAkt and closes the card with Ok when it passes.
     void setMainButton(const QString& caption, bool validates);
@@ -91,11 +92,11 @@ signals:
     void printRequested(int form);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    void FormShow(); // the rights applied: only tagged controls stay enabled without super_edit
     QLabel* caption(const QString& text, bool tagged = false);
     void CopyButtonClick();
     void Button1Click();
@@ -105,7 +106,6 @@ private:
     session::TFDB& m_fdb;
     QList<QLabel*> m_captions;
     bool m_validates = false;
-    bool m_shown = false;
 };
 
 } // namespace vorlan::acts

@@ -1,5 +1,8 @@
 #include "acts/ui/TScanAktForm.h"
 
+#include "frame/CommandBar.h"
+#include "frame/WindowFrame.h"
+
 #include "access/ui/ApplyRights.h"
 #include "access/RightsString.h"
 #include "acts/ui/ActGrid.h"
@@ -16,7 +19,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/FilterDateEdit.h"
 #include "widgets/FlowLayout.h"
-#include "frame/GridLayoutStore.h"
+#include "session/GridLayoutStore.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
@@ -53,17 +56,6 @@ const char* const kReportItems[] = {
     "Отчет по актам",   "Отчет по изменениям актов", "Отчет по нелегитимным рейсам ",
     "Отчет по лимитам", "Отчет по актам (ПРОМ)",
 };
-
-QToolButton* PictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
-                           const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setIconSize(QSize(24, 24));
-    b->setAutoRaise(true);
-    b->setToolTip(hint);
-    return b;
-}
 
 QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, bool tristate) {
     auto* box = new QCheckBox(caption, parent);
@@ -123,9 +115,9 @@ ActGridLists ListsOf(const session::TFDB& fdb) {
 
 } // namespace
 
-TScanAktForm::TScanAktForm(session::TFDB& fdb, QObject* mainMenu, QWidget* parent)
-    : QWidget(parent), m_fdb(fdb), m_mainMenu(mainMenu),
-      m_acts(std::make_unique<db::DataSet>(fdb.database(), fdb.SelectTransaction(), fdb.EditTransaction())) {
+TScanAktForm::TScanAktForm(const frame::WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_fdb(context.fdb),
+      m_acts(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(), m_fdb.EditTransaction())) {
     setObjectName(QStringLiteral("ScanAktForm"));
     setWindowTitle(QStringLiteral("Акты"));
     setFocusPolicy(Qt::ClickFocus); // takes the focus from the controls while a scanner types
@@ -145,21 +137,10 @@ TScanAktForm::TScanAktForm(session::TFDB& fdb, QObject* mainMenu, QWidget* paren
     layout->addWidget(top);
     layout->addWidget(DBGridEh1, 1);
 
-    // The user's arrangement of the columns.
-    try {
-        QByteArray stored;
-        if (frame::GetColumnsFromTemplate(m_fdb, kLayoutNumber, stored))
-            DBGridEh1->restoreColumnLayout(stored);
-    } catch (const std::exception& e) {
-        widgets::ShowDatabaseError(e, this);
-    }
+    frame::KeepGridLayout(*this, *DBGridEh1, m_fdb, kLayoutNumber); // the user's arrangement of the columns
     SetActDisplayRules(*DBGridEh1);
-
-    if (QAction* wialon = menuItem("wialon1")) wialon->setEnabled(true);
-    const QAction* kestra = menuItem("Kestra1");
-    const bool kestraShown = kestra && kestra->isVisible();
-    KestraLabel->setVisible(kestraShown);
-    chkKestra->setVisible(kestraShown);
+    refdata::SetPoligonInterface(*this, context.selection);
+    setDispatchShown(false);
 
     super_edit = access::HasRight(user.RIGHTS, QStringLiteral("super_edit.7"));
 
@@ -178,22 +159,17 @@ TScanAktForm::TScanAktForm(session::TFDB& fdb, QObject* mainMenu, QWidget* paren
         data.setFieldValue(QStringLiteral("USERID"), m_fdb.CurrentUser.IND);
     };
     connectFilters();
+    frame::ApplyRightsOnFirstShow(*this, m_fdb, QStringLiteral("ScanAktForm"), [this] { FormShow(); });
     qApp->installEventFilter(this);
+}
+
+void TScanAktForm::setDispatchShown(bool shown) {
+    KestraLabel->setVisible(shown);
+    chkKestra->setVisible(shown);
 }
 
 TScanAktForm::~TScanAktForm() {
     qApp->removeEventFilter(this);
-}
-
-TScanAktForm* TScanAktForm::OpenAsChild(session::TFDB& fdb, QMdiArea& area, QObject* mainMenu,
-                                        reports::TemplateStore* templates) {
-    auto* form = new TScanAktForm(fdb, mainMenu);
-    form->setTemplateStore(templates);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = area.addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
-    return form;
 }
 
 void TScanAktForm::buildFilters(QWidget* panel) {
@@ -277,37 +253,31 @@ void TScanAktForm::buildFilters(QWidget* panel) {
 }
 
 void TScanAktForm::buildButtons(QWidget* panel) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    Button3 = PictureButton(panel, "Button3", QStyle::SP_FileIcon, QStringLiteral("Ввод акта вручную"));
-    SpeedButton2 = PictureButton(panel, "SpeedButton2", QStyle::SP_FileDialogDetailedView,
-                                 QStringLiteral("Редактирование акта"));
-    InfoButton = PictureButton(panel, "InfoButton", QStyle::SP_MessageBoxInformation,
-                               QStringLiteral("Информация о записи"));
-    HistoryButton = PictureButton(panel, "HistoryButton", QStyle::SP_FileDialogContentsView,
-                                  QStringLiteral("История действий"));
-    SpeedButton1 =
-        PictureButton(panel, "SpeedButton1", QStyle::SP_DialogSaveButton, QStringLiteral("Печать актов"));
-    Button2 = PictureButton(panel, "Button2", QStyle::SP_DriveFDIcon, QStringLiteral("Выгрузка в Excel"));
-    SpeedButton4 =
-        PictureButton(panel, "SpeedButton4", QStyle::SP_FileDialogListView, QStringLiteral("Отчеты"));
+    auto* bar = new frame::CommandBar(panel, frame::CommandBar::Style::Pictures);
+    bar->setObjectName(QStringLiteral("CommandButtons"));
+    bar->layout()->setSpacing(0);
+    Button3 = bar->add(frame::Command::Add, "Button3", QStringLiteral("Ввод акта вручную"));
+    SpeedButton2 = bar->add(frame::Command::Edit, "SpeedButton2", QStringLiteral("Редактирование акта"));
+    InfoButton = bar->addButton("InfoButton", QStringLiteral("Информация о записи"), QStyle::SP_MessageBoxInformation);
+    HistoryButton = bar->addButton("HistoryButton", QStringLiteral("История действий"), QStyle::SP_FileDialogContentsView);
+    SpeedButton1 = bar->addButton("SpeedButton1", QStringLiteral("Печать актов"), QStyle::SP_DialogSaveButton);
+    Button2 = bar->add(frame::Command::Export, "Button2", QStringLiteral("Выгрузка в Excel"));
+    SpeedButton4 = bar->addButton("SpeedButton4", QStringLiteral("Отчеты"), QStyle::SP_FileDialogListView);
+    Button3->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    Button2->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
     ReportsMenu = new QMenu(this);
     ReportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
     for (const char* item : kReportItems)
         ReportsMenu->addAction(QString::fromUtf8(item))->setEnabled(false);
-    connect(SpeedButton4, &QToolButton::clicked, this,
+    connect(SpeedButton4, &QAbstractButton::clicked, this,
             [this] { ReportsMenu->popup(SpeedButton4->mapToGlobal(SpeedButton4->rect().bottomLeft())); });
-    connect(Button3, &QToolButton::clicked, this, &TScanAktForm::ManualEntry);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TScanAktForm::EditCurrentAkt);
+    connect(Button3, &QAbstractButton::clicked, this, &TScanAktForm::ManualEntry);
+    connect(SpeedButton2, &QAbstractButton::clicked, this, &TScanAktForm::EditCurrentAkt);
     // Commands whose windows are not part of the program yet stay disabled.
-    for (QToolButton* b : {InfoButton, HistoryButton, SpeedButton1, Button2})
+    for (QAbstractButton* b : {InfoButton, HistoryButton, SpeedButton1, Button2})
         b->setEnabled(false);
-    for (QToolButton* b :
-         {Button3, SpeedButton2, InfoButton, HistoryButton, SpeedButton1, Button2, SpeedButton4})
-        row->addWidget(b);
-    QWidget* buttons = AddGroup(panel, row);
-    buttons->setObjectName(QStringLiteral("CommandButtons"));
-    panel->layout()->setAlignment(buttons, Qt::AlignRight | Qt::AlignVCenter);
+    panel->layout()->addWidget(bar);
+    panel->layout()->setAlignment(bar, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void TScanAktForm::buildGrid() {
@@ -405,24 +375,17 @@ bool TScanAktForm::findMatchingTalons(const ActFilter& filter) {
     }
 }
 
-void TScanAktForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_shown) return;
-    m_shown = true;
-    FormShow();
-}
-
 void TScanAktForm::FormShow() {
+    m_shown = true;
     const session::TCurrentUser& user = m_fdb.CurrentUser;
     m_acts->setDeleteSql(ActDeleteSql());
     m_acts->setUpdateSql(ActUpdateSql());
     m_acts->setInsertSql(ActInsertSql());
     RefreshAktList();
-    access::ApllyRights(this, user.RIGHTS, QStringLiteral("ScanAktForm"));
     if (user.INTERFASEID == kCarrierRepresentative) {
-        for (QToolButton* b : {Button3, SpeedButton2}) {
+        for (QAbstractButton* b : {Button3, SpeedButton2}) {
             b->setEnabled(false);
-            disconnect(b, &QToolButton::clicked, nullptr, nullptr);
+            disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
         }
     }
     if (access::HasRight(user.RIGHTS, QStringLiteral("massive_record_upate.6"))) {
@@ -440,7 +403,7 @@ void TScanAktForm::FormShow() {
         const int column = DBGridEh1->columnIndex(QStringLiteral("SEND_TO_KESTRA"));
         if (column >= 0) DBGridEh1->setColumnVisible(column, false);
     }
-    // Activation of the window shows the landfill dispatch item of the main menu.
+    // The main window shows its landfill dispatch item while a register is the active child.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* area = qobject_cast<QMdiArea*>(w)) {
             connect(area, &QMdiArea::subWindowActivated, this, &TScanAktForm::onSubWindowActivated);
@@ -465,26 +428,13 @@ void TScanAktForm::onColumnMoved(int column, int toVisual) {
     if (toVisual < kPinnedColumns) DBGridEh1->moveColumn(column, kPinnedColumns);
 }
 
-QAction* TScanAktForm::menuItem(const char* name) const {
-    return m_mainMenu ? m_mainMenu->findChild<QAction*>(QLatin1String(name)) : nullptr;
-}
-
-void TScanAktForm::setPoligonItemVisible(bool visible) {
-    if (QAction* item = menuItem("miToPoligon")) item->setVisible(visible);
-}
-
 void TScanAktForm::onSubWindowActivated(QMdiSubWindow* window) {
-    // Visible while a register is the active child, whichever register it is.
-    setPoligonItemVisible(window && qobject_cast<TScanAktForm*>(window->widget()));
+    // Whichever register it is.
+    emit registerActiveChanged(window && qobject_cast<TScanAktForm*>(window->widget()));
 }
 
 void TScanAktForm::closeEvent(QCloseEvent* event) {
-    try {
-        frame::SetColumnsToTemplate(m_fdb, kLayoutNumber, DBGridEh1->saveColumnLayout());
-    } catch (const std::exception& e) {
-        widgets::ShowDatabaseError(e, this); // the window closes all the same
-    }
-    setPoligonItemVisible(false);
+    emit registerActiveChanged(false);
     event->accept();
 }
 
@@ -518,8 +468,7 @@ bool TScanAktForm::eventFilter(QObject* watched, QEvent* event) {
 void TScanAktForm::DeleteCurrentAkt() {
     const int row = DBGridEh1->currentRow();
     if (row < 0 || !m_acts->isActive()) return;
-    if (!widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Удалить запись ?"), QMessageBox::No,
-                           QMessageBox::Question, this))
+    if (!widgets::ConfirmDelete(this))
         return;
     try {
         DBGridEh1->source()->deleteRow(DBGridEh1->sourceRow(row));

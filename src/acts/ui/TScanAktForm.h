@@ -5,20 +5,19 @@
 
 #include "acts/ActListStatement.h"
 #include "acts/ScannerCapture.h"
+#include "frame/WindowContext.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-class QAction;
+class QAbstractButton;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
-class QToolButton;
 
 namespace vorlan::db {
 class DataSet;
@@ -55,15 +54,11 @@ using talons::TTalonTKOForm;
 class TScanAktForm : public QWidget {
     Q_OBJECT
 public:
-    // `mainMenu` holds the main window's menu items ("wialon1", "Kestra1", "miToPoligon"), found by name.
-    explicit TScanAktForm(session::TFDB& fdb, QObject* mainMenu = nullptr, QWidget* parent = nullptr);
+    explicit TScanAktForm(const frame::WindowContext& context, QWidget* parent = nullptr);
     ~TScanAktForm() override;
 
-    // Opens a new register as a maximised child of the main window's area.
-    static TScanAktForm* OpenAsChild(session::TFDB& fdb, QMdiArea& area, QObject* mainMenu,
-                                     reports::TemplateStore* templates = nullptr);
-    // The report template catalogue the act card prints with.
-    void setTemplateStore(reports::TemplateStore* templates) { m_templates = templates; }
+    // The dispatch filter ("KESTRA") is shown where the main menu shows the dispatch command.
+    void setDispatchShown(bool shown);
 
     // Builds the list statement from the filters and reopens the list.
     void RefreshAktList();
@@ -123,22 +118,23 @@ public:
     QCheckBox* chk_NewFIO = nullptr;
     QCheckBox* chk_ShowDeleted = nullptr;
     QCheckBox* chk_Dublicate = nullptr;
-    QToolButton* Button3 = nullptr;      // entry of an act by hand
-    QToolButton* SpeedButton2 = nullptr; // editing of the current act
-    QToolButton* InfoButton = nullptr;
-    QToolButton* HistoryButton = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // group print, renumbering, copying of dump acts
-    QToolButton* Button2 = nullptr;      // export of the grid
-    QToolButton* SpeedButton4 = nullptr; // reports menu
+    QAbstractButton* Button3 = nullptr;      // entry of an act by hand
+    QAbstractButton* SpeedButton2 = nullptr; // editing of the current act
+    QAbstractButton* InfoButton = nullptr;
+    QAbstractButton* HistoryButton = nullptr;
+    QAbstractButton* SpeedButton1 = nullptr; // group print, renumbering, copying of dump acts
+    QAbstractButton* Button2 = nullptr;      // export of the grid
+    QAbstractButton* SpeedButton4 = nullptr; // reports menu
     QMenu* ReportsMenu = nullptr;
     QMenu* TitleMenu = nullptr; // "Сровнять столбец" on the titles of alignable columns
 
 signals:
     // A scanned code was read; the cards that show it are opened by the act card.
     void codeScanned(acts::ScannedCode kind, const talons::TKeyData& key);
+    // Whether a register is the active child of the main window's area now; false when this one closes.
+    void registerActiveChanged(bool active);
 
 protected:
-    void showEvent(QShowEvent* event) override; // the list statements, the first refresh, the rights
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override; // scanner capture and Ctrl+Delete
 
@@ -154,21 +150,18 @@ private:
     void onRowDoubleClicked(int row, int column);
     void onTitleMenu(int column, const QPoint& globalPos);
     void onSubWindowActivated(QMdiSubWindow* window);
-    QAction* menuItem(const char* name) const;
-    void setPoligonItemVisible(bool visible);
     bool ownsKeyEvent(QObject* watched) const;
     void printCard(TAkt_Form& card, int form);
     void fillCardFromCurrentAct(TAkt_Form& card, const ActRecord& act);
 
+    frame::WindowContext m_context;
     session::TFDB& m_fdb;
-    QPointer<QObject> m_mainMenu;
     std::unique_ptr<db::DataSet> m_acts;
     widgets::DataGrid* DBGridEh1 = nullptr;
     ScanResult m_lastScan;
-    bool m_shown = false;
+    bool m_shown = false; // the list opens with the window
     bool m_refreshing = false;
     int m_titleMenuColumn = -1;
-    reports::TemplateStore* m_templates = nullptr;
     std::unique_ptr<reports::Report> m_report; // the report component the card prints with
 };
 

@@ -1,6 +1,6 @@
 #include "refdata/ui/GarbageSelectBox.h"
 
-#include "refdata/ui/PoligonInterface.h"
+#include "refdata/PoligonInterface.h"
 #include "widgets/MessageBox.h"
 
 #include <QGuiApplication>
@@ -15,15 +15,10 @@ QVariant IdVariant(const std::optional<int>& id) {
 
 } // namespace
 
-IPoligonInterface* TTypedSelectBox::poligonInterface() const {
-    return m_fdb ? m_fdb : FindPoligonInterface();
-}
-
 bool TTypedSelectBox::guarded(const std::function<void(IPoligonInterface&)>& work) {
-    IPoligonInterface* fdb = poligonInterface();
-    if (!fdb) return false;
+    if (!m_fdb) return false;
     try {
-        work(*fdb);
+        work(*m_fdb);
         return true;
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
@@ -131,6 +126,10 @@ void TGarbageSourceSelectBox::FindButtonClick() {
     setText(chosen.Name.isEmpty() ? DefaultText() : chosen.Name);
     setSelectedID(IdVariant(chosen._id));
     emit OnSelectChange();
+}
+
+void SetPoligonInterface(QWidget& window, IPoligonInterface* selection) {
+    for (TTypedSelectBox* box : window.findChildren<TTypedSelectBox*>()) box->setPoligonInterface(selection);
 }
 
 } // namespace vorlan::refdata

@@ -20,9 +20,9 @@ class TTypedSelectBox : public TSelectBox {
 public:
     explicit TTypedSelectBox(QWidget* parent = nullptr) : TSelectBox(parent) {}
 
-    // Without an interface of its own the box uses the one named "FDB" (FindPoligonInterface).
+    // The window sets the interface of its context; without one the box looks nothing up.
     void setPoligonInterface(IPoligonInterface* fdb) { m_fdb = fdb; }
-    IPoligonInterface* poligonInterface() const;
+    IPoligonInterface* poligonInterface() const { return m_fdb; }
     bool ExtendetSelect() const { return m_extendet; }
     void setExtendetSelect(bool on) { m_extendet = on; }
 
@@ -95,5 +95,8 @@ protected:
 private:
     TSelectGarbageSource m_value;
 };
+
+// Hands the selection interface of the window's context to every selection box of the window.
+void SetPoligonInterface(QWidget& window, IPoligonInterface* selection);
 
 } // namespace vorlan::refdata

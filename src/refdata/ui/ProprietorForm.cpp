@@ -1,9 +1,12 @@
 #include "refdata/ui/ProprietorForm.h"
 
+#include "frame/CommandBar.h"
+#include "frame/MdiChild.h"
+
 #include "db/DataSet.h"
 #include "session/TFDB.h"
+#include "refdata/RefDataStatements.h"
 #include "session/Caches.h"
-#include "widgets/Buttons.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBox.h"
 
@@ -23,13 +26,18 @@ TProprietorForm::TProprietorForm(session::TFDB& fdb, QWidget* parent) : QDialog(
     setWindowTitle(QStringLiteral("Контрагенты"));
     resize(560, 600);
 
-    InsertButton = widgets::CommandButton(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
-    UpdateButton = widgets::CommandButton(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_DialogSaveButton);
-    DeleteButton = widgets::CommandButton(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    RefreshButton = widgets::CommandButton(this, "RefreshButton", QStringLiteral("Обновить"), QStyle::SP_BrowserReload);
-    ExportButton = widgets::CommandButton(this, "ExportButton", QString(), QStyle::SP_DialogSaveButton);
-    SelectButton = widgets::CommandButton(this, "SelectButton", QStringLiteral("Выбрать"), QStyle::SP_DialogApplyButton);
-    CloseButton = widgets::CommandButton(this, "CloseButton", QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton);
+    auto* commands = new frame::CommandBar(this);
+    InsertButton = commands->add(frame::Command::Add);
+    UpdateButton = commands->add(frame::Command::Edit);
+    UpdateButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton)); // it stores the row being typed
+    DeleteButton = commands->add(frame::Command::Delete);
+    RefreshButton = commands->add(frame::Command::Refresh);
+    ExportButton = commands->add(frame::Command::Export, "ExportButton", QString());
+    commands->addStretch();
+    auto* closing = new frame::CommandBar(this);
+    closing->addStretch();
+    SelectButton = closing->addButton("SelectButton", QStringLiteral("Выбрать"), QStyle::SP_DialogApplyButton);
+    CloseButton = closing->add(frame::Command::Close);
     // As designed: deleting is off until a rights entry turns it on; the export button is unused.
     DeleteButton->hide();
     DeleteButton->setEnabled(false);
@@ -55,25 +63,17 @@ TProprietorForm::TProprietorForm(session::TFDB& fdb, QWidget* parent) : QDialog(
         return !m_subContractors.contains(DBGridEh1->value(row, QStringLiteral("IND")).toInt());
     });
 
-    auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {InsertButton, UpdateButton, DeleteButton, RefreshButton, ExportButton})
-        toolbar->addWidget(b);
-    toolbar->addStretch(1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(SelectButton);
-    bottom->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(toolbar);
+    layout->addWidget(commands);
     layout->addWidget(DBGridEh1, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(closing);
 
-    connect(InsertButton, &QPushButton::clicked, this, &TProprietorForm::InsertButtonClick);
-    connect(UpdateButton, &QPushButton::clicked, this, &TProprietorForm::UpdateButtonClick);
-    connect(DeleteButton, &QPushButton::clicked, this, &TProprietorForm::DeleteButtonClick);
-    connect(RefreshButton, &QPushButton::clicked, this, &TProprietorForm::RefreshButtonClick);
-    connect(SelectButton, &QPushButton::clicked, this, &TProprietorForm::SelectButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &TProprietorForm::CloseButtonClick);
+    connect(InsertButton, &QAbstractButton::clicked, this, &TProprietorForm::InsertButtonClick);
+    connect(UpdateButton, &QAbstractButton::clicked, this, &TProprietorForm::UpdateButtonClick);
+    connect(DeleteButton, &QAbstractButton::clicked, this, &TProprietorForm::DeleteButtonClick);
+    connect(RefreshButton, &QAbstractButton::clicked, this, &TProprietorForm::RefreshButtonClick);
+    connect(SelectButton, &QAbstractButton::clicked, this, &TProprietorForm::SelectButtonClick);
+    connect(CloseButton, &QAbstractButton::clicked, this, &TProprietorForm::CloseButtonClick);
     connect(DBGridEh1, &widgets::DataGrid::cellDoubleClicked, this, &TProprietorForm::DBGridEh1DblClick);
 }
 
@@ -82,16 +82,10 @@ TProprietorForm::~TProprietorForm() {
     DBGridEh1 = nullptr;
 }
 
-TProprietorForm* TProprietorForm::OpenAsChild(session::TFDB& fdb, QMdiArea& area, int16_t Ftype) {
+TProprietorForm* TProprietorForm::ListWindow(session::TFDB& fdb, int16_t Ftype) {
     auto* form = new TProprietorForm(fdb);
     form->Ftype = Ftype;
     form->SelectButton->setEnabled(false);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* child = area.addSubWindow(form);
-    child->setAttribute(Qt::WA_DeleteOnClose);
-    child->resize(child->width(), area.viewport()->height());
-    child->move(child->x(), 0);
-    child->show();
     return form;
 }
 
@@ -123,11 +117,8 @@ void TProprietorForm::showEvent(QShowEvent* event) {
 void TProprietorForm::loadSubContractors() {
     m_subContractors.clear();
     if (!m_fdb.SubContractorVisible) return;
-    db::Query& q = m_fdb.TMPFIBQuery();
-    q.setSql(QStringLiteral("select IND from CARRIERS where SUB_FNAME>''"));
-    q.execute();
-    while (q.next())
-        m_subContractors.insert(q.value(0).toInt());
+    m_fdb.read(refdata::SubContractorsStatement(),
+               [this](const db::Query& q) { m_subContractors.insert(q.value(0).toInt()); });
 }
 
 void TProprietorForm::preselect() {
@@ -195,8 +186,7 @@ void TProprietorForm::DeleteButtonClick() {
     }
     const int row = DBGridEh1->currentRow();
     if (row < 0) return;
-    if (!widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Удалить запись?"), QMessageBox::No,
-                           QMessageBox::Warning, this))
+    if (!widgets::ConfirmDelete(this, QStringLiteral("Удалить запись?"), QMessageBox::Warning))
         return;
     try {
         DBGridEh1->source()->deleteRow(DBGridEh1->sourceRow(row));
@@ -222,10 +212,7 @@ void TProprietorForm::SelectButtonClick() {
 }
 
 void TProprietorForm::CloseButtonClick() {
-    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        child->close();
-    else
-        close();
+    frame::CloseWindow(*this);
 }
 
 void TProprietorForm::DBGridEh1DblClick() {

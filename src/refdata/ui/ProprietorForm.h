@@ -10,8 +10,7 @@
 
 #include <cstdint>
 
-class QMdiArea;
-class QPushButton;
+class QAbstractButton;
 
 namespace vorlan::session {
 class TFDB;
@@ -34,9 +33,8 @@ public:
     explicit TProprietorForm(session::TFDB& fdb, QWidget* parent = nullptr);
     ~TProprietorForm() override;
 
-    // Opens the window from the menu: an MDI child of the frame's full client height, "Выбрать"
-    // disabled; it frees itself when closed.
-    static TProprietorForm* OpenAsChild(session::TFDB& fdb, QMdiArea& area, int16_t Ftype);
+    // The list window of the main menu for one counterparty kind: "Выбрать" disabled.
+    static TProprietorForm* ListWindow(session::TFDB& fdb, int16_t Ftype);
 
     int16_t Ftype = 0;            // counterparty kind shown
     TSelectCARRIERS Def_CARRIERS; // preselected when shown as a dialog
@@ -46,13 +44,13 @@ public:
     void setDialogMode(bool on) { m_dialogMode = on; }
 
     widgets::DataGrid* grid() const { return DBGridEh1; }
-    QPushButton* InsertButton = nullptr;
-    QPushButton* UpdateButton = nullptr;
-    QPushButton* DeleteButton = nullptr;
-    QPushButton* RefreshButton = nullptr;
-    QPushButton* ExportButton = nullptr;
-    QPushButton* SelectButton = nullptr;
-    QPushButton* CloseButton = nullptr;
+    QAbstractButton* InsertButton = nullptr;
+    QAbstractButton* UpdateButton = nullptr;
+    QAbstractButton* DeleteButton = nullptr;
+    QAbstractButton* RefreshButton = nullptr;
+    QAbstractButton* ExportButton = nullptr;
+    QAbstractButton* SelectButton = nullptr;
+    QAbstractButton* CloseButton = nullptr;
 
     void InsertButtonClick();
     void UpdateButtonClick();

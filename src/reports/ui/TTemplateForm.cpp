@@ -1,10 +1,15 @@
 #include "reports/ui/TTemplateForm.h"
 
+#include "frame/CommandBar.h"
+#include "frame/MdiChild.h"
+#include "frame/WindowFrame.h"
+
 #include "access/ui/ApplyRights.h"
 #include "db/DataSet.h"
 #include "session/TFDB.h"
 #include "reports/ui/TTemplateEdit.h"
 #include "reports/TemplateFile.h"
+#include "reports/TemplateStatements.h"
 #include "reports/TemplateStore.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
@@ -35,64 +40,12 @@
 namespace vorlan::reports {
 namespace {
 
-const QString kSelect = QStringLiteral(
-    "SELECT R.ID,R.VERSIONS,R.KNAME,R.INFO,R.REPORT,R.BEGINFROM,R.ENDTO,R.CRC32,R.FILENAME, "
-    "R.EDITDATE,R.VERIFI_IDS,R.EXTPARAM,R.EXTPARAM_INFO,R.FILENAME as FILENAME_T FROM REPORT_TEMPLATE R  ");
-
-const QString kInsert = QStringLiteral(
-    "INSERT INTO REPORT_TEMPLATE (EXTPARAM,EXTPARAM_INFO,KNAME,BEGINFROM,ENDTO,VERIFI_IDS) VALUES "
-    "(:EXTPARAM,:EXTPARAM_INFO,:KNAME,:BEGINFROM,:ENDTO,:VERIFI_IDS) RETURNING ID");
-
-const QString kUpdate = QStringLiteral("Update REPORT_TEMPLATE set\n"
-                                       "EXTPARAM=:EXTPARAM,EXTPARAM_INFO=:EXTPARAM_INFO,\n"
-                                       "KNAME=:KNAME,INFO=:INFO,REPORT=:REPORT,BEGINFROM=:BEGINFROM,ENDTO=:"
-                                       "ENDTO,CRC32=:CRC32,FILENAME=:FILENAME,\n"
-                                       "VERSIONS=:VERSIONS,VERIFI_IDS=:VERIFI_IDS where id=:id");
-
-const QString kDelete = QStringLiteral("DELETE FROM REPORT_TEMPLATE where id=:id");
-
 // The file's name without its last four characters (".vrt", ".php" and the like).
 QString stem(const QString& fileName) {
     return fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
 }
 
-QToolButton* ToolButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setText(hint.trimmed());
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    return b;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
-
-TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& date, const QString& search) {
-    TemplateListStatement s;
-    s.refresh = kSelect + QStringLiteral(" where R.ID=:ID");
-    s.select = kSelect + QStringLiteral("\nwhere (R.id>=0)");
-    if (date) {
-        s.select += QStringLiteral(
-            "\nand((:DT1 between R.BEGINFROM and R.ENDTO)or(R.BEGINFROM is null)or(R.ENDTO is null))");
-        s.params.append({QStringLiteral("DT1"), *date});
-    }
-    if (!search.isEmpty()) {
-        // Bound as text: a binary parameter finds no text beyond Latin letters in the binary column.
-        s.select +=
-            QStringLiteral("\nand(R.REPORT CONTAINING cast(:SEARCH as varchar(8191) character set UTF8))");
-        s.params.append({QStringLiteral("SEARCH"), search});
-    }
-    return s;
-}
 
 TemplateFileDialogs NativeTemplateFileDialogs() {
     TemplateFileDialogs dialogs;
@@ -105,18 +58,17 @@ TemplateFileDialogs NativeTemplateFileDialogs() {
     return dialogs;
 }
 
-TTemplate_form::TTemplate_form(session::TFDB& fdb, TemplateStore& store, QWidget* parent)
-    : QWidget(parent), m_fdb(fdb), m_store(store),
-      m_reports(
-          std::make_unique<db::DataSet>(fdb.database(), fdb.SelectTransaction(), fdb.EditTransaction())) {
+TTemplate_form::TTemplate_form(const frame::WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_fdb(context.fdb), m_store(*context.templates),
+      m_reports(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(), m_fdb.EditTransaction())) {
     setObjectName(QStringLiteral("Template_form"));
     setWindowTitle(QStringLiteral("Шаблоны документов"));
     resize(1000, 600);
 
     m_reports->setObjectName(QStringLiteral("reports"));
-    m_reports->setInsertSql(kInsert);
-    m_reports->setUpdateSql(kUpdate);
-    m_reports->setDeleteSql(kDelete);
+    m_reports->setInsertSql(TemplateInsertSql());
+    m_reports->setUpdateSql(TemplateUpdateSql());
+    m_reports->setDeleteSql(TemplateDeleteSql());
     m_reports->setRefreshAfterPost(true);
 
     QLayout* toolbar = buildToolbar();
@@ -124,8 +76,7 @@ TTemplate_form::TTemplate_form(session::TFDB& fdb, TemplateStore& store, QWidget
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(ClearCacheButton);
-    bottom->addWidget(CloseButton);
+    bottom->addWidget(m_closing);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(toolbar);
@@ -135,6 +86,7 @@ TTemplate_form::TTemplate_form(session::TFDB& fdb, TemplateStore& store, QWidget
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &TTemplate_form::CloseButtonClick);
+    frame::ApplyRightsOnFirstShow(*this, m_fdb, QStringLiteral("Template_form"));
 }
 
 TTemplate_form::~TTemplate_form() {
@@ -143,18 +95,18 @@ TTemplate_form::~TTemplate_form() {
 }
 
 QLayout* TTemplate_form::buildToolbar() {
-    InsertButton =
-        ToolButton(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
-    UpdateButton =
-        ToolButton(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
-    DeleteButton = ToolButton(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    LoadButton = ToolButton(this, "LoadButton", QStringLiteral("Загрузить / обновить документ "),
-                            QStyle::SP_DialogOpenButton);
-    SaveButton =
-        ToolButton(this, "SaveButton", QStringLiteral("Сохранить и открыть"), QStyle::SP_DialogSaveButton);
-    RefreshButton = ToolButton(this, "RefreshButton", QStringLiteral("Обновить"), QStyle::SP_BrowserReload);
-    ClearCacheButton = Button(this, "ClearCacheButton", QStringLiteral("Очистить кеш"));
-    CloseButton = Button(this, "CloseButton", QStringLiteral("Закрыть"));
+    auto* commands = new frame::CommandBar(this, frame::CommandBar::Style::Tools);
+    InsertButton = commands->add(frame::Command::Add);
+    UpdateButton = commands->add(frame::Command::Edit);
+    DeleteButton = commands->add(frame::Command::Delete);
+    LoadButton = commands->addButton("LoadButton", QStringLiteral("Загрузить / обновить документ "),
+                                     QStyle::SP_DialogOpenButton);
+    SaveButton = commands->addButton("SaveButton", QStringLiteral("Сохранить и открыть"), QStyle::SP_DialogSaveButton);
+    RefreshButton = commands->add(frame::Command::Refresh);
+    auto* closing = new frame::CommandBar(this);
+    ClearCacheButton = closing->addButton("ClearCacheButton", QStringLiteral("Очистить кеш"));
+    CloseButton = closing->add(frame::Command::Close);
+    m_closing = closing;
 
     DT1Check = new QCheckBox(this);
     DT1Check->setObjectName(QStringLiteral("DT1Check"));
@@ -169,19 +121,18 @@ QLayout* TTemplate_form::buildToolbar() {
     Edit1->setClearButtonEnabled(true);
     Edit1->setMinimumWidth(200);
 
-    connect(InsertButton, &QToolButton::clicked, this,
+    connect(InsertButton, &QAbstractButton::clicked, this,
             [this] { InsertButtonClick(QApplication::queryKeyboardModifiers()); });
-    connect(UpdateButton, &QToolButton::clicked, this, &TTemplate_form::UpdateButtonClick);
-    connect(DeleteButton, &QToolButton::clicked, this, &TTemplate_form::DeleteButtonClick);
-    connect(LoadButton, &QToolButton::clicked, this, &TTemplate_form::LoadButtonClick);
-    connect(SaveButton, &QToolButton::clicked, this, &TTemplate_form::SaveButtonClick);
-    connect(RefreshButton, &QToolButton::clicked, this, &TTemplate_form::RefreshList);
-    connect(ClearCacheButton, &QPushButton::clicked, this, &TTemplate_form::ClearCacheButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &TTemplate_form::CloseButtonClick);
+    connect(UpdateButton, &QAbstractButton::clicked, this, &TTemplate_form::UpdateButtonClick);
+    connect(DeleteButton, &QAbstractButton::clicked, this, &TTemplate_form::DeleteButtonClick);
+    connect(LoadButton, &QAbstractButton::clicked, this, &TTemplate_form::LoadButtonClick);
+    connect(SaveButton, &QAbstractButton::clicked, this, &TTemplate_form::SaveButtonClick);
+    connect(RefreshButton, &QAbstractButton::clicked, this, &TTemplate_form::RefreshList);
+    connect(ClearCacheButton, &QAbstractButton::clicked, this, &TTemplate_form::ClearCacheButtonClick);
+    connect(CloseButton, &QAbstractButton::clicked, this, &TTemplate_form::CloseButtonClick);
 
     auto* toolbar = new QHBoxLayout;
-    for (QToolButton* b : {InsertButton, UpdateButton, DeleteButton, LoadButton, SaveButton, RefreshButton})
-        toolbar->addWidget(b);
+    toolbar->addWidget(commands);
     toolbar->addSpacing(16);
     toolbar->addWidget(new QLabel(QStringLiteral("Дата действия"), this));
     toolbar->addWidget(DT1Check);
@@ -219,19 +170,9 @@ void TTemplate_form::buildGrid() {
     g.setDataSet(m_reports.get());
 }
 
-TTemplate_form* TTemplate_form::OpenAsChild(session::TFDB& fdb, TemplateStore& store, QMdiArea& area) {
-    auto* form = new TTemplate_form(fdb, store);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* child = area.addSubWindow(form);
-    child->setAttribute(Qt::WA_DeleteOnClose);
-    child->showMaximized();
-    return form;
-}
-
 void TTemplate_form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     RefreshList();
-    access::ApllyRights(this, m_fdb.CurrentUser.RIGHTS, QStringLiteral("Template_form"));
 }
 
 void TTemplate_form::RefreshList() {
@@ -344,8 +285,7 @@ void TTemplate_form::DeleteButtonClick() {
         return;
     }
     if (!hasCurrentRow()) return;
-    if (!widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Удалить документ"), QMessageBox::No,
-                           QMessageBox::Question, this))
+    if (!widgets::ConfirmDelete(this, QStringLiteral("Удалить документ")))
         return;
     try {
         m_reports->deleteRecord();
@@ -417,10 +357,7 @@ void TTemplate_form::ClearCacheButtonClick() {
 }
 
 void TTemplate_form::CloseButtonClick() {
-    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        child->close();
-    else
-        close();
+    frame::CloseWindow(*this);
 }
 
 void TTemplate_form::closeEvent(QCloseEvent* event) {

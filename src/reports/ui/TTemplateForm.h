@@ -5,6 +5,9 @@
 // are added, dated and deleted, template files loaded into them and saved from
 // them, and the template bytes held in memory for printing are forgotten.
 
+#include "frame/WindowContext.h"
+#include "reports/TemplateStatements.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -20,9 +23,7 @@ class QCheckBox;
 class QDateEdit;
 class QLayout;
 class QLineEdit;
-class QMdiArea;
-class QPushButton;
-class QToolButton;
+class QAbstractButton;
 
 namespace vorlan::db {
 class DataSet;
@@ -40,16 +41,6 @@ namespace vorlan::reports {
 class TemplateStore;
 struct TemplateVersionFields;
 
-// The list statement of the window: the select text, its bound values, and the
-// refresh statement of one row. The date and the search text are bound, never
-// pasted into the text.
-struct TemplateListStatement {
-    QString select;
-    QString refresh;
-    QList<QPair<QString, QVariant>> params;
-};
-TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& date, const QString& search);
-
 // The file dialogs of the window; tests replace them. Each returns the chosen
 // path (empty when cancelled) and sets `selectedFilter` to the filter entry used.
 struct TemplateFileDialogs {
@@ -63,11 +54,9 @@ TemplateFileDialogs NativeTemplateFileDialogs();
 class TTemplate_form : public QWidget {
     Q_OBJECT
 public:
-    TTemplate_form(session::TFDB& fdb, TemplateStore& store, QWidget* parent = nullptr);
+    // Works on the context's templates, which must be loaded.
+    explicit TTemplate_form(const frame::WindowContext& context, QWidget* parent = nullptr);
     ~TTemplate_form() override;
-
-    // Opens the window maximised in the frame; it frees itself when closed.
-    static TTemplate_form* OpenAsChild(session::TFDB& fdb, TemplateStore& store, QMdiArea& area);
 
     db::DataSet& reports() const { return *m_reports; }
     widgets::DataGrid* grid() const { return DBGridEh1; }
@@ -77,14 +66,14 @@ public:
     QCheckBox* DT1Check = nullptr; // the tick box of DT1: the date filter is on while ticked
     QDateEdit* DT1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QToolButton* InsertButton = nullptr;
-    QToolButton* UpdateButton = nullptr;
-    QToolButton* DeleteButton = nullptr;
-    QToolButton* LoadButton = nullptr;
-    QToolButton* SaveButton = nullptr;
-    QToolButton* RefreshButton = nullptr;
-    QPushButton* ClearCacheButton = nullptr;
-    QPushButton* CloseButton = nullptr;
+    QAbstractButton* InsertButton = nullptr;
+    QAbstractButton* UpdateButton = nullptr;
+    QAbstractButton* DeleteButton = nullptr;
+    QAbstractButton* LoadButton = nullptr;
+    QAbstractButton* SaveButton = nullptr;
+    QAbstractButton* RefreshButton = nullptr;
+    QAbstractButton* ClearCacheButton = nullptr;
+    QAbstractButton* CloseButton = nullptr;
 
     // Rebuilds the list statement from the filters and reopens the list.
     void RefreshList();
@@ -98,7 +87,7 @@ public:
     void CloseButtonClick();
 
 protected:
-    void showEvent(QShowEvent* event) override; // the list is rebuilt, rights applied
+    void showEvent(QShowEvent* event) override; // the list is rebuilt
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -116,6 +105,7 @@ private:
     session::TFDB& m_fdb;
     TemplateStore& m_store;
     std::unique_ptr<db::DataSet> m_reports;
+    QWidget* m_closing = nullptr; // "Очистить кеш" and "Закрыть"
     widgets::DataGrid* DBGridEh1 = nullptr;
 };
 

@@ -1,9 +1,11 @@
 #include "vehicles/ui/Reestr_Avto.h"
 
+#include "frame/CommandBar.h"
+
 #include "db/DataSet.h"
 #include "session/TFDB.h"
 #include "refdata/ui/GarbageSelectBox.h"
-#include "refdata/ui/PoligonInterface.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "refdata/Spravochnik.h"
 #include "vehicles/ui/ReestrEdit.h"
 #include "vehicles/VehicleCard.h"
@@ -88,10 +90,10 @@ void WriteReestrFields(db::DataSet& list, const ReestrEditResult& values) {
     list.setFieldValue(QStringLiteral("SEND_TO_KESTRA"), values.kestraMask);
 }
 
-TFReestr_Avto::TFReestr_Avto(session::TFDB& fdb, reports::TemplateStore& store, QWidget* parent)
-    : QWidget(parent), m_fdb(fdb), m_store(store),
-      m_selection(std::make_unique<FDBPoligonInterface>(fdb, this)),
-      m_list(std::make_unique<db::DataSet>(fdb.database(), fdb.SelectTransaction(), fdb.EditTransaction())) {
+TFReestr_Avto::TFReestr_Avto(const frame::WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_fdb(context.fdb), m_store(*context.templates),
+      m_selection(std::make_unique<FDBPoligonInterface>(m_fdb, this)),
+      m_list(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(), m_fdb.EditTransaction())) {
     setObjectName(QStringLiteral("FReestr_Avto"));
     setWindowTitle(QStringLiteral("Реестр автомобилей"));
     resize(1100, 600);
@@ -112,9 +114,9 @@ TFReestr_Avto::TFReestr_Avto(session::TFDB& fdb, reports::TemplateStore& store, 
     connect(PoligonBox, &TSelectBox::OnSelectChange, this, &TFReestr_Avto::RefreshList);
     connect(KontragentBox, &TSelectBox::OnSelectChange, this, &TFReestr_Avto::RefreshList);
     connect(chkKestra, &widgets::TCheckedComboBox::OnChange, this, &TFReestr_Avto::RefreshList);
-    connect(InsertButton, &QPushButton::clicked, this, &TFReestr_Avto::InsertButtonClick);
-    connect(UpdateButton, &QPushButton::clicked, this, &TFReestr_Avto::UpdateButtonClick);
-    connect(DeleteButton, &QPushButton::clicked, this, &TFReestr_Avto::DeleteButtonClick);
+    connect(InsertButton, &QAbstractButton::clicked, this, &TFReestr_Avto::InsertButtonClick);
+    connect(UpdateButton, &QAbstractButton::clicked, this, &TFReestr_Avto::UpdateButtonClick);
+    connect(DeleteButton, &QAbstractButton::clicked, this, &TFReestr_Avto::DeleteButtonClick);
     connect(PrintButton, &QPushButton::clicked, this, &TFReestr_Avto::PrintButtonClick);
     connect(DBGridEh1, &widgets::DataGrid::cellDoubleClicked, this, &TFReestr_Avto::UpdateButtonClick);
 }
@@ -122,15 +124,6 @@ TFReestr_Avto::TFReestr_Avto(session::TFDB& fdb, reports::TemplateStore& store, 
 TFReestr_Avto::~TFReestr_Avto() {
     delete DBGridEh1; // the grid lets go of the list before the list goes
     DBGridEh1 = nullptr;
-}
-
-TFReestr_Avto* TFReestr_Avto::OpenAsChild(session::TFDB& fdb, reports::TemplateStore& store, QMdiArea& area) {
-    auto* form = new TFReestr_Avto(fdb, store);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* child = area.addSubWindow(form);
-    child->setAttribute(Qt::WA_DeleteOnClose);
-    child->show();
-    return form;
 }
 
 void TFReestr_Avto::buildFilters(bool region27) {
@@ -157,13 +150,14 @@ void TFReestr_Avto::buildFilters(bool region27) {
 }
 
 void TFReestr_Avto::buildButtons() {
-    InsertButton = widgets::CommandButton(this, "InsertButton", QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
-    UpdateButton =
-        widgets::CommandButton(this, "UpdateButton", QStringLiteral("Изменить"), QStyle::SP_FileDialogDetailedView);
-    DeleteButton = widgets::CommandButton(this, "DeleteButton", QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    ExportButton = widgets::CommandButton(this, "ExportButton", QStringLiteral("Экспорт"), QStyle::SP_DialogSaveButton);
+    m_commands = new frame::CommandBar(this);
+    InsertButton = m_commands->add(frame::Command::Add);
+    UpdateButton = m_commands->add(frame::Command::Edit);
+    DeleteButton = m_commands->add(frame::Command::Delete);
+    ExportButton = m_commands->add(frame::Command::Export);
     // The grid export to a spreadsheet is not in the program yet; the button waits for it.
     ExportButton->setEnabled(false);
+    m_commands->addStretch();
     PrintButton = widgets::CommandButton(this, "PrintButton", QStringLiteral("Печать"), QStyle::SP_FileDialogContentsView);
 }
 
@@ -175,16 +169,12 @@ void TFReestr_Avto::buildLayout() {
     filters->addWidget(KontragentBox, 2);
     filters->addWidget(KestraLabel);
     filters->addWidget(chkKestra, 1);
-    auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {InsertButton, UpdateButton, DeleteButton, ExportButton})
-        toolbar->addWidget(b);
-    toolbar->addStretch(1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(PrintButton);
     bottom->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addLayout(toolbar);
+    layout->addWidget(m_commands);
     layout->addWidget(DBGridEh1, 1);
     layout->addLayout(bottom);
 }
@@ -328,8 +318,7 @@ void TFReestr_Avto::UpdateButtonClick() {
 
 void TFReestr_Avto::DeleteButtonClick() {
     if (!m_list->isActive() || m_list->isEmpty() || m_list->currentRow() < 0) return;
-    if (!widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Удалить запись ?"), QMessageBox::No,
-                           QMessageBox::Question, this))
+    if (!widgets::ConfirmDelete(this))
         return;
     try {
         m_list->deleteRecord();

@@ -3,14 +3,15 @@
 // counterparty and external list; vehicles are added, edited and deleted through the dialog
 // "Редактирование", and "Печать" prints the current vehicle's card with its QR code.
 
+#include "frame/WindowContext.h"
 #include "vehicles/VehicleRules.h"
 
 #include <QWidget>
 
 #include <memory>
 
+class QAbstractButton;
 class QLabel;
-class QMdiArea;
 class QPainter;
 class QPushButton;
 class QRect;
@@ -24,6 +25,10 @@ class TFDB;
 
 namespace vorlan::reports {
 class TemplateStore;
+}
+
+namespace vorlan::frame {
+class CommandBar;
 }
 
 namespace vorlan::widgets {
@@ -58,11 +63,9 @@ class TFReestr_Avto : public QWidget {
     Q_OBJECT
 
 public:
-    TFReestr_Avto(session::TFDB& fdb, reports::TemplateStore& store, QWidget* parent = nullptr);
+    // Prints with the context's templates, which must be loaded.
+    explicit TFReestr_Avto(const frame::WindowContext& context, QWidget* parent = nullptr);
     ~TFReestr_Avto() override;
-
-    // Opens the window as a child of the frame; it frees itself when closed.
-    static TFReestr_Avto* OpenAsChild(session::TFDB& fdb, reports::TemplateStore& store, QMdiArea& area);
 
     widgets::DataGrid* grid() const { return DBGridEh1; }
     db::DataSet& list() const { return *m_list; }
@@ -75,10 +78,10 @@ public:
     TCARRIERSSelectBox* KontragentBox = nullptr;
     QLabel* KestraLabel = nullptr;
     widgets::TCheckedComboBox* chkKestra = nullptr;
-    QPushButton* InsertButton = nullptr;
-    QPushButton* UpdateButton = nullptr;
-    QPushButton* DeleteButton = nullptr;
-    QPushButton* ExportButton = nullptr;
+    QAbstractButton* InsertButton = nullptr;
+    QAbstractButton* UpdateButton = nullptr;
+    QAbstractButton* DeleteButton = nullptr;
+    QAbstractButton* ExportButton = nullptr;
     QPushButton* PrintButton = nullptr;
 
     void InsertButtonClick();
@@ -101,6 +104,7 @@ private:
 
     session::TFDB& m_fdb;
     reports::TemplateStore& m_store;
+    frame::CommandBar* m_commands = nullptr;
     std::unique_ptr<FDBPoligonInterface> m_selection;
     std::unique_ptr<db::DataSet> m_list;
     widgets::DataGrid* DBGridEh1 = nullptr;

@@ -1,20 +1,12 @@
-#include "refdata/ui/PoligonInterface.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 
 #include "session/TFDB.h"
 #include "session/Caches.h"
 #include "refdata/ui/Choosers.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 namespace vorlan::refdata {
-
-IPoligonInterface* FindPoligonInterface() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return nullptr;
-    QObject* fdb = app->findChild<QObject*>(QStringLiteral("FDB"), Qt::FindDirectChildrenOnly);
-    return fdb ? qobject_cast<IPoligonInterface*>(fdb) : nullptr;
-}
 
 void FDBPoligonInterface::SelectPoligons(const TSelectPoligon& current, bool multi, TSelectPoligon& value) {
     refdata::SelectPoligons(m_fdb, current, multi, value, m_owner);

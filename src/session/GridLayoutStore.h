@@ -5,16 +5,14 @@
 #include <QByteArray>
 
 namespace vorlan::session {
-class TFDB;
-}
 
-namespace vorlan::frame {
+class TFDB;
 
 // Writes the layout of the current user under the number `id` (inserted or replaced). Database
 // errors are raised to the caller; otherwise true.
-bool SetColumnsToTemplate(session::TFDB& fdb, int id, const QByteArray& setting);
+bool SetColumnsToTemplate(TFDB& fdb, int id, const QByteArray& setting);
 
 // Reads the current user's layout number `id`; false (and `setting` untouched) when there is none.
-bool GetColumnsFromTemplate(session::TFDB& fdb, int id, QByteArray& setting);
+bool GetColumnsFromTemplate(TFDB& fdb, int id, QByteArray& setting);
 
-} // namespace vorlan::frame
+} // namespace vorlan::session

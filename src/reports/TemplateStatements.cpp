@@ -1,0 +1,54 @@
+#include "reports/TemplateStatements.h"
+
+namespace vorlan::reports {
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT R.ID,R.VERSIONS,R.KNAME,R.INFO,R.REPORT,R.BEGINFROM,R.ENDTO,R.CRC32,R.FILENAME, "
+    "R.EDITDATE,R.VERIFI_IDS,R.EXTPARAM,R.EXTPARAM_INFO,R.FILENAME as FILENAME_T FROM REPORT_TEMPLATE R  ");
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO REPORT_TEMPLATE (EXTPARAM,EXTPARAM_INFO,KNAME,BEGINFROM,ENDTO,VERIFI_IDS) VALUES "
+    "(:EXTPARAM,:EXTPARAM_INFO,:KNAME,:BEGINFROM,:ENDTO,:VERIFI_IDS) RETURNING ID");
+
+const QString kUpdate = QStringLiteral("Update REPORT_TEMPLATE set\n"
+                                       "EXTPARAM=:EXTPARAM,EXTPARAM_INFO=:EXTPARAM_INFO,\n"
+                                       "KNAME=:KNAME,INFO=:INFO,REPORT=:REPORT,BEGINFROM=:BEGINFROM,ENDTO=:"
+                                       "ENDTO,CRC32=:CRC32,FILENAME=:FILENAME,\n"
+                                       "VERSIONS=:VERSIONS,VERIFI_IDS=:VERIFI_IDS where id=:id");
+
+const QString kDelete = QStringLiteral("DELETE FROM REPORT_TEMPLATE where id=:id");
+
+} // namespace
+
+TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& date, const QString& search) {
+    TemplateListStatement s;
+    s.refresh = kSelect + QStringLiteral(" where R.ID=:ID");
+    s.select = kSelect + QStringLiteral("\nwhere (R.id>=0)");
+    if (date) {
+        s.select += QStringLiteral(
+            "\nand((:DT1 between R.BEGINFROM and R.ENDTO)or(R.BEGINFROM is null)or(R.ENDTO is null))");
+        s.params.append({QStringLiteral("DT1"), *date});
+    }
+    if (!search.isEmpty()) {
+        // Bound as text: a binary parameter finds no text beyond Latin letters in the binary column.
+        s.select +=
+            QStringLiteral("\nand(R.REPORT CONTAINING cast(:SEARCH as varchar(8191) character set UTF8))");
+        s.params.append({QStringLiteral("SEARCH"), search});
+    }
+    return s;
+}
+
+QString TemplateInsertSql() {
+    return kInsert;
+}
+
+QString TemplateUpdateSql() {
+    return kUpdate;
+}
+
+QString TemplateDeleteSql() {
+    return kDelete;
+}
+
+} // namespace vorlan::reports
