@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the layers of the source tree (docs/architecture.md).
+"""Checks the layers of the source tree against docs/architecture.md.
 
 Each folder under src/ is a unit with a rank; a unit includes only units of lower rank (and itself),
 and the units listed in ONLY include nothing beyond what they name. With a build folder, the CMake
@@ -93,6 +93,15 @@ def check_includes():
     return problems
 
 
+def check_document():
+    """docs/architecture.md lists the same units and targets in the same order."""
+    with open(os.path.join(ROOT, "docs", "architecture.md"), encoding="utf-8") as f:
+        rows = re.findall(r"^\| `([a-z/]+)` \| `([a-z_-]+)`", f.read(), re.M)
+    if rows != UNITS:
+        return ["docs/architecture.md: the unit tables differ from the layer table of this script"]
+    return []
+
+
 def check_targets(build):
     dot = os.path.join(build, "layers.dot")
     subprocess.run(["cmake", f"--graphviz={dot}", build], check=True, stdout=subprocess.DEVNULL)
@@ -135,7 +144,7 @@ def check_targets(build):
 
 
 def main():
-    problems = check_includes()
+    problems = check_includes() + check_document()
     if len(sys.argv) > 1:
         problems += check_targets(sys.argv[1])
     for p in problems:

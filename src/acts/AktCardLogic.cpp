@@ -43,6 +43,26 @@ talons::TKeyData KeyFromCard(const AktCardValues& card) {
     return key;
 }
 
+ActRecord ActRecordOfCard(const AktCardValues& card) {
+    ActRecord act;
+    act.FDATETIME = card.dt;
+    act.FIO = card.fio;
+    act.GOS_NOMER = card.gosNomer;
+    act.TARA = card.tara;
+    act.BRUTTO = card.brutto;
+    act.AKT_NUM = card.aktNum;
+    act.TALON = card.talon;
+    act.CARRIER = card.carrier;
+    act.POLIGON = card.poligon;
+    act.OPTIONS = EditedOptions(0, card.noPoligon, card.noCarrier);
+    act.INFO = card.info;
+    act.TARIF = card.tarif;
+    act.GARBAGE_SOURCE = card.garbageSource;
+    act.P_USERID = card.operatorId;
+    act.IS_SORT = card.sorting ? 1 : 0;
+    return act;
+}
+
 AktCardValues CardValuesOf(const ActRecord& act) {
     AktCardValues v;
     v.dt = act.FDATETIME;

@@ -45,6 +45,9 @@ talons::TKeyData KeyFromCard(const AktCardValues& card);
 // The flags an edited act stores: the act's own, the new-driver mark cleared, bits 4 and 8 as the card sets them.
 int EditedOptions(int actOptions, bool noPoligon, bool noCarrier);
 
+// The act the card's values describe (what the card does not show stays as a new act has it).
+ActRecord ActRecordOfCard(const AktCardValues& card);
+
 // The card's values for a stored act (the landfill, its operators and the region are selected by the
 // card's own boxes).
 AktCardValues CardValuesOf(const ActRecord& act);

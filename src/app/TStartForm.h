@@ -7,17 +7,6 @@
 class QAction;
 class QMdiArea;
 class QMenu;
-class QMdiSubWindow;
-
-namespace vorlan::session {
-class TFDB;
-}
-namespace vorlan::reports {
-class TemplateStore;
-}
-namespace vorlan::refdata {
-class IPoligonInterface;
-}
 
 namespace vorlan::app {
 

@@ -258,25 +258,12 @@ void TScanAktForm::printCard(TAkt_Form& card, int form) {
         m_report = std::make_unique<reports::Report>();
         reports::InstallReportServices(m_fdb, *m_report);
     }
-    const AktCardValues values = card.values();
-    TMeasure ms;
-    ms.DataKey = card.DataKey;
-    ms.AKT_NUM = values.aktNum;
-    ms.DT = values.dt;
-    ms.FIO = values.fio;
-    ms.GOS_NOMER = values.gosNomer;
-    ms.Brutto = values.brutto;
-    ms.TARA = values.tara;
-    ms.TALON = values.talon;
-    ms.POLIGON = values.poligon.value_or(0);
-    ms.KontragentID = values.carrier.value_or(0);
-    ms.Tarif = values.tarif;
-    ms.OperatorFIO = card.cb_Operator->currentText();
-    ms.AVG_VES = 0;
-    ms.VESY_ID = card.Vesy_ID;
-    ms.PoligonName = card.OldPoligonName.isEmpty() ? card.PoligonBox->text() : card.OldPoligonName;
-    ms.PrintForm = form;
-    PrintMeasureAkt(m_fdb, *m_context.templates, *m_report, ms, false, false, &card);
+    ActRecord act = ActRecordOfCard(card.values());
+    act.DATAKEY = card.DataKey;
+    act.VESY_ID = card.Vesy_ID;
+    act.USERNAME = card.cb_Operator->currentText();
+    act.POLIGONName = card.OldPoligonName.isEmpty() ? card.PoligonBox->text() : card.OldPoligonName;
+    PrintMeasureAkt(m_fdb, *m_context.templates, *m_report, MeasureOf(act, form), false, false, &card);
 }
 
 void TScanAktForm::AlignColumn(int column) {
