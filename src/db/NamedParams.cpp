@@ -1,4 +1,5 @@
 #include "db/NamedParams.h"
+#include "db/ValueTypes.h"
 
 #include "db/Numeric.h"
 
@@ -135,16 +136,9 @@ QString blockInputType(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return QStringLiteral("VARCHAR(1) CHARACTER SET UTF8");
     if (v.metaType() == QMetaType::fromType<Numeric>())
         return QStringLiteral("NUMERIC(18,%1)").arg(-v.value<Numeric>().scale);
+    if (IsIntegerType(v.metaType().id())) return QStringLiteral("BIGINT");
     switch (v.metaType().id()) {
     case QMetaType::Bool: return QStringLiteral("BOOLEAN");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong: return QStringLiteral("BIGINT");
     case QMetaType::Double:
     case QMetaType::Float: return QStringLiteral("DOUBLE PRECISION");
     case QMetaType::QDate: return QStringLiteral("DATE");

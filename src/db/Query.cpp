@@ -3,8 +3,9 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/FbClient.h"
-#include "db/Transaction.h"
 #include "db/RowCodec.h"
+#include "db/Transaction.h"
+#include "db/ValueTypes.h"
 
 #include <cstring>
 #include <ibase.h>
@@ -24,21 +25,119 @@ constexpr qint64 kJulianOfIscDayZero = 2400001; // ISC dates count days from 17.
 ISC_DATE dateToIsc(const QDate& d) { return ISC_DATE(d.toJulianDay() - kJulianOfIscDayZero); }
 ISC_TIME timeToIsc(const QTime& t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
 
-bool isIntegerType(int id) {
-    switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::SChar: return true;
-    default: return false;
+// Describes each input by the bound value's own type (the server converts it to the column's type)
+// and returns the texts and bytes of the inputs, encoded.
+std::vector<QByteArray> describeInputs(FbStatus& st, IMessageMetadata* inMeta, IMetadataBuilder* builder,
+                                       const QList<QVariant>& values, const QStringList& names) {
+    const unsigned count = unsigned(values.size());
+    std::vector<QByteArray> texts(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant& v = values[int(i)];
+        const unsigned serverType = inMeta->getType(&st, i) & ~1u;
+        if (v.isNull() || !v.isValid()) continue;
+        const int id = v.metaType().id();
+        auto setType = [&](unsigned type, unsigned length, int scale = 0) {
+            builder->setType(&st, i, type);
+            builder->setLength(&st, i, length);
+            builder->setScale(&st, i, scale);
+        };
+        if (v.metaType() == QMetaType::fromType<Numeric>()) {
+            setType(SQL_INT64, 8, v.value<Numeric>().scale);
+        } else if (id == QMetaType::Bool) {
+            setType(SQL_BOOLEAN, 1);
+        } else if (IsIntegerType(id)) {
+            setType(SQL_INT64, 8);
+        } else if (id == QMetaType::Double || id == QMetaType::Float) {
+            setType(SQL_DOUBLE, 8);
+        } else if (id == QMetaType::QDate) {
+            setType(SQL_TYPE_DATE, 4);
+        } else if (id == QMetaType::QTime) {
+            setType(SQL_TYPE_TIME, 4);
+        } else if (id == QMetaType::QDateTime) {
+            setType(SQL_TIMESTAMP, 8);
+        } else {
+            const bool bytes = id == QMetaType::QByteArray;
+            texts[i] = bytes ? v.toByteArray() : v.toString().toUtf8();
+            if (serverType == SQL_BLOB) {
+                setType(SQL_BLOB, 8);
+                builder->setSubType(&st, i, inMeta->getSubType(&st, i));
+            } else {
+                if (texts[i].size() > kMaxVarying)
+                    throw DbError(QStringLiteral("Значение параметра :%1 слишком длинное").arg(names[int(i)]));
+                setType(SQL_VARYING, unsigned(std::max<qsizetype>(texts[i].size(), 1)));
+                builder->setCharSet(&st, i, bytes ? kCharsetOctets : kCharsetUtf8);
+            }
+        }
     }
+    return texts;
+}
+
+// The input message: each value at its offset with its null flag; blobs are created in the transaction.
+std::vector<unsigned char> encodeInputs(FbStatus& st, IMessageMetadata* msg, const QList<QVariant>& values,
+                                        const std::vector<QByteArray>& texts, IAttachment* att, ITransaction* tra) {
+    const unsigned count = unsigned(values.size());
+    std::vector<unsigned char> inBuf(msg->getMessageLength(&st), 0);
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant& v = values[int(i)];
+        unsigned char* p = inBuf.data() + msg->getOffset(&st, i);
+        auto* nullFlag = reinterpret_cast<short*>(inBuf.data() + msg->getNullOffset(&st, i));
+        if (v.isNull() || !v.isValid()) {
+            *nullFlag = -1;
+            continue;
+        }
+        *nullFlag = 0;
+        const unsigned type = msg->getType(&st, i) & ~1u;
+        switch (type) {
+        case SQL_INT64: {
+            const qint64 x = v.metaType() == QMetaType::fromType<Numeric>() ? v.value<Numeric>().value : v.toLongLong();
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case SQL_BOOLEAN: *p = v.toBool() ? 1 : 0; break;
+        case SQL_DOUBLE: {
+            const double x = v.toDouble();
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const ISC_DATE x = dateToIsc(v.toDate());
+            std::memcpy(p, &x, 4);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const ISC_TIME x = timeToIsc(v.toTime());
+            std::memcpy(p, &x, 4);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = v.toDateTime();
+            const ISC_TIMESTAMP x{dateToIsc(dt.date()), timeToIsc(dt.time())};
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id{};
+            IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
+            const QByteArray& data = texts[i];
+            for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
+                const unsigned len = unsigned(std::min<qsizetype>(32768, data.size() - pos));
+                blob->putSegment(&st, len, data.constData() + pos);
+            }
+            blob->close(&st);
+            std::memcpy(p, &id, sizeof id);
+            break;
+        }
+        case SQL_VARYING: {
+            const QByteArray& data = texts[i];
+            const unsigned short len = static_cast<unsigned short>(data.size());
+            std::memcpy(p, &len, 2);
+            std::memcpy(p + 2, data.constData(), len);
+            break;
+        }
+        default: break;
+        }
+    }
+    return inBuf;
 }
 
 } // namespace
@@ -202,108 +301,12 @@ void Query::execute() {
             IMetadataBuilder* b;
             ~ReleaseBuilder() { b->release(); }
         } builderGuard{builder};
-        std::vector<QByteArray> texts(count);
-        for (unsigned i = 0; i < count; ++i) {
-            const QVariant& v = m_values[m_parsed.order[int(i)]];
-            const unsigned serverType = inMeta->getType(&st, i) & ~1u;
-            if (v.isNull() || !v.isValid()) continue;
-            const int id = v.metaType().id();
-            auto setType = [&](unsigned type, unsigned length, int scale = 0) {
-                builder->setType(&st, i, type);
-                builder->setLength(&st, i, length);
-                builder->setScale(&st, i, scale);
-            };
-            if (v.metaType() == QMetaType::fromType<Numeric>()) {
-                setType(SQL_INT64, 8, v.value<Numeric>().scale);
-            } else if (id == QMetaType::Bool) {
-                setType(SQL_BOOLEAN, 1);
-            } else if (isIntegerType(id)) {
-                setType(SQL_INT64, 8);
-            } else if (id == QMetaType::Double || id == QMetaType::Float) {
-                setType(SQL_DOUBLE, 8);
-            } else if (id == QMetaType::QDate) {
-                setType(SQL_TYPE_DATE, 4);
-            } else if (id == QMetaType::QTime) {
-                setType(SQL_TYPE_TIME, 4);
-            } else if (id == QMetaType::QDateTime) {
-                setType(SQL_TIMESTAMP, 8);
-            } else {
-                const bool bytes = id == QMetaType::QByteArray;
-                texts[i] = bytes ? v.toByteArray() : v.toString().toUtf8();
-                if (serverType == SQL_BLOB) {
-                    setType(SQL_BLOB, 8);
-                    builder->setSubType(&st, i, inMeta->getSubType(&st, i));
-                } else {
-                    if (texts[i].size() > kMaxVarying)
-                        throw DbError(QStringLiteral("Значение параметра :%1 слишком длинное").arg(m_parsed.order[int(i)]));
-                    setType(SQL_VARYING, unsigned(std::max<qsizetype>(texts[i].size(), 1)));
-                    builder->setCharSet(&st, i, bytes ? kCharsetOctets : kCharsetUtf8);
-                }
-            }
-        }
+        QList<QVariant> values;
+        for (unsigned i = 0; i < count; ++i) values.append(m_values[m_parsed.order[int(i)]]);
+        const std::vector<QByteArray> texts = describeInputs(st, inMeta, builder, values, m_parsed.order);
         IMessageMetadata* msg = builder->getMetadata(&st);
         msgGuard.m = msg;
-        std::vector<unsigned char> inBuf(msg->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < count; ++i) {
-            const QVariant& v = m_values[m_parsed.order[int(i)]];
-            unsigned char* p = inBuf.data() + msg->getOffset(&st, i);
-            auto* nullFlag = reinterpret_cast<short*>(inBuf.data() + msg->getNullOffset(&st, i));
-            if (v.isNull() || !v.isValid()) {
-                *nullFlag = -1;
-                continue;
-            }
-            *nullFlag = 0;
-            const unsigned type = msg->getType(&st, i) & ~1u;
-            switch (type) {
-            case SQL_INT64: {
-                const qint64 x = v.metaType() == QMetaType::fromType<Numeric>() ? v.value<Numeric>().value : v.toLongLong();
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case SQL_BOOLEAN: *p = v.toBool() ? 1 : 0; break;
-            case SQL_DOUBLE: {
-                const double x = v.toDouble();
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case SQL_TYPE_DATE: {
-                const ISC_DATE x = dateToIsc(v.toDate());
-                std::memcpy(p, &x, 4);
-                break;
-            }
-            case SQL_TYPE_TIME: {
-                const ISC_TIME x = timeToIsc(v.toTime());
-                std::memcpy(p, &x, 4);
-                break;
-            }
-            case SQL_TIMESTAMP: {
-                const QDateTime dt = v.toDateTime();
-                const ISC_TIMESTAMP x{dateToIsc(dt.date()), timeToIsc(dt.time())};
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case SQL_BLOB: {
-                ISC_QUAD id{};
-                IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
-                const QByteArray& data = texts[i];
-                for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
-                    const unsigned len = unsigned(std::min<qsizetype>(32768, data.size() - pos));
-                    blob->putSegment(&st, len, data.constData() + pos);
-                }
-                blob->close(&st);
-                std::memcpy(p, &id, sizeof id);
-                break;
-            }
-            case SQL_VARYING: {
-                const QByteArray& data = texts[i];
-                const unsigned short len = static_cast<unsigned short>(data.size());
-                std::memcpy(p, &len, 2);
-                std::memcpy(p + 2, data.constData(), len);
-                break;
-            }
-            default: break;
-            }
-        }
+        std::vector<unsigned char> inBuf = encodeInputs(st, msg, values, texts, att, tra);
 
         if (isSelect()) {
             d->cursor = d->stmt->openCursor(&st, tra, msg, inBuf.data(), d->outMeta, 0);
@@ -444,7 +447,7 @@ std::optional<double> toDouble(const QVariant& v) {
 std::optional<Numeric> toNumeric(const QVariant& v, int scale) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
     if (v.metaType() == QMetaType::fromType<Numeric>()) return v.value<Numeric>().rescaled(scale);
-    if (isIntegerType(v.metaType().id())) return Numeric{v.toLongLong(), 0}.rescaled(scale);
+    if (IsIntegerType(v.metaType().id())) return Numeric{v.toLongLong(), 0}.rescaled(scale);
     return Numeric::fromString(v.toString(), scale);
 }
 std::optional<QString> toText(const QVariant& v) {

@@ -12,8 +12,7 @@
 
 namespace vorlan::talons {
 
-// The original names are _NONE, _IN and _OUT; a leading underscore followed by a capital is
-// reserved in C++, so the enumerators drop it.
+// The direction of a weighing read from a code: none given, in or out.
 enum class TDirection { None, In, Out };
 
 // What the reading takes from the workstation, passed in so tests can fix it.

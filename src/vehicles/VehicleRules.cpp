@@ -108,7 +108,7 @@ std::optional<QString> RfidFromScan(const QString& captured) {
     return number ? QString::number(*number) : QStringLiteral("0");
 }
 
-ScannerCapture::Step ScannerCapture::key(const QString& text, bool enter) {
+CardScanCapture::Step CardScanCapture::key(const QString& text, bool enter) {
     const bool mark = text == QLatin1String("/") || text == QLatin1String("|");
     if (!m_capturing) {
         if (!mark) return {};

@@ -50,7 +50,7 @@ std::optional<QString> RfidFromScan(const QString& captured);
 
 // The keyboard watch of the edit dialog: "/" or "|" starts a capture, and Enter, "/" or "|" ends it
 // once something was captured. While capturing every key is swallowed.
-class ScannerCapture {
+class CardScanCapture {
 public:
     struct Step {
         bool swallow = false;

@@ -1,5 +1,7 @@
 #include "widgets/DataGridModel.h"
 
+#include "db/ValueTypes.h"
+
 #include "db/Numeric.h"
 #include "widgets/GridFormat.h"
 #include "widgets/GridSource.h"
@@ -25,11 +27,6 @@ constexpr double kNullKey = -std::numeric_limits<double>::infinity();
 
 QString ErrorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
-}
-
-bool IsIntegerType(int id) {
-    return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
-           id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort;
 }
 
 // Ranks of texts in Russian alphabetical order, any case; equal texts share a rank.
@@ -59,7 +56,7 @@ std::vector<double> TextRanks(const std::vector<QString>& texts) {
 class TextIds {
 public:
     int idOf(const QVariant& value) {
-        if (IsIntegerType(value.metaType().id())) return idOfNumber(value.toLongLong());
+        if (db::IsIntegerType(value.metaType().id())) return idOfNumber(value.toLongLong());
         return idOf(value.toString());
     }
     int idOf(const QString& text) {
@@ -792,7 +789,7 @@ bool DataGridModel::mayShow(int column, const QString& foldedNeedle) const {
     const int type = valueType(column);
     if (c.displayFormat.contains(QLatin1String("mmm"), Qt::CaseInsensitive)) return true;
     QString allowed;
-    if (IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
+    if (db::IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
         type == qMetaTypeId<db::Numeric>())
         allowed = QStringLiteral("0123456789,- ");
     else if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime)
@@ -1008,12 +1005,12 @@ QVariant DataGridModel::toFieldValue(const QVariant& input, const QVariant& old,
     const QString trimmed = text.trimmed();
     if (old.isNull() || !old.isValid()) return text.isEmpty() ? QVariant() : QVariant(text);
     const int type = old.metaType().id();
-    const bool numeric = IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
+    const bool numeric = db::IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
                          old.metaType() == QMetaType::fromType<db::Numeric>();
     if (numeric && trimmed.isEmpty()) return QVariant();
     QString number = trimmed;
     number.remove(u' ').replace(u',', u'.');
-    if (IsIntegerType(type)) {
+    if (db::IsIntegerType(type)) {
         const qlonglong v = number.toLongLong(ok);
         return *ok ? QVariant(v) : QVariant();
     }

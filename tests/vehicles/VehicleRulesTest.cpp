@@ -181,18 +181,18 @@ struct Fed {
     QString swallowed;
     QStringList captured;
 };
-Fed Feed(ScannerCapture& scanner, const QString& keys) {
+Fed Feed(CardScanCapture& scanner, const QString& keys) {
     Fed fed;
     for (const QChar ch : keys) {
         const bool enter = ch == QLatin1Char('\r');
-        const ScannerCapture::Step step = scanner.key(enter ? QString() : QString(ch), enter);
+        const CardScanCapture::Step step = scanner.key(enter ? QString() : QString(ch), enter);
         if (step.swallow) fed.swallowed += ch;
         if (step.captured) fed.captured << *step.captured;
     }
     return fed;
 }
 
-TEST(ScannerCapture, StartsAndEndsOnMarks) {
+TEST(CardScanCapture, StartsAndEndsOnMarks) {
     struct Case {
         const char* keys;
         const char* swallowed;
@@ -211,7 +211,7 @@ TEST(ScannerCapture, StartsAndEndsOnMarks) {
         {"/A\rxy", "/A\r", {"A"}, false},
     };
     for (const Case& c : cases) {
-        ScannerCapture scanner;
+        CardScanCapture scanner;
         const Fed fed = Feed(scanner, QString::fromUtf8(c.keys));
         EXPECT_EQ(S(fed.swallowed), c.swallowed) << c.keys;
         EXPECT_EQ(fed.captured, c.captured) << c.keys;

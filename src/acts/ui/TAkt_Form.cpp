@@ -87,6 +87,12 @@ QLabel* TAkt_Form::caption(const QString& text, bool tagged) {
 }
 
 void TAkt_Form::build() {
+    buildControls();
+    buildLayout();
+    connectControls();
+}
+
+void TAkt_Form::buildControls() {
     Label6 = named(new QLabel(QStringLiteral("Внимание \r\nво время сканирования произошли ошибки \r\nбудьте внимательны"), this),
                    "Label6");
     Label6->setAlignment(Qt::AlignCenter);
@@ -151,7 +157,9 @@ void TAkt_Form::build() {
     Button1 = named(new QPushButton(QStringLiteral("Закрыть"), this), "Button1");
     Button1->setDefault(true);
     markTagged(Button1);
+}
 
+void TAkt_Form::buildLayout() {
     auto* grid = new QGridLayout;
     int row = 0;
     const auto add = [&](QLabel* label, QWidget* field, QWidget* extra = nullptr) {
@@ -203,7 +211,9 @@ void TAkt_Form::build() {
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+void TAkt_Form::connectControls() {
     connect(FIO, &QLineEdit::editingFinished, this, [this] { FIO->setText(talons::NormalizeDriverName(FIO->text())); });
     connect(TalonEdit, &QLineEdit::editingFinished, this,
             [this] { TalonEdit->setText(talons::PadZeroLeft(TalonEdit->text(), 6)); });

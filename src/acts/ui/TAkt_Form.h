@@ -96,6 +96,9 @@ protected:
 
 private:
     void build();
+    void buildControls();
+    void buildLayout();
+    void connectControls();
     void FormShow(); // the rights applied: only tagged controls stay enabled without super_edit
     QLabel* caption(const QString& text, bool tagged = false);
     void CopyButtonClick();

@@ -38,7 +38,7 @@ TProprietorForm::TProprietorForm(session::TFDB& fdb, QWidget* parent) : QDialog(
     closing->addStretch();
     SelectButton = closing->addButton("SelectButton", QStringLiteral("Выбрать"), QStyle::SP_DialogApplyButton);
     CloseButton = closing->add(frame::Command::Close);
-    // As designed: deleting is off until a rights entry turns it on; the export button is unused.
+    // Deleting stays off until a rights entry turns it on; the export button is not used here.
     DeleteButton->hide();
     DeleteButton->setEnabled(false);
     ExportButton->hide();

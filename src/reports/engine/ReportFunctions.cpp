@@ -91,7 +91,7 @@ bool allDigits(const QString& text) {
     return true;
 }
 
-// Delphi-style Insert: a position past the end appends.
+// Inserts a blank before the 1-based position; a position past the end appends it.
 void insertBlank(QString& text, int position1Based) {
     const int index = std::clamp(position1Based - 1, 0, int(text.size()));
     text.insert(index, QLatin1Char(' '));

@@ -152,7 +152,7 @@ bool TFReestrEdit::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const bool wasCapturing = m_scanner.capturing();
-    const ScannerCapture::Step step = m_scanner.key(key->text(), enter);
+    const CardScanCapture::Step step = m_scanner.key(key->text(), enter);
     if (!wasCapturing && m_scanner.capturing()) setFocus(); // the scan must not land in a field
     if (step.captured) ScannedText(*step.captured);
     return step.swallow;

@@ -91,7 +91,7 @@ private:
     void watchKeyboard();
     void showPlateValid(bool valid);
 
-    ScannerCapture m_scanner;
+    CardScanCapture m_scanner;
 };
 
 } // namespace vorlan::vehicles
