@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     session::LoadLookupCaches(fdb);
 
     acts::TScanAktForm form(frame::WindowContext{fdb});
-    form.TARIF->SetChecked(0, false); // every tariff: the whole month
+    form.findChild<widgets::TCheckedComboBox*>(QStringLiteral("TARIF"))->SetChecked(0, false); // every tariff: the whole month
     form.resize(1400, 800);
     form.show(); // the first refresh
     QCoreApplication::processEvents();
@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
     }
     const int listRows = form.grid()->rowCount();
     {
-        const QSignalBlocker quiet(form.chk_Dublicate);
-        form.chk_Dublicate->setChecked(true);
+        auto* matching = form.findChild<QCheckBox*>(QStringLiteral("chk_Dublicate"));
+        const QSignalBlocker quiet(matching);
+        matching->setChecked(true);
     }
     for (int r = 0; r < rounds; ++r) matching.push_back(timed([&] { form.RefreshAktList(); }));
     matchingRows = form.grid()->rowCount();

@@ -58,6 +58,11 @@ ReestrRow ReestrRowOf(const db::DataSet& list) {
     row.CARRIER_NAME = field("CARRIER_NAME").toString();
     row.REGION = field("REGION").toInt();
     row.TARIF = field("TARIF").toInt();
+    row.SUBCARRIERNAME = field("SUBCARRIERNAME").toString();
+    row.BEGINFROM = field("BEGINFROM");
+    row.ENDTO = field("ENDTO");
+    row.RFID_ID = field("RFID_ID");
+    row.SEND_TO_KESTRA = field("SEND_TO_KESTRA").toInt();
     return row;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -26,6 +27,9 @@ struct ReestrRow {
     QString CARRIER_NAME;
     int REGION = 0;
     int TARIF = 0;
+    QString SUBCARRIERNAME; // the counterparty as the list shows it
+    QVariant BEGINFROM, ENDTO, RFID_ID;
+    int SEND_TO_KESTRA = 0;
 };
 // The current row of the registry list.
 ReestrRow ReestrRowOf(const db::DataSet& list);

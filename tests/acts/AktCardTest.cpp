@@ -1,5 +1,6 @@
 // The act card and the register's act commands: the card's checks and tagged controls, entry, editing,
 // insertion from a key with its duplicate rules, copying and the alignment of a column.
+#include "support/Controls.h"
 #include "RegisterFixture.h"
 
 #include "acts/AktCardLogic.h"
@@ -23,6 +24,7 @@
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
+#include <QMenu>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +39,7 @@
 #include <QToolButton>
 
 using namespace vorlan;
+using vorlan::testing::Control;
 using acts::AktCardValues;
 using acts::TAkt_Form;
 using acts::TScanAktForm;
@@ -151,7 +154,7 @@ protected:
     // A register listing every tariff.
     std::unique_ptr<TScanAktForm> openAll() {
         auto form = open();
-        form->TARIF->SetChecked(0, false);
+        Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
         return form;
     }
     static void selectRow(TScanAktForm& form, const QString& gos) {
@@ -166,14 +169,14 @@ TEST_F(AktCardTest, OnlyTaggedControlsStayEnabledWithoutSuperEdit) {
         fdb->CurrentUser.RIGHTS = QString::fromLatin1(rights);
         TAkt_Form card(context());
         card.setWeighingEditable(true);
-        card.CopyButton->setEnabled(true);
+        Control<QPushButton>(card, "CopyButton")->setEnabled(true);
         card.show();
         const bool super = *rights != 0;
-        EXPECT_TRUE(card.Txt_Info->isEnabled()) << rights;
-        EXPECT_TRUE(card.GARBAGE_SOURCE->isEnabled()) << rights;
-        EXPECT_TRUE(card.Button1->isEnabled()) << rights;
-        for (QWidget* w : QList<QWidget*>{card.TalonEdit, card.FIO, card.GOS_NOMER, card.DT, card.PoligonBox,
-                                          card.KontragentBox, card.Brutto, card.TARIF, card.CopyButton})
+        EXPECT_TRUE(Control<QPlainTextEdit>(card, "Txt_Info")->isEnabled()) << rights;
+        EXPECT_TRUE(Control<vorlan::refdata::TGarbageSourceSelectBox>(card, "GARBAGE_SOURCE")->isEnabled()) << rights;
+        EXPECT_TRUE(Control<QPushButton>(card, "Button1")->isEnabled()) << rights;
+        for (QWidget* w : QList<QWidget*>{Control<QLineEdit>(card, "TalonEdit"), Control<QLineEdit>(card, "FIO"), Control<QLineEdit>(card, "GOS_NOMER"), Control<QDateTimeEdit>(card, "DT"), Control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox"),
+                                          Control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox"), Control<QSpinBox>(card, "Brutto"), Control<QComboBox>(card, "TARIF"), Control<QPushButton>(card, "CopyButton")})
             EXPECT_EQ(w->isEnabled(), super) << rights << " " << w->objectName().toStdString();
     }
 }
@@ -183,23 +186,23 @@ TEST_F(AktCardTest, FieldsNormaliseAsTheOperatorLeavesThem) {
     TAkt_Form card(context());
     card.setWeighingEditable(true);
     card.show();
-    card.TalonEdit->setText("12");
-    emit card.TalonEdit->editingFinished();
-    EXPECT_EQ(card.TalonEdit->text(), QStringLiteral("000012"));
-    card.FIO->setText("иванов  ии");
-    emit card.FIO->editingFinished();
-    EXPECT_EQ(card.FIO->text(), QStringLiteral("Иванов И.И."));
-    card.Brutto->setValue(0);
+    Control<QLineEdit>(card, "TalonEdit")->setText("12");
+    emit Control<QLineEdit>(card, "TalonEdit")->editingFinished();
+    EXPECT_EQ(Control<QLineEdit>(card, "TalonEdit")->text(), QStringLiteral("000012"));
+    Control<QLineEdit>(card, "FIO")->setText("иванов  ии");
+    emit Control<QLineEdit>(card, "FIO")->editingFinished();
+    EXPECT_EQ(Control<QLineEdit>(card, "FIO")->text(), QStringLiteral("Иванов И.И."));
+    Control<QSpinBox>(card, "Brutto")->setValue(0);
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(card.Brutto, &in);
-    EXPECT_EQ(card.Brutto->text(), QString());
-    card.GOS_NOMER->setText(" А12ВС63 ");
+    QApplication::sendEvent(Control<QSpinBox>(card, "Brutto"), &in);
+    EXPECT_EQ(Control<QSpinBox>(card, "Brutto")->text(), QString());
+    Control<QLineEdit>(card, "GOS_NOMER")->setText(" А12ВС63 ");
     EXPECT_FALSE(card.CheckGosNomer());
-    EXPECT_EQ(card.GOS_NOMER->text(), QStringLiteral("А12ВС63"));
-    EXPECT_EQ(card.GOS_NOMER->palette().color(QPalette::Text), QColor(Qt::red));
-    card.GOS_NOMER->setText("А123ВС63");
+    EXPECT_EQ(Control<QLineEdit>(card, "GOS_NOMER")->text(), QStringLiteral("А12ВС63"));
+    EXPECT_EQ(Control<QLineEdit>(card, "GOS_NOMER")->palette().color(QPalette::Text), QColor(Qt::red));
+    Control<QLineEdit>(card, "GOS_NOMER")->setText("А123ВС63");
     EXPECT_TRUE(card.CheckGosNomer());
-    EXPECT_EQ(card.GOS_NOMER->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(Control<QLineEdit>(card, "GOS_NOMER")->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
 // Leaving the plate field with a wrong plate shows the balloon over the field, even though the check
@@ -212,21 +215,21 @@ TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     card.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
-    card.GOS_NOMER->setFocus();
+    Control<QLineEdit>(card, "GOS_NOMER")->setFocus();
     for (const QChar c : QStringLiteral("А12ВС63"))
-        QTest::sendKeyEvent(QTest::Click, card.GOS_NOMER, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QTest::keyClick(card.GOS_NOMER, Qt::Key_Tab);
+        QTest::sendKeyEvent(QTest::Click, Control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(Control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_Tab);
     QApplication::processEvents();
-    QWidget* balloon = widgets::BalloonHintOf(card.GOS_NOMER);
+    QWidget* balloon = widgets::BalloonHintOf(Control<QLineEdit>(card, "GOS_NOMER"));
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->findChild<QLabel*>("BalloonTitle")->text(), QStringLiteral("Внимание !"));
     EXPECT_EQ(balloon->findChild<QLabel*>("BalloonText")->text(), QStringLiteral("Гос номер машины указан не верно"));
-    EXPECT_TRUE(card.GOS_NOMER->hasFocus());
-    EXPECT_LE(balloon->geometry().bottom(), card.GOS_NOMER->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_TRUE(Control<QLineEdit>(card, "GOS_NOMER")->hasFocus());
+    EXPECT_LE(balloon->geometry().bottom(), Control<QLineEdit>(card, "GOS_NOMER")->mapToGlobal(QPoint(0, 0)).y());
 
-    card.DT->setFocus();
-    QTest::keyClick(card.DT, Qt::Key_Tab);
-    EXPECT_FALSE(card.DT->hasFocus());
+    Control<QDateTimeEdit>(card, "DT")->setFocus();
+    QTest::keyClick(Control<QDateTimeEdit>(card, "DT"), Qt::Key_Tab);
+    EXPECT_FALSE(Control<QDateTimeEdit>(card, "DT")->hasFocus());
 }
 
 TEST_F(AktCardTest, ManualEntryStoresTheCardAsANewAct) {
@@ -238,20 +241,20 @@ TEST_F(AktCardTest, ManualEntryStoresTheCardAsANewAct) {
     DialogInterceptor answer([](QDialog& d) {
         auto& card = static_cast<TAkt_Form&>(d);
         EXPECT_EQ(card.windowTitle(), QStringLiteral("Ввод талона вручную"));
-        EXPECT_EQ(card.Button1->text(), QStringLiteral("Добавить"));
-        EXPECT_FALSE(card.Label19->isVisibleTo(&card));
-        card.Button1->click(); // empty card: the first check refuses it and the card stays open
-        card.TalonEdit->setText("000321");
-        card.AKT_NUM->setText("321");
-        card.GOS_NOMER->setText("М321ММ63");
-        card.FIO->setText("Сидоров С.С.");
-        card.PoligonBox->Select(1, QString());
-        card.KontragentBox->Select(1, QString());
-        card.Brutto->setValue(15000);
-        card.Tara->setValue(9000);
-        card.Txt_Info->setPlainText("  ручной ввод ");
-        card.chk_NoCarrier->setChecked(true);
-        card.Button1->click();
+        EXPECT_EQ(Control<QPushButton>(card, "Button1")->text(), QStringLiteral("Добавить"));
+        EXPECT_FALSE(Control<QLabel>(card, "Label19")->isVisibleTo(&card));
+        Control<QPushButton>(card, "Button1")->click(); // empty card: the first check refuses it and the card stays open
+        Control<QLineEdit>(card, "TalonEdit")->setText("000321");
+        Control<QLineEdit>(card, "AKT_NUM")->setText("321");
+        Control<QLineEdit>(card, "GOS_NOMER")->setText("М321ММ63");
+        Control<QLineEdit>(card, "FIO")->setText("Сидоров С.С.");
+        Control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox")->Select(1, QString());
+        Control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox")->Select(1, QString());
+        Control<QSpinBox>(card, "Brutto")->setValue(15000);
+        Control<QSpinBox>(card, "Tara")->setValue(9000);
+        Control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("  ручной ввод ");
+        Control<QCheckBox>(card, "chk_NoCarrier")->setChecked(true);
+        Control<QPushButton>(card, "Button1")->click();
     });
     form->ManualEntry();
     ASSERT_EQ(messages.requests().size(), 1);
@@ -320,12 +323,12 @@ TEST_F(AktCardTest, EditingProtectsScannedActsAndClearsTheNewDriverMark) {
     DialogInterceptor answer([](QDialog& d) {
         auto& card = static_cast<TAkt_Form&>(d);
         EXPECT_EQ(card.windowTitle(), QStringLiteral("Редактирование талона вручную"));
-        EXPECT_EQ(card.FIO->palette().color(QPalette::Text), QColor(Qt::red));
-        EXPECT_EQ(card.TalonEdit->text(), QStringLiteral("000001"));
-        EXPECT_FALSE(card.FIO->isReadOnly());
-        card.Txt_Info->setPlainText("исправлено");
-        card.SortBox1->setChecked(true);
-        card.Button1->click();
+        EXPECT_EQ(Control<QLineEdit>(card, "FIO")->palette().color(QPalette::Text), QColor(Qt::red));
+        EXPECT_EQ(Control<QLineEdit>(card, "TalonEdit")->text(), QStringLiteral("000001"));
+        EXPECT_FALSE(Control<QLineEdit>(card, "FIO")->isReadOnly());
+        Control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("исправлено");
+        Control<QCheckBox>(card, "SortBox1")->setChecked(true);
+        Control<QPushButton>(card, "Button1")->click();
     });
     MessageInterceptor messages; // the plate check of ТЕСТ3 fails: its card stays open
     form->EditCurrentAkt();
@@ -376,11 +379,11 @@ TEST_F(AktCardTest, AlignColumnPostsOnlyTheRowsThatDiffer) {
     fdb->CurrentUser.RIGHTS = QStringLiteral("all(massive_record_upate.6)");
     auto form = openAll();
     // Narrow the list to the three known acts (they share talon, carrier and landfill).
-    form->chk_Dublicate->setChecked(true);
+    Control<QCheckBox>(*form, "chk_Dublicate")->setChecked(true);
     fdb->execEdit("update SCAN_DATA set INFO='A' where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
     fdb->execEdit("update SCAN_DATA set INFO='B' where GOS_NOMER='ТЕСТ3'");
     form->RefreshAktList();
-    ASSERT_NE(form->TitleMenu, nullptr);
+    ASSERT_NE(Control<QMenu>(*form, "TitleMenu"), nullptr);
     selectRow(*form, "ТЕСТ1");
     const QVariant editedBefore = value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
     {
@@ -409,10 +412,10 @@ TEST_F(AktCardTest, ScannedCodesOpenTheirCards) {
     talon.Talon.TalonDT = talons::DateToDayCount(QDate(2024, 3, 1));
     auto* talonCard = form->ShowTalonCard(talon);
     EXPECT_EQ(talonCard->windowTitle(), QStringLiteral("Талон"));
-    EXPECT_EQ(talonCard->TalonEdit->text(), QStringLiteral("000123"));
-    EXPECT_EQ(talonCard->MonthLabel->text(), QStringLiteral("Март 2024"));
-    EXPECT_FALSE(talonCard->KontragentEdit->text().isEmpty());
-    EXPECT_FALSE(talonCard->PoligonEdit->text().isEmpty());
+    EXPECT_EQ(Control<QLineEdit>(*talonCard, "TalonEdit")->text(), QStringLiteral("000123"));
+    EXPECT_EQ(Control<QLabel>(*talonCard, "MonthLabel")->text(), QStringLiteral("Март 2024"));
+    EXPECT_FALSE(Control<QLineEdit>(*talonCard, "KontragentEdit")->text().isEmpty());
+    EXPECT_FALSE(Control<QLineEdit>(*talonCard, "PoligonEdit")->text().isEmpty());
     talonCard->close();
     talons::TKeyData act;
     act.Talon.Talon = "000045";
@@ -422,8 +425,8 @@ TEST_F(AktCardTest, ScannedCodesOpenTheirCards) {
     auto* actCard = form->ShowAktCard(act);
     EXPECT_EQ(actCard->windowTitle(), QStringLiteral("Акты"));
     EXPECT_FALSE(actCard->isModal());
-    EXPECT_TRUE(actCard->Label6->isVisible());
-    EXPECT_EQ(actCard->Brutto->value(), 15000);
+    EXPECT_TRUE(Control<QLabel>(*actCard, "Label6")->isVisible());
+    EXPECT_EQ(Control<QSpinBox>(*actCard, "Brutto")->value(), 15000);
     actCard->close();
 }
 
@@ -454,8 +457,8 @@ TEST_F(AktCardTest, PrintButtonShowsTheWeighingActOfTheCard) {
             return;
         }
         auto& card = static_cast<TAkt_Form&>(d);
-        ASSERT_TRUE(card.PrintAkt->isVisibleTo(&card));
-        card.PrintAkt->click();
+        ASSERT_TRUE(Control<QToolButton>(card, "PrintAkt")->isVisibleTo(&card));
+        Control<QToolButton>(card, "PrintAkt")->click();
     });
     form->EditCurrentAkt();
     EXPECT_TRUE(messages.requests().isEmpty());
@@ -586,16 +589,16 @@ TEST_F(AktCardTest, HandEntriesAndCopiesOfACardedVehicleAreSeparateActs) {
         MessageInterceptor messages({QMessageBox::No});
         DialogInterceptor answer([&](QDialog& d) {
             auto& card = static_cast<TAkt_Form&>(d);
-            card.TalonEdit->setText("000077");
-            card.AKT_NUM->setText("77");
-            card.GOS_NOMER->setText("Р777РР63");
-            card.FIO->setText("Сидоров С.С.");
-            card.PoligonBox->Select(1, QString());
-            card.KontragentBox->Select(1, QString());
-            card.DT->setDateTime(when);
-            card.Brutto->setValue(brutto);
-            card.Tara->setValue(8000);
-            card.Button1->click();
+            Control<QLineEdit>(card, "TalonEdit")->setText("000077");
+            Control<QLineEdit>(card, "AKT_NUM")->setText("77");
+            Control<QLineEdit>(card, "GOS_NOMER")->setText("Р777РР63");
+            Control<QLineEdit>(card, "FIO")->setText("Сидоров С.С.");
+            Control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox")->Select(1, QString());
+            Control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox")->Select(1, QString());
+            Control<QDateTimeEdit>(card, "DT")->setDateTime(when);
+            Control<QSpinBox>(card, "Brutto")->setValue(brutto);
+            Control<QSpinBox>(card, "Tara")->setValue(8000);
+            Control<QPushButton>(card, "Button1")->click();
         });
         form->ManualEntry();
         asked += messages.requests();
@@ -642,12 +645,12 @@ TEST_F(AktCardTest, StaleSaveOfAnActKeepsTheOperatorsEntries) {
         if (++opened == 1) {
             // Another workstation stores new masses while this card is open.
             fdb->execEdit("update SCAN_DATA set BRUTTO=30000, TARA=9999 where GOS_NOMER='С001СС63'");
-            card.Txt_Info->setPlainText("моя правка");
+            Control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("моя правка");
         } else {
-            commentOnReopen = card.Txt_Info->toPlainText();
-            bruttoOnReopen = card.Brutto->value();
+            commentOnReopen = Control<QPlainTextEdit>(card, "Txt_Info")->toPlainText();
+            bruttoOnReopen = Control<QSpinBox>(card, "Brutto")->value();
         }
-        card.Button1->click();
+        Control<QPushButton>(card, "Button1")->click();
     });
     form->EditCurrentAkt();
     EXPECT_EQ(opened, 2);

@@ -1,5 +1,6 @@
 // The act register window offscreen against a demo database: its filters, display rules, scanner
 // capture, soft deletion, saved column layout and the main menu item it shows.
+#include "support/Controls.h"
 #include "RegisterFixture.h"
 
 #include "acts/ui/ActGrid.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorlan;
+using vorlan::testing::Control;
 using acts::TScanAktForm;
 using widgets::MessageInterceptor;
 
@@ -55,26 +57,26 @@ TEST_F(ScanAktFormTest, OpensWithTheDesignedFiltersAndTheMonthsActs) {
     item("wialon1")->setEnabled(false);
     auto form = open();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Акты"));
-    EXPECT_EQ(form->DT1->date(), monthStart());
-    EXPECT_EQ(form->DT2->date(), monthStart().addMonths(1).addDays(-1));
-    for (QCheckBox* box : {form->chk_NoPoligon, form->chk_NoCarrier, form->CheckBox4})
+    EXPECT_EQ(Control<QDateEdit>(*form, "DT1")->date(), monthStart());
+    EXPECT_EQ(Control<QDateEdit>(*form, "DT2")->date(), monthStart().addMonths(1).addDays(-1));
+    for (QCheckBox* box : {Control<QCheckBox>(*form, "chk_NoPoligon"), Control<QCheckBox>(*form, "chk_NoCarrier"), Control<QCheckBox>(*form, "CheckBox4")})
         EXPECT_EQ(box->checkState(), Qt::PartiallyChecked) << box->objectName().toStdString();
-    EXPECT_EQ(form->chk_NoPoligon->text(), QStringLiteral("для полигона"));
-    EXPECT_EQ(form->chk_NoCarrier->text(), QStringLiteral("для перевозчика"));
-    EXPECT_FALSE(form->chk_ShowDeleted->isVisible()); // shown only by the rights
-    EXPECT_FALSE(form->chk_Dublicate->isVisible());
-    EXPECT_EQ(form->PoligonBox->text(), QStringLiteral("==ВСЕ=="));
-    EXPECT_EQ(form->KontragentBox->text(), QStringLiteral("==ВСЕ=="));
-    ASSERT_EQ(form->chkKestra->Count(), 8);
-    EXPECT_EQ(form->chkKestra->ItemCaption(0), QStringLiteral("необходимо отправить"));
-    EXPECT_EQ(form->chkKestra->ItemCaption(7), QStringLiteral("Список Боевой"));
-    EXPECT_FALSE(form->chkKestra->isVisible()); // follows the main menu's dispatch item, hidden here
-    ASSERT_EQ(form->GPSStatus->Count(), 4);
-    EXPECT_EQ(form->GPSStatus->ItemCaption(0), QStringLiteral("Машина на полигоне"));
-    EXPECT_EQ(form->GPSStatus->ItemValue(0), 33);
-    EXPECT_EQ(form->GPSStatus->Text(), QStringLiteral("<ВСЕ>"));
-    ASSERT_EQ(form->TARIF->Count(), 8);
-    EXPECT_TRUE(form->TARIF->GetChecked(0));
+    EXPECT_EQ(Control<QCheckBox>(*form, "chk_NoPoligon")->text(), QStringLiteral("для полигона"));
+    EXPECT_EQ(Control<QCheckBox>(*form, "chk_NoCarrier")->text(), QStringLiteral("для перевозчика"));
+    EXPECT_FALSE(Control<QCheckBox>(*form, "chk_ShowDeleted")->isVisible()); // shown only by the rights
+    EXPECT_FALSE(Control<QCheckBox>(*form, "chk_Dublicate")->isVisible());
+    EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->text(), QStringLiteral("==ВСЕ=="));
+    EXPECT_EQ(Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->text(), QStringLiteral("==ВСЕ=="));
+    ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->Count(), 8);
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(0), QStringLiteral("необходимо отправить"));
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(7), QStringLiteral("Список Боевой"));
+    EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isVisible()); // follows the main menu's dispatch item, hidden here
+    ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Count(), 4);
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemCaption(0), QStringLiteral("Машина на полигоне"));
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemValue(0), 33);
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Text(), QStringLiteral("<ВСЕ>"));
+    ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->Count(), 8);
+    EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->GetChecked(0));
     EXPECT_TRUE(item("wialon1")->isEnabled());
 
     EXPECT_EQ(form->grid()->columnCount(), 24);
@@ -92,33 +94,33 @@ TEST_F(ScanAktFormTest, EveryFilterChangeReopensTheList) {
         const char* condition;
     };
     const Case cases[] = {
-        {"no tariff checked", [](TScanAktForm& f) { f.TARIF->SetChecked(0, false); }, "D.DEL=0"},
-        {"not counted for the landfill", [](TScanAktForm& f) { f.chk_NoPoligon->setCheckState(Qt::Checked); },
+        {"no tariff checked", [](TScanAktForm& f) { Control<vorlan::widgets::TCheckedComboBox>(f, "TARIF")->SetChecked(0, false); }, "D.DEL=0"},
+        {"not counted for the landfill", [](TScanAktForm& f) { Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Checked); },
          "D.DEL=0 and bin_and(D.OPTIONS,4)>0"},
-        {"counted for the landfill", [](TScanAktForm& f) { f.chk_NoPoligon->setCheckState(Qt::Unchecked); },
+        {"counted for the landfill", [](TScanAktForm& f) { Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Unchecked); },
          "D.DEL=0 and bin_and(D.OPTIONS,4)=0"},
         {"grayed again, new driver",
          [](TScanAktForm& f) {
-             f.chk_NoPoligon->setCheckState(Qt::PartiallyChecked);
-             f.chk_NewFIO->setChecked(true);
+             Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::PartiallyChecked);
+             Control<QCheckBox>(f, "chk_NewFIO")->setChecked(true);
          },
          "D.DEL=0 and bin_and(D.OPTIONS,16)>0"},
         {"GPS on the landfill",
          [](TScanAktForm& f) {
-             f.chk_NewFIO->setChecked(false);
-             f.GPSStatus->SetChecked(0, true);
+             Control<QCheckBox>(f, "chk_NewFIO")->setChecked(false);
+             Control<vorlan::widgets::TCheckedComboBox>(f, "GPSStatus")->SetChecked(0, true);
          },
          "D.DEL=0 and D.GPS_STATUS=33"},
         {"deleted only",
          [](TScanAktForm& f) {
-             f.GPSStatus->SetChecked(0, false);
-             f.chk_ShowDeleted->setChecked(true);
+             Control<vorlan::widgets::TCheckedComboBox>(f, "GPSStatus")->SetChecked(0, false);
+             Control<QCheckBox>(f, "chk_ShowDeleted")->setChecked(true);
          },
          "D.DEL=1"},
         {"a one-day period",
          [](TScanAktForm& f) {
-             f.chk_ShowDeleted->setChecked(false);
-             f.DT2->setDate(f.DT1->date());
+             Control<QCheckBox>(f, "chk_ShowDeleted")->setChecked(false);
+             Control<QDateEdit>(f, "DT2")->setDate(Control<QDateEdit>(f, "DT1")->date());
          },
          "D.DEL=0 and cast(D.FDATETIME as date)=cast(dateadd(day, 0, current_date) - extract(day from "
          "current_date) + 1 as date)"},
@@ -133,8 +135,8 @@ TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
     {
         fdb->CurrentUser.Carrier._id = 1;
         auto form = open();
-        EXPECT_TRUE(form->KontragentBox->isHidden());
-        EXPECT_FALSE(form->KontragentBox->isEnabled());
+        EXPECT_TRUE(Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->isHidden());
+        EXPECT_FALSE(Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->isEnabled());
         EXPECT_EQ(form->grid()->rowCount(),
                   countMonth(
                       "D.DEL=0 and D.TARIF in (0) and exists (select * from CARRIERS C where C.IND=D.CARRIER "
@@ -146,9 +148,9 @@ TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
         fdb->CurrentUser.REGION = 27;
         item("Kestra1")->setVisible(true);
         auto form = open();
-        EXPECT_FALSE(form->Button3->isEnabled());
-        EXPECT_FALSE(form->SpeedButton2->isEnabled());
-        EXPECT_TRUE(form->chkKestra->isHidden()); // region 27 has no dispatch
+        EXPECT_FALSE(Control<QAbstractButton>(*form, "Button3")->isEnabled());
+        EXPECT_FALSE(Control<QAbstractButton>(*form, "SpeedButton2")->isEnabled());
+        EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isHidden()); // region 27 has no dispatch
         EXPECT_FALSE(form->grid()->isColumnVisible(form->grid()->columnIndex("SEND_TO_KESTRA")));
     }
     {
@@ -156,17 +158,17 @@ TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
         fdb->CurrentUser.REGION = 63;
         fdb->CurrentUser.RIGHTS = QStringLiteral("scanaktform(chk_showdeleted.6,chk_dublicate.6)");
         auto form = open();
-        EXPECT_FALSE(form->chkKestra->isHidden());
-        EXPECT_FALSE(form->chk_ShowDeleted->isHidden());
-        EXPECT_FALSE(form->chk_Dublicate->isHidden());
-        EXPECT_EQ(form->TitleMenu, nullptr); // no column alignment without its right
+        EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isHidden());
+        EXPECT_FALSE(Control<QCheckBox>(*form, "chk_ShowDeleted")->isHidden());
+        EXPECT_FALSE(Control<QCheckBox>(*form, "chk_Dublicate")->isHidden());
+        EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("TitleMenu")), nullptr); // no column alignment without its right
     }
 }
 
 TEST_F(ScanAktFormTest, MatchingTalonsListsActsSharingATalon) {
     auto form = open();
-    form->TARIF->SetChecked(0, false);
-    form->chk_Dublicate->setChecked(true);
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+    Control<QCheckBox>(*form, "chk_Dublicate")->setChecked(true);
     const int expected = countMonth("D.DEL=0 and exists (select 1 from SCAN_DATA M where M.DEL=0 and "
                                     "M.IND<>D.IND and M.FDATETIME >= :A and "
                                     "M.FDATETIME < :B and M.TALON is not distinct from D.TALON and M.CARRIER "
@@ -174,12 +176,12 @@ TEST_F(ScanAktFormTest, MatchingTalonsListsActsSharingATalon) {
                                     "M.POLIGON is not distinct from D.POLIGON)");
     ASSERT_GT(expected, 1); // the three known acts share talon, carrier and landfill
     EXPECT_EQ(form->grid()->rowCount(), expected);
-    EXPECT_TRUE(form->chk_Dublicate->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(*form, "chk_Dublicate")->isChecked());
 }
 
 TEST_F(ScanAktFormTest, DisplayRulesColourAndMarkTheKnownActs) {
     auto form = open();
-    form->TARIF->SetChecked(0, false);
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
     const widgets::DataGrid& grid = *form->grid();
     const int poligon = grid.columnIndex("POLIGONName"), carrier = grid.columnIndex("CARRIERName"),
               fio = grid.columnIndex("FIO"), ves = grid.columnIndex("VES"),
@@ -309,7 +311,7 @@ TEST_F(ScanAktFormTest, ScannerCaptureClassifiesWhatItReads) {
 
 TEST_F(ScanAktFormTest, CapturedKeysNeverReachTheControls) {
     auto form = open();
-    QDateEdit* edit = form->DT1;
+    QDateEdit* edit = Control<QDateEdit>(*form, "DT1");
     struct Counter : QObject {
         int keys = 0;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -340,7 +342,7 @@ TEST_F(ScanAktFormTest, CapturedKeysNeverReachTheControls) {
 
 TEST_F(ScanAktFormTest, CtrlDeleteMarksTheActDeletedAfterTheQuestion) {
     auto form = open();
-    form->TARIF->SetChecked(0, false);
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
     widgets::DataGrid& grid = *form->grid();
     const int row = rowOf(grid, QStringLiteral("ТЕСТ3"));
     ASSERT_GE(row, 0);
@@ -406,7 +408,7 @@ TEST_F(ScanAktFormTest, DispatchItemFollowsTheActiveChild) {
 // leaving the box, or a pause); a whole change of the date reopens it at once.
 TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
     auto form = open();
-    form->TARIF->SetChecked(0, false);
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
     int resets = 0;
     QObject::connect(&form->acts(), &db::DataSet::reset, [&] { ++resets; });
     form->RefreshAktList();
@@ -431,7 +433,7 @@ TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
              date.commitPending(); // what the pause timer does
          }},
     };
-    QDateEdit* edit = form->DT2;
+    QDateEdit* edit = Control<QDateEdit>(*form, "DT2");
     for (const Case& c : cases) {
         edit->setFocus();
         edit->setCurrentSection(QDateTimeEdit::DaySection);
@@ -450,7 +452,7 @@ TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
             << c.name;
     }
     resets = 0;
-    form->DT2->setDate(form->DT2->date().addDays(1)); // a whole change
+    Control<QDateEdit>(*form, "DT2")->setDate(Control<QDateEdit>(*form, "DT2")->date().addDays(1)); // a whole change
     EXPECT_EQ(resets, perRefresh);
 }
 
@@ -475,7 +477,7 @@ TEST_F(ScanAktFormTest, DoubleClickOnAnActOpensItsCard) {
     for (const Case& c : cases) {
         fdb->CurrentUser.INTERFASEID = uint8_t(c.interfaceType);
         auto form = open();
-        form->TARIF->SetChecked(0, false);
+        Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
         widgets::DataGrid& grid = *form->grid();
         const int row = rowOf(grid, QStringLiteral("ТЕСТ1"));
         ASSERT_GE(row, 0);
@@ -511,8 +513,8 @@ TEST_F(ScanAktFormTest, EverythingReachableAt1280x800) {
         main.layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QRect window = main.rect();
-        for (QAbstractButton* b : {form->Button3, form->SpeedButton2, form->InfoButton, form->HistoryButton,
-                               form->SpeedButton1, form->Button2, form->SpeedButton4}) {
+        for (QAbstractButton* b : {Control<QAbstractButton>(*form, "Button3"), Control<QAbstractButton>(*form, "SpeedButton2"), Control<QAbstractButton>(*form, "InfoButton"), Control<QAbstractButton>(*form, "HistoryButton"),
+                               Control<QAbstractButton>(*form, "SpeedButton1"), Control<QAbstractButton>(*form, "Button2"), Control<QAbstractButton>(*form, "SpeedButton4")}) {
             const QRect at(b->mapTo(&main, QPoint(0, 0)), b->size());
             EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
             EXPECT_TRUE(window.contains(at)) << b->objectName().toStdString() << " at " << at.x() << ","

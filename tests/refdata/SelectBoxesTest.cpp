@@ -1,6 +1,7 @@
 // The selection boxes, choosers and the counterparty window against a small demo database; every
 // dialog is answered by the test through DialogInterceptor.
 #include "support/DemoSession.h"
+#include "support/Controls.h"
 
 #include "app/MenuWindows.h"
 #include "support/GridTestSupport.h"
@@ -31,6 +32,7 @@
 
 using namespace vorlan;
 using namespace vorlan::refdata;
+using vorlan::testing::Control;
 using vorlan::testing::SaveShot;
 using vorlan::testing::ScratchDatabase;
 using widgets::DataGrid;
@@ -106,7 +108,7 @@ protected:
     }
     // "Добавить": a new row whose name is being typed in the grid's cell editor.
     static QLineEdit* startNewCounterparty(TProprietorForm& form) {
-        form.InsertButton->click();
+        Control<QAbstractButton>(form, "InsertButton")->click();
         QTableView* view = form.grid()->view();
         return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
     }
@@ -281,16 +283,16 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
             QList<int> shown = shownIds(grid, "IND");
             std::sort(shown.begin(), shown.end());
             EXPECT_EQ(shown, expected) << "kind 0 of the user's region, no sub-contractors";
-            EXPECT_TRUE(form.InsertButton->isHidden());
-            EXPECT_TRUE(form.UpdateButton->isHidden());
-            EXPECT_TRUE(form.DeleteButton->isHidden());
+            EXPECT_TRUE(Control<QAbstractButton>(form, "InsertButton")->isHidden());
+            EXPECT_TRUE(Control<QAbstractButton>(form, "UpdateButton")->isHidden());
+            EXPECT_TRUE(Control<QAbstractButton>(form, "DeleteButton")->isHidden());
             EXPECT_TRUE(grid.isReadOnly());
             EXPECT_FALSE(grid.ticksVisible());
             SaveShot(form, QStringLiteral("proprietor-dialog"));
             grid.setCurrentRow(2);
             chosenId = grid.value(2, "IND").toInt();
             chosenName = grid.value(2, "FNAME").toString();
-            form.SelectButton->click();
+            Control<QAbstractButton>(form, "SelectButton")->click();
         });
         clickFind(*box);
     }
@@ -302,7 +304,7 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
     EXPECT_EQ(changes, 1);
     {
         // Closing the dialog keeps the value, and nothing changes.
-        DialogInterceptor close([](QDialog& d) { dynamic_cast<TProprietorForm&>(d).CloseButton->click(); });
+        DialogInterceptor close([](QDialog& d) { Control<QAbstractButton>(dynamic_cast<TProprietorForm&>(d), "CloseButton")->click(); });
         clickFind(*box);
         EXPECT_EQ(box->CARRIERS()._id, chosenId);
         EXPECT_EQ(changes, 1);
@@ -319,7 +321,7 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
             grid.setTicked(1, true);
             grid.setTicked(3, true);
             ticked = {grid.value(1, "IND").toInt(), grid.value(3, "IND").toInt()};
-            form.SelectButton->click();
+            Control<QAbstractButton>(form, "SelectButton")->click();
         });
         clickFind(*multi);
     }
@@ -475,7 +477,7 @@ TEST_F(SelectBoxesTest, AddingAndDeletingACounterpartyWriteKindAndRegion) {
     ASSERT_EQ(grid.rowCount(), before + 1);
     ASSERT_NE(editor, nullptr) << "the name is typed in the grid";
     editor->setText(QStringLiteral("ООО \"Новый контрагент\""));
-    form.UpdateButton->click(); // posts
+    Control<QAbstractButton>(form, "UpdateButton")->click(); // posts
     EXPECT_EQ(fdb->Proprietor().state(), db::DataSet::State::Browse);
     const int ind = grid.value(grid.currentRow(), "IND").toInt();
     ASSERT_GT(ind, 0) << "the key comes back from RETURNING";
@@ -487,12 +489,12 @@ TEST_F(SelectBoxesTest, AddingAndDeletingACounterpartyWriteKindAndRegion) {
     SaveShot(form, QStringLiteral("proprietor-window"));
 
     // Deleting is designed off; a rights entry would show it. No keeps, Yes marks the row deleted.
-    form.DeleteButton->setVisible(true);
-    form.DeleteButton->setEnabled(true);
+    Control<QAbstractButton>(form, "DeleteButton")->setVisible(true);
+    Control<QAbstractButton>(form, "DeleteButton")->setEnabled(true);
     MessageInterceptor messages({QMessageBox::No, QMessageBox::Yes});
-    form.DeleteButton->click();
+    Control<QAbstractButton>(form, "DeleteButton")->click();
     EXPECT_EQ(scalar(QStringLiteral("select DEL from CARRIERS where IND=%1").arg(ind)).toInt(), 0);
-    form.DeleteButton->click();
+    Control<QAbstractButton>(form, "DeleteButton")->click();
     ASSERT_EQ(messages.requests().size(), 2);
     EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Удалить запись?"));
     EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Warning);
@@ -511,7 +513,7 @@ TEST_F(SelectBoxesTest, OpensAsAChildOfTheFrame) {
     QPointer<TProprietorForm> form =
         qobject_cast<TProprietorForm*>(app::OpenMenuWindow("KontrProm", frame::WindowContext{*fdb}, *area));
     ASSERT_TRUE(form);
-    EXPECT_FALSE(form->SelectButton->isEnabled());
+    EXPECT_FALSE(Control<QAbstractButton>(*form, "SelectButton")->isEnabled());
     EXPECT_EQ(form->parentWidget()->height(), area->viewport()->height());
     EXPECT_EQ(
         form->grid()->rowCount(),
@@ -520,7 +522,7 @@ TEST_F(SelectBoxesTest, OpensAsAChildOfTheFrame) {
     doubleClickRow(*form->grid(), 0); // starts editing, chooses nothing
     EXPECT_TRUE(form->isVisible());
     form->grid()->postEdits();
-    form->CloseButton->click();
+    Control<QAbstractButton>(*form, "CloseButton")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form) << "the child frees itself";
 }
@@ -625,7 +627,7 @@ TEST_F(SelectBoxesTest, RefreshStoresTheCounterpartyBeingTyped) {
     QLineEdit* editor = startNewCounterparty(form);
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("ООО \"Не потерять\""));
-    form.RefreshButton->click();
+    Control<QAbstractButton>(form, "RefreshButton")->click();
     EXPECT_EQ(fdb->Proprietor().state(), db::DataSet::State::Browse);
     EXPECT_EQ(
         scalar(QStringLiteral("select count(*) from CARRIERS where FNAME='ООО \"Не потерять\"'")).toInt(), 1);

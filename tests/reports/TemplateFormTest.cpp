@@ -3,6 +3,7 @@
 // into a version (and refusing a broken one), saving a version's bytes to a
 // file, in-place edits posted on close, and forgetting the bytes kept for printing.
 
+#include "support/Controls.h"
 #include "StoreTestSupport.h"
 
 #include "db/DataSet.h"
@@ -36,6 +37,7 @@
 using namespace vorlan;
 using namespace vorlan::reports;
 using namespace vorlan::reports::test;
+using vorlan::testing::Control;
 using widgets::DialogInterceptor;
 
 namespace {
@@ -156,10 +158,10 @@ TEST_F(TemplateFormTest, ListFollowsTheDateBoxAndTheSearchInsideTemplates) {
     };
     show();
     for (const Case& c : cases) {
-        form.DT1Check->setChecked(c.dated);
-        if (c.dated) form.DT1->setDate(c.date);
-        form.Edit1->setText(QString::fromUtf8(c.search));
-        form.RefreshButton->click();
+        Control<QCheckBox>(form, "DT1Check")->setChecked(c.dated);
+        if (c.dated) Control<QDateEdit>(form, "DT1")->setDate(c.date);
+        Control<QLineEdit>(form, "Edit1")->setText(QString::fromUtf8(c.search));
+        Control<QAbstractButton>(form, "RefreshButton")->click();
         EXPECT_EQ(listed(), c.expected) << c.dated << " " << c.search;
     }
     EXPECT_TRUE(messages.requests().isEmpty());
@@ -167,8 +169,8 @@ TEST_F(TemplateFormTest, ListFollowsTheDateBoxAndTheSearchInsideTemplates) {
 
 TEST_F(TemplateFormTest, OpensWithTodayTickedAndTheColumnsInOrder) {
     EXPECT_EQ(form.windowTitle(), "Шаблоны документов");
-    EXPECT_TRUE(form.DT1Check->isChecked());
-    EXPECT_EQ(form.DT1->date(), QDate::currentDate());
+    EXPECT_TRUE(Control<QCheckBox>(form, "DT1Check")->isChecked());
+    EXPECT_EQ(Control<QDateEdit>(form, "DT1")->date(), QDate::currentDate());
     const widgets::DataGrid& g = *form.grid();
     const QStringList fields = {"VERSIONS",   "ID",   "KNAME",    "BEGINFROM",     "ENDTO",
                                 "FILENAME_T", "INFO", "EXTPARAM", "EXTPARAM_INFO", "EDITDATE"};
@@ -187,7 +189,7 @@ TEST_F(TemplateFormTest, AddTakesTheKeyOrWithShiftEveryFieldOfTheCurrentRow) {
     const int source = addVersion("E_AKT", d(2021, 2, 3), d(2022, 4, 5), labelTemplate("акт"));
     fdb->execEdit("update REPORT_TEMPLATE set EXTPARAM_INFO='описание', VERIFI_IDS='1,2' where ID=:ID",
                   {{"ID", source}});
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
     selectId(source);
 
@@ -207,9 +209,9 @@ TEST_F(TemplateFormTest, AddTakesTheKeyOrWithShiftEveryFieldOfTheCurrentRow) {
             auto& edit = dynamic_cast<TTemplateEdit&>(dialog);
             caption = edit.windowTitle();
             offered = edit.fields();
-            edit.Edit1->setText(QStringLiteral("E_NEW"));
-            edit.DT2->setDate(d(2009, 1, 1)); // before the start: accepted as it is
-            edit.SaveButton->click();
+            Control<QLineEdit>(edit, "Edit1")->setText(QStringLiteral("E_NEW"));
+            Control<QDateEdit>(edit, "DT2")->setDate(d(2009, 1, 1)); // before the start: accepted as it is
+            Control<QPushButton>(edit, "SaveButton")->click();
         });
         form.InsertButtonClick(c.modifiers);
         ASSERT_EQ(answer.count(), 1);
@@ -233,11 +235,11 @@ TEST_F(TemplateFormTest, AddTakesTheKeyOrWithShiftEveryFieldOfTheCurrentRow) {
 }
 
 TEST_F(TemplateFormTest, CancelledAddWritesNothingAndAnEmptyListOffersNoKey) {
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
     QString offeredKey = QStringLiteral("?");
     DialogInterceptor cancel([&](QDialog& dialog) {
-        offeredKey = dynamic_cast<TTemplateEdit&>(dialog).Edit1->text();
+        offeredKey = Control<QLineEdit>(dynamic_cast<TTemplateEdit&>(dialog), "Edit1")->text();
         dialog.reject();
     });
     form.InsertButtonClick(Qt::ShiftModifier);
@@ -250,7 +252,7 @@ TEST_F(TemplateFormTest, CancelledAddWritesNothingAndAnEmptyListOffersNoKey) {
 TEST_F(TemplateFormTest, ChangeRewritesTheSixFieldsAndKeepsTheBytes) {
     const QByteArray bytes = labelTemplate("акт");
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2021, 12, 31), bytes, "akt.vrt");
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
     selectId(id);
     QString caption;
@@ -260,9 +262,9 @@ TEST_F(TemplateFormTest, ChangeRewritesTheSixFieldsAndKeepsTheBytes) {
         caption = edit.windowTitle();
         offered = edit.fields();
         edit.setFields({d(2022, 1, 1), d(2022, 12, 31), "E_AKT_NEW", "p", "опис", "7"});
-        edit.SaveButton->click();
+        Control<QPushButton>(edit, "SaveButton")->click();
     });
-    form.UpdateButton->click();
+    Control<QAbstractButton>(form, "UpdateButton")->click();
     ASSERT_EQ(answer.count(), 1);
     EXPECT_NE(caption, "Новый шаблон");
     EXPECT_EQ(offered.KNAME, "E_AKT");
@@ -279,25 +281,25 @@ TEST_F(TemplateFormTest, ChangeRewritesTheSixFieldsAndKeepsTheBytes) {
 TEST_F(TemplateFormTest, ChangeWithoutARowOpensNothing) {
     show();
     DialogInterceptor answer([](QDialog& dialog) { dialog.accept(); });
-    form.UpdateButton->click();
-    form.LoadButton->click();
+    Control<QAbstractButton>(form, "UpdateButton")->click();
+    Control<QAbstractButton>(form, "LoadButton")->click();
     EXPECT_EQ(answer.count(), 0);
     EXPECT_EQ(openDialog.calls, 0);
 }
 
 TEST_F(TemplateFormTest, DeleteAsksFirstAndAPendingEditIsOnlyPosted) {
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31));
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
     selectId(id);
 
     form.reports().setFieldValue("INFO", QStringLiteral("правка"));
-    form.DeleteButton->click();
+    Control<QAbstractButton>(form, "DeleteButton")->click();
     EXPECT_TRUE(messages.requests().isEmpty()) << "no question while an edit is pending";
     EXPECT_EQ(column(id, "INFO").toString(), "правка");
 
     messages.addAnswer(QMessageBox::No);
-    form.DeleteButton->click();
+    Control<QAbstractButton>(form, "DeleteButton")->click();
     ASSERT_EQ(messages.requests().size(), 1);
     const widgets::MessageRequest& ask = messages.requests()[0];
     EXPECT_EQ(ask.caption, "Внимание");
@@ -307,14 +309,14 @@ TEST_F(TemplateFormTest, DeleteAsksFirstAndAPendingEditIsOnlyPosted) {
     EXPECT_EQ(column(id, "ID").toInt(), id);
 
     messages.addAnswer(QMessageBox::Yes);
-    form.DeleteButton->click();
+    Control<QAbstractButton>(form, "DeleteButton")->click();
     EXPECT_TRUE(column(id, "ID").isNull());
     EXPECT_EQ(form.reports().recordCount(), 0);
 }
 
 TEST_F(TemplateFormTest, LoadingFilesStoresBytesWithCrcAndKeepsTheFirstFileName) {
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31));
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
     const QByteArray first = labelTemplate("первый");
     const QByteArray second = labelTemplate("второй");
@@ -336,7 +338,7 @@ TEST_F(TemplateFormTest, LoadingFilesStoresBytesWithCrcAndKeepsTheFirstFileName)
     for (const Case& c : cases) {
         selectId(id);
         openDialog.answer = dir(QString::fromUtf8(c.file));
-        form.LoadButton->click();
+        Control<QAbstractButton>(form, "LoadButton")->click();
         EXPECT_EQ(openDialog.preselected, QString::fromUtf8(c.preselected)) << c.file;
         EXPECT_EQ(openDialog.offeredFilter,
                   "Шаблон Vorlan (*.vrt);;Шаблон PHP (*.php);;Все файлы (*.*);;" + openDialog.preselected);
@@ -352,7 +354,7 @@ TEST_F(TemplateFormTest, LoadingFilesStoresBytesWithCrcAndKeepsTheFirstFileName)
     form.RefreshList();
     selectId(php);
     openDialog.answer = dir("akt.PHP");
-    form.LoadButton->click();
+    Control<QAbstractButton>(form, "LoadButton")->click();
     EXPECT_EQ(column(php, "FILENAME").toString(), "akt.PHP");
     EXPECT_TRUE(column(php, "REPORT").isNull());
     EXPECT_TRUE(column(php, "CRC32").isNull());
@@ -364,13 +366,13 @@ TEST_F(TemplateFormTest, BrokenOrMissingTemplateFileIsRefusedAndNothingWritten) 
     fdb->execEdit("update REPORT_TEMPLATE set CRC32=:C where ID=:ID",
                   {{"C", qint64(db::crc32Of(stored))}, {"ID", id}});
     writeFile(dir("broken.vrt"), "<report name=\"x\"><reportTitle");
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
     for (const char* file : {"broken.vrt", "missing.vrt"}) {
         selectId(id);
         widgets::MessageInterceptor shown;
         openDialog.answer = dir(QString::fromUtf8(file));
-        form.LoadButton->click();
+        Control<QAbstractButton>(form, "LoadButton")->click();
         ASSERT_EQ(shown.requests().size(), 1) << file;
         EXPECT_TRUE(shown.requests()[0].text.contains(QString::fromUtf8(file))) << file;
         EXPECT_EQ(column(id, "REPORT").toByteArray(), stored) << file;
@@ -385,25 +387,25 @@ TEST_F(TemplateFormTest, SavingWritesTheStoredBytesOnlyForTheFirstFilterEntry) {
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31), bytes, "akt.vrt");
     const int empty = addVersion("E_EMPTY", d(2021, 1, 1), d(2030, 12, 31), {}, "empty.vrt");
     form.DefSaveDir = tmp.path();
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
 
     selectId(id);
     saveDialog.answer = dir("out.vrt");
-    form.SaveButton->click();
+    Control<QAbstractButton>(form, "SaveButton")->click();
     EXPECT_EQ(saveDialog.offeredDir, dir("akt.vrt"));
     EXPECT_EQ(saveDialog.offeredFilter, "Шаблон Vorlan (akt.vrt);;Шаблон PHP (akt.php)");
     EXPECT_EQ(saveDialog.preselected, "Шаблон Vorlan (akt.vrt)");
     EXPECT_EQ(readFile(dir("out.vrt")), bytes) << "round trip";
 
     saveDialog.answer = dir("renamed.Php");
-    form.SaveButton->click();
+    Control<QAbstractButton>(form, "SaveButton")->click();
     EXPECT_FALSE(QFile::exists(dir("renamed.Php")));
     EXPECT_EQ(readFile(dir("renamed.vrt")), bytes);
 
     saveDialog.answer = dir("second.php");
     saveDialog.answerFilter = "Шаблон PHP (akt.php)";
-    form.SaveButton->click();
+    Control<QAbstractButton>(form, "SaveButton")->click();
     EXPECT_FALSE(QFile::exists(dir("second.php")));
     EXPECT_FALSE(QFile::exists(dir("second.vrt")));
     saveDialog.answerFilter.clear();
@@ -411,7 +413,7 @@ TEST_F(TemplateFormTest, SavingWritesTheStoredBytesOnlyForTheFirstFilterEntry) {
 
     selectId(empty);
     saveDialog.answer = dir("empty.vrt");
-    form.SaveButton->click();
+    Control<QAbstractButton>(form, "SaveButton")->click();
     ASSERT_EQ(messages.requests().size(), 1);
     EXPECT_EQ(messages.requests()[0].text, "Файл не прикреплен");
     EXPECT_FALSE(QFile::exists(dir("empty.vrt")));
@@ -419,7 +421,7 @@ TEST_F(TemplateFormTest, SavingWritesTheStoredBytesOnlyForTheFirstFilterEntry) {
 
 TEST_F(TemplateFormTest, CellEditIsPostedWhenTheWindowCloses) {
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31), labelTemplate("акт"));
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
     selectId(id);
     widgets::DataGridModel& model = *form.grid()->model();
@@ -429,7 +431,7 @@ TEST_F(TemplateFormTest, CellEditIsPostedWhenTheWindowCloses) {
     ASSERT_FALSE(
         model.setData(model.index(row, form.grid()->columnIndex("KNAME")), QStringLiteral("X"), Qt::EditRole))
         << "the key is not edited in the grid";
-    form.CloseButton->click();
+    Control<QAbstractButton>(form, "CloseButton")->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(column(id, "INFO").toString(), "примечание");
     EXPECT_EQ(column(id, "KNAME").toString(), "E_AKT");
@@ -445,17 +447,17 @@ TEST_F(TemplateFormTest, ClearingTheCacheMakesPrintingReadTheNewlyLoadedBytes) {
     ASSERT_EQ(store.FindReport("E_AKT", today), 0);
     EXPECT_EQ(store.DocumentCach()[0].Temlate, before);
 
-    form.DT1Check->setChecked(false);
+    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
     show();
     selectId(id);
     writeFile(dir("akt.vrt"), after);
     openDialog.answer = dir("akt.vrt");
-    form.LoadButton->click();
+    Control<QAbstractButton>(form, "LoadButton")->click();
     ASSERT_EQ(column(id, "REPORT").toByteArray(), after);
     store.FindReport("E_AKT", today);
     EXPECT_EQ(store.DocumentCach()[0].Temlate, before) << "bytes already read stay until cleared";
 
-    form.ClearCacheButton->click();
+    Control<QAbstractButton>(form, "ClearCacheButton")->click();
     EXPECT_EQ(store.DocumentCach().size(), 1u);
     store.FindReport("E_AKT", today);
     EXPECT_EQ(store.DocumentCach()[0].Temlate, after);

@@ -2,6 +2,7 @@
 // in SQL or from the rows), adding, editing and deleting vehicles, the dialog's checks and scanner,
 // and the printed card read back from its PDF with poppler and zbar.
 #include "support/DemoSession.h"
+#include "support/Controls.h"
 
 #include "app/MenuWindows.h"
 #include "support/GridTestSupport.h"
@@ -51,6 +52,7 @@
 using namespace vorlan;
 using namespace vorlan::refdata;
 using namespace vorlan::vehicles;
+using vorlan::testing::Control;
 using vorlan::testing::SaveShot;
 using vorlan::testing::ScratchDatabase;
 using widgets::DialogInterceptor;
@@ -170,7 +172,7 @@ TEST_F(ReestrAvtoTest, ListShowsEveryVehicleOfTheUsersRegion) {
     const int all = count(QStringLiteral("select count(*) from REESTR_AVTO"));
     ASSERT_GT(all, 20);
     EXPECT_EQ(form->grid()->rowCount(), all);
-    EXPECT_TRUE(form->chkKestra->isVisibleTo(form.get()));
+    EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isVisibleTo(form.get()));
     EXPECT_TRUE(form->grid()->isColumnVisible(12));
     EXPECT_EQ(form->grid()->columnTitle(12), QStringLiteral("RFID ID (стар)"));
     SaveShot(*form, QStringLiteral("reestr_avto"));
@@ -182,8 +184,8 @@ TEST_F(ReestrAvtoTest, ListShowsEveryVehicleOfTheUsersRegion) {
                   count(QStringLiteral("select count(*) from REESTR_AVTO where REGION=:R"), {{"R", region}}))
             << region;
         // region 27 has no external lists and no old RFID column
-        EXPECT_EQ(regional->chkKestra->isVisibleTo(regional.get()), region != 27);
-        EXPECT_EQ(regional->KestraLabel->isVisibleTo(regional.get()), region != 27);
+        EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*regional, "chkKestra")->isVisibleTo(regional.get()), region != 27);
+        EXPECT_EQ(Control<QLabel>(*regional, "KestraLabel")->isVisibleTo(regional.get()), region != 27);
         EXPECT_EQ(regional->grid()->isColumnVisible(12), region != 27);
     }
 }
@@ -212,10 +214,10 @@ TEST_F(ReestrAvtoTest, LandfillInAnyOfTheFourColumns) {
     EXPECT_EQ(listCount({QStringLiteral("%1,%2").arg(a).arg(b), {}, true, 0}, 0, false), anySlot({a, b}));
 
     auto form = openWindow();
-    form->PoligonBox->Select(a, QString());
+    Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->Select(a, QString());
     EXPECT_EQ(form->grid()->rowCount(), anySlot({a}));
-    form->PoligonBox->clear_all();
-    emit form->PoligonBox->OnSelectChange();
+    Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->clear_all();
+    emit Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->OnSelectChange();
     EXPECT_EQ(form->grid()->rowCount(), count(QStringLiteral("select count(*) from REESTR_AVTO")));
 }
 
@@ -233,7 +235,7 @@ TEST_F(ReestrAvtoTest, CounterpartyRuleWithAndWithoutSubContractors) {
     EXPECT_EQ(listCount({{}, QString::number(parent), true, 0}, 0, true), own);
 
     auto form = openWindow();
-    form->KontragentBox->Select(parent, QString());
+    Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->Select(parent, QString());
     EXPECT_EQ(form->grid()->rowCount(), withSubs);
     fdb->SubContractorVisible = true;
     form->RefreshList();
@@ -258,20 +260,20 @@ TEST_F(ReestrAvtoTest, ExternalListsByMask) {
     ASSERT_LT(inAny(9), masks.size());
 
     auto form = openWindow();
-    form->chkKestra->SetChecked(0, true); // "Список для отправки номер 1"
-    form->chkKestra->SetChecked(3, true); // "Список Предбоевой"
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(0, true); // "Список для отправки номер 1"
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(3, true); // "Список Предбоевой"
     EXPECT_EQ(form->filter().kestraMask, 9);
     EXPECT_EQ(form->grid()->rowCount(), inAny(9));
     for (int r = 0; r < form->grid()->rowCount(); ++r)
         EXPECT_NE(form->grid()->value(r, QStringLiteral("SEND_TO_KESTRA")).toInt() & 9, 0);
-    form->chkKestra->SetChecked(0, false);
-    form->chkKestra->SetChecked(3, false);
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(0, false);
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(3, false);
     EXPECT_EQ(form->grid()->rowCount(), masks.size());
 
     // a user of region 27 has no list filter
     fdb->CurrentUser.REGION = 27;
     auto regional = openWindow();
-    regional->chkKestra->SetChecked(0, true);
+    Control<vorlan::widgets::TCheckedComboBox>(*regional, "chkKestra")->SetChecked(0, true);
     EXPECT_EQ(regional->grid()->rowCount(),
               count(QStringLiteral("select count(*) from REESTR_AVTO where REGION=27")));
 }
@@ -332,27 +334,27 @@ TEST_F(ReestrAvtoTest, AddChecksInOrderAndInserts) {
     {
         auto dialogs = AnswerEdit([&](TFReestrEdit& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Редактирование"));
-            end = d.DT1->date();
-            EXPECT_EQ(d.DT2->date(), QDate::currentDate());
-            EXPECT_FALSE(d.Region->isEnabled());
-            EXPECT_EQ(d.Region->text(), QStringLiteral("Самарская область"));
-            EXPECT_EQ(d.TarifBox->currentIndex(), 0);
-            d.RFID->setText(QStringLiteral("12a"));
-            d.GOSNOMER->setText(QStringLiteral("A123BC63")); // Latin letters
-            d.OkButton->click();
-            d.KontragentBox->Select(carrier, QString());
-            d.OkButton->click();
-            d.PoligonBox[0]->Select(poligon, QString());
-            d.OkButton->click();
-            d.RFID->setText(QString());
-            d.OkButton->click();
-            invalidColour = d.GOSNOMER->palette().color(QPalette::Text);
-            d.GOSNOMER->setText(QStringLiteral(" А123ВС63 "));
+            end = Control<QDateEdit>(d, "DT1")->date();
+            EXPECT_EQ(Control<QDateEdit>(d, "DT2")->date(), QDate::currentDate());
+            EXPECT_FALSE(Control<QLineEdit>(d, "Region")->isEnabled());
+            EXPECT_EQ(Control<QLineEdit>(d, "Region")->text(), QStringLiteral("Самарская область"));
+            EXPECT_EQ(Control<QComboBox>(d, "TarifBox")->currentIndex(), 0);
+            Control<QLineEdit>(d, "RFID")->setText(QStringLiteral("12a"));
+            Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("A123BC63")); // Latin letters
+            Control<QPushButton>(d, "OkButton")->click();
+            Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->Select(carrier, QString());
+            Control<QPushButton>(d, "OkButton")->click();
+            Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox1")->Select(poligon, QString());
+            Control<QPushButton>(d, "OkButton")->click();
+            Control<QLineEdit>(d, "RFID")->setText(QString());
+            Control<QPushButton>(d, "OkButton")->click();
+            invalidColour = Control<QLineEdit>(d, "GOSNOMER")->palette().color(QPalette::Text);
+            Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral(" А123ВС63 "));
             d.setTarif(2);
-            d.chkKestra->SetChecked(1, true);
-            d.chkKestra->SetChecked(4, true);
-            d.OkButton->click();
-            validColour = d.GOSNOMER->palette().color(QPalette::Text);
+            Control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->SetChecked(1, true);
+            Control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->SetChecked(4, true);
+            Control<QPushButton>(d, "OkButton")->click();
+            validColour = Control<QLineEdit>(d, "GOSNOMER")->palette().color(QPalette::Text);
         });
         form->InsertButtonClick();
         EXPECT_EQ(dialogs.count(), 1);
@@ -399,7 +401,7 @@ TEST_F(ReestrAvtoTest, CancelledDialogWritesNothing) {
     auto form = openWindow();
     const int before = count(QStringLiteral("select count(*) from REESTR_AVTO"));
     {
-        auto dialogs = AnswerEdit([](TFReestrEdit& d) { d.CancelButton->click(); });
+        auto dialogs = AnswerEdit([](TFReestrEdit& d) { Control<QPushButton>(d, "CancelButton")->click(); });
         form->InsertButtonClick();
         form->grid()->setCurrentRow(0);
         form->UpdateButtonClick();
@@ -422,7 +424,7 @@ TEST_F(ReestrAvtoTest, OpensAsChildAndEditsOnDoubleClick) {
         int shown = 0;
         DialogInterceptor dialogs([&](QDialog& d) {
             ++shown;
-            EXPECT_EQ(qobject_cast<TFReestrEdit*>(&d)->GOSNOMER->text(),
+            EXPECT_EQ(Control<QLineEdit>(*qobject_cast<TFReestrEdit*>(&d), "GOSNOMER")->text(),
                       form->grid()->value(1, QStringLiteral("GOS_NOMER")).toString());
             d.reject();
         });
@@ -453,23 +455,23 @@ TEST_F(ReestrAvtoTest, EditPresetsAndUpdatesTheRow) {
     form->grid()->setCurrentRow(row);
     {
         auto dialogs = AnswerEdit([&](TFReestrEdit& d) {
-            EXPECT_EQ(d.KontragentBox->CARRIERS()._id, old[0].toInt());
-            EXPECT_FALSE(d.KontragentBox->text().isEmpty());
-            EXPECT_EQ(d.PoligonBox[0]->Poligon()._ID, old[1].toInt());
-            EXPECT_EQ(d.PoligonBox[1]->Poligon()._ID, old[2].toInt());
-            EXPECT_FALSE(d.PoligonBox[3]->Poligon()._ID.has_value());
-            EXPECT_EQ(d.GOSNOMER->text(), old[3].toString());
-            EXPECT_EQ(d.RFID->text(), QString::number(old[4].toLongLong()));
+            EXPECT_EQ(Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->CARRIERS()._id, old[0].toInt());
+            EXPECT_FALSE(Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->text().isEmpty());
+            EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox1")->Poligon()._ID, old[1].toInt());
+            EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->Poligon()._ID, old[2].toInt());
+            EXPECT_FALSE(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox4")->Poligon()._ID.has_value());
+            EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), old[3].toString());
+            EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QString::number(old[4].toLongLong()));
             EXPECT_EQ(d.kestraMask(), old[5].toInt());
-            EXPECT_EQ(d.TarifBox->currentData().toInt(), old[6].toInt());
-            EXPECT_EQ(d.DT2->date(), old[7].toDate());
-            EXPECT_EQ(d.DT1->date(), old[8].toDate());
-            d.GOSNOMER->setText(QStringLiteral("Х777ХХ27"));
-            d.PoligonBox[1]->clear_all();
-            d.RFID->setText(QStringLiteral("424242"));
-            d.DT2->setDate(QDate(2025, 2, 3));
+            EXPECT_EQ(Control<QComboBox>(d, "TarifBox")->currentData().toInt(), old[6].toInt());
+            EXPECT_EQ(Control<QDateEdit>(d, "DT2")->date(), old[7].toDate());
+            EXPECT_EQ(Control<QDateEdit>(d, "DT1")->date(), old[8].toDate());
+            Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("Х777ХХ27"));
+            Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->clear_all();
+            Control<QLineEdit>(d, "RFID")->setText(QStringLiteral("424242"));
+            Control<QDateEdit>(d, "DT2")->setDate(QDate(2025, 2, 3));
             d.setKestraMask(8);
-            d.OkButton->click();
+            Control<QPushButton>(d, "OkButton")->click();
         });
         form->UpdateButtonClick();
         EXPECT_EQ(dialogs.count(), 1);
@@ -510,8 +512,8 @@ TEST_F(ReestrAvtoTest, FailedPostShowsTheErrorAndLeavesTheRow) {
     MessageInterceptor messages;
     {
         auto dialogs = AnswerEdit([](TFReestrEdit& d) {
-            d.GOSNOMER->setText(QStringLiteral("К999МН27"));
-            d.OkButton->click();
+            Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("К999МН27"));
+            Control<QPushButton>(d, "OkButton")->click();
         });
         form->UpdateButtonClick();
     }
@@ -565,34 +567,34 @@ TEST_F(ReestrAvtoTest, DeleteAsksFirst) {
 TEST(ReestrEditDialog, ScannerFillsRfid) {
     TFReestrEdit d(nullptr, QString(), 27, nullptr);
     d.show();
-    EXPECT_FALSE(d.chkKestra->isVisibleTo(&d));
-    EXPECT_EQ(d.DT1->date(), QDate::currentDate().addMonths(365));
-    EXPECT_EQ(d.RFIDPicture->toolTip(), QStringLiteral("Код c обратной стороны карты"));
-    d.GOSNOMER->setFocus();
-    d.GOSNOMER->setText(QStringLiteral("А1"));
-    QTest::keyClicks(d.GOSNOMER, QStringLiteral("/IN:1A2B"));
+    EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->isVisibleTo(&d));
+    EXPECT_EQ(Control<QDateEdit>(d, "DT1")->date(), QDate::currentDate().addMonths(365));
+    EXPECT_EQ(Control<QLabel>(d, "RFIDPicture")->toolTip(), QStringLiteral("Код c обратной стороны карты"));
+    Control<QLineEdit>(d, "GOSNOMER")->setFocus();
+    Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("А1"));
+    QTest::keyClicks(Control<QLineEdit>(d, "GOSNOMER"), QStringLiteral("/IN:1A2B"));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
-    EXPECT_EQ(d.RFID->text(), QStringLiteral("6699"));
-    EXPECT_EQ(d.GOSNOMER->text(), QStringLiteral("А1")); // the scan did not land in the plate
+    EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QStringLiteral("6699"));
+    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А1")); // the scan did not land in the plate
     EXPECT_TRUE(d.isVisible());                          // Enter ended the capture, not the dialog
 
     QTest::keyClicks(&d, QStringLiteral("|garbage|"));
-    EXPECT_EQ(d.RFID->text(), QStringLiteral("0"));
+    EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QStringLiteral("0"));
     QTest::keyClicks(&d, QStringLiteral("/uIN:FF/"));
-    EXPECT_EQ(d.RFID->text(), QStringLiteral("0")); // ignored
+    EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QStringLiteral("0")); // ignored
 
     // Typed plates come out in capitals, as in the act card.
-    d.GOSNOMER->clear();
-    d.GOSNOMER->setFocus();
+    Control<QLineEdit>(d, "GOSNOMER")->clear();
+    Control<QLineEdit>(d, "GOSNOMER")->setFocus();
     const auto type = [&](const QString& text) {
         for (const QChar c : text) // key by key, any alphabet
-            QTest::sendKeyEvent(QTest::Click, d.GOSNOMER, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, Control<QLineEdit>(d, "GOSNOMER"), Qt::Key_unknown, QString(c), Qt::NoModifier);
     };
     type(QStringLiteral("а123вс63"));
-    EXPECT_EQ(d.GOSNOMER->text(), QStringLiteral("А123ВС63"));
-    QTest::keyClick(d.GOSNOMER, Qt::Key_Left);
+    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС63"));
+    QTest::keyClick(Control<QLineEdit>(d, "GOSNOMER"), Qt::Key_Left);
     type(QStringLiteral("х"));
-    EXPECT_EQ(d.GOSNOMER->text(), QStringLiteral("А123ВС6Х3")) << "the cursor stays where it was";
+    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС6Х3")) << "the cursor stays where it was";
     SaveShot(d, QStringLiteral("reestr_edit"));
 }
 

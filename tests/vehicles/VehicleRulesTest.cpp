@@ -1,5 +1,6 @@
 // The vehicle registry's rules without a window: plates, the list statement, the scanned RFID number,
 // the order of the dialog's checks, the card code of a row and the painted "KESTRA" cell.
+#include "support/Controls.h"
 #include "vehicles/ui/ReestrEdit.h"
 #include "vehicles/ui/Reestr_Avto.h"
 #include "vehicles/VehicleCard.h"
@@ -12,6 +13,7 @@
 
 using namespace vorlan::refdata;
 using namespace vorlan::vehicles;
+using vorlan::testing::Control;
 using vorlan::talons::TRFIDData;
 
 namespace {
@@ -129,14 +131,14 @@ TEST(ReestrEditTarifs, HiddenByRights) {
     for (const Case& c : cases) {
         TFReestrEdit dialog(nullptr, QString::fromUtf8(c.rights), 63);
         QList<int> codes;
-        for (int i = 0; i < dialog.TarifBox->count(); ++i)
-            codes << dialog.TarifBox->itemData(i).toInt();
+        for (int i = 0; i < Control<QComboBox>(dialog, "TarifBox")->count(); ++i)
+            codes << Control<QComboBox>(dialog, "TarifBox")->itemData(i).toInt();
         EXPECT_EQ(codes, c.codes) << c.rights;
     }
     TFReestrEdit dialog(nullptr, QString(), 63);
     QStringList captions;
-    for (int i = 0; i < dialog.TarifBox->count(); ++i)
-        captions << dialog.TarifBox->itemText(i);
+    for (int i = 0; i < Control<QComboBox>(dialog, "TarifBox")->count(); ++i)
+        captions << Control<QComboBox>(dialog, "TarifBox")->itemText(i);
     EXPECT_EQ(captions.join(QLatin1Char('|')),
               QStringLiteral("ТКО|Свалки|Н/С|Хвосты|Пром.Кл.3|Пром.Кл.4|Пром.Кл.5|Пром"));
 }

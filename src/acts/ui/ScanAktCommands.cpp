@@ -59,13 +59,6 @@ EditOutcome storeEditedAct(db::DataSet& acts, const ActRecord& act, QWidget* par
     }
 }
 
-// Puts the operator's entries back into a card that was filled from the act.
-void restoreCardEntries(TAkt_Form& card, const AktCardValues& entries) {
-    card.setValues(entries);
-    if (entries.poligon) card.PoligonBox->Select(*entries.poligon, QString()); // and its operators
-    card.selectOperator(entries.operatorId);
-}
-
 // Re-reads the current act after it was stored, so that the list shows what the database made of it.
 void refreshStoredAct(db::DataSet& acts, QWidget* parent) {
     try {
@@ -148,27 +141,13 @@ void TScanAktForm::ManualEntry() {
     card.setMainButton(QStringLiteral("Добавить"), true);
     card.setWeighingEditable(true);
     card.setMonthVisible(false);
-    card.DT->setDateTime(QDateTime::currentDateTime());
-    card.RegionBox->SelectFromID(m_fdb.CurrentUser.REGION, m_fdb.RegionCach);
+    card.startEntry(QDateTime::currentDateTime(), m_fdb.CurrentUser.REGION);
     connect(&card, &TAkt_Form::printRequested, this, [this, &card](int form) { printCard(card, form); });
     if (widgets::ExecDialog(card) != TAkt_Form::Ok) return;
     const AktCardValues values = card.values();
     talons::TKeyData key = KeyFromCard(values);
-    key.DataKey = FindCardQRCode(card.GOS_NOMER->text(), values.poligon.value_or(0), values.carrier.value_or(0));
+    key.DataKey = FindCardQRCode(values.gosNomer, values.poligon.value_or(0), values.carrier.value_or(0));
     InsertAktFromKey(key, INFAFROM_MANUAL);
-}
-
-void TScanAktForm::fillCardFromCurrentAct(TAkt_Form& card, const ActRecord& act) {
-    card.setValues(CardValuesOf(act));
-    if (act.POLIGON) card.PoligonBox->Select(*act.POLIGON, act.POLIGONName); // and its operators
-    if (HasOption(act.OPTIONS, OPT_NEW_DRIVER)) {
-        QPalette palette = card.FIO->palette();
-        palette.setColor(QPalette::Text, Qt::red);
-        card.FIO->setPalette(palette);
-    }
-    card.selectOperator(act.P_USERID);
-    card.OldPoligonName = act.POLIGONName;
-    card.RegionBox->SelectFromID(act.REGION, m_fdb.RegionCach);
 }
 
 void TScanAktForm::EditCurrentAkt() {
@@ -192,8 +171,8 @@ void TScanAktForm::EditCurrentAkt() {
         card.Vesy_ID = act.VESY_ID;
         // Acts that came automatically from a database keep their weighing data.
         card.setWeighingEditable(act.INFAFROM != INFAFROM_DATABASE || super_edit);
-        fillCardFromCurrentAct(card, act);
-        if (entries) restoreCardEntries(card, *entries);
+        card.showAct(act);
+        if (entries) card.restoreEntries(*entries);
         connect(&card, &TAkt_Form::printRequested, this, [this, &card](int form) { printCard(card, form); });
         const int result = widgets::ExecDialog(card);
         if (result != TAkt_Form::Ok && result != TAkt_Form::Copy) return;
@@ -226,16 +205,7 @@ TAkt_Form* TScanAktForm::ShowAktCard(const talons::TKeyData& key) {
     card->setAttribute(Qt::WA_DeleteOnClose);
     card->setWindowTitle(windowTitle());
     card->setPicture(TAkt_Form::Picture::Act);
-    card->TalonEdit->setText(key.Talon.Talon);
-    if (key.KontragentID) card->KontragentBox->Select(key.KontragentID, QString());
-    if (key.Poligon) card->PoligonBox->Select(key.Poligon, QString());
-    card->GOS_NOMER->setText(key.GosNomer);
-    card->FIO->setText(key.Voditel);
-    card->Brutto->setValue(key.Brutto);
-    card->Tara->setValue(key.Tara);
-    card->AKT_NUM->setText(key.AKT_NUM);
-    card->DT->setDateTime(talons::DayCountToDateTime(key.DTScan));
-    if (key.SmallError) card->SetSmallError();
+    card->showKey(key);
     card->setModal(false);
     card->show();
     return card;
@@ -258,12 +228,7 @@ void TScanAktForm::printCard(TAkt_Form& card, int form) {
         m_report = std::make_unique<reports::Report>();
         reports::InstallReportServices(m_fdb, *m_report);
     }
-    ActRecord act = ActRecordOfCard(card.values());
-    act.DATAKEY = card.DataKey;
-    act.VESY_ID = card.Vesy_ID;
-    act.USERNAME = card.cb_Operator->currentText();
-    act.POLIGONName = card.OldPoligonName.isEmpty() ? card.PoligonBox->text() : card.OldPoligonName;
-    PrintMeasureAkt(m_fdb, *m_context.templates, *m_report, MeasureOf(act, form), false, false, &card);
+    PrintMeasureAkt(m_fdb, *m_context.templates, *m_report, MeasureOf(card.printedAct(), form), false, false, &card);
 }
 
 void TScanAktForm::AlignColumn(int column) {

@@ -3,12 +3,14 @@
 #include "frame/WindowFrame.h"
 #include "access/RightsString.h"
 #include "widgets/SharedImages.h"
+#include "acts/ActCodes.h"
 #include "acts/Tarif.h"
 #include "db/Query.h"
 #include "session/TFDB.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/GosNomer.h"
 #include "refdata/RefDataStatements.h"
+#include "talons/DayCount.h"
 #include "talons/TextHelpers.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/MessageBox.h"
@@ -351,6 +353,52 @@ void TAkt_Form::setValues(const AktCardValues& v) {
 
 void TAkt_Form::selectOperator(const QVariant& id) {
     cb_Operator->setCurrentIndex(id.isNull() ? -1 : cb_Operator->findData(id));
+}
+
+void TAkt_Form::startEntry(const QDateTime& now, int region) {
+    DT->setDateTime(now);
+    RegionBox->SelectFromID(region, m_fdb.RegionCach);
+}
+
+void TAkt_Form::showAct(const ActRecord& act) {
+    setValues(CardValuesOf(act));
+    if (act.POLIGON) PoligonBox->Select(*act.POLIGON, act.POLIGONName); // and its operators
+    if (HasOption(act.OPTIONS, OPT_NEW_DRIVER)) {
+        QPalette palette = FIO->palette();
+        palette.setColor(QPalette::Text, Qt::red);
+        FIO->setPalette(palette);
+    }
+    selectOperator(act.P_USERID);
+    OldPoligonName = act.POLIGONName;
+    RegionBox->SelectFromID(act.REGION, m_fdb.RegionCach);
+}
+
+void TAkt_Form::restoreEntries(const AktCardValues& entries) {
+    setValues(entries);
+    if (entries.poligon) PoligonBox->Select(*entries.poligon, QString()); // and its operators
+    selectOperator(entries.operatorId);
+}
+
+void TAkt_Form::showKey(const talons::TKeyData& key) {
+    TalonEdit->setText(key.Talon.Talon);
+    if (key.KontragentID) KontragentBox->Select(key.KontragentID, QString());
+    if (key.Poligon) PoligonBox->Select(key.Poligon, QString());
+    GOS_NOMER->setText(key.GosNomer);
+    FIO->setText(key.Voditel);
+    Brutto->setValue(key.Brutto);
+    Tara->setValue(key.Tara);
+    AKT_NUM->setText(key.AKT_NUM);
+    DT->setDateTime(talons::DayCountToDateTime(key.DTScan));
+    if (key.SmallError) SetSmallError();
+}
+
+ActRecord TAkt_Form::printedAct() const {
+    ActRecord act = ActRecordOfCard(values());
+    act.DATAKEY = DataKey;
+    act.VESY_ID = Vesy_ID;
+    act.USERNAME = cb_Operator->currentText();
+    act.POLIGONName = OldPoligonName.isEmpty() ? PoligonBox->text() : OldPoligonName;
+    return act;
 }
 
 void TAkt_Form::FormShow() {

@@ -58,10 +58,31 @@ public:
     // The chosen operator by id (nothing chosen when absent).
     void selectOperator(const QVariant& id);
 
+    // A new act entered by hand: weighed `now`, in `region`.
+    void startEntry(const QDateTime& now, int region);
+    // A stored act: its values, its landfill with the landfill's operators, its operator and region;
+    // the driver in red when he is new.
+    void showAct(const ActRecord& act);
+    // The operator's entries back over a card that shows the act again.
+    void restoreEntries(const AktCardValues& entries);
+    // What a scanned code read: talon, parties, plate, driver, masses, number and time.
+    void showKey(const talons::TKeyData& key);
+    // The act as the card prints it: its values, key, scales, operator and landfill name.
+    ActRecord printedAct() const;
+
     int Vesy_ID = 0;
     QString DataKey;
     QString OldPoligonName;
 
+
+signals:
+    // The print button (form 0: chosen by the act's date) after the card passed ValidateAkt.
+    void printRequested(int form);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QLabel* Label6 = nullptr;
     QLabel* Image1 = nullptr;
     QLineEdit* TalonEdit = nullptr;
@@ -87,14 +108,6 @@ public:
     QPushButton* CopyButton = nullptr;
     QPushButton* Button1 = nullptr;
 
-signals:
-    // The print button (form 0: chosen by the act's date) after the card passed ValidateAkt.
-    void printRequested(int form);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void build();
     void buildControls();
     void buildLayout();

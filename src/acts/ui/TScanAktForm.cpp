@@ -195,6 +195,7 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     KontragentBox->setDefaultText(QStringLiteral("==ВСЕ=="));
     KontragentBox->clear_all();
     KontragentLabel = new QLabel(QStringLiteral("По перевозчику"), panel);
+    KontragentLabel->setObjectName(QStringLiteral("KontragentLabel"));
     auto* boxes = new QGridLayout;
     boxes->addWidget(new QLabel(QStringLiteral("По полигону"), panel), 0, 0);
     boxes->addWidget(PoligonBox, 0, 1);

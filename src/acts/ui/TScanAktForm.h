@@ -102,7 +102,18 @@ public:
     };
     const ScanResult& lastScan() const { return m_lastScan; }
 
-    // Filters and commands, by their names.
+
+signals:
+    // A scanned code was read; the cards that show it are opened by the act card.
+    void codeScanned(acts::ScannedCode kind, const talons::TKeyData& key);
+    // Whether a register is the active child of the main window's area now; false when this one closes.
+    void registerActiveChanged(bool active);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override; // scanner capture and Ctrl+Delete
+
+private:
     QDateEdit* DT1 = nullptr;
     QDateEdit* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
@@ -128,17 +139,6 @@ public:
     QMenu* ReportsMenu = nullptr;
     QMenu* TitleMenu = nullptr; // "Сровнять столбец" on the titles of alignable columns
 
-signals:
-    // A scanned code was read; the cards that show it are opened by the act card.
-    void codeScanned(acts::ScannedCode kind, const talons::TKeyData& key);
-    // Whether a register is the active child of the main window's area now; false when this one closes.
-    void registerActiveChanged(bool active);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override; // scanner capture and Ctrl+Delete
-
-private:
     void buildFilters(QWidget* panel);
     void buildButtons(QWidget* panel);
     void buildGrid();
@@ -152,7 +152,6 @@ private:
     void onSubWindowActivated(QMdiSubWindow* window);
     bool ownsKeyEvent(QObject* watched) const;
     void printCard(TAkt_Form& card, int form);
-    void fillCardFromCurrentAct(TAkt_Form& card, const ActRecord& act);
 
     frame::WindowContext m_context;
     session::TFDB& m_fdb;

@@ -43,9 +43,7 @@ void SelectCarriers(session::TFDB& fdb, const TSelectCARRIERS& current, int /*pa
     TProprietorForm form(fdb, owner);
     form.setDialogMode(true);
     form.grid()->setReadOnly(true);
-    form.InsertButton->hide();
-    form.UpdateButton->hide();
-    form.DeleteButton->hide();
+    form.setEditable(false);
     form.Def_CARRIERS = current;
     form.Ftype = kind;
     form.setExtendetSelect(multi);

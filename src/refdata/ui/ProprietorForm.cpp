@@ -89,6 +89,10 @@ TProprietorForm* TProprietorForm::ListWindow(session::TFDB& fdb, int16_t Ftype) 
     return form;
 }
 
+void TProprietorForm::setEditable(bool on) {
+    for (QAbstractButton* b : {InsertButton, UpdateButton, DeleteButton}) b->setVisible(on);
+}
+
 void TProprietorForm::setExtendetSelect(bool on) {
     fextendet = on;
     DBGridEh1->setTicksVisible(on);

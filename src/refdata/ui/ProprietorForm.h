@@ -42,15 +42,10 @@ public:
     void setExtendetSelect(bool on);
     // The double-click chooses (only the choice dialog does this).
     void setDialogMode(bool on) { m_dialogMode = on; }
+    // Without the commands that add, change and delete counterparties (the choice dialog).
+    void setEditable(bool on);
 
     widgets::DataGrid* grid() const { return DBGridEh1; }
-    QAbstractButton* InsertButton = nullptr;
-    QAbstractButton* UpdateButton = nullptr;
-    QAbstractButton* DeleteButton = nullptr;
-    QAbstractButton* RefreshButton = nullptr;
-    QAbstractButton* ExportButton = nullptr;
-    QAbstractButton* SelectButton = nullptr;
-    QAbstractButton* CloseButton = nullptr;
 
     void InsertButtonClick();
     void UpdateButtonClick();
@@ -65,6 +60,14 @@ protected:
     void changeEvent(QEvent* event) override; // activation: the search panel takes the focus
 
 private:
+    QAbstractButton* InsertButton = nullptr;
+    QAbstractButton* UpdateButton = nullptr;
+    QAbstractButton* DeleteButton = nullptr;
+    QAbstractButton* RefreshButton = nullptr;
+    QAbstractButton* ExportButton = nullptr;
+    QAbstractButton* SelectButton = nullptr;
+    QAbstractButton* CloseButton = nullptr;
+
     void DBGridEh1DblClick();
     void preselect();
     void loadSubContractors();

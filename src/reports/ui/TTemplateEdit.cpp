@@ -82,4 +82,8 @@ TemplateVersionFields TTemplateEdit::fields() const {
             Ids->text()};
 }
 
+void TTemplateEdit::setKey(const QString& key) {
+    Edit1->setText(key);
+}
+
 } // namespace vorlan::reports

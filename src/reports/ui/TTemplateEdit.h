@@ -29,9 +29,13 @@ public:
     explicit TTemplateEdit(QWidget* parent = nullptr);
 
     void setFields(const TemplateVersionFields& fields);
+    // A new version of an existing template: its key only.
+    void setKey(const QString& key);
     // What the controls hold; nothing is checked (an empty key or reversed dates pass).
     TemplateVersionFields fields() const;
 
+
+private:
     QDateEdit* DT1 = nullptr;
     QDateEdit* DT2 = nullptr;
     QLineEdit* Edit1 = nullptr;

@@ -252,7 +252,7 @@ void TTemplate_form::InsertButtonClick(Qt::KeyboardModifiers modifiers) {
         if (modifiers.testFlag(Qt::ShiftModifier))
             dialog.setFields(currentFields());
         else
-            dialog.Edit1->setText(m_reports->fieldValue(QStringLiteral("KNAME")).toString());
+            dialog.setKey(m_reports->fieldValue(QStringLiteral("KNAME")).toString());
     }
     if (widgets::ExecDialog(dialog) != QDialog::Accepted) return;
     try {

@@ -63,17 +63,6 @@ public:
     TemplateFileDialogs fileDialogs = NativeTemplateFileDialogs();
     QString DefSaveDir; // where "Сохранить и открыть" starts; the program's folder when empty
 
-    QCheckBox* DT1Check = nullptr; // the tick box of DT1: the date filter is on while ticked
-    QDateEdit* DT1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QAbstractButton* InsertButton = nullptr;
-    QAbstractButton* UpdateButton = nullptr;
-    QAbstractButton* DeleteButton = nullptr;
-    QAbstractButton* LoadButton = nullptr;
-    QAbstractButton* SaveButton = nullptr;
-    QAbstractButton* RefreshButton = nullptr;
-    QAbstractButton* ClearCacheButton = nullptr;
-    QAbstractButton* CloseButton = nullptr;
 
     // Rebuilds the list statement from the filters and reopens the list.
     void RefreshList();
@@ -91,6 +80,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QCheckBox* DT1Check = nullptr; // the tick box of DT1: the date filter is on while ticked
+    QDateEdit* DT1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QAbstractButton* InsertButton = nullptr;
+    QAbstractButton* UpdateButton = nullptr;
+    QAbstractButton* DeleteButton = nullptr;
+    QAbstractButton* LoadButton = nullptr;
+    QAbstractButton* SaveButton = nullptr;
+    QAbstractButton* RefreshButton = nullptr;
+    QAbstractButton* ClearCacheButton = nullptr;
+    QAbstractButton* CloseButton = nullptr;
+
     QLayout* buildToolbar();
     void buildGrid();
     bool hasCurrentRow() const;

@@ -171,6 +171,23 @@ void TFReestrEdit::setRegion(int region) {
     Region->setText(RegionName(region));
 }
 
+void TFReestrEdit::showVehicle(const ReestrRow& row) {
+    KontragentBox->Select(row.CARRIER, row.SUBCARRIERNAME);
+    for (size_t i = 0; i < 4; ++i) {
+        if (row.POLIGON[i])
+            PoligonBox[i]->Select(*row.POLIGON[i], row.PNAME[i]);
+        else
+            PoligonBox[i]->clear_all();
+    }
+    if (!row.BEGINFROM.isNull()) DT2->setDate(row.BEGINFROM.toDate());
+    if (!row.ENDTO.isNull()) DT1->setDate(row.ENDTO.toDate());
+    GOSNOMER->setText(row.GOS_NOMER);
+    setRegion(row.REGION);
+    RFID->setText(row.RFID_ID.isNull() ? QString() : QString::number(row.RFID_ID.toLongLong()));
+    setTarif(row.TARIF);
+    setKestraMask(row.SEND_TO_KESTRA);
+}
+
 void TFReestrEdit::setKestraMask(int mask) {
     for (int i = 0; i < chkKestra->Count(); ++i)
         chkKestra->SetChecked(i, (mask & chkKestra->ItemValue(i)) != 0);

@@ -28,6 +28,8 @@ class TPoligonSelectBox;
 
 namespace vorlan::vehicles {
 
+struct ReestrRow;
+
 using refdata::IPoligonInterface;
 using refdata::TCARRIERSSelectBox;
 using refdata::TPoligonSelectBox;
@@ -55,6 +57,29 @@ public:
                  QWidget* parent = nullptr);
     ~TFReestrEdit() override;
 
+
+    // Presets: a tariff code (the first item stays when the code is not offered), the ticks of the
+    // lists from their bits.
+    void setTarif(int code);
+    // The region shown (an edited vehicle shows its own).
+    void setRegion(int region);
+    void setKestraMask(int mask);
+    // A vehicle of the registry: its counterparty, landfills, validity, plate, region, card number,
+    // tariff and lists.
+    void showVehicle(const ReestrRow& row);
+    int kestraMask() const;
+
+    ReestrEditResult result() const;
+
+    // "OK": checks the fields in order, shows the first failure and stays open, else accepts.
+    void OkButtonClick();
+    // A finished scanner capture.
+    void ScannedText(const QString& captured);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override; // the scanner watch
+
+private:
     QLineEdit* Region = nullptr;
     QLineEdit* GOSNOMER = nullptr;
     QComboBox* TarifBox = nullptr;
@@ -69,25 +94,6 @@ public:
     QPushButton* OkButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
-    // Presets: a tariff code (the first item stays when the code is not offered), the ticks of the
-    // lists from their bits.
-    void setTarif(int code);
-    // The region shown (an edited vehicle shows its own).
-    void setRegion(int region);
-    void setKestraMask(int mask);
-    int kestraMask() const;
-
-    ReestrEditResult result() const;
-
-    // "OK": checks the fields in order, shows the first failure and stays open, else accepts.
-    void OkButtonClick();
-    // A finished scanner capture.
-    void ScannedText(const QString& captured);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override; // the scanner watch
-
-private:
     void watchKeyboard();
     void showPlateValid(bool valid);
 

@@ -260,26 +260,7 @@ void TFReestr_Avto::RefreshList() {
 }
 
 void TFReestr_Avto::presetDialog(TFReestrEdit& dialog) const {
-    const auto field = [this](const QString& name) { return m_list->fieldValue(name); };
-    dialog.KontragentBox->Select(field(QStringLiteral("CARRIER")).toInt(),
-                                 field(QStringLiteral("SUBCARRIERNAME")).toString());
-    for (int i = 0; i < 4; ++i) {
-        const QVariant id = field(QStringLiteral("POLIGON%1").arg(i + 1));
-        TPoligonSelectBox* box = dialog.PoligonBox[size_t(i)];
-        if (id.isNull())
-            box->clear_all();
-        else
-            box->Select(id.toInt(), field(QStringLiteral("PNAME%1").arg(i + 1)).toString());
-    }
-    if (const QVariant begin = field(QStringLiteral("BEGINFROM")); !begin.isNull())
-        dialog.DT2->setDate(begin.toDate());
-    if (const QVariant end = field(QStringLiteral("ENDTO")); !end.isNull()) dialog.DT1->setDate(end.toDate());
-    dialog.GOSNOMER->setText(field(QStringLiteral("GOS_NOMER")).toString());
-    dialog.setRegion(field(QStringLiteral("REGION")).toInt());
-    const QVariant rfid = field(QStringLiteral("RFID_ID"));
-    dialog.RFID->setText(rfid.isNull() ? QString() : QString::number(rfid.toLongLong()));
-    dialog.setTarif(field(QStringLiteral("TARIF")).toInt());
-    dialog.setKestraMask(field(QStringLiteral("SEND_TO_KESTRA")).toInt());
+    dialog.showVehicle(ReestrRowOf(*m_list));
 }
 
 bool TFReestr_Avto::postRow(const ReestrEditResult& values, bool inserting) {

@@ -74,15 +74,6 @@ public:
     // Rebuilds the list from the filters.
     void RefreshList();
 
-    TPoligonSelectBox* PoligonBox = nullptr;
-    TCARRIERSSelectBox* KontragentBox = nullptr;
-    QLabel* KestraLabel = nullptr;
-    widgets::TCheckedComboBox* chkKestra = nullptr;
-    QAbstractButton* InsertButton = nullptr;
-    QAbstractButton* UpdateButton = nullptr;
-    QAbstractButton* DeleteButton = nullptr;
-    QAbstractButton* ExportButton = nullptr;
-    QPushButton* PrintButton = nullptr;
 
     void InsertButtonClick();
     void UpdateButtonClick();
@@ -94,6 +85,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override; // the hint of the "KESTRA" cell
 
 private:
+    TPoligonSelectBox* PoligonBox = nullptr;
+    TCARRIERSSelectBox* KontragentBox = nullptr;
+    QLabel* KestraLabel = nullptr;
+    widgets::TCheckedComboBox* chkKestra = nullptr;
+    QAbstractButton* InsertButton = nullptr;
+    QAbstractButton* UpdateButton = nullptr;
+    QAbstractButton* DeleteButton = nullptr;
+    QAbstractButton* ExportButton = nullptr;
+    QPushButton* PrintButton = nullptr;
+
     void buildFilters(bool region27);
     void buildButtons();
     void buildGrid();
