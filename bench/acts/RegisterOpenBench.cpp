@@ -3,14 +3,14 @@
 // filter over that month next to the plain list.
 //   bench_register_open [--acts N] [--rounds R] [--db PATH]
 #include "../common/RawFetch.h"
-#include "session/CurrentUser.h"
 #include "acts/ActListStatement.h"
 #include "acts/ui/TScanAktForm.h"
 #include "db/DataSet.h"
 #include "db/Schema.h"
-#include "session/TFDB.h"
 #include "demo/DemoData.h"
 #include "session/Caches.h"
+#include "session/CurrentUser.h"
+#include "session/TFDB.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     session::LoadLookupCaches(fdb);
 
     acts::TScanAktForm form(frame::WindowContext{fdb});
-    form.findChild<widgets::TCheckedComboBox*>(QStringLiteral("TARIF"))->SetChecked(0, false); // every tariff: the whole month
+    form.findChild<widgets::TCheckedComboBox*>(QStringLiteral("TARIF"))
+        ->SetChecked(0, false); // every tariff: the whole month
     form.resize(1400, 800);
     form.show(); // the first refresh
     QCoreApplication::processEvents();

@@ -60,7 +60,8 @@ void fillCurrentUser(session::TCurrentUser& u, const db::Query& q, const QString
 }
 } // namespace
 
-LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString& login, const QString& serverHost) {
+LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString& login,
+                       const QString& serverHost) {
     db::Query q(fdb.database(), fdb.SelectTransaction(),
                 QString::fromLatin1(kLoginSelect) + QString::fromLatin1(login.isEmpty() ? kByDigest : kByLogin));
     q.bind("DIGEST", digest);

@@ -34,7 +34,8 @@ struct LoginResult {
 // Looks the user up by digest and login (upper case; empty for the automatic login). On success fills
 // fdb.CurrentUser (HASH := digest); on a first login sets only CurrentUser.IND. Name and digest are bound
 // parameters. An interactive success writes LASTACCESS, PROGVERSION, SERVER_IP and IP_ADRESS back.
-LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString& login, const QString& serverHost);
+LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString& login,
+                       const QString& serverHost);
 
 // The check of a new password: an empty text when it may be stored, else the message.
 QString CheckNewPassword(const QString& password, const QString& confirmation);

@@ -67,11 +67,13 @@ QList<qint64> ActsToAlign(const db::DataSet& acts, const QString& column, const 
 }
 
 AlignOutcome AlignColumnValues(session::TFDB& fdb, const QString& column, const QVariant& value,
-                               const QList<qint64>& inds, const std::function<bool(int done)>& progress, int chunk) {
+                               const QList<qint64>& inds, const std::function<bool(int done)>& progress,
+                               int chunk) {
     AlignOutcome outcome;
     for (qsizetype first = 0; first < inds.size(); first += chunk) {
         const QList<qint64> part = inds.mid(first, chunk);
-        const std::optional<Statement> update = AlignColumnStatement(column, value, part, fdb.CurrentUser.IND);
+        const std::optional<Statement> update =
+            AlignColumnStatement(column, value, part, fdb.CurrentUser.IND);
         if (!update) break;
         fdb.execEdit(*update);
         outcome.done += int(part.size());

@@ -121,7 +121,8 @@ Statement MatchingTalonsProbe(const ActFilter& f, const session::TCurrentUser& u
     return s;
 }
 
-ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCurrentUser& u, bool sub, bool matchingFound) {
+ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCurrentUser& u, bool sub,
+                                          bool matchingFound) {
     ActListStatements out;
     const QString df = f.showDeleted ? QStringLiteral("and(D.DEL=1)") : QStringLiteral("and(D.DEL=0)");
     const QString head = selectHead(sub);

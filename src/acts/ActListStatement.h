@@ -42,7 +42,8 @@ ActListStatements RefreshAktListStatement(const ActFilter& filter, const session
 
 // Whether any live act of the period shares month, year, talon, carrier and landfill with another
 // (under the landfill box or the user's landfill filter, the region and the carrier box).
-Statement MatchingTalonsProbe(const ActFilter& filter, const session::TCurrentUser& user, bool subContractorVisible);
+Statement MatchingTalonsProbe(const ActFilter& filter, const session::TCurrentUser& user,
+                              bool subContractorVisible);
 
 // The condition of the first three items of chkKestra: waiting (bits 2|4), sent (16|32), failed (128|256).
 QString KestraStateCondition(const QList<int>& items, const QString& alias = QStringLiteral("D"));

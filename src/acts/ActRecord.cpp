@@ -27,21 +27,73 @@ struct Column {
     void (*set)(ActRecord&, const QVariant&);
 };
 
-#define ACT_TEXT(F) {#F, [](const ActRecord& a) { return text(a.F); }, [](ActRecord& a, const QVariant& v) { a.F = v.toString(); }}
-#define ACT_VALUE(F) {#F, [](const ActRecord& a) { return a.F; }, [](ActRecord& a, const QVariant& v) { a.F = v; }}
-#define ACT_INT(F) {#F, [](const ActRecord& a) { return QVariant(a.F); }, [](ActRecord& a, const QVariant& v) { a.F = v.toInt(); }}
-#define ACT_DOUBLE(F) {#F, [](const ActRecord& a) { return a.F ? QVariant(*a.F) : QVariant(); }, [](ActRecord& a, const QVariant& v) { a.F = v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); }}
-#define ACT_TIME(F) {#F, [](const ActRecord& a) { return a.F.isValid() ? QVariant(a.F) : QVariant(); }, [](ActRecord& a, const QVariant& v) { a.F = v.toDateTime(); }}
-#define ACT_OPTIONAL(F) {#F, [](const ActRecord& a) { return optionalInt(a.F); }, [](ActRecord& a, const QVariant& v) { a.F = v.isNull() ? std::nullopt : std::optional<int>(v.toInt()); }}
+#define ACT_TEXT(F)                                                                                          \
+    {                                                                                                        \
+#F, [](const ActRecord& a) { return text(a.F); }, [](ActRecord & a,                                  \
+                                                             const QVariant& v) { a.F = v.toString(); }      \
+    }
+#define ACT_VALUE(F)                                                                                         \
+    {                                                                                                        \
+#F, [](const ActRecord& a) { return a.F; }, [](ActRecord & a, const QVariant& v) { a.F = v; }        \
+    }
+#define ACT_INT(F)                                                                                           \
+    {                                                                                                        \
+#F, [](const ActRecord& a) { return QVariant(a.F); }, [](ActRecord & a,                              \
+                                                                 const QVariant& v) { a.F = v.toInt(); }     \
+    }
+#define ACT_DOUBLE(F)                                                                                                                                                                    \
+    {                                                                                                                                                                                    \
+#F, [](const ActRecord& a) { return a.F ? QVariant(*a.F) : QVariant(); }, [](ActRecord& a, const QVariant& v) { a.F = v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); } \
+    }
+#define ACT_TIME(F)                                                                                            \
+    {                                                                                                          \
+#F, [](const ActRecord&                                                                                \
+                   a) { return a.F.isValid() ? QVariant(a.F) : QVariant(); },                                  \
+                                                                           [](ActRecord & a,                   \
+                                                                              const QVariant&                  \
+                                                                                  v) { a.F = v.toDateTime(); } \
+    }
+#define ACT_OPTIONAL(F)                                                                                                                                           \
+    {                                                                                                                                                             \
+#F, [](const ActRecord& a) { return optionalInt(a.F); }, [](ActRecord& a, const QVariant& v) { a.F = v.isNull() ? std::nullopt : std::optional<int>(v.toInt()); } \
+    }
 
 const Column kColumns[] = {
-    ACT_VALUE(IND),        ACT_TEXT(DATAKEY),        ACT_TEXT(KEY_PART2), ACT_TEXT(KEY_GUID),   ACT_VALUE(CARD_ID),
-    ACT_TIME(FDATETIME),   ACT_TIME(IN_DATETIME),    ACT_TEXT(FIO),       ACT_TEXT(GOS_NOMER),  ACT_INT(BRUTTO),
-    ACT_INT(TARA),         ACT_DOUBLE(VOLUME),       ACT_DOUBLE(COMPACTING), ACT_INT(AVG_VES),  ACT_TEXT(AKT_NUM),
-    ACT_TEXT(TALON),       ACT_OPTIONAL(CARRIER),    ACT_OPTIONAL(POLIGON), ACT_VALUE(UR_NAME_ID), ACT_INT(REGION),
-    ACT_INT(TARIF),        ACT_VALUE(GARBAGE_SOURCE), ACT_INT(OPTIONS),   ACT_TEXT(INFO),       ACT_TEXT(POLIGON_COMMENT),
-    ACT_INT(INFAFROM),     ACT_VALUE(GPS_STATUS),    ACT_INT(SEND_TO_KESTRA), ACT_INT(IS_SORT), ACT_TEXT(VER),
-    ACT_INT(VESY_ID),      ACT_VALUE(P_USERID),      ACT_VALUE(USERID),   ACT_INT(DEL),         ACT_TEXT(POLIGONName),
+    ACT_VALUE(IND),
+    ACT_TEXT(DATAKEY),
+    ACT_TEXT(KEY_PART2),
+    ACT_TEXT(KEY_GUID),
+    ACT_VALUE(CARD_ID),
+    ACT_TIME(FDATETIME),
+    ACT_TIME(IN_DATETIME),
+    ACT_TEXT(FIO),
+    ACT_TEXT(GOS_NOMER),
+    ACT_INT(BRUTTO),
+    ACT_INT(TARA),
+    ACT_DOUBLE(VOLUME),
+    ACT_DOUBLE(COMPACTING),
+    ACT_INT(AVG_VES),
+    ACT_TEXT(AKT_NUM),
+    ACT_TEXT(TALON),
+    ACT_OPTIONAL(CARRIER),
+    ACT_OPTIONAL(POLIGON),
+    ACT_VALUE(UR_NAME_ID),
+    ACT_INT(REGION),
+    ACT_INT(TARIF),
+    ACT_VALUE(GARBAGE_SOURCE),
+    ACT_INT(OPTIONS),
+    ACT_TEXT(INFO),
+    ACT_TEXT(POLIGON_COMMENT),
+    ACT_INT(INFAFROM),
+    ACT_VALUE(GPS_STATUS),
+    ACT_INT(SEND_TO_KESTRA),
+    ACT_INT(IS_SORT),
+    ACT_TEXT(VER),
+    ACT_INT(VESY_ID),
+    ACT_VALUE(P_USERID),
+    ACT_VALUE(USERID),
+    ACT_INT(DEL),
+    ACT_TEXT(POLIGONName),
     ACT_TEXT(USERNAME),
 };
 
@@ -97,9 +149,10 @@ ActRecord ActRecordOf(const db::Query& q) {
 
 const QStringList& ActKeyColumns() {
     static const QStringList columns = {
-        QStringLiteral("FDATETIME"), QStringLiteral("FIO"),     QStringLiteral("GOS_NOMER"), QStringLiteral("BRUTTO"),
-        QStringLiteral("TARA"),      QStringLiteral("AKT_NUM"), QStringLiteral("TALON"),     QStringLiteral("CARRIER"),
-        QStringLiteral("POLIGON"),   QStringLiteral("OPTIONS"), QStringLiteral("INFO"),      QStringLiteral("TARIF"),
+        QStringLiteral("FDATETIME"),      QStringLiteral("FIO"),     QStringLiteral("GOS_NOMER"),
+        QStringLiteral("BRUTTO"),         QStringLiteral("TARA"),    QStringLiteral("AKT_NUM"),
+        QStringLiteral("TALON"),          QStringLiteral("CARRIER"), QStringLiteral("POLIGON"),
+        QStringLiteral("OPTIONS"),        QStringLiteral("INFO"),    QStringLiteral("TARIF"),
         QStringLiteral("GARBAGE_SOURCE"), QStringLiteral("REGION"),
     };
     return columns;
@@ -107,12 +160,14 @@ const QStringList& ActKeyColumns() {
 
 const QStringList& ActInsertColumns() {
     static const QStringList columns =
-        ActKeyColumns() + QStringList{QStringLiteral("DATAKEY"), QStringLiteral("KEY_PART2"), QStringLiteral("INFAFROM")};
+        ActKeyColumns() +
+        QStringList{QStringLiteral("DATAKEY"), QStringLiteral("KEY_PART2"), QStringLiteral("INFAFROM")};
     return columns;
 }
 
 const QStringList& ActEditColumns() {
-    static const QStringList columns = ActKeyColumns() + QStringList{QStringLiteral("P_USERID"), QStringLiteral("IS_SORT")};
+    static const QStringList columns =
+        ActKeyColumns() + QStringList{QStringLiteral("P_USERID"), QStringLiteral("IS_SORT")};
     return columns;
 }
 
@@ -121,7 +176,8 @@ const QStringList& ActAllColumns() {
         QStringList all;
         for (const Column& c : kColumns) {
             const QLatin1String name(c.name);
-            if (name != QLatin1String("IND") && name != QLatin1String("POLIGONName") && name != QLatin1String("USERNAME"))
+            if (name != QLatin1String("IND") && name != QLatin1String("POLIGONName") &&
+                name != QLatin1String("USERNAME"))
                 all << name;
         }
         return all;
@@ -130,13 +186,15 @@ const QStringList& ActAllColumns() {
 }
 
 void WriteActFields(const ActRecord& act, const QStringList& columns, db::DataSet& acts) {
-    for (const QString& name : columns) acts.setFieldValue(name, columnOf(name).get(act));
+    for (const QString& name : columns)
+        acts.setFieldValue(name, columnOf(name).get(act));
 }
 
 db::Params ActParams(const ActRecord& act, const QStringList& columns) {
     db::Params params;
     params.reserve(columns.size());
-    for (const QString& name : columns) params.append({name, columnOf(name).get(act)});
+    for (const QString& name : columns)
+        params.append({name, columnOf(name).get(act)});
     return params;
 }
 

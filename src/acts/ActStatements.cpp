@@ -62,36 +62,41 @@ std::optional<Statement> SameActStatement(const talons::TKeyData& key) {
 }
 
 Statement CardCodeStatement(const QString& gosNomer, int poligon, int carrier) {
-    return Statement{QStringLiteral("select first 1 QRCODE from REESTR_AVTO where (GOS_NOMER=:GOS)and(CARRIER=:CARRIER)"
-                                    "and(:POLIGON in (POLIGON1,POLIGON2,POLIGON3,POLIGON4))"),
-                     {{QStringLiteral("GOS"), gosNomer},
-                      {QStringLiteral("CARRIER"), carrier},
-                      {QStringLiteral("POLIGON"), poligon}}};
+    return Statement{
+        QStringLiteral("select first 1 QRCODE from REESTR_AVTO where (GOS_NOMER=:GOS)and(CARRIER=:CARRIER)"
+                       "and(:POLIGON in (POLIGON1,POLIGON2,POLIGON3,POLIGON4))"),
+        {{QStringLiteral("GOS"), gosNomer},
+         {QStringLiteral("CARRIER"), carrier},
+         {QStringLiteral("POLIGON"), poligon}}};
 }
 
 const QStringList& AlignableColumns() {
     // The columns the register's update statement writes, but its key and the deletion mark.
     static const QStringList columns = {
-        QStringLiteral("P_USERID"), QStringLiteral("INFO"),    QStringLiteral("OPTIONS"),   QStringLiteral("FIO"),
-        QStringLiteral("GOS_NOMER"), QStringLiteral("BRUTTO"), QStringLiteral("TARA"),      QStringLiteral("REGION"),
-        QStringLiteral("AKT_NUM"),  QStringLiteral("TALON"),   QStringLiteral("CARRIER"),   QStringLiteral("POLIGON"),
-        QStringLiteral("FDATETIME"), QStringLiteral("TARIF"),  QStringLiteral("GARBAGE_SOURCE"),
-        QStringLiteral("IS_SORT"),  QStringLiteral("SEND_TO_KESTRA"),
+        QStringLiteral("P_USERID"),  QStringLiteral("INFO"),           QStringLiteral("OPTIONS"),
+        QStringLiteral("FIO"),       QStringLiteral("GOS_NOMER"),      QStringLiteral("BRUTTO"),
+        QStringLiteral("TARA"),      QStringLiteral("REGION"),         QStringLiteral("AKT_NUM"),
+        QStringLiteral("TALON"),     QStringLiteral("CARRIER"),        QStringLiteral("POLIGON"),
+        QStringLiteral("FDATETIME"), QStringLiteral("TARIF"),          QStringLiteral("GARBAGE_SOURCE"),
+        QStringLiteral("IS_SORT"),   QStringLiteral("SEND_TO_KESTRA"),
     };
     return columns;
 }
 
-std::optional<Statement> AlignColumnStatement(const QString& column, const QVariant& value, const QList<qint64>& inds,
-                                              int userId) {
+std::optional<Statement> AlignColumnStatement(const QString& column, const QVariant& value,
+                                              const QList<qint64>& inds, int userId) {
     const QString name = column.toUpper();
     if (!AlignableColumns().contains(name) || inds.isEmpty()) return std::nullopt;
     QStringList ids;
     ids.reserve(inds.size());
-    for (const qint64 ind : inds) ids << QString::number(ind);
+    for (const qint64 ind : inds)
+        ids << QString::number(ind);
     // Rows already holding the value are left alone: they keep their EDITDATE and get no history row.
-    return Statement{QStringLiteral("update SCAN_DATA set %1=:VAL, USERID=:USERID where (IND in (%2))and(%1 is distinct from :VAL)")
-                         .arg(name, ids.join(u',')),
-                     {{QStringLiteral("VAL"), value}, {QStringLiteral("USERID"), userId}}};
+    return Statement{
+        QStringLiteral(
+            "update SCAN_DATA set %1=:VAL, USERID=:USERID where (IND in (%2))and(%1 is distinct from :VAL)")
+            .arg(name, ids.join(u',')),
+        {{QStringLiteral("VAL"), value}, {QStringLiteral("USERID"), userId}}};
 }
 
 } // namespace vorlan::acts

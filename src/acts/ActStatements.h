@@ -41,7 +41,7 @@ Statement CardCodeStatement(const QString& gosNomer, int poligon, int carrier);
 const QStringList& AlignableColumns();
 // Writes `value` into `column` of the acts listed (by IND) that hold another value, as user `userId`;
 // none for a column that is not alignable or an empty list.
-std::optional<Statement> AlignColumnStatement(const QString& column, const QVariant& value, const QList<qint64>& inds,
-                                              int userId);
+std::optional<Statement> AlignColumnStatement(const QString& column, const QVariant& value,
+                                              const QList<qint64>& inds, int userId);
 
 } // namespace vorlan::acts

@@ -20,9 +20,13 @@ const std::vector<MenuWindow>& MenuWindows() {
         {"KontrProm", ChildPlacement::FullHeight,
          [](const WindowContext& c) { return refdata::TProprietorForm::ListWindow(c.fdb, 1); }},
         {"AvtoReg", ChildPlacement::AsDesigned,
-         [](const WindowContext& c) -> QWidget* { return c.templates ? new vehicles::TFReestr_Avto(c) : nullptr; }},
+         [](const WindowContext& c) -> QWidget* {
+             return c.templates ? new vehicles::TFReestr_Avto(c) : nullptr;
+         }},
         {"ReportTempl", ChildPlacement::Maximized,
-         [](const WindowContext& c) -> QWidget* { return c.templates ? new reports::TTemplate_form(c) : nullptr; }},
+         [](const WindowContext& c) -> QWidget* {
+             return c.templates ? new reports::TTemplate_form(c) : nullptr;
+         }},
     };
     return windows;
 }

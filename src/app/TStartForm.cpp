@@ -21,8 +21,8 @@ constexpr int kCarrierRepresentative = 2;
 constexpr int kFrameAllowance = 64;
 } // namespace
 
-TStartForm::TStartForm(session::TFDB& fdb, reports::TemplateStore* templates, refdata::IPoligonInterface* selection,
-                       QWidget* parent)
+TStartForm::TStartForm(session::TFDB& fdb, reports::TemplateStore* templates,
+                       refdata::IPoligonInterface* selection, QWidget* parent)
     : QMainWindow(parent), m_context{fdb, templates, selection}, m_fdb(fdb), m_mdi(new QMdiArea(this)) {
     setObjectName(QStringLiteral("StartForm"));
     setWindowTitle(QStringLiteral("Vorlan  v. 22.8.30"));
@@ -101,8 +101,9 @@ void TStartForm::setItemAction(const QString& name, std::function<void()> action
 void TStartForm::openWindow(const char* item) {
     OpenMenuWindow(QLatin1String(item), m_context, *m_mdi, [this](QWidget& window) {
         if (auto* form = qobject_cast<acts::TScanAktForm*>(&window))
-            BindRegisterToMenu(*form, {menuItem(QStringLiteral("wialon1")), menuItem(QStringLiteral("Kestra1")),
-                                       menuItem(QStringLiteral("miToPoligon"))});
+            BindRegisterToMenu(*form,
+                               {menuItem(QStringLiteral("wialon1")), menuItem(QStringLiteral("Kestra1")),
+                                menuItem(QStringLiteral("miToPoligon"))});
     });
 }
 

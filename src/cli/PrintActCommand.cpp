@@ -5,11 +5,11 @@
 
 #include "acts/PrintMeasureAkt.h"
 #include "db/DbError.h"
-#include "session/TFDB.h"
-#include "session/Caches.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportOutput.h"
+#include "session/Caches.h"
+#include "session/TFDB.h"
 #include "talons/TextHelpers.h"
 
 #include <QFileInfo>

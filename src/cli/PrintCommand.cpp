@@ -4,11 +4,11 @@
 #include "cli/SignalStop.h"
 
 #include "db/DbError.h"
-#include "session/TFDB.h"
-#include "session/Caches.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportOutput.h"
+#include "session/Caches.h"
+#include "session/TFDB.h"
 
 #include <QFileInfo>
 #include <cstdio>

@@ -138,7 +138,8 @@ QString blockInputType(const QVariant& v) {
         return QStringLiteral("NUMERIC(18,%1)").arg(-v.value<Numeric>().scale);
     if (IsIntegerType(v.metaType().id())) return QStringLiteral("BIGINT");
     switch (v.metaType().id()) {
-    case QMetaType::Bool: return QStringLiteral("BOOLEAN");
+    case QMetaType::Bool:
+        return QStringLiteral("BOOLEAN");
     case QMetaType::Double:
     case QMetaType::Float: return QStringLiteral("DOUBLE PRECISION");
     case QMetaType::QDate: return QStringLiteral("DATE");

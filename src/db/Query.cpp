@@ -63,7 +63,8 @@ std::vector<QByteArray> describeInputs(FbStatus& st, IMessageMetadata* inMeta, I
                 builder->setSubType(&st, i, inMeta->getSubType(&st, i));
             } else {
                 if (texts[i].size() > kMaxVarying)
-                    throw DbError(QStringLiteral("Значение параметра :%1 слишком длинное").arg(names[int(i)]));
+                    throw DbError(
+                        QStringLiteral("Значение параметра :%1 слишком длинное").arg(names[int(i)]));
                 setType(SQL_VARYING, unsigned(std::max<qsizetype>(texts[i].size(), 1)));
                 builder->setCharSet(&st, i, bytes ? kCharsetOctets : kCharsetUtf8);
             }
@@ -74,7 +75,8 @@ std::vector<QByteArray> describeInputs(FbStatus& st, IMessageMetadata* inMeta, I
 
 // The input message: each value at its offset with its null flag; blobs are created in the transaction.
 std::vector<unsigned char> encodeInputs(FbStatus& st, IMessageMetadata* msg, const QList<QVariant>& values,
-                                        const std::vector<QByteArray>& texts, IAttachment* att, ITransaction* tra) {
+                                        const std::vector<QByteArray>& texts, IAttachment* att,
+                                        ITransaction* tra) {
     const unsigned count = unsigned(values.size());
     std::vector<unsigned char> inBuf(msg->getMessageLength(&st), 0);
     for (unsigned i = 0; i < count; ++i) {
@@ -89,11 +91,14 @@ std::vector<unsigned char> encodeInputs(FbStatus& st, IMessageMetadata* msg, con
         const unsigned type = msg->getType(&st, i) & ~1u;
         switch (type) {
         case SQL_INT64: {
-            const qint64 x = v.metaType() == QMetaType::fromType<Numeric>() ? v.value<Numeric>().value : v.toLongLong();
+            const qint64 x =
+                v.metaType() == QMetaType::fromType<Numeric>() ? v.value<Numeric>().value : v.toLongLong();
             std::memcpy(p, &x, 8);
             break;
         }
-        case SQL_BOOLEAN: *p = v.toBool() ? 1 : 0; break;
+        case SQL_BOOLEAN:
+            *p = v.toBool() ? 1 : 0;
+            break;
         case SQL_DOUBLE: {
             const double x = v.toDouble();
             std::memcpy(p, &x, 8);
@@ -134,7 +139,8 @@ std::vector<unsigned char> encodeInputs(FbStatus& st, IMessageMetadata* msg, con
             std::memcpy(p + 2, data.constData(), len);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return inBuf;
@@ -193,7 +199,8 @@ Query::~Query() {
 void Query::setStatement(const Statement& statement) {
     setSql(statement.sql);
     clearBindings();
-    for (const auto& [name, value] : statement.params) bind(name, value);
+    for (const auto& [name, value] : statement.params)
+        bind(name, value);
 }
 
 void Query::setSql(const QString& sql) {
@@ -302,7 +309,8 @@ void Query::execute() {
             ~ReleaseBuilder() { b->release(); }
         } builderGuard{builder};
         QList<QVariant> values;
-        for (unsigned i = 0; i < count; ++i) values.append(m_values[m_parsed.order[int(i)]]);
+        for (unsigned i = 0; i < count; ++i)
+            values.append(m_values[m_parsed.order[int(i)]]);
         const std::vector<QByteArray> texts = describeInputs(st, inMeta, builder, values, m_parsed.order);
         IMessageMetadata* msg = builder->getMetadata(&st);
         msgGuard.m = msg;

@@ -1,9 +1,9 @@
 #include "db/Schema.h"
 
-#include "db/NoPasswordHash.h"
 #include "db/Database.h"
-#include "db/DefaultTemplates.h"
 #include "db/DbError.h"
+#include "db/DefaultTemplates.h"
+#include "db/NoPasswordHash.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -67,10 +67,11 @@ QStringList splitSqlScript(const QString& script) {
 
 void initializeNewDatabase(Database& db) {
     installSchema(db);
-    db.executeImmediate(QStringLiteral("insert into USERS (IND, USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, "
-                                       "REALFIO, REGION, CARRIERID, POLIGONID, VISIBLE, USERID) values (1, 'admin', '%1', "
-                                       "0, '', 0, 'NOPROG', 'Администратор', 0, 0, 0, 1, 0)")
-                            .arg(QLatin1String(db::NoPasswordHash)));
+    db.executeImmediate(
+        QStringLiteral("insert into USERS (IND, USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, "
+                       "REALFIO, REGION, CARRIERID, POLIGONID, VISIBLE, USERID) values (1, 'admin', '%1', "
+                       "0, '', 0, 'NOPROG', 'Администратор', 0, 0, 0, 1, 0)")
+            .arg(QLatin1String(db::NoPasswordHash)));
     installDefaultTemplates(db, defaultTemplatesDir());
 }
 

@@ -17,8 +17,10 @@ inline bool IsIntegerType(int metaTypeId) {
     case QMetaType::ULong:
     case QMetaType::Char:
     case QMetaType::UChar:
-    case QMetaType::SChar: return true;
-    default: return false;
+    case QMetaType::SChar:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -17,7 +17,8 @@ void installDemoCodes(DemoOptions& options) {
         card.Region = qint16(c.region);
         card.Tarif = qint16(c.tarif);
         card.GosNomer = c.plate;
-        for (int i = 0; i < 4; ++i) card.Poligon[size_t(i)] = qint16(c.poligons[i]);
+        for (int i = 0; i < 4; ++i)
+            card.Poligon[size_t(i)] = qint16(c.poligons[i]);
         return card.EncodeToString();
     };
     options.talonCode = [](const DemoOptions::Talon& t) {

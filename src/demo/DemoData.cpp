@@ -1,9 +1,9 @@
 #include "demo/DemoData.h"
 
-#include "db/NoPasswordHash.h"
 #include "acts/ActRecord.h"
 #include "db/Database.h"
 #include "db/DefaultTemplates.h"
+#include "db/NoPasswordHash.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 
@@ -23,14 +23,14 @@ struct Landfill {
     QString name, legal;
     int region;
     double x, y;
-    int reg = 0;             // POLIGONS_REG row
+    int reg = 0; // POLIGONS_REG row
     QList<int> scales;
-    QList<int> operators;    // users of interface type 3
+    QList<int> operators; // users of interface type 3
 };
 
 struct Carrier {
     int ind;
-    int kind;   // 0 municipal, 1 industrial
+    int kind; // 0 municipal, 1 industrial
     int region;
 };
 
@@ -45,14 +45,15 @@ struct Vehicle {
 };
 
 const QStringList kPlateLetters = {"А", "В", "Е", "К", "М", "Н", "О", "Р", "С", "Т", "У", "Х"};
-const QStringList kSurnames = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Васильев",
-                               "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков", "Алексеев",
-                               "Лебедев", "Семёнов", "Егоров", "Павлов", "Козлов", "Степанов"};
+const QStringList kSurnames = {"Иванов",  "Петров",   "Сидоров", "Кузнецов", "Смирнов", "Попов",   "Васильев",
+                               "Соколов", "Михайлов", "Новиков", "Фёдоров",  "Морозов", "Волков",  "Алексеев",
+                               "Лебедев", "Семёнов",  "Егоров",  "Павлов",   "Козлов",  "Степанов"};
 const QStringList kInitials = {"А.", "В.", "Г.", "Д.", "Е.", "И.", "К.", "Л.", "М.", "Н.", "О.", "П.", "С."};
 
 class Generator {
 public:
-    Generator(Database& db, const DemoOptions& o) : m_db(db), m_o(o), m_rng(o.seed), m_tx(db, TransactionMode::ReadCommittedWriteNoWait) {}
+    Generator(Database& db, const DemoOptions& o)
+        : m_db(db), m_o(o), m_rng(o.seed), m_tx(db, TransactionMode::ReadCommittedWriteNoWait) {}
 
     DemoSummary run() {
         step("Справочники", 0, 1);
@@ -80,13 +81,15 @@ private:
 
     int insert(const QString& sql, const QList<QPair<QString, QVariant>>& values) {
         Query& q = statement(sql);
-        for (const auto& [name, value] : values) q.bind(name, value);
+        for (const auto& [name, value] : values)
+            q.bind(name, value);
         q.execute();
         return q.next() ? q.value(0).toInt() : 0;
     }
     Query& statement(const QString& sql) {
         auto it = m_statements.find(sql);
-        if (it == m_statements.end()) it = m_statements.emplace(sql, std::make_unique<Query>(m_db, m_tx, sql)).first;
+        if (it == m_statements.end())
+            it = m_statements.emplace(sql, std::make_unique<Query>(m_db, m_tx, sql)).first;
         return *it->second;
     }
 
@@ -112,53 +115,63 @@ private:
             f.region = l.region;
             f.x = l.x;
             f.y = l.y;
-            f.ind = insert("insert into POLIGONS (FNAME, REGION, DEL, COORD_X, COORD_Y) values (:FNAME, :REGION, 0, :X, :Y) returning IND",
+            f.ind = insert("insert into POLIGONS (FNAME, REGION, DEL, COORD_X, COORD_Y) values (:FNAME, "
+                           ":REGION, 0, :X, :Y) returning IND",
                            {{"FNAME", f.name}, {"REGION", f.region}, {"X", f.x}, {"Y", f.y}});
             m_landfills.append(f);
         }
         // The test landfill has the fixed identifier 101.
-        Landfill test{101, QStringLiteral("Тестовый полигон"), QStringLiteral("Тестовое юрлицо"), 27, 48.48, 135.07};
-        insert("insert into POLIGONS (IND, FNAME, REGION, DEL, COORD_X, COORD_Y) values (101, :FNAME, 27, 0, :X, :Y) returning IND",
+        Landfill test{101,   QStringLiteral("Тестовый полигон"), QStringLiteral("Тестовое юрлицо"), 27, 48.48,
+                      135.07};
+        insert("insert into POLIGONS (IND, FNAME, REGION, DEL, COORD_X, COORD_Y) values (101, :FNAME, 27, 0, "
+               ":X, :Y) returning IND",
                {{"FNAME", test.name}, {"X", test.x}, {"Y", test.y}});
         m_landfills.append(test);
         for (Landfill& f : m_landfills) {
-            f.reg = insert("insert into POLIGONS_REG (FNAME, POLIGON, REGION) values (:FNAME, :P, :R) returning IND",
-                           {{"FNAME", f.legal + QStringLiteral(" (") + f.name + u')'}, {"P", f.ind}, {"R", f.region}});
+            f.reg = insert(
+                "insert into POLIGONS_REG (FNAME, POLIGON, REGION) values (:FNAME, :P, :R) returning IND",
+                {{"FNAME", f.legal + QStringLiteral(" (") + f.name + u')'}, {"P", f.ind}, {"R", f.region}});
             for (int i = 1; i <= 2; ++i)
-                f.scales << insert("insert into VESY (POLIGON, NAME, POVER, DEL) values (:P, :NAME, :POVER, 0) returning IND",
-                                   {{"P", f.ind},
-                                    {"NAME", QStringLiteral("Весы автомобильные ВА-60 №%1").arg(f.ind * 10 + i)},
-                                    {"POVER", QDateTime(m_o.today.addMonths(-between(1, 11)), QTime(0, 0))}});
+                f.scales << insert(
+                    "insert into VESY (POLIGON, NAME, POVER, DEL) values (:P, :NAME, :POVER, 0) returning "
+                    "IND",
+                    {{"P", f.ind},
+                     {"NAME", QStringLiteral("Весы автомобильные ВА-60 №%1").arg(f.ind * 10 + i)},
+                     {"POVER", QDateTime(m_o.today.addMonths(-between(1, 11)), QTime(0, 0))}});
         }
         m_summary.landfills = int(m_landfills.size());
     }
 
     void carriers() {
-        const char* names27[] = {"ООО \"ЭкоТранс\"", "ООО \"Чистый город\"", "АО \"Спецтранс\"", "ИП Соловьёв",
-                                 "ООО \"ДВ Вывоз\"", "ООО \"Амур-Экология\""};
-        const char* names63[] = {"ООО \"Волга-Эко\"", "ООО \"СамараВывоз\"", "АО \"Экосистема\"", "ИП Гришин",
-                                 "ООО \"Жигули-Транс\"", "ООО \"ПромОтходы\""};
+        const char* names27[] = {"ООО \"ЭкоТранс\"", "ООО \"Чистый город\"", "АО \"Спецтранс\"",
+                                 "ИП Соловьёв",      "ООО \"ДВ Вывоз\"",     "ООО \"Амур-Экология\""};
+        const char* names63[] = {"ООО \"Волга-Эко\"", "ООО \"СамараВывоз\"",  "АО \"Экосистема\"",
+                                 "ИП Гришин",         "ООО \"Жигули-Транс\"", "ООО \"ПромОтходы\""};
         for (int region : {27, 63}) {
             const char** names = region == 27 ? names27 : names63;
             for (int i = 0; i < 6; ++i) {
                 const int kind = i < 4 ? 0 : 1;
                 const QString name = QString::fromUtf8(names[i]);
-                const int ind = insert("insert into CARRIERS (FNAME, FTYPE, REGION, DEL, SUB_IND) values (:F, :T, :R, 0, 0) returning IND",
+                const int ind = insert("insert into CARRIERS (FNAME, FTYPE, REGION, DEL, SUB_IND) values "
+                                       "(:F, :T, :R, 0, 0) returning IND",
                                        {{"F", name}, {"T", kind}, {"R", region}});
                 m_carriers.append({ind, kind, region});
                 if (i < 2) { // sub-contractors: FNAME is the parent's name, SUB_FNAME their own
                     for (int s = 1; s <= 2; ++s) {
                         const QString own = QStringLiteral("ИП Субподрядчик %1-%2").arg(ind).arg(s);
-                        const int sub = insert("insert into CARRIERS (FNAME, FTYPE, REGION, DEL, SUB_IND, SUB_FNAME) "
-                                               "values (:F, :T, :R, 0, :P, :S) returning IND",
-                                               {{"F", name}, {"T", kind}, {"R", region}, {"P", ind}, {"S", own}});
+                        const int sub =
+                            insert("insert into CARRIERS (FNAME, FTYPE, REGION, DEL, SUB_IND, SUB_FNAME) "
+                                   "values (:F, :T, :R, 0, :P, :S) returning IND",
+                                   {{"F", name}, {"T", kind}, {"R", region}, {"P", ind}, {"S", own}});
                         m_carriers.append({sub, kind, region});
                     }
                 }
             }
         }
         // One deleted counterparty that lists never show.
-        insert("insert into CARRIERS (FNAME, FTYPE, REGION, DEL, SUB_IND) values ('ООО \"Закрыто\"', 0, 27, 1, 0) returning IND", {});
+        insert("insert into CARRIERS (FNAME, FTYPE, REGION, DEL, SUB_IND) values ('ООО \"Закрыто\"', 0, 27, "
+               "1, 0) returning IND",
+               {});
         m_summary.carriers = int(m_carriers.size());
     }
 
@@ -169,9 +182,10 @@ private:
     // are added to the main menu.
     static QString rightsOf(int type) {
         if (type == 0)
-            return QStringLiteral("all(super_edit.7,massive_record_upate.6,sub_contractor.6),"
-                                  "startform(directory.6,mnproprietor.6,kontrprom.6,avtoreg.6,n3.6,reporttempl.6),"
-                                  "scanaktform(chk_showdeleted.6,chk_dublicate.6),takt_form(copybutton.7,printakt.6)");
+            return QStringLiteral(
+                "all(super_edit.7,massive_record_upate.6,sub_contractor.6),"
+                "startform(directory.6,mnproprietor.6,kontrprom.6,avtoreg.6,n3.6,reporttempl.6),"
+                "scanaktform(chk_showdeleted.6,chk_dublicate.6),takt_form(copybutton.7,printakt.6)");
         if (type == 1)
             return QStringLiteral("all(super_edit.7),startform(directory.6,mnproprietor.6,avtoreg.6),"
                                   "scanaktform(chk_dublicate.6),takt_form(printakt.6)");
@@ -180,35 +194,56 @@ private:
 
     int user(const QString& name, int type, int del, const QString& fio, int region, int carrier, int poligon,
              const QString& filter = QString()) {
-        return insert("insert into USERS (USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, REALFIO, DOLGNOST, EMAIL, "
-                      "CARRIERID, POLIGONID, REGION, POLIGON_FILTER, VISIBLE, USERID) values (:U, :H, :T, :RIGHTS, :D, 'NOPROG', "
+        return insert("insert into USERS (USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, REALFIO, "
+                      "DOLGNOST, EMAIL, "
+                      "CARRIERID, POLIGONID, REGION, POLIGON_FILTER, VISIBLE, USERID) values (:U, :H, :T, "
+                      ":RIGHTS, :D, 'NOPROG', "
                       ":FIO, :POS, :EMAIL, :C, :P, :R, :PF, 1, 0) returning IND",
-                      {{"U", name}, {"H", QString::fromLatin1(db::NoPasswordHash)}, {"T", type}, {"D", del},
-                       {"FIO", fio}, {"POS", type == 0 ? QStringLiteral("Администратор") : QStringLiteral("Специалист")},
-                       {"EMAIL", name.toLower() + QStringLiteral("@example.ru")}, {"C", carrier}, {"P", poligon},
-                       {"R", region}, {"PF", filter}, {"RIGHTS", rightsOf(type)}});
+                      {{"U", name},
+                       {"H", QString::fromLatin1(db::NoPasswordHash)},
+                       {"T", type},
+                       {"D", del},
+                       {"FIO", fio},
+                       {"POS", type == 0 ? QStringLiteral("Администратор") : QStringLiteral("Специалист")},
+                       {"EMAIL", name.toLower() + QStringLiteral("@example.ru")},
+                       {"C", carrier},
+                       {"P", poligon},
+                       {"R", region},
+                       {"PF", filter},
+                       {"RIGHTS", rightsOf(type)}});
     }
 
     void users() {
         // IND 1 is the administrator.
-        insert("insert into USERS (IND, USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, REALFIO, DOLGNOST, REGION, "
-               "CARRIERID, POLIGONID, VISIBLE, USERID) values (1, 'admin', :H, 0, :RIGHTS, 0, 'NOPROG', 'Администратор системы', "
+        insert("insert into USERS (IND, USERNAME, HASH, INTERFASEID, RIGHTS, DEL, PROGVERSION, REALFIO, "
+               "DOLGNOST, REGION, "
+               "CARRIERID, POLIGONID, VISIBLE, USERID) values (1, 'admin', :H, 0, :RIGHTS, 0, 'NOPROG', "
+               "'Администратор системы', "
                "'Администратор', 0, 0, 0, 1, 0) returning IND",
                {{"H", QString::fromLatin1(db::NoPasswordHash)}, {"RIGHTS", rightsOf(0)}});
         int count = 1;
-        user("operator27", 1, 0, QStringLiteral("Оператор Хабаровск"), 27, 0, 0); ++count;
-        user("operator63", 1, 0, QStringLiteral("Оператор Самара"), 63, 0, 0); ++count;
-        user("operator", 1, 0, QStringLiteral("Оператор всех регионов"), 0, 0, 0); ++count;
+        user("operator27", 1, 0, QStringLiteral("Оператор Хабаровск"), 27, 0, 0);
+        ++count;
+        user("operator63", 1, 0, QStringLiteral("Оператор Самара"), 63, 0, 0);
+        ++count;
+        user("operator", 1, 0, QStringLiteral("Оператор всех регионов"), 0, 0, 0);
+        ++count;
         user("filter27", 1, 0, QStringLiteral("Оператор двух полигонов"), 27, 0, 0,
-             QStringLiteral("%1,%2").arg(m_landfills[0].ind).arg(m_landfills[1].ind)); ++count;
-        user("carrier", 2, 0, QStringLiteral("Представитель ЭкоТранс"), 27, m_carriers[0].ind, 0); ++count;
-        user("closed", 1, 2, QStringLiteral("Вход закрыт"), 27, 0, 0); ++count;
-        user("virtual", 1, 3, QStringLiteral("Виртуальный пользователь"), 27, 0, 0); ++count;
-        user("deleted", 1, 1, QStringLiteral("Удалённый"), 27, 0, 0); ++count;
+             QStringLiteral("%1,%2").arg(m_landfills[0].ind).arg(m_landfills[1].ind));
+        ++count;
+        user("carrier", 2, 0, QStringLiteral("Представитель ЭкоТранс"), 27, m_carriers[0].ind, 0);
+        ++count;
+        user("closed", 1, 2, QStringLiteral("Вход закрыт"), 27, 0, 0);
+        ++count;
+        user("virtual", 1, 3, QStringLiteral("Виртуальный пользователь"), 27, 0, 0);
+        ++count;
+        user("deleted", 1, 1, QStringLiteral("Удалённый"), 27, 0, 0);
+        ++count;
         for (Landfill& f : m_landfills) {
             for (int i = 0; i < 2; ++i) {
                 const QString fio = any(kSurnames) + u' ' + any(kInitials) + any(kInitials);
-                f.operators << user(QStringLiteral("pol%1_%2").arg(f.ind).arg(i + 1), 3, 0, fio, f.region, 0, f.ind);
+                f.operators << user(QStringLiteral("pol%1_%2").arg(f.ind).arg(i + 1), 3, 0, fio, f.region, 0,
+                                    f.ind);
                 ++count;
             }
         }
@@ -234,30 +269,41 @@ private:
             {"Осадок очистных сооружений дождевой канализации", "72110001394", 4},
         };
         for (const F& f : fkko)
-            m_fkko << insert("insert into FKKO (FNAME, CODFKKO, CLASSOP) values (:F, :C, :K) returning IND",
-                             {{"F", QString::fromUtf8(f.name)}, {"C", QString::fromLatin1(f.code)}, {"K", f.cls}});
+            m_fkko << insert(
+                "insert into FKKO (FNAME, CODFKKO, CLASSOP) values (:F, :C, :K) returning IND",
+                {{"F", QString::fromUtf8(f.name)}, {"C", QString::fromLatin1(f.code)}, {"K", f.cls}});
         for (int region : {27, 63}) {
-            for (const char* s : {"Многоквартирные дома", "Частный сектор", "Юридические лица", "Садовые товарищества"})
-                m_sources[region] << insert("insert into GARBAGE_SOURCE (FNAME, REGION, DEL) values (:F, :R, 0) returning IND",
-                                            {{"F", QString::fromUtf8(s)}, {"R", region}});
+            for (const char* s :
+                 {"Многоквартирные дома", "Частный сектор", "Юридические лица", "Садовые товарищества"})
+                m_sources[region] << insert(
+                    "insert into GARBAGE_SOURCE (FNAME, REGION, DEL) values (:F, :R, 0) returning IND",
+                    {{"F", QString::fromUtf8(s)}, {"R", region}});
         }
         // Monthly limits and closed periods.
         for (const Carrier& c : m_carriers) {
             if (c.kind != 0) continue;
             for (const Landfill& f : m_landfills)
                 if (f.region == c.region && f.ind != 101 && chance(0.5))
-                    insert("insert into VES_LIMIT (CARRIER, POLIGON, FMONTH, FYEAR, VES_NORM) values (:C, :P, :M, :Y, :N) returning IND",
-                           {{"C", c.ind}, {"P", f.ind}, {"M", m_o.today.month()}, {"Y", m_o.today.year()}, {"N", between(200, 2000)}});
+                    insert("insert into VES_LIMIT (CARRIER, POLIGON, FMONTH, FYEAR, VES_NORM) values (:C, "
+                           ":P, :M, :Y, :N) returning IND",
+                           {{"C", c.ind},
+                            {"P", f.ind},
+                            {"M", m_o.today.month()},
+                            {"Y", m_o.today.year()},
+                            {"N", between(200, 2000)}});
         }
         const QDate first(m_o.today.year(), m_o.today.month(), 1);
         for (const Landfill& f : m_landfills)
             insert("insert into CLOSEDPERIOD (POLIGON, BEGINDT, ENDDT) values (:P, :B, :E) returning IND",
-                   {{"P", f.ind}, {"B", first.addMonths(-m_o.months)}, {"E", first.addMonths(-m_o.months + 1).addDays(-1)}});
+                   {{"P", f.ind},
+                    {"B", first.addMonths(-m_o.months)},
+                    {"E", first.addMonths(-m_o.months + 1).addDays(-1)}});
     }
 
     QString plate(int region) {
-        return any(kPlateLetters) + QStringLiteral("%1").arg(between(1, 999), 3, 10, QChar(u'0')) + any(kPlateLetters) +
-               any(kPlateLetters) + QString::number(region == 27 ? 27 : (chance(0.5) ? 63 : 163));
+        return any(kPlateLetters) + QStringLiteral("%1").arg(between(1, 999), 3, 10, QChar(u'0')) +
+               any(kPlateLetters) + any(kPlateLetters) +
+               QString::number(region == 27 ? 27 : (chance(0.5) ? 63 : 163));
     }
 
     void vehicles() {
@@ -272,24 +318,35 @@ private:
                 v.carrier = c.ind;
                 v.region = c.region;
                 v.tarif = c.kind == 0 ? (chance(0.8) ? 0 : pick(4)) : 4 + pick(4);
-                do v.plate = plate(c.region);
+                do
+                    v.plate = plate(c.region);
                 while (plates.contains(v.plate));
                 plates.insert(v.plate);
                 std::shuffle(own.begin(), own.end(), m_rng);
                 v.poligons = own.mid(0, between(1, std::min<int>(4, int(own.size()))));
                 const QDate begin = m_o.today.addMonths(-between(6, 24));
                 const int mask = chance(0.3) ? (1 << pick(5)) | (chance(0.3) ? 16 : 0) : 0;
-                v.ind = insert("insert into REESTR_AVTO (CARRIER, POLIGON1, POLIGON2, POLIGON3, POLIGON4, GOS_NOMER, RFID_ID, "
-                               "BEGINFROM, ENDTO, DATERELEASE, SEND_TO_KESTRA, REGION, TARIF) values (:C, :P1, :P2, :P3, :P4, "
-                               ":G, :RF, :B, :E, :B, :K, :R, :T) returning IND",
-                               {{"C", v.carrier}, {"P1", v.poligons.value(0)},
-                                {"P2", v.poligons.size() > 1 ? QVariant(v.poligons[1]) : QVariant()},
-                                {"P3", v.poligons.size() > 2 ? QVariant(v.poligons[2]) : QVariant()},
-                                {"P4", v.poligons.size() > 3 ? QVariant(v.poligons[3]) : QVariant()},
-                                {"G", v.plate}, {"RF", chance(0.7) ? QVariant(qint64(between(100000, 99999999))) : QVariant()},
-                                {"B", begin}, {"E", begin.addMonths(365)}, {"K", mask}, {"R", v.region}, {"T", v.tarif}});
+                v.ind =
+                    insert("insert into REESTR_AVTO (CARRIER, POLIGON1, POLIGON2, POLIGON3, POLIGON4, "
+                           "GOS_NOMER, RFID_ID, "
+                           "BEGINFROM, ENDTO, DATERELEASE, SEND_TO_KESTRA, REGION, TARIF) values (:C, :P1, "
+                           ":P2, :P3, :P4, "
+                           ":G, :RF, :B, :E, :B, :K, :R, :T) returning IND",
+                           {{"C", v.carrier},
+                            {"P1", v.poligons.value(0)},
+                            {"P2", v.poligons.size() > 1 ? QVariant(v.poligons[1]) : QVariant()},
+                            {"P3", v.poligons.size() > 2 ? QVariant(v.poligons[2]) : QVariant()},
+                            {"P4", v.poligons.size() > 3 ? QVariant(v.poligons[3]) : QVariant()},
+                            {"G", v.plate},
+                            {"RF", chance(0.7) ? QVariant(qint64(between(100000, 99999999))) : QVariant()},
+                            {"B", begin},
+                            {"E", begin.addMonths(365)},
+                            {"K", mask},
+                            {"R", v.region},
+                            {"T", v.tarif}});
                 DemoOptions::Card card{v.ind, v.carrier, v.region, v.tarif, {0, 0, 0, 0}, v.plate};
-                for (int k = 0; k < v.poligons.size(); ++k) card.poligons[k] = v.poligons[k];
+                for (int k = 0; k < v.poligons.size(); ++k)
+                    card.poligons[k] = v.poligons[k];
                 v.code = m_o.cardCode ? m_o.cardCode(card) : QStringLiteral("RFID1DEMO%1").arg(v.ind);
                 Query& q = statement("update REESTR_AVTO set QRCODE=:Q where IND=:IND");
                 q.bind("Q", v.code);
@@ -326,14 +383,18 @@ private:
         static const int dispatch[] = {0, 0, 0, 2, 4, 6, 16, 32, 48, 128, 256, 2 | 32, 16 | 256, 384};
         static const int options[] = {0, 0, 0, 0, 4, 8, 16, 12, 20, 512, 516, 24, 28};
         QList<QByteArray> photos;
-        for (int i = 0; i < 12; ++i) photos << photo(m_vehicles[i % m_vehicles.size()].plate, i);
+        for (int i = 0; i < 12; ++i)
+            photos << photo(m_vehicles[i % m_vehicles.size()].plate, i);
         QHash<int, int> actNumber;
         QList<qint64> landfillActs;
 
-        Query& ins = statement(QStringLiteral("insert into SCAN_DATA (%1) values (:%2) returning IND")
-                                   .arg(acts::ActAllColumns().join(u','), acts::ActAllColumns().join(QStringLiteral(",:"))));
-        Query& gate = statement("insert into AVTO_LOG (GOS_NOMER, IN_DATETIME, IN_MASSA, OUT_DATETIME, OUT_MASSA, AKT_ID, "
-                                "FOTO1, FOTO2, FOTO3, POLIGON, REGION) values (:G, :TI, :MI, :TO, :MO, :A, :F1, :F2, :F3, :P, :R)");
+        Query& ins = statement(
+            QStringLiteral("insert into SCAN_DATA (%1) values (:%2) returning IND")
+                .arg(acts::ActAllColumns().join(u','), acts::ActAllColumns().join(QStringLiteral(",:"))));
+        Query& gate = statement(
+            "insert into AVTO_LOG (GOS_NOMER, IN_DATETIME, IN_MASSA, OUT_DATETIME, OUT_MASSA, AKT_ID, "
+            "FOTO1, FOTO2, FOTO3, POLIGON, REGION) values (:G, :TI, :MI, :TO, :MO, :A, :F1, :F2, :F3, :P, "
+            ":R)");
         const QList<Landfill*> testFill = {&m_landfills.last()};
         for (int i = 0; i < m_o.acts; ++i) {
             const Vehicle& v = m_vehicles[pick(int(m_vehicles.size()))];
@@ -341,7 +402,8 @@ private:
             const int landfillId = chance(0.01) ? 101 : v.poligons[pick(int(v.poligons.size()))];
             for (Landfill& l : m_landfills)
                 if (l.ind == landfillId) f = &l;
-            const QDateTime when = QDateTime(first, QTime(0, 0)).addSecs(std::uniform_int_distribution<qint64>(0, spanSecs)(m_rng));
+            const QDateTime when = QDateTime(first, QTime(0, 0))
+                                       .addSecs(std::uniform_int_distribution<qint64>(0, spanSecs)(m_rng));
             const int tara = between(5000, 12000);
             const int brutto = tara + between(500, 18000);
             const int number = ++actNumber[f->ind];
@@ -355,13 +417,16 @@ private:
                 part2 = QString("");
             } else if (roll < 14) {
                 infafrom = 2;
-                part2 = QStringLiteral("3%1%2").arg(number, 6, 10, QChar(u'0')).arg(when.toString(QStringLiteral("ddMMyyyyhhmm")));
+                part2 = QStringLiteral("3%1%2")
+                            .arg(number, 6, 10, QChar(u'0'))
+                            .arg(when.toString(QStringLiteral("ddMMyyyyhhmm")));
             } else if (roll < 17 && !landfillActs.isEmpty()) {
                 infafrom = int(landfillActs[pick(int(landfillActs.size()))]);
             }
             const int opts = infafrom > 100 ? 32 : options[pick(int(std::size(options)))];
             const int gps = gpsStates[pick(int(std::size(gpsStates)))];
-            const QString talonNo = chance(0.8) ? QStringLiteral("%1").arg(between(1, 40), 6, 10, QChar(u'0')) : QStringLiteral("000000");
+            const QString talonNo = chance(0.8) ? QStringLiteral("%1").arg(between(1, 40), 6, 10, QChar(u'0'))
+                                                : QStringLiteral("000000");
             const QList<int>& sources = m_sources[f->region];
             acts::ActRecord r;
             r.DATAKEY = key.toString();
@@ -386,8 +451,9 @@ private:
             r.TARIF = v.tarif;
             if (chance(0.6)) r.GARBAGE_SOURCE = any(sources);
             r.OPTIONS = opts;
-            r.INFO = infafrom > 100 ? QStringLiteral("Скопировано admin ") + when.toString("dd.MM.yyyy hh:mm")
-                                    : (chance(0.1) ? QStringLiteral("Проверено оператором") : QStringLiteral(""));
+            r.INFO = infafrom > 100
+                         ? QStringLiteral("Скопировано admin ") + when.toString("dd.MM.yyyy hh:mm")
+                         : (chance(0.1) ? QStringLiteral("Проверено оператором") : QStringLiteral(""));
             r.POLIGON_COMMENT = chance(0.05) ? QStringLiteral("Перегруз") : QStringLiteral("");
             r.INFAFROM = infafrom;
             if (gps >= 0) r.GPS_STATUS = gps;
@@ -398,7 +464,8 @@ private:
             r.P_USERID = any(f->operators);
             r.USERID = infafrom == 0 ? 0 : 1;
             r.DEL = chance(0.02) ? 1 : 0;
-            for (const auto& [name, value] : acts::ActParams(r, acts::ActAllColumns())) ins.bind(name, value);
+            for (const auto& [name, value] : acts::ActParams(r, acts::ActAllColumns()))
+                ins.bind(name, value);
             ins.execute();
             ins.next();
             const qint64 act = ins.value(0).toLongLong();
@@ -448,7 +515,8 @@ private:
 
     void talons() {
         const QDate month(m_o.today.year(), m_o.today.month(), 1);
-        Query& q = statement("insert into TALONS (DATAKEY, FDATE, FDATE_END, CARRIER, POLIGON, TALON, NOMER, USERID, REGION, TARIF, FKKO_LIST) "
+        Query& q = statement("insert into TALONS (DATAKEY, FDATE, FDATE_END, CARRIER, POLIGON, TALON, NOMER, "
+                             "USERID, REGION, TARIF, FKKO_LIST) "
                              "values (:K, :F, :E, :C, :P, :T, :N, 1, :R, :TF, :FK)");
         for (const QDate& from : {month.addMonths(-1), month}) {
             const QDate to = from.addMonths(1).addDays(-1);
@@ -460,7 +528,11 @@ private:
                         const QString number = QStringLiteral("%1").arg(n, 6, 10, QChar(u'0'));
                         DemoOptions::Talon t{c.ind, f.ind, c.region, tarif, from, to, number};
                         q.bind("K", m_o.talonCode ? m_o.talonCode(t)
-                                                  : QStringLiteral("TALON1DEMO-%1-%2-%3-%4").arg(c.ind).arg(f.ind).arg(from.toString("yyyyMM")).arg(n));
+                                                  : QStringLiteral("TALON1DEMO-%1-%2-%3-%4")
+                                                        .arg(c.ind)
+                                                        .arg(f.ind)
+                                                        .arg(from.toString("yyyyMM"))
+                                                        .arg(n));
                         q.bind("F", from);
                         q.bind("E", to);
                         q.bind("C", c.ind);
@@ -469,7 +541,9 @@ private:
                         q.bind("N", n);
                         q.bind("R", c.region);
                         q.bind("TF", tarif);
-                        q.bind("FK", tarif == 7 ? QVariant(QStringLiteral("%1,%2,").arg(m_fkko[0]).arg(m_fkko[4])) : QVariant());
+                        q.bind("FK", tarif == 7
+                                         ? QVariant(QStringLiteral("%1,%2,").arg(m_fkko[0]).arg(m_fkko[4]))
+                                         : QVariant());
                         q.execute();
                         ++m_summary.talons;
                     }
@@ -494,6 +568,8 @@ private:
 
 } // namespace
 
-DemoSummary createDemoData(Database& db, const DemoOptions& options) { return Generator(db, options).run(); }
+DemoSummary createDemoData(Database& db, const DemoOptions& options) {
+    return Generator(db, options).run();
+}
 
 } // namespace vorlan::demo

@@ -12,12 +12,12 @@ namespace vorlan::demo {
 using db::Database;
 
 struct DemoOptions {
-    int acts = 20000;           // acts over the last `months` months, up to today
+    int acts = 20000; // acts over the last `months` months, up to today
     int months = 3;
-    quint32 seed = 20261213;    // same seed, same data
+    quint32 seed = 20261213; // same seed, same data
     QDate today = QDate::currentDate();
-    QString templatesDir;       // default report templates to load; empty: none
-    int photoEvery = 20;        // one gate-log row with photos per this many acts
+    QString templatesDir; // default report templates to load; empty: none
+    int photoEvery = 20;  // one gate-log row with photos per this many acts
     std::function<void(const QString& step, int done, int total)> progress;
 
     // Codes printed on vehicle cards and talons; the program passes its real encoders. The defaults
@@ -37,7 +37,8 @@ struct DemoOptions {
 };
 
 struct DemoSummary {
-    int landfills = 0, carriers = 0, users = 0, vehicles = 0, acts = 0, gateRows = 0, talons = 0, templates = 0;
+    int landfills = 0, carriers = 0, users = 0, vehicles = 0, acts = 0, gateRows = 0, talons = 0,
+        templates = 0;
 };
 
 // Fills a database that has the schema and nothing else with realistic demo data: both regions,

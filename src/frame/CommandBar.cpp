@@ -16,12 +16,18 @@ struct StandardCommand {
 
 StandardCommand standard(Command command) {
     switch (command) {
-    case Command::Add: return {"InsertButton", "Добавить", QStyle::SP_FileDialogNewFolder};
-    case Command::Edit: return {"UpdateButton", "Изменить", QStyle::SP_FileDialogDetailedView};
-    case Command::Delete: return {"DeleteButton", "Удалить", QStyle::SP_TrashIcon};
-    case Command::Refresh: return {"RefreshButton", "Обновить", QStyle::SP_BrowserReload};
-    case Command::Export: return {"ExportButton", "Экспорт", QStyle::SP_DialogSaveButton};
-    case Command::Close: return {"CloseButton", "Закрыть", QStyle::SP_DialogCloseButton};
+    case Command::Add:
+        return {"InsertButton", "Добавить", QStyle::SP_FileDialogNewFolder};
+    case Command::Edit:
+        return {"UpdateButton", "Изменить", QStyle::SP_FileDialogDetailedView};
+    case Command::Delete:
+        return {"DeleteButton", "Удалить", QStyle::SP_TrashIcon};
+    case Command::Refresh:
+        return {"RefreshButton", "Обновить", QStyle::SP_BrowserReload};
+    case Command::Export:
+        return {"ExportButton", "Экспорт", QStyle::SP_DialogSaveButton};
+    case Command::Close:
+        return {"CloseButton", "Закрыть", QStyle::SP_DialogCloseButton};
     }
     return {"", "", QStyle::SP_CustomBase};
 }
@@ -46,7 +52,8 @@ QAbstractButton* CommandBar::add(Command command, const char* name, const QStrin
     return button;
 }
 
-QAbstractButton* CommandBar::addButton(const char* name, const QString& caption, QStyle::StandardPixmap picture) {
+QAbstractButton* CommandBar::addButton(const char* name, const QString& caption,
+                                       QStyle::StandardPixmap picture) {
     return make(name, caption, style()->standardIcon(picture));
 }
 

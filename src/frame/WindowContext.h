@@ -16,7 +16,7 @@ namespace vorlan::frame {
 
 struct WindowContext {
     session::TFDB& fdb;
-    reports::TemplateStore* templates = nullptr;   // null before the catalogue is loaded
+    reports::TemplateStore* templates = nullptr;     // null before the catalogue is loaded
     refdata::IPoligonInterface* selection = nullptr; // the choices and lookups of the selection boxes
 };
 

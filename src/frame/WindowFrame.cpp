@@ -39,7 +39,8 @@ private:
 
 } // namespace
 
-void ApplyRightsOnFirstShow(QWidget& window, session::TFDB& fdb, const QString& formName, std::function<void()> then) {
+void ApplyRightsOnFirstShow(QWidget& window, session::TFDB& fdb, const QString& formName,
+                            std::function<void()> then) {
     QPointer<QWidget> target(&window);
     new EventHook(window, QEvent::Show, true, [target, &fdb, formName, then = std::move(then)] {
         if (!target) return;

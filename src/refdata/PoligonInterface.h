@@ -31,4 +31,3 @@ public:
 } // namespace vorlan::refdata
 
 Q_DECLARE_INTERFACE(vorlan::refdata::IPoligonInterface, "{BD110F0C-4D99-445E-9BCB-7CDA3911A771}")
-

@@ -3,10 +3,10 @@
 #include "db/CancelOperation.h"
 #include "db/Numeric.h"
 #include "db/Query.h"
-#include "session/TFDB.h"
 #include "db/Transaction.h"
 #include "refdata/Spravochnik.h"
 #include "reports/engine/Report.h"
+#include "session/TFDB.h"
 
 #include <condition_variable>
 #include <mutex>

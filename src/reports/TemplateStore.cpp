@@ -2,9 +2,9 @@
 
 #include "db/DefaultTemplates.h"
 #include "db/Query.h"
-#include "session/TFDB.h"
 #include "reports/TemplateFile.h"
 #include "reports/engine/Report.h"
+#include "session/TFDB.h"
 
 #include <QBuffer>
 #include <QIODevice>

@@ -1,7 +1,7 @@
 #include "session/Caches.h"
 
-#include "session/TFDB.h"
 #include "refdata/RefDataStatements.h"
+#include "session/TFDB.h"
 
 namespace vorlan::session {
 
@@ -13,12 +13,15 @@ template <typename F> void forEachRow(session::TFDB& fdb, const QString& sql, F 
     db::Query& q = fdb.TMPFIBQuery();
     q.setSql(sql);
     q.execute();
-    while (q.next()) row(q);
+    while (q.next())
+        row(q);
 }
 
 arraySpravochnik idNameList(session::TFDB& fdb, const QString& sql) {
     arraySpravochnik list;
-    forEachRow(fdb, sql, [&](db::Query& q) { list.append({q.value(0).toInt(), q.value(1).toString(), QString()}); });
+    forEachRow(fdb, sql, [&](db::Query& q) {
+        list.append({q.value(0).toInt(), q.value(1).toString(), QString()});
+    });
     return list;
 }
 
@@ -42,7 +45,9 @@ void LoadCarrierCach(session::TFDB& fdb) {
     });
 }
 
-void LoadRegionCach(session::TFDB& fdb) { fdb.RegionCach = RegionList(); }
+void LoadRegionCach(session::TFDB& fdb) {
+    fdb.RegionCach = RegionList();
+}
 
 void LoadGarbageSourceCach(session::TFDB& fdb) {
     fdb.GarbageSourceCach = idNameList(fdb, GarbageSourceCachSQL(fdb.CurrentUser.REGION));
@@ -58,8 +63,8 @@ void LoadLookupCaches(session::TFDB& fdb) {
 void LoadFKKOCach(session::TFDB& fdb) {
     fdb.FKKOCach.clear();
     forEachRow(fdb, FKKOCachSQL(), [&](db::Query& q) {
-        fdb.FKKOCach.append({q.value(0).toLongLong(), q.value(2).toString().trimmed().toLongLong(), q.value(1).toString(),
-                             q.value(3).toInt()});
+        fdb.FKKOCach.append({q.value(0).toLongLong(), q.value(2).toString().trimmed().toLongLong(),
+                             q.value(1).toString(), q.value(3).toInt()});
     });
 }
 

@@ -9,7 +9,8 @@ using namespace db;
 
 TFDB::TFDB(ConnectionParams params)
     : m_db(std::move(params)), m_select(m_db, TransactionMode::ReadCommittedRead),
-      m_select2(m_db, TransactionMode::ReadCommittedRead), m_edit(m_db, TransactionMode::ReadCommittedWriteNoWait),
+      m_select2(m_db, TransactionMode::ReadCommittedRead),
+      m_edit(m_db, TransactionMode::ReadCommittedWriteNoWait),
       m_tmpQuery(std::make_unique<Query>(m_db, m_select2)), m_tmpEdit(std::make_unique<Query>(m_db, m_edit)),
       m_proprietor(std::make_unique<DataSet>(m_db, m_select, m_edit)) {
     m_tmpQuery->setParamParsing(false);
@@ -57,7 +58,8 @@ void TFDB::execEdit(const Statement& statement) {
 
 void TFDB::read(const Statement& statement, const std::function<void(const Query&)>& row) {
     readRows(statement, [&](Query& q) {
-        while (q.next()) row(q);
+        while (q.next())
+            row(q);
     });
 }
 

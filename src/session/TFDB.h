@@ -30,7 +30,8 @@ public:
     db::Transaction& SelectTransaction() { return m_select; }
     db::Transaction& SelectTransaction2() { return m_select2; }
     db::Transaction& EditTransaction() { return m_edit; }
-    // Scratch read query: text sent unchanged, commits after each execution (a select when its cursor closes).
+    // Scratch read query: text sent unchanged, commits after each execution (a select when its cursor
+    // closes).
     db::Query& TMPFIBQuery() { return *m_tmpQuery; }
     // Scratch write query: text sent unchanged, commits after each execution.
     db::Query& TMPFIBEdit() { return *m_tmpEdit; }

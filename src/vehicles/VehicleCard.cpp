@@ -19,7 +19,6 @@ static void InitVehicleResources() {
 
 namespace vorlan::vehicles {
 
-
 namespace {
 
 std::optional<int> OptionalInt(const QVariant& v) {

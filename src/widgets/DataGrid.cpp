@@ -738,8 +738,7 @@ void DataGrid::insertRow() {
 void DataGrid::deleteCurrentRow() {
     const int row = currentRow();
     if (!canDeleteRows() || row < 0 || !source()) return;
-    if (!ConfirmDelete(this, QStringLiteral("Удалить запись?")))
-        return;
+    if (!ConfirmDelete(this, QStringLiteral("Удалить запись?"))) return;
     try {
         source()->deleteRow(sourceRow(row));
     } catch (const std::exception& e) {

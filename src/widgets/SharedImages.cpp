@@ -17,8 +17,7 @@ QPixmap canvas() {
 }
 
 // A round badge with a mark drawn by `mark` in white.
-template <typename Mark>
-QIcon badge(const QColor& fill, Mark mark) {
+template <typename Mark> QIcon badge(const QColor& fill, Mark mark) {
     QPixmap pix = canvas();
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
@@ -94,7 +93,8 @@ QPixmap card(CardPictureKind kind) {
         p.drawRoundedRect(QRectF(18, 6, 60, 84), 4, 4);
         p.fillRect(QRectF(26, 14, 44, 8), QColor(90, 120, 170));
         p.setPen(QPen(ink, 1.5));
-        for (int y = 32; y <= 72; y += 10) p.drawLine(QPointF(26, y), QPointF(70, y));
+        for (int y = 32; y <= 72; y += 10)
+            p.drawLine(QPointF(26, y), QPointF(70, y));
         p.setPen(QPen(QColor(46, 160, 67), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawPolyline(QPolygonF({QPointF(52, 80), QPointF(58, 86), QPointF(72, 70)}));
         return pix;
@@ -106,7 +106,8 @@ QPixmap card(CardPictureKind kind) {
     p.setPen(QPen(ink, 1.5));
     p.setBrush(QColor(90, 120, 170));
     p.drawEllipse(QRectF(11, 40, 12, 12));
-    for (int y = 36; y <= 60; y += 8) p.drawLine(QPointF(36, y), QPointF(82, y));
+    for (int y = 36; y <= 60; y += 8)
+        p.drawLine(QPointF(36, y), QPointF(82, y));
     return pix;
 }
 
@@ -118,12 +119,18 @@ QPixmap CardPicture(CardPictureKind kind) {
 
 QIcon SharedImage(int index) {
     switch (index) {
-    case IMG_CAR_NOT_FOUND: return carNotFound();
-    case IMG_EMPTY_TRACK: return emptyTrack();
-    case IMG_ELSEWHERE: return elsewhere();
-    case IMG_ON_POLIGON: return onPoligon();
-    case IMG_PHOTO: return photo();
-    default: return {};
+    case IMG_CAR_NOT_FOUND:
+        return carNotFound();
+    case IMG_EMPTY_TRACK:
+        return emptyTrack();
+    case IMG_ELSEWHERE:
+        return elsewhere();
+    case IMG_ON_POLIGON:
+        return onPoligon();
+    case IMG_PHOTO:
+        return photo();
+    default:
+        return {};
     }
 }
 

@@ -20,7 +20,9 @@ namespace {
 
 class ActCommandsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { demo = vorlan::testing::newDemoDatabase(QStringLiteral("actcommands"), 300, 1); }
+    static void SetUpTestSuite() {
+        demo = vorlan::testing::newDemoDatabase(QStringLiteral("actcommands"), 300, 1);
+    }
     static void TearDownTestSuite() {
         delete demo;
         demo = nullptr;
@@ -31,7 +33,9 @@ protected:
     }
     void TearDown() override { fdb.reset(); }
 
-    QVariant scalar(const QString& sql, const db::Params& params = {}) { return fdb->readValue({sql, params}); }
+    QVariant scalar(const QString& sql, const db::Params& params = {}) {
+        return fdb->readValue({sql, params});
+    }
     QList<qint64> inds(const QString& sql) {
         QList<qint64> list;
         fdb->read({sql, {}}, [&](const db::Query& q) { list << q.value(0).toLongLong(); });
@@ -39,8 +43,10 @@ protected:
     }
     // A data set over the given acts, set up as the register sets up its own.
     std::unique_ptr<db::DataSet> actSet(const QString& where) {
-        auto acts = std::make_unique<db::DataSet>(fdb->database(), fdb->SelectTransaction(), fdb->EditTransaction());
-        acts->setSelectSql(QStringLiteral("select * from SCAN_DATA where ") + where + QStringLiteral(" order by IND"));
+        auto acts =
+            std::make_unique<db::DataSet>(fdb->database(), fdb->SelectTransaction(), fdb->EditTransaction());
+        acts->setSelectSql(QStringLiteral("select * from SCAN_DATA where ") + where +
+                           QStringLiteral(" order by IND"));
         acts->setRefreshSql(QStringLiteral("select * from SCAN_DATA where IND=:OLD_IND"));
         acts->setUpdateSql(ActUpdateSql());
         acts->setInsertSql(ActInsertSql());
@@ -67,8 +73,10 @@ vorlan::testing::ScratchDatabase* ActCommandsTest::demo = nullptr;
 
 // A record read from a row and written back as parameters reproduces the row, nulls included.
 TEST_F(ActCommandsTest, RecordRoundTripKeepsNullsApartFromEmptyTexts) {
-    const qint64 source = scalar("select first 1 IND from SCAN_DATA where VOLUME is null and KEY_PART2 is null "
-                                 "and INFO = '' order by IND").toLongLong();
+    const qint64 source =
+        scalar("select first 1 IND from SCAN_DATA where VOLUME is null and KEY_PART2 is null "
+               "and INFO = '' order by IND")
+            .toLongLong();
     ASSERT_GT(source, 0);
     ActRecord act;
     fdb->read({QStringLiteral("select * from SCAN_DATA where IND=:IND"), {{"IND", source}}},
@@ -82,13 +90,15 @@ TEST_F(ActCommandsTest, RecordRoundTripKeepsNullsApartFromEmptyTexts) {
     fdb->execEdit({QStringLiteral("insert into SCAN_DATA (%1) values (:%2)")
                        .arg(ActAllColumns().join(u','), ActAllColumns().join(QStringLiteral(",:"))),
                    ActParams(act, ActAllColumns())});
-    const qint64 copy = scalar("select IND from SCAN_DATA where KEY_GUID=:G", {{"G", act.KEY_GUID}}).toLongLong();
+    const qint64 copy =
+        scalar("select IND from SCAN_DATA where KEY_GUID=:G", {{"G", act.KEY_GUID}}).toLongLong();
     ASSERT_GT(copy, 0);
     const QString compare = QStringLiteral(
         "select count(*) from SCAN_DATA A, SCAN_DATA B where A.IND=:A and B.IND=:B and "
         "A.VOLUME is not distinct from B.VOLUME and A.KEY_PART2 is not distinct from B.KEY_PART2 and "
         "A.INFO is not distinct from B.INFO and A.GARBAGE_SOURCE is not distinct from B.GARBAGE_SOURCE and "
-        "A.GPS_STATUS is not distinct from B.GPS_STATUS and A.FDATETIME = B.FDATETIME and A.CARRIER = B.CARRIER and "
+        "A.GPS_STATUS is not distinct from B.GPS_STATUS and A.FDATETIME = B.FDATETIME and A.CARRIER = "
+        "B.CARRIER and "
         "A.COMPACTING is not distinct from B.COMPACTING and A.P_USERID is not distinct from B.P_USERID");
     EXPECT_EQ(scalar(compare, {{"A", source}, {"B", copy}}).toInt(), 1);
     EXPECT_EQ(scalar("select AKT_NUM from SCAN_DATA where IND=:I", {{"I", copy}}).toString(), "O'Brien");
@@ -97,7 +107,8 @@ TEST_F(ActCommandsTest, RecordRoundTripKeepsNullsApartFromEmptyTexts) {
 // The same hand entry is found again; stored again it is refused by the identity index, unless it
 // is stored as an update of the act found.
 TEST_F(ActCommandsTest, InsertFindsTheSameActAndUpdatesItOnlyWhenAsked) {
-    const talons::TKeyData key = handKey(QStringLiteral("А777АА27"), QDateTime(QDate::currentDate(), QTime(7, 7, 7)));
+    const talons::TKeyData key =
+        handKey(QStringLiteral("А777АА27"), QDateTime(QDate::currentDate(), QTime(7, 7, 7)));
     EXPECT_TRUE(FindSameAct(*fdb, key).isNull());
     auto acts = actSet(QStringLiteral("IND < 0"));
     ActRecord act = ActRecordFromKey(key, 27);
@@ -152,21 +163,28 @@ TEST_F(ActCommandsTest, AlignmentWritesOnlyDifferingActsChunkByChunk) {
     const QString value = QStringLiteral("Сидоров С.С.");
     const QList<qint64> same = all.mid(0, 30);
     QStringList sameIds;
-    for (const qint64 i : same) sameIds << QString::number(i);
-    fdb->execEdit({QStringLiteral("update SCAN_DATA set FIO=:V where IND in (%1)").arg(sameIds.join(u',')), {{"V", value}}});
+    for (const qint64 i : same)
+        sameIds << QString::number(i);
+    fdb->execEdit({QStringLiteral("update SCAN_DATA set FIO=:V where IND in (%1)").arg(sameIds.join(u',')),
+                   {{"V", value}}});
     const QString editDates =
-        QStringLiteral("select list(EDITDATE) from (select EDITDATE from SCAN_DATA where IND in (%1) order by IND)")
+        QStringLiteral(
+            "select list(EDITDATE) from (select EDITDATE from SCAN_DATA where IND in (%1) order by IND)")
             .arg(sameIds.join(u','));
     const QString datesBefore = scalar(editDates).toString();
     const int historyBefore = scalar("select count(*) from SCAN_DATA_HISTORY where FTYPE=5").toInt();
-    const int historyOfUserBefore = scalar("select count(*) from SCAN_DATA_HISTORY where FTYPE=5 and USERID=1").toInt();
+    const int historyOfUserBefore =
+        scalar("select count(*) from SCAN_DATA_HISTORY where FTYPE=5 and USERID=1").toInt();
     QThread::msleep(20); // a write now would show in EDITDATE
 
     QList<int> reports;
-    const AlignOutcome stopped = AlignColumnValues(*fdb, QStringLiteral("FIO"), value, all.mid(30), [&](int done) {
-        reports << done;
-        return false;
-    }, 25);
+    const AlignOutcome stopped = AlignColumnValues(
+        *fdb, QStringLiteral("FIO"), value, all.mid(30),
+        [&](int done) {
+            reports << done;
+            return false;
+        },
+        25);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(reports, QList<int>{25});
     EXPECT_EQ(scalar("select count(*) from SCAN_DATA where FIO=:V", {{"V", value}}).toInt(), 30 + 25);
@@ -178,7 +196,9 @@ TEST_F(ActCommandsTest, AlignmentWritesOnlyDifferingActsChunkByChunk) {
     EXPECT_EQ(scalar("select count(*) from SCAN_DATA_HISTORY where FTYPE=5").toInt() - historyBefore, 60)
         << "one history row per act that changed";
     EXPECT_EQ(scalar(editDates).toString(), datesBefore) << "acts that held the value are not written";
-    EXPECT_EQ(scalar("select count(*) from SCAN_DATA_HISTORY where FTYPE=5 and USERID=1").toInt() - historyOfUserBefore, 60)
+    EXPECT_EQ(scalar("select count(*) from SCAN_DATA_HISTORY where FTYPE=5 and USERID=1").toInt() -
+                  historyOfUserBefore,
+              60)
         << "the history names the aligning user";
 
     // A column the register never writes is left alone.
@@ -188,8 +208,9 @@ TEST_F(ActCommandsTest, AlignmentWritesOnlyDifferingActsChunkByChunk) {
 TEST_F(ActCommandsTest, CardCodeOfARegisteredVehicleOnlyAtItsLandfills) {
     QString gos, code;
     int carrier = 0, poligon = 0;
-    fdb->read({QStringLiteral("select first 1 GOS_NOMER, QRCODE, CARRIER, POLIGON1 from REESTR_AVTO where QRCODE > '' "
-                              "and POLIGON1 is not null"),
+    fdb->read({QStringLiteral(
+                   "select first 1 GOS_NOMER, QRCODE, CARRIER, POLIGON1 from REESTR_AVTO where QRCODE > '' "
+                   "and POLIGON1 is not null"),
                {}},
               [&](const db::Query& q) {
                   gos = q.value(0).toString();

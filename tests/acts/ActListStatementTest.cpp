@@ -99,20 +99,34 @@ TEST_F(ActListTest, FilterCombinationsMatchIndependentCounts) {
         {"landfill box", [](ActFilter& f, session::TCurrentUser&, bool&) { f.poligonList = "1,2"; },
          [&](const Act& a) { return live(a) && (a.poligon == 1 || a.poligon == 2); }},
         {"user bound to a landfill wins over the box",
-         [](ActFilter& f, session::TCurrentUser& u, bool&) { f.poligonList = "1,2"; u.Poligon._ID = 3; },
+         [](ActFilter& f, session::TCurrentUser& u, bool&) {
+             f.poligonList = "1,2";
+             u.Poligon._ID = 3;
+         },
          [&](const Act& a) { return live(a) && a.poligon == 3; }},
-        {"user landfill filter", [](ActFilter&, session::TCurrentUser& u, bool&) { u.POLIGON_FILTER = "2,3"; },
+        {"user landfill filter",
+         [](ActFilter&, session::TCurrentUser& u, bool&) { u.POLIGON_FILTER = "2,3"; },
          [&](const Act& a) { return live(a) && (a.poligon == 2 || a.poligon == 3); }},
-        {"carrier box with sub-contractors", [](ActFilter& f, session::TCurrentUser&, bool&) { f.carrierList = "1"; },
+        {"carrier box with sub-contractors",
+         [](ActFilter& f, session::TCurrentUser&, bool&) { f.carrierList = "1"; },
          [&](const Act& a) { return live(a) && (a.carrier == 1 || subOf.value(a.carrier) == 1); }},
         {"carrier box, sub-contractors as entries",
-         [](ActFilter& f, session::TCurrentUser&, bool& sub) { f.carrierList = "1"; sub = true; },
+         [](ActFilter& f, session::TCurrentUser&, bool& sub) {
+             f.carrierList = "1";
+             sub = true;
+         },
          [&](const Act& a) { return live(a) && a.carrier == 1; }},
-        {"user bound to a carrier", [](ActFilter& f, session::TCurrentUser& u, bool&) { f.carrierList = "5"; u.Carrier._id = 1; },
+        {"user bound to a carrier",
+         [](ActFilter& f, session::TCurrentUser& u, bool&) {
+             f.carrierList = "5";
+             u.Carrier._id = 1;
+         },
          [&](const Act& a) { return live(a) && (a.carrier == 1 || subOf.value(a.carrier) == 1); }},
-        {"not counted for carrier", [](ActFilter& f, session::TCurrentUser&, bool&) { f.noCarrier = Qt::Checked; },
+        {"not counted for carrier",
+         [](ActFilter& f, session::TCurrentUser&, bool&) { f.noCarrier = Qt::Checked; },
          [&](const Act& a) { return live(a) && (a.options & 8); }},
-        {"counted for landfill", [](ActFilter& f, session::TCurrentUser&, bool&) { f.noPoligon = Qt::Unchecked; },
+        {"counted for landfill",
+         [](ActFilter& f, session::TCurrentUser&, bool&) { f.noPoligon = Qt::Unchecked; },
          [&](const Act& a) { return live(a) && !(a.options & 4); }},
         {"new driver", [](ActFilter& f, session::TCurrentUser&, bool&) { f.newDriver = true; },
          [&](const Act& a) { return live(a) && (a.options & 16); }},
@@ -120,17 +134,28 @@ TEST_F(ActListTest, FilterCombinationsMatchIndependentCounts) {
          [&](const Act& a) { return live(a) && a.isSort == 0; }},
         {"deleted only", [](ActFilter& f, session::TCurrentUser&, bool&) { f.showDeleted = true; },
          [](const Act& a) { return a.del == 1; }},
-        {"tariffs and GPS", [](ActFilter& f, session::TCurrentUser&, bool&) { f.tarifs = {0, 7}; f.gpsStates = {33, 1}; },
+        {"tariffs and GPS",
+         [](ActFilter& f, session::TCurrentUser&, bool&) {
+             f.tarifs = {0, 7};
+             f.gpsStates = {33, 1};
+         },
          [&](const Act& a) {
              return live(a) && (a.tarif == 0 || a.tarif == 7) && !a.gps.isNull() && (a.gps.toInt() == 33 || a.gps.toInt() == 1);
          }},
         {"waiting to be sent", [](ActFilter& f, session::TCurrentUser&, bool&) { f.kestraItems = {1}; },
          [&](const Act& a) { return live(a) && (a.kestra & 6); }},
-        {"sent or failed", [](ActFilter& f, session::TCurrentUser&, bool&) { f.kestraItems = {2, 3}; },
+        {"sent or failed",
+         [](ActFilter& f, session::TCurrentUser&, bool&) {
+             f.kestraItems = {2, 3};
+         },
          [&](const Act& a) { return live(a) && (a.kestra & (48 | 384)); }},
-        {"export lists 1 and Боевой", [](ActFilter& f, session::TCurrentUser&, bool&) { f.kestraItems = {4, 8}; },
+        {"export lists 1 and Боевой",
+         [](ActFilter& f, session::TCurrentUser&, bool&) {
+             f.kestraItems = {4, 8};
+         },
          [&](const Act& a) { return live(a) && (cardLists.value(a.card) & (1 | 16)); }},
-        {"rights hide industrial tariffs", [](ActFilter&, session::TCurrentUser& u, bool&) { u.RIGHTS = "all(tarif_prom.6)"; },
+        {"rights hide industrial tariffs",
+         [](ActFilter&, session::TCurrentUser& u, bool&) { u.RIGHTS = "all(tarif_prom.6)"; },
          [&](const Act& a) { return live(a) && a.tarif <= 3; }},
     };
     for (const Case& c : cases) {

@@ -1,36 +1,36 @@
 // The act card and the register's act commands: the card's checks and tagged controls, entry, editing,
 // insertion from a key with its duplicate rules, copying and the alignment of a column.
-#include "support/Controls.h"
 #include "RegisterFixture.h"
+#include "support/Controls.h"
 
-#include "acts/AktCardLogic.h"
 #include "acts/ActCodes.h"
+#include "acts/AktCardLogic.h"
 #include "acts/PrintMeasureAkt.h"
 #include "acts/ScannerCapture.h"
-#include "talons/TalonCodes.h"
 #include "acts/ui/TAkt_Form.h"
-#include "talons/ui/TTalonTKOForm.h"
 #include "db/DataSet.h"
 #include "db/DefaultTemplates.h"
-#include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/GosNomer.h"
 #include "refdata/ui/FDBPoligonInterface.h"
+#include "refdata/ui/GarbageSelectBox.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/ui/ReportPreview.h"
-#include "talons/TextHelpers.h"
 #include "talons/DayCount.h"
+#include "talons/TalonCodes.h"
+#include "talons/TextHelpers.h"
+#include "talons/ui/TTalonTKOForm.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
-#include <QMenu>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -39,10 +39,10 @@
 #include <QToolButton>
 
 using namespace vorlan;
-using vorlan::testing::Control;
 using acts::AktCardValues;
 using acts::TAkt_Form;
 using acts::TScanAktForm;
+using vorlan::testing::Control;
 using widgets::DialogInterceptor;
 using widgets::MessageInterceptor;
 
@@ -173,10 +173,16 @@ TEST_F(AktCardTest, OnlyTaggedControlsStayEnabledWithoutSuperEdit) {
         card.show();
         const bool super = *rights != 0;
         EXPECT_TRUE(Control<QPlainTextEdit>(card, "Txt_Info")->isEnabled()) << rights;
-        EXPECT_TRUE(Control<vorlan::refdata::TGarbageSourceSelectBox>(card, "GARBAGE_SOURCE")->isEnabled()) << rights;
+        EXPECT_TRUE(Control<vorlan::refdata::TGarbageSourceSelectBox>(card, "GARBAGE_SOURCE")->isEnabled())
+            << rights;
         EXPECT_TRUE(Control<QPushButton>(card, "Button1")->isEnabled()) << rights;
-        for (QWidget* w : QList<QWidget*>{Control<QLineEdit>(card, "TalonEdit"), Control<QLineEdit>(card, "FIO"), Control<QLineEdit>(card, "GOS_NOMER"), Control<QDateTimeEdit>(card, "DT"), Control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox"),
-                                          Control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox"), Control<QSpinBox>(card, "Brutto"), Control<QComboBox>(card, "TARIF"), Control<QPushButton>(card, "CopyButton")})
+        for (QWidget* w :
+             QList<QWidget*>{Control<QLineEdit>(card, "TalonEdit"), Control<QLineEdit>(card, "FIO"),
+                             Control<QLineEdit>(card, "GOS_NOMER"), Control<QDateTimeEdit>(card, "DT"),
+                             Control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox"),
+                             Control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox"),
+                             Control<QSpinBox>(card, "Brutto"), Control<QComboBox>(card, "TARIF"),
+                             Control<QPushButton>(card, "CopyButton")})
             EXPECT_EQ(w->isEnabled(), super) << rights << " " << w->objectName().toStdString();
     }
 }
@@ -217,7 +223,8 @@ TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
     Control<QLineEdit>(card, "GOS_NOMER")->setFocus();
     for (const QChar c : QStringLiteral("А12ВС63"))
-        QTest::sendKeyEvent(QTest::Click, Control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, Control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
     QTest::keyClick(Control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_Tab);
     QApplication::processEvents();
     QWidget* balloon = widgets::BalloonHintOf(Control<QLineEdit>(card, "GOS_NOMER"));
@@ -225,7 +232,8 @@ TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
     EXPECT_EQ(balloon->findChild<QLabel*>("BalloonTitle")->text(), QStringLiteral("Внимание !"));
     EXPECT_EQ(balloon->findChild<QLabel*>("BalloonText")->text(), QStringLiteral("Гос номер машины указан не верно"));
     EXPECT_TRUE(Control<QLineEdit>(card, "GOS_NOMER")->hasFocus());
-    EXPECT_LE(balloon->geometry().bottom(), Control<QLineEdit>(card, "GOS_NOMER")->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_LE(balloon->geometry().bottom(),
+              Control<QLineEdit>(card, "GOS_NOMER")->mapToGlobal(QPoint(0, 0)).y());
 
     Control<QDateTimeEdit>(card, "DT")->setFocus();
     QTest::keyClick(Control<QDateTimeEdit>(card, "DT"), Qt::Key_Tab);
@@ -243,7 +251,8 @@ TEST_F(AktCardTest, ManualEntryStoresTheCardAsANewAct) {
         EXPECT_EQ(card.windowTitle(), QStringLiteral("Ввод талона вручную"));
         EXPECT_EQ(Control<QPushButton>(card, "Button1")->text(), QStringLiteral("Добавить"));
         EXPECT_FALSE(Control<QLabel>(card, "Label19")->isVisibleTo(&card));
-        Control<QPushButton>(card, "Button1")->click(); // empty card: the first check refuses it and the card stays open
+        Control<QPushButton>(card, "Button1")
+            ->click(); // empty card: the first check refuses it and the card stays open
         Control<QLineEdit>(card, "TalonEdit")->setText("000321");
         Control<QLineEdit>(card, "AKT_NUM")->setText("321");
         Control<QLineEdit>(card, "GOS_NOMER")->setText("М321ММ63");

@@ -5,10 +5,10 @@
 
 #include "acts/ui/TScanAktForm.h"
 #include "app/MenuWindows.h"
-#include "refdata/ui/FDBPoligonInterface.h"
 #include "db/Query.h"
-#include "session/TFDB.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "session/Caches.h"
+#include "session/TFDB.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 

@@ -1,15 +1,15 @@
 // The act register window offscreen against a demo database: its filters, display rules, scanner
 // capture, soft deletion, saved column layout and the main menu item it shows.
-#include "support/Controls.h"
 #include "RegisterFixture.h"
+#include "support/Controls.h"
 
 #include "acts/ui/ActGrid.h"
 #include "acts/ui/TScanAktForm.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
-#include "session/TFDB.h"
-#include "session/Caches.h"
 #include "refdata/ui/GarbageSelectBox.h"
+#include "session/Caches.h"
+#include "session/TFDB.h"
 #include "talons/TalonCodes.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
@@ -38,8 +38,8 @@
 #include <gtest/gtest.h>
 
 using namespace vorlan;
-using vorlan::testing::Control;
 using acts::TScanAktForm;
+using vorlan::testing::Control;
 using widgets::MessageInterceptor;
 
 namespace {
@@ -59,22 +59,31 @@ TEST_F(ScanAktFormTest, OpensWithTheDesignedFiltersAndTheMonthsActs) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Акты"));
     EXPECT_EQ(Control<QDateEdit>(*form, "DT1")->date(), monthStart());
     EXPECT_EQ(Control<QDateEdit>(*form, "DT2")->date(), monthStart().addMonths(1).addDays(-1));
-    for (QCheckBox* box : {Control<QCheckBox>(*form, "chk_NoPoligon"), Control<QCheckBox>(*form, "chk_NoCarrier"), Control<QCheckBox>(*form, "CheckBox4")})
+    for (QCheckBox* box :
+         {Control<QCheckBox>(*form, "chk_NoPoligon"), Control<QCheckBox>(*form, "chk_NoCarrier"),
+          Control<QCheckBox>(*form, "CheckBox4")})
         EXPECT_EQ(box->checkState(), Qt::PartiallyChecked) << box->objectName().toStdString();
     EXPECT_EQ(Control<QCheckBox>(*form, "chk_NoPoligon")->text(), QStringLiteral("для полигона"));
     EXPECT_EQ(Control<QCheckBox>(*form, "chk_NoCarrier")->text(), QStringLiteral("для перевозчика"));
     EXPECT_FALSE(Control<QCheckBox>(*form, "chk_ShowDeleted")->isVisible()); // shown only by the rights
     EXPECT_FALSE(Control<QCheckBox>(*form, "chk_Dublicate")->isVisible());
-    EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->text(), QStringLiteral("==ВСЕ=="));
-    EXPECT_EQ(Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->text(), QStringLiteral("==ВСЕ=="));
+    EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->text(),
+              QStringLiteral("==ВСЕ=="));
+    EXPECT_EQ(Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->text(),
+              QStringLiteral("==ВСЕ=="));
     ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->Count(), 8);
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(0), QStringLiteral("необходимо отправить"));
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(7), QStringLiteral("Список Боевой"));
-    EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isVisible()); // follows the main menu's dispatch item, hidden here
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(0),
+              QStringLiteral("необходимо отправить"));
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(7),
+              QStringLiteral("Список Боевой"));
+    EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
+                     ->isVisible()); // follows the main menu's dispatch item, hidden here
     ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Count(), 4);
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemCaption(0), QStringLiteral("Машина на полигоне"));
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemCaption(0),
+              QStringLiteral("Машина на полигоне"));
     EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemValue(0), 33);
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Text(), QStringLiteral("<ВСЕ>"));
+    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Text(),
+              QStringLiteral("<ВСЕ>"));
     ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->Count(), 8);
     EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->GetChecked(0));
     EXPECT_TRUE(item("wialon1")->isEnabled());
@@ -94,10 +103,16 @@ TEST_F(ScanAktFormTest, EveryFilterChangeReopensTheList) {
         const char* condition;
     };
     const Case cases[] = {
-        {"no tariff checked", [](TScanAktForm& f) { Control<vorlan::widgets::TCheckedComboBox>(f, "TARIF")->SetChecked(0, false); }, "D.DEL=0"},
-        {"not counted for the landfill", [](TScanAktForm& f) { Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Checked); },
+        {"no tariff checked",
+         [](TScanAktForm& f) {
+             Control<vorlan::widgets::TCheckedComboBox>(f, "TARIF")->SetChecked(0, false);
+         },
+         "D.DEL=0"},
+        {"not counted for the landfill",
+         [](TScanAktForm& f) { Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Checked); },
          "D.DEL=0 and bin_and(D.OPTIONS,4)>0"},
-        {"counted for the landfill", [](TScanAktForm& f) { Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Unchecked); },
+        {"counted for the landfill",
+         [](TScanAktForm& f) { Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Unchecked); },
          "D.DEL=0 and bin_and(D.OPTIONS,4)=0"},
         {"grayed again, new driver",
          [](TScanAktForm& f) {
@@ -150,7 +165,8 @@ TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
         auto form = open();
         EXPECT_FALSE(Control<QAbstractButton>(*form, "Button3")->isEnabled());
         EXPECT_FALSE(Control<QAbstractButton>(*form, "SpeedButton2")->isEnabled());
-        EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isHidden()); // region 27 has no dispatch
+        EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
+                        ->isHidden()); // region 27 has no dispatch
         EXPECT_FALSE(form->grid()->isColumnVisible(form->grid()->columnIndex("SEND_TO_KESTRA")));
     }
     {
@@ -161,7 +177,8 @@ TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
         EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isHidden());
         EXPECT_FALSE(Control<QCheckBox>(*form, "chk_ShowDeleted")->isHidden());
         EXPECT_FALSE(Control<QCheckBox>(*form, "chk_Dublicate")->isHidden());
-        EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("TitleMenu")), nullptr); // no column alignment without its right
+        EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("TitleMenu")),
+                  nullptr); // no column alignment without its right
     }
 }
 
@@ -452,7 +469,8 @@ TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
             << c.name;
     }
     resets = 0;
-    Control<QDateEdit>(*form, "DT2")->setDate(Control<QDateEdit>(*form, "DT2")->date().addDays(1)); // a whole change
+    Control<QDateEdit>(*form, "DT2")
+        ->setDate(Control<QDateEdit>(*form, "DT2")->date().addDays(1)); // a whole change
     EXPECT_EQ(resets, perRefresh);
 }
 
@@ -513,8 +531,11 @@ TEST_F(ScanAktFormTest, EverythingReachableAt1280x800) {
         main.layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QRect window = main.rect();
-        for (QAbstractButton* b : {Control<QAbstractButton>(*form, "Button3"), Control<QAbstractButton>(*form, "SpeedButton2"), Control<QAbstractButton>(*form, "InfoButton"), Control<QAbstractButton>(*form, "HistoryButton"),
-                               Control<QAbstractButton>(*form, "SpeedButton1"), Control<QAbstractButton>(*form, "Button2"), Control<QAbstractButton>(*form, "SpeedButton4")}) {
+        for (QAbstractButton* b :
+             {Control<QAbstractButton>(*form, "Button3"), Control<QAbstractButton>(*form, "SpeedButton2"),
+              Control<QAbstractButton>(*form, "InfoButton"), Control<QAbstractButton>(*form, "HistoryButton"),
+              Control<QAbstractButton>(*form, "SpeedButton1"), Control<QAbstractButton>(*form, "Button2"),
+              Control<QAbstractButton>(*form, "SpeedButton4")}) {
             const QRect at(b->mapTo(&main, QPoint(0, 0)), b->size());
             EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
             EXPECT_TRUE(window.contains(at)) << b->objectName().toStdString() << " at " << at.x() << ","

@@ -2,11 +2,11 @@
 
 #include "access/Login.h"
 #include "access/LoginConfig.h"
-#include "db/NoPasswordHash.h"
 #include "access/ui/TLoginForm.h"
+#include "db/NoPasswordHash.h"
 #include "db/Query.h"
-#include "session/TFDB.h"
 #include "demo/DemoData.h"
+#include "session/TFDB.h"
 #include "widgets/MessageBox.h"
 
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "refdata/ui/ProprietorForm.h"
-#include "reports/ui/TTemplateForm.h"
 #include "reports/TemplateStore.h"
+#include "reports/ui/TTemplateForm.h"
 #include "widgets/DataGrid.h"
 
 #include "session/TFDB.h"

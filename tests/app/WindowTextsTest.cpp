@@ -4,8 +4,8 @@
 
 #include "access/ui/TLoginForm.h"
 #include "app/TStartForm.h"
-#include "frame/MdiChild.h"
 #include "app/Translations.h"
+#include "frame/MdiChild.h"
 #include "session/TFDB.h"
 #include "widgets/MessageBox.h"
 

@@ -1,9 +1,9 @@
 #include "support/TestDatabase.h"
 
 #include "db/Query.h"
-#include "session/TFDB.h"
 #include "demo/DemoData.h"
 #include "session/Caches.h"
+#include "session/TFDB.h"
 
 #include <gtest/gtest.h>
 

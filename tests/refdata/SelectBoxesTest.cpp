@@ -1,21 +1,21 @@
 // The selection boxes, choosers and the counterparty window against a small demo database; every
 // dialog is answered by the test through DialogInterceptor.
-#include "support/DemoSession.h"
 #include "support/Controls.h"
+#include "support/DemoSession.h"
 
 #include "app/MenuWindows.h"
 #include "support/GridTestSupport.h"
 
 #include "db/DataSet.h"
-#include "session/TFDB.h"
 #include "demo/DemoData.h"
-#include "session/Caches.h"
 #include "refdata/ui/Choosers.h"
-#include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/ui/FDBPoligonInterface.h"
+#include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/ui/ProprietorForm.h"
 #include "refdata/ui/SelectForm.h"
 #include "refdata/ui/SelectForm1.h"
+#include "session/Caches.h"
+#include "session/TFDB.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -304,7 +304,9 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
     EXPECT_EQ(changes, 1);
     {
         // Closing the dialog keeps the value, and nothing changes.
-        DialogInterceptor close([](QDialog& d) { Control<QAbstractButton>(dynamic_cast<TProprietorForm&>(d), "CloseButton")->click(); });
+        DialogInterceptor close([](QDialog& d) {
+            Control<QAbstractButton>(dynamic_cast<TProprietorForm&>(d), "CloseButton")->click();
+        });
         clickFind(*box);
         EXPECT_EQ(box->CARRIERS()._id, chosenId);
         EXPECT_EQ(changes, 1);

@@ -5,9 +5,9 @@
 #include "ReportTestSupport.h"
 #include "StoreTestSupport.h"
 
-#include "session/Caches.h"
 #include "reports/ProgramReport.h"
 #include "reports/engine/Report.h"
+#include "session/Caches.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // into a version (and refusing a broken one), saving a version's bytes to a
 // file, in-place edits posted on close, and forgetting the bytes kept for printing.
 
-#include "support/Controls.h"
 #include "StoreTestSupport.h"
+#include "support/Controls.h"
 
+#include "app/MenuWindows.h"
 #include "db/DataSet.h"
 #include "db/DefaultTemplates.h"
-#include "reports/ui/TTemplateEdit.h"
-#include "app/MenuWindows.h"
-#include "reports/ui/TTemplateForm.h"
 #include "reports/TemplateStore.h"
+#include "reports/ui/TTemplateEdit.h"
+#include "reports/ui/TTemplateForm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -467,8 +467,8 @@ TEST_F(TemplateFormTest, OpensMaximisedInTheFrameAndEscapeClosesAndFreesIt) {
     QMdiArea area;
     area.resize(900, 500);
     area.show();
-    QPointer<TTemplate_form> child =
-        qobject_cast<TTemplate_form*>(app::OpenMenuWindow("ReportTempl", frame::WindowContext{*fdb, &store}, area));
+    QPointer<TTemplate_form> child = qobject_cast<TTemplate_form*>(
+        app::OpenMenuWindow("ReportTempl", frame::WindowContext{*fdb, &store}, area));
     ASSERT_TRUE(child);
     QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
     ASSERT_TRUE(frame);

@@ -7,8 +7,8 @@
 
 #include "db/DefaultTemplates.h"
 #include "reports/TemplateStore.h"
-#include "reports/ui/GetReport.h"
 #include "reports/engine/Report.h"
+#include "reports/ui/GetReport.h"
 #include "widgets/MessageBox.h"
 
 #include <QBuffer>

@@ -19,18 +19,22 @@ namespace vorlan::testing {
 // hangs or is killed never holds a lock that another one waits for. Child processes inherit it.
 inline const bool kOwnLockFolder = [] {
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir::tempPath() + QStringLiteral("/vorlan-test-lock-%1").arg(getpid())));
+        qputenv("FIREBIRD_LOCK",
+                QFile::encodeName(QDir::tempPath() + QStringLiteral("/vorlan-test-lock-%1").arg(getpid())));
     return true;
 }();
 
-inline bool usingServer() { return !qEnvironmentVariableIsEmpty("VORLAN_TEST_SERVER"); }
+inline bool usingServer() {
+    return !qEnvironmentVariableIsEmpty("VORLAN_TEST_SERVER");
+}
 
 inline db::ConnectionParams testParams(const QString& name) {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vorlan-test-XXXXXX"));
     static QAtomicInt counter;
     db::ConnectionParams p;
     p.forcedWrites = false; // throw-away files need no write-through
-    const QString file = QStringLiteral("%1-%2-%3.fdb").arg(name).arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+    const QString file =
+        QStringLiteral("%1-%2-%3.fdb").arg(name).arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
     if (usingServer()) {
         p.host = qEnvironmentVariable("VORLAN_TEST_SERVER");
         p.path = QDir::tempPath() + u'/' + file;

@@ -1,8 +1,8 @@
 // The vehicle registry window and its dialog against a demo database: the filters (counted again
 // in SQL or from the rows), adding, editing and deleting vehicles, the dialog's checks and scanner,
 // and the printed card read back from its PDF with poppler and zbar.
-#include "support/DemoSession.h"
 #include "support/Controls.h"
+#include "support/DemoSession.h"
 
 #include "app/MenuWindows.h"
 #include "support/GridTestSupport.h"
@@ -10,19 +10,19 @@
 #include "db/DataSet.h"
 #include "db/DefaultTemplates.h"
 #include "db/Query.h"
-#include "session/TFDB.h"
 #include "db/Transaction.h"
-#include "session/Caches.h"
-#include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/ui/FDBPoligonInterface.h"
-#include "vehicles/ui/ReestrEdit.h"
-#include "vehicles/ui/Reestr_Avto.h"
+#include "refdata/ui/GarbageSelectBox.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportOutput.h"
 #include "reports/engine/ui/ReportPreview.h"
+#include "session/Caches.h"
+#include "session/TFDB.h"
 #include "talons/TalonCodes.h"
 #include "talons/TextHelpers.h"
+#include "vehicles/ui/ReestrEdit.h"
+#include "vehicles/ui/Reestr_Avto.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
@@ -184,7 +184,9 @@ TEST_F(ReestrAvtoTest, ListShowsEveryVehicleOfTheUsersRegion) {
                   count(QStringLiteral("select count(*) from REESTR_AVTO where REGION=:R"), {{"R", region}}))
             << region;
         // region 27 has no external lists and no old RFID column
-        EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*regional, "chkKestra")->isVisibleTo(regional.get()), region != 27);
+        EXPECT_EQ(
+            Control<vorlan::widgets::TCheckedComboBox>(*regional, "chkKestra")->isVisibleTo(regional.get()),
+            region != 27);
         EXPECT_EQ(Control<QLabel>(*regional, "KestraLabel")->isVisibleTo(regional.get()), region != 27);
         EXPECT_EQ(regional->grid()->isColumnVisible(12), region != 27);
     }
@@ -260,8 +262,10 @@ TEST_F(ReestrAvtoTest, ExternalListsByMask) {
     ASSERT_LT(inAny(9), masks.size());
 
     auto form = openWindow();
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(0, true); // "Список для отправки номер 1"
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(3, true); // "Список Предбоевой"
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
+        ->SetChecked(0, true); // "Список для отправки номер 1"
+    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
+        ->SetChecked(3, true); // "Список Предбоевой"
     EXPECT_EQ(form->filter().kestraMask, 9);
     EXPECT_EQ(form->grid()->rowCount(), inAny(9));
     for (int r = 0; r < form->grid()->rowCount(); ++r)
@@ -455,11 +459,15 @@ TEST_F(ReestrAvtoTest, EditPresetsAndUpdatesTheRow) {
     form->grid()->setCurrentRow(row);
     {
         auto dialogs = AnswerEdit([&](TFReestrEdit& d) {
-            EXPECT_EQ(Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->CARRIERS()._id, old[0].toInt());
+            EXPECT_EQ(Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->CARRIERS()._id,
+                      old[0].toInt());
             EXPECT_FALSE(Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->text().isEmpty());
-            EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox1")->Poligon()._ID, old[1].toInt());
-            EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->Poligon()._ID, old[2].toInt());
-            EXPECT_FALSE(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox4")->Poligon()._ID.has_value());
+            EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox1")->Poligon()._ID,
+                      old[1].toInt());
+            EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->Poligon()._ID,
+                      old[2].toInt());
+            EXPECT_FALSE(
+                Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox4")->Poligon()._ID.has_value());
             EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), old[3].toString());
             EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QString::number(old[4].toLongLong()));
             EXPECT_EQ(d.kestraMask(), old[5].toInt());
@@ -575,8 +583,9 @@ TEST(ReestrEditDialog, ScannerFillsRfid) {
     QTest::keyClicks(Control<QLineEdit>(d, "GOSNOMER"), QStringLiteral("/IN:1A2B"));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
     EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QStringLiteral("6699"));
-    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А1")); // the scan did not land in the plate
-    EXPECT_TRUE(d.isVisible());                          // Enter ended the capture, not the dialog
+    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(),
+              QStringLiteral("А1")); // the scan did not land in the plate
+    EXPECT_TRUE(d.isVisible());      // Enter ended the capture, not the dialog
 
     QTest::keyClicks(&d, QStringLiteral("|garbage|"));
     EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QStringLiteral("0"));
@@ -588,13 +597,15 @@ TEST(ReestrEditDialog, ScannerFillsRfid) {
     Control<QLineEdit>(d, "GOSNOMER")->setFocus();
     const auto type = [&](const QString& text) {
         for (const QChar c : text) // key by key, any alphabet
-            QTest::sendKeyEvent(QTest::Click, Control<QLineEdit>(d, "GOSNOMER"), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, Control<QLineEdit>(d, "GOSNOMER"), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
     };
     type(QStringLiteral("а123вс63"));
     EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС63"));
     QTest::keyClick(Control<QLineEdit>(d, "GOSNOMER"), Qt::Key_Left);
     type(QStringLiteral("х"));
-    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС6Х3")) << "the cursor stays where it was";
+    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС6Х3"))
+        << "the cursor stays where it was";
     SaveShot(d, QStringLiteral("reestr_edit"));
 }
 

@@ -1,9 +1,9 @@
 // The vehicle registry's rules without a window: plates, the list statement, the scanned RFID number,
 // the order of the dialog's checks, the card code of a row and the painted "KESTRA" cell.
 #include "support/Controls.h"
+#include "vehicles/VehicleCard.h"
 #include "vehicles/ui/ReestrEdit.h"
 #include "vehicles/ui/Reestr_Avto.h"
-#include "vehicles/VehicleCard.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -13,8 +13,8 @@
 
 using namespace vorlan::refdata;
 using namespace vorlan::vehicles;
-using vorlan::testing::Control;
 using vorlan::talons::TRFIDData;
+using vorlan::testing::Control;
 
 namespace {
 

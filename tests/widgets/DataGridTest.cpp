@@ -1,11 +1,11 @@
 #include "support/GridTestSupport.h"
 
 #include "access/ui/ApplyRights.h"
+#include "session/GridLayoutStore.h"
 #include "session/TFDB.h"
 #include "widgets/BusyNotice.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridHeader.h"
-#include "session/GridLayoutStore.h"
 #include "widgets/MemTable.h"
 #include "widgets/MessageBox.h"
 

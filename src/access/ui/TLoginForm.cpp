@@ -43,7 +43,8 @@ void inform(const QString& text, QWidget* parent) {
 }
 } // namespace
 
-TLoginForm::TLoginForm(session::TFDB& fdb, const QString& configPath, const QString& serverHost, QWidget* parent)
+TLoginForm::TLoginForm(session::TFDB& fdb, const QString& configPath, const QString& serverHost,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       m_fdb(fdb), m_configPath(configPath), m_serverHost(serverHost) {
     setObjectName(QStringLiteral("LoginForm"));

@@ -21,7 +21,8 @@ namespace vorlan::access {
 class TLoginForm : public QDialog {
     Q_OBJECT
 public:
-    TLoginForm(session::TFDB& fdb, const QString& configPath, const QString& serverHost, QWidget* parent = nullptr);
+    TLoginForm(session::TFDB& fdb, const QString& configPath, const QString& serverHost,
+               QWidget* parent = nullptr);
 
     // Reads config.ini into the controls (as the dialog is prepared).
     void LoadConfig();

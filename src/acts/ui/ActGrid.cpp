@@ -1,8 +1,8 @@
 #include "acts/ui/ActGrid.h"
 
-#include "widgets/SharedImages.h"
 #include "acts/Tarif.h"
 #include "widgets/DataGrid.h"
+#include "widgets/SharedImages.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -42,7 +42,8 @@ constexpr ColumnSpec kColumns[] = {
     {"VES", "Итого, кг.", 75, true, false, "0", ""},
     {"AKT_NUM", "Номер Акта", 80, true, false, "", ""},
     {"TALON", "Номер талона", 80, false, false, "", ""},
-    {"CARRIERName", "Перевозчик", 180, true, false, "", "Подсветка красным - Акт не засчитан для перевозчика"},
+    {"CARRIERName", "Перевозчик", 180, true, false, "",
+     "Подсветка красным - Акт не засчитан для перевозчика"},
     {"INFO", "Комментарий оператора", 160, false, true, "", ""},
     {"POLIGON_COMMENT", "Полигон|Комментарий", 140, false, false, "", ""},
     {"VER", "Полигон|Версия", 60, true, false, "", ""},
@@ -53,24 +54,31 @@ constexpr ColumnSpec kColumns[] = {
 
 QStringList tarifKeys() {
     QStringList keys;
-    for (int code = 0; code < TarifCount; ++code) keys << QString::number(code);
+    for (int code = 0; code < TarifCount; ++code)
+        keys << QString::number(code);
     return keys;
 }
 
 // Icons are drawn once per grid, not per painted cell.
 struct GridIcons {
-    QIcon gps[4] = {widgets::SharedImage(widgets::IMG_CAR_NOT_FOUND), widgets::SharedImage(widgets::IMG_EMPTY_TRACK),
-                    widgets::SharedImage(widgets::IMG_ELSEWHERE), widgets::SharedImage(widgets::IMG_ON_POLIGON)};
+    QIcon gps[4] = {
+        widgets::SharedImage(widgets::IMG_CAR_NOT_FOUND), widgets::SharedImage(widgets::IMG_EMPTY_TRACK),
+        widgets::SharedImage(widgets::IMG_ELSEWHERE), widgets::SharedImage(widgets::IMG_ON_POLIGON)};
     QIcon photo = widgets::SharedImage(widgets::IMG_PHOTO);
 
     const QIcon* forGps(const QVariant& status) const {
         if (status.isNull()) return nullptr;
         switch (status.toInt()) {
-        case GPS_CAR_NOT_FOUND: return &gps[0];
-        case GPS_EMPTY_TRACK: return &gps[1];
-        case GPS_ELSEWHERE: return &gps[2];
-        case GPS_ON_POLIGON: return &gps[3];
-        default: return nullptr;
+        case GPS_CAR_NOT_FOUND:
+            return &gps[0];
+        case GPS_EMPTY_TRACK:
+            return &gps[1];
+        case GPS_ELSEWHERE:
+            return &gps[2];
+        case GPS_ON_POLIGON:
+            return &gps[3];
+        default:
+            return nullptr;
         }
     }
 };
@@ -142,14 +150,16 @@ void SetActDisplayRules(widgets::DataGrid& grid) {
                                           ref.field(QStringLiteral("KEY_PART2")).toString()));
         };
     }
-    setRule(grid, QStringLiteral("GPS_STATUS"), [icons](const widgets::CellRef& cell, widgets::CellParams& p) {
-        p.drawText = false;
-        if (const QIcon* icon = icons->forGps(cell.value)) p.icon = *icon;
-    });
-    setRule(grid, QStringLiteral("AVTO_EXISTS"), [icons](const widgets::CellRef& cell, widgets::CellParams& p) {
-        p.drawText = false;
-        if (!cell.value.isNull()) p.icon = icons->photo;
-    });
+    setRule(grid, QStringLiteral("GPS_STATUS"),
+            [icons](const widgets::CellRef& cell, widgets::CellParams& p) {
+                p.drawText = false;
+                if (const QIcon* icon = icons->forGps(cell.value)) p.icon = *icon;
+            });
+    setRule(grid, QStringLiteral("AVTO_EXISTS"),
+            [icons](const widgets::CellRef& cell, widgets::CellParams& p) {
+                p.drawText = false;
+                if (!cell.value.isNull()) p.icon = icons->photo;
+            });
     if (widgets::GridColumn* kestra = grid.findColumn(QStringLiteral("SEND_TO_KESTRA"))) {
         kestra->onCellParams = [](const widgets::CellRef&, widgets::CellParams& p) { p.drawText = false; };
         kestra->onPaint = [](QPainter& painter, const QRect& cell, const widgets::CellRef& ref) {
@@ -166,21 +176,32 @@ void SetActDisplayRules(widgets::DataGrid& grid) {
 }
 
 const QStringList& AlignableActFields() {
-    static const QStringList fields{
-        QStringLiteral("BRUTTO"),  QStringLiteral("TARA"),           QStringLiteral("VOLUME"),
-        QStringLiteral("GOS_NOMER"), QStringLiteral("FIO"),          QStringLiteral("COMPACTING"),
-        QStringLiteral("AKT_NUM"), QStringLiteral("TALON"),          QStringLiteral("INFO"),
-        QStringLiteral("GARBAGE_SOURCE"), QStringLiteral("POLIGON_COMMENT"), QStringLiteral("CARRIERName"),
-        QStringLiteral("USERNAME")};
+    static const QStringList fields{QStringLiteral("BRUTTO"),
+                                    QStringLiteral("TARA"),
+                                    QStringLiteral("VOLUME"),
+                                    QStringLiteral("GOS_NOMER"),
+                                    QStringLiteral("FIO"),
+                                    QStringLiteral("COMPACTING"),
+                                    QStringLiteral("AKT_NUM"),
+                                    QStringLiteral("TALON"),
+                                    QStringLiteral("INFO"),
+                                    QStringLiteral("GARBAGE_SOURCE"),
+                                    QStringLiteral("POLIGON_COMMENT"),
+                                    QStringLiteral("CARRIERName"),
+                                    QStringLiteral("USERNAME")};
     return fields;
 }
 
 QColor KestraChannelColor(KestraChannelState state) {
     switch (state) {
-    case KestraChannelState::Pending: return MarkerYellow();
-    case KestraChannelState::Sent: return MarkerGreen();
-    case KestraChannelState::Failed: return MarkerRed();
-    case KestraChannelState::None: break;
+    case KestraChannelState::Pending:
+        return MarkerYellow();
+    case KestraChannelState::Sent:
+        return MarkerGreen();
+    case KestraChannelState::Failed:
+        return MarkerRed();
+    case KestraChannelState::None:
+        break;
     }
     return {};
 }
@@ -200,8 +221,10 @@ void PaintActMarkers(QPainter& painter, const QRect& cell, const ActMarkers& mar
 
 void PaintKestraSquares(QPainter& painter, const QRect& cell, int SEND_TO_KESTRA) {
     const int top = cell.top() + 2, height = cell.height() - 4;
-    outlinedBox(painter, QRect(cell.left() + 2, top, 6, height), KestraChannelColor(KestraChannel(SEND_TO_KESTRA, 1)));
-    outlinedBox(painter, QRect(cell.left() + 11, top, 6, height), KestraChannelColor(KestraChannel(SEND_TO_KESTRA, 2)));
+    outlinedBox(painter, QRect(cell.left() + 2, top, 6, height),
+                KestraChannelColor(KestraChannel(SEND_TO_KESTRA, 1)));
+    outlinedBox(painter, QRect(cell.left() + 11, top, 6, height),
+                KestraChannelColor(KestraChannel(SEND_TO_KESTRA, 2)));
 }
 
 } // namespace vorlan::acts

@@ -6,16 +6,16 @@
 #include "acts/ui/ShowMeasureAkt.h"
 #include "acts/ui/TAkt_Form.h"
 #include "acts/ui/TScanAktForm.h"
-#include "talons/ui/TTalonTKOForm.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
 #include "db/SaveCheck.h"
-#include "session/TFDB.h"
-#include "talons/DecodeError.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/ProgramReport.h"
 #include "reports/engine/Report.h"
+#include "session/TFDB.h"
 #include "talons/DayCount.h"
+#include "talons/DecodeError.h"
+#include "talons/ui/TTalonTKOForm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -23,11 +23,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QSpinBox>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace vorlan::acts {
@@ -88,7 +88,8 @@ void selectAct(db::DataSet& acts, widgets::DataGrid& grid, const QVariant& ind) 
 
 QString TScanAktForm::FindCardQRCode(const QString& gos, int poligon, int carrier) {
     try {
-        if (const std::optional<QString> code = acts::FindCardQRCode(m_fdb, gos, poligon, carrier)) return *code;
+        if (const std::optional<QString> code = acts::FindCardQRCode(m_fdb, gos, poligon, carrier))
+            return *code;
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
     }
@@ -105,7 +106,8 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
         return false;
     }
     if (!sameAct.isNull() &&
-        !widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"),
+        !widgets::AskYesNo(QStringLiteral("Внимание"),
+                           QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"),
                            QMessageBox::Yes, QMessageBox::Question, this))
         return false;
     ActRecord act = ActRecordFromKey(key, m_fdb.CurrentUser.REGION);
@@ -131,7 +133,8 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
 }
 
 bool TScanAktForm::UpdateAktFromKey(const talons::TKeyData& key) {
-    return storeEditedAct(*m_acts, ActRecordFromKey(key, m_fdb.CurrentUser.REGION), this) == EditOutcome::Saved;
+    return storeEditedAct(*m_acts, ActRecordFromKey(key, m_fdb.CurrentUser.REGION), this) ==
+           EditOutcome::Saved;
 }
 
 void TScanAktForm::ManualEntry() {
@@ -181,7 +184,8 @@ void TScanAktForm::EditCurrentAkt() {
         key.DataKey = card.DataKey;
         key.is_sort = values.sorting ? 1 : 0;
         key.Options = EditedOptions(act.OPTIONS, values.noPoligon, values.noCarrier);
-        const EditOutcome outcome = storeEditedAct(*m_acts, ActRecordFromKey(key, m_fdb.CurrentUser.REGION), this);
+        const EditOutcome outcome =
+            storeEditedAct(*m_acts, ActRecordFromKey(key, m_fdb.CurrentUser.REGION), this);
         if (outcome == EditOutcome::Conflict) {
             entries = values;
             continue;
@@ -195,7 +199,8 @@ void TScanAktForm::CopyAkt() {
     if (m_acts->currentRow() < 0) return;
     const ActRecord act = ActRecordOf(*m_acts);
     const QString dataKey = FindCardQRCode(act.GOS_NOMER, act.POLIGON.value_or(0), act.CARRIER.value_or(0));
-    const talons::TKeyData key = CopyKeyOf(act, dataKey, m_fdb.CurrentUser.USERNAME, QDateTime::currentDateTime());
+    const talons::TKeyData key =
+        CopyKeyOf(act, dataKey, m_fdb.CurrentUser.USERNAME, QDateTime::currentDateTime());
     if (!InsertAktFromKey(key, act.IND.toInt())) return;
     EditCurrentAkt(); // the copy is the current act now
 }
@@ -228,7 +233,8 @@ void TScanAktForm::printCard(TAkt_Form& card, int form) {
         m_report = std::make_unique<reports::Report>();
         reports::InstallReportServices(m_fdb, *m_report);
     }
-    PrintMeasureAkt(m_fdb, *m_context.templates, *m_report, MeasureOf(card.printedAct(), form), false, false, &card);
+    PrintMeasureAkt(m_fdb, *m_context.templates, *m_report, MeasureOf(card.printedAct(), form), false, false,
+                    &card);
 }
 
 void TScanAktForm::AlignColumn(int column) {
@@ -237,16 +243,17 @@ void TScanAktForm::AlignColumn(int column) {
     const QString field = AlignedField(DBGridEh1->column(column).field);
     if (field.isEmpty() || m_acts->fieldIndex(field) < 0) return;
     if (!widgets::AskYesNo(QStringLiteral("Внимание"),
-                           QStringLiteral("Выровнять стобец - ( ") + DBGridEh1->columnTitle(column) + QStringLiteral(" )") +
-                               QStringLiteral("\r\n") + QStringLiteral(" в соответствии с выделением ?"),
+                           QStringLiteral("Выровнять стобец - ( ") + DBGridEh1->columnTitle(column) +
+                               QStringLiteral(" )") + QStringLiteral("\r\n") +
+                               QStringLiteral(" в соответствии с выделением ?"),
                            QMessageBox::No, QMessageBox::Question, this))
         return;
     const QVariant value = m_acts->fieldValue(field);
     const QList<qint64> inds = ActsToAlign(*m_acts, field, value);
     // The list is reopened afterwards, also when a statement fails or the operator stops the run.
     const auto reopen = qScopeGuard([this] { RefreshAktList(); });
-    QProgressDialog progress(QStringLiteral("Выравнивание столбца..."), QStringLiteral("Отмена"), 0, int(inds.size()),
-                             this);
+    QProgressDialog progress(QStringLiteral("Выравнивание столбца..."), QStringLiteral("Отмена"), 0,
+                             int(inds.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     try {
@@ -275,8 +282,9 @@ void TScanAktForm::onScanned() {
     try {
         key.ParseKey(code, 0);
     } catch (const talons::DecodeError& e) {
-        widgets::ShowWarning(QStringLiteral("Внимание"),
-                             QStringLiteral("Отсканированный код не читается:\r\n") + QString::fromUtf8(e.what()), this);
+        widgets::ShowWarning(
+            QStringLiteral("Внимание"),
+            QStringLiteral("Отсканированный код не читается:\r\n") + QString::fromUtf8(e.what()), this);
         return;
     }
     m_lastScan = {ClassifyScannedCode(key), key};
@@ -291,9 +299,9 @@ void TScanAktForm::onScanned() {
     // representative, or the rights).
     if (!Button3->isEnabled()) return;
     if (!ScannedActIsComplete(key)) {
-        widgets::ShowWarning(QStringLiteral("Внимание"),
-                             QStringLiteral("В коде акта не прочитаны дата взвешивания или массы.\r\nАкт не сохранен."),
-                             this);
+        widgets::ShowWarning(
+            QStringLiteral("Внимание"),
+            QStringLiteral("В коде акта не прочитаны дата взвешивания или массы.\r\nАкт не сохранен."), this);
         return;
     }
     InsertAktFromKey(key, INFAFROM_SCANNED);

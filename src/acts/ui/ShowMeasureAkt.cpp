@@ -9,8 +9,8 @@
 
 namespace vorlan::acts {
 
-int PrintMeasureAkt(session::TFDB& fdb, reports::TemplateStore& store, reports::Report& report, const TMeasure& ms,
-                    bool StartPrint, bool onlyPrepare, QWidget* parent) {
+int PrintMeasureAkt(session::TFDB& fdb, reports::TemplateStore& store, reports::Report& report,
+                    const TMeasure& ms, bool StartPrint, bool onlyPrepare, QWidget* parent) {
     QString error;
     if (!PrepareMeasureAkt(fdb, store, report, ms, onlyPrepare, &error,
                            talons::WorkstationDecimalSeparator())) {

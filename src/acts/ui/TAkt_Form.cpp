@@ -1,19 +1,19 @@
 #include "acts/ui/TAkt_Form.h"
 
-#include "frame/WindowFrame.h"
 #include "access/RightsString.h"
-#include "widgets/SharedImages.h"
 #include "acts/ActCodes.h"
 #include "acts/Tarif.h"
 #include "db/Query.h"
-#include "session/TFDB.h"
-#include "refdata/ui/GarbageSelectBox.h"
+#include "frame/WindowFrame.h"
 #include "refdata/GosNomer.h"
 #include "refdata/RefDataStatements.h"
+#include "refdata/ui/GarbageSelectBox.h"
+#include "session/TFDB.h"
 #include "talons/DayCount.h"
 #include "talons/TextHelpers.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/MessageBox.h"
+#include "widgets/SharedImages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,8 +39,7 @@ namespace {
 constexpr char kTagged[] = "tagged";
 constexpr int kBalloonMs = 1000;
 
-template <typename W>
-W* named(W* widget, const char* name) {
+template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
@@ -67,7 +66,8 @@ void markTagged(QWidget* widget) {
 
 } // namespace
 
-TAkt_Form::TAkt_Form(const frame::WindowContext& context, QWidget* parent) : QDialog(parent), m_fdb(context.fdb) {
+TAkt_Form::TAkt_Form(const frame::WindowContext& context, QWidget* parent)
+    : QDialog(parent), m_fdb(context.fdb) {
     setObjectName(QStringLiteral("Akt_Form"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     QFont font(QStringLiteral("Tahoma"));
@@ -95,8 +95,11 @@ void TAkt_Form::build() {
 }
 
 void TAkt_Form::buildControls() {
-    Label6 = named(new QLabel(QStringLiteral("Внимание \r\nво время сканирования произошли ошибки \r\nбудьте внимательны"), this),
-                   "Label6");
+    Label6 =
+        named(new QLabel(QStringLiteral(
+                             "Внимание \r\nво время сканирования произошли ошибки \r\nбудьте внимательны"),
+                         this),
+              "Label6");
     Label6->setAlignment(Qt::AlignCenter);
     Label6->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     Label6->hide();
@@ -104,7 +107,8 @@ void TAkt_Form::buildControls() {
     Image1->setFixedSize(96, 96);
     Image1->setAlignment(Qt::AlignCenter);
     TalonEdit = TextField(this, "TalonEdit", 6);
-    TalonEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), TalonEdit));
+    TalonEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), TalonEdit));
     Label19 = named(caption(QStringLiteral("Месяц/Год")), "Label19");
     Label21 = named(new QLabel(this), "Label21");
     PoligonBox = named(new refdata::TPoligonSelectBox(this), "PoligonBox");
@@ -133,7 +137,8 @@ void TAkt_Form::buildControls() {
     Brutto = MassField(this, "Brutto");
     Tara = MassField(this, "Tara");
     SortBox1 = named(new QCheckBox(QStringLiteral("Сортировка"), this), "SortBox1");
-    chk_NoCarrier = named(new QCheckBox(QStringLiteral("Не учитывать для перевозчика"), this), "chk_NoCarrier");
+    chk_NoCarrier =
+        named(new QCheckBox(QStringLiteral("Не учитывать для перевозчика"), this), "chk_NoCarrier");
     chk_NoPoligon = named(new QCheckBox(QStringLiteral("Не учитывать для полигона"), this), "chk_NoPoligon");
     Txt_Info = named(new QPlainTextEdit(this), "Txt_Info");
     Txt_Info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -216,7 +221,8 @@ void TAkt_Form::buildLayout() {
 }
 
 void TAkt_Form::connectControls() {
-    connect(FIO, &QLineEdit::editingFinished, this, [this] { FIO->setText(talons::NormalizeDriverName(FIO->text())); });
+    connect(FIO, &QLineEdit::editingFinished, this,
+            [this] { FIO->setText(talons::NormalizeDriverName(FIO->text())); });
     connect(TalonEdit, &QLineEdit::editingFinished, this,
             [this] { TalonEdit->setText(talons::PadZeroLeft(TalonEdit->text(), 6)); });
     connect(GOS_NOMER, &QLineEdit::editingFinished, this, [this] {
@@ -233,17 +239,18 @@ void TAkt_Form::connectControls() {
     });
     connect(CopyButton, &QPushButton::clicked, this, &TAkt_Form::CopyButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TAkt_Form::Button1Click);
-    for (QWidget* w : {static_cast<QWidget*>(Brutto), static_cast<QWidget*>(Tara), static_cast<QWidget*>(Txt_Info),
-                       static_cast<QWidget*>(DT)})
+    for (QWidget* w : {static_cast<QWidget*>(Brutto), static_cast<QWidget*>(Tara),
+                       static_cast<QWidget*>(Txt_Info), static_cast<QWidget*>(DT)})
         w->installEventFilter(this);
 }
 
 QList<QWidget*> TAkt_Form::controls() const {
-    QList<QWidget*> list{Image1,        TalonEdit, Label21,  PoligonBox, RegionBox, AKT_NUM,     DT,
-                         GARBAGE_SOURCE, KontragentBox, FIO, cb_Operator, GOS_NOMER, TARIF, Brutto,
-                         Tara,          SortBox1,  chk_NoCarrier, chk_NoPoligon, Txt_Info, PrintAkt, CopyButton,
-                         Button1};
-    for (QLabel* label : m_captions) list << label;
+    QList<QWidget*> list{Image1,   TalonEdit,      Label21,       PoligonBox, RegionBox,     AKT_NUM,
+                         DT,       GARBAGE_SOURCE, KontragentBox, FIO,        cb_Operator,   GOS_NOMER,
+                         TARIF,    Brutto,         Tara,          SortBox1,   chk_NoCarrier, chk_NoPoligon,
+                         Txt_Info, PrintAkt,       CopyButton,    Button1};
+    for (QLabel* label : m_captions)
+        list << label;
     return list;
 }
 
@@ -253,15 +260,17 @@ void TAkt_Form::setMainButton(const QString& caption, bool validates) {
 }
 
 void TAkt_Form::setPicture(Picture picture) {
-    Image1->setPixmap(widgets::CardPicture(picture == Picture::Act ? widgets::CardPictureKind::Act : widgets::CardPictureKind::Talon));
+    Image1->setPixmap(widgets::CardPicture(picture == Picture::Act ? widgets::CardPictureKind::Act
+                                                                   : widgets::CardPictureKind::Talon));
 }
 
 void TAkt_Form::setWeighingEditable(bool on) {
-    for (QLineEdit* edit : {TalonEdit, AKT_NUM, FIO, GOS_NOMER}) edit->setReadOnly(!on);
+    for (QLineEdit* edit : {TalonEdit, AKT_NUM, FIO, GOS_NOMER})
+        edit->setReadOnly(!on);
     Brutto->setReadOnly(!on);
     Tara->setReadOnly(!on);
-    for (QWidget* w : {static_cast<QWidget*>(DT), static_cast<QWidget*>(KontragentBox),
-                       static_cast<QWidget*>(PoligonBox)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(DT), static_cast<QWidget*>(KontragentBox), static_cast<QWidget*>(PoligonBox)})
         w->setEnabled(on);
 }
 
@@ -293,8 +302,8 @@ bool TAkt_Form::CheckGosNomer() {
     GOS_NOMER->setPalette(palette);
     if (!valid) {
         GOS_NOMER->setFocus();
-        widgets::ShowBalloonHint(GOS_NOMER, QStringLiteral("Внимание !"), QStringLiteral("Гос номер машины указан не верно"),
-                                 kBalloonMs);
+        widgets::ShowBalloonHint(GOS_NOMER, QStringLiteral("Внимание !"),
+                                 QStringLiteral("Гос номер машины указан не верно"), kBalloonMs);
     }
     Button1->setEnabled(true);
     return valid;
@@ -308,7 +317,8 @@ bool TAkt_Form::ValidateAkt() {
 }
 
 void TAkt_Form::RestrictToTagged() {
-    for (QWidget* w : controls()) w->setEnabled(w->property(kTagged).toBool());
+    for (QWidget* w : controls())
+        w->setEnabled(w->property(kTagged).toBool());
 }
 
 AktCardValues TAkt_Form::values() const {
@@ -428,8 +438,9 @@ bool TAkt_Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAkt_Form::CopyButtonClick() {
-    if (widgets::AskYesNo(QStringLiteral("Внимание "), QStringLiteral("Вы уверены что надо сделать копию данных ?"),
-                          QMessageBox::No, QMessageBox::Question, this))
+    if (widgets::AskYesNo(QStringLiteral("Внимание "),
+                          QStringLiteral("Вы уверены что надо сделать копию данных ?"), QMessageBox::No,
+                          QMessageBox::Question, this))
         done(Copy);
 }
 

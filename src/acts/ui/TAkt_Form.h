@@ -74,7 +74,6 @@ public:
     QString DataKey;
     QString OldPoligonName;
 
-
 signals:
     // The print button (form 0: chosen by the act's date) after the card passed ValidateAkt.
     void printRequested(int form);

@@ -3,23 +3,23 @@
 #include "frame/CommandBar.h"
 #include "frame/WindowFrame.h"
 
-#include "access/ui/ApplyRights.h"
 #include "access/RightsString.h"
-#include "acts/ui/ActGrid.h"
+#include "access/ui/ApplyRights.h"
 #include "acts/ActStatements.h"
 #include "acts/Tarif.h"
+#include "acts/ui/ActGrid.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
-#include "session/TFDB.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/engine/Report.h"
+#include "session/GridLayoutStore.h"
+#include "session/TFDB.h"
 #include "talons/DecodeError.h"
 #include "widgets/BusyNotice.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FilterDateEdit.h"
 #include "widgets/FlowLayout.h"
-#include "session/GridLayoutStore.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
@@ -117,7 +117,8 @@ ActGridLists ListsOf(const session::TFDB& fdb) {
 
 TScanAktForm::TScanAktForm(const frame::WindowContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_fdb(context.fdb),
-      m_acts(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(), m_fdb.EditTransaction())) {
+      m_acts(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(),
+                                           m_fdb.EditTransaction())) {
     setObjectName(QStringLiteral("ScanAktForm"));
     setWindowTitle(QStringLiteral("Акты"));
     setFocusPolicy(Qt::ClickFocus); // takes the focus from the controls while a scanner types
@@ -259,9 +260,12 @@ void TScanAktForm::buildButtons(QWidget* panel) {
     bar->layout()->setSpacing(0);
     Button3 = bar->add(frame::Command::Add, "Button3", QStringLiteral("Ввод акта вручную"));
     SpeedButton2 = bar->add(frame::Command::Edit, "SpeedButton2", QStringLiteral("Редактирование акта"));
-    InfoButton = bar->addButton("InfoButton", QStringLiteral("Информация о записи"), QStyle::SP_MessageBoxInformation);
-    HistoryButton = bar->addButton("HistoryButton", QStringLiteral("История действий"), QStyle::SP_FileDialogContentsView);
-    SpeedButton1 = bar->addButton("SpeedButton1", QStringLiteral("Печать актов"), QStyle::SP_DialogSaveButton);
+    InfoButton =
+        bar->addButton("InfoButton", QStringLiteral("Информация о записи"), QStyle::SP_MessageBoxInformation);
+    HistoryButton = bar->addButton("HistoryButton", QStringLiteral("История действий"),
+                                   QStyle::SP_FileDialogContentsView);
+    SpeedButton1 =
+        bar->addButton("SpeedButton1", QStringLiteral("Печать актов"), QStyle::SP_DialogSaveButton);
     Button2 = bar->add(frame::Command::Export, "Button2", QStringLiteral("Выгрузка в Excel"));
     SpeedButton4 = bar->addButton("SpeedButton4", QStringLiteral("Отчеты"), QStyle::SP_FileDialogListView);
     Button3->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
@@ -469,8 +473,7 @@ bool TScanAktForm::eventFilter(QObject* watched, QEvent* event) {
 void TScanAktForm::DeleteCurrentAkt() {
     const int row = DBGridEh1->currentRow();
     if (row < 0 || !m_acts->isActive()) return;
-    if (!widgets::ConfirmDelete(this))
-        return;
+    if (!widgets::ConfirmDelete(this)) return;
     try {
         DBGridEh1->source()->deleteRow(DBGridEh1->sourceRow(row));
     } catch (const std::exception& e) {

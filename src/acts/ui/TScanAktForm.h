@@ -102,7 +102,6 @@ public:
     };
     const ScanResult& lastScan() const { return m_lastScan; }
 
-
 signals:
     // A scanned code was read; the cards that show it are opened by the act card.
     void codeScanned(acts::ScannedCode kind, const talons::TKeyData& key);

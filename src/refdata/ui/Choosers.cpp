@@ -1,8 +1,8 @@
 #include "refdata/ui/Choosers.h"
 
-#include "session/TFDB.h"
 #include "refdata/ui/ProprietorForm.h"
 #include "refdata/ui/SelectForm1.h"
+#include "session/TFDB.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 
@@ -38,8 +38,8 @@ ChosenEntries FromChosen(const arraySpravochnik& chosen) {
     return out;
 }
 
-void SelectCarriers(session::TFDB& fdb, const TSelectCARRIERS& current, int /*parent*/, TSelectCARRIERS& value,
-                    bool multi, int16_t kind, QWidget* owner) {
+void SelectCarriers(session::TFDB& fdb, const TSelectCARRIERS& current, int /*parent*/,
+                    TSelectCARRIERS& value, bool multi, int16_t kind, QWidget* owner) {
     TProprietorForm form(fdb, owner);
     form.setDialogMode(true);
     form.grid()->setReadOnly(true);

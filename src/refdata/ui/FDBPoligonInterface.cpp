@@ -1,8 +1,8 @@
 #include "refdata/ui/FDBPoligonInterface.h"
 
-#include "session/TFDB.h"
-#include "session/Caches.h"
 #include "refdata/ui/Choosers.h"
+#include "session/Caches.h"
+#include "session/TFDB.h"
 
 #include <QStringList>
 

@@ -129,7 +129,8 @@ void TGarbageSourceSelectBox::FindButtonClick() {
 }
 
 void SetPoligonInterface(QWidget& window, IPoligonInterface* selection) {
-    for (TTypedSelectBox* box : window.findChildren<TTypedSelectBox*>()) box->setPoligonInterface(selection);
+    for (TTypedSelectBox* box : window.findChildren<TTypedSelectBox*>())
+        box->setPoligonInterface(selection);
 }
 
 } // namespace vorlan::refdata

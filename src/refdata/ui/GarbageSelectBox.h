@@ -2,8 +2,8 @@
 // Selection boxes for a counterparty, a landfill and a waste source. Their find button opens the
 // choice through IPoligonInterface; the selected value is the selection record of the box.
 
-#include "refdata/ui/SelectBox.h"
 #include "refdata/SelectionRecords.h"
+#include "refdata/ui/SelectBox.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "frame/MdiChild.h"
 
 #include "db/DataSet.h"
-#include "session/TFDB.h"
 #include "refdata/RefDataStatements.h"
 #include "session/Caches.h"
+#include "session/TFDB.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBox.h"
 
@@ -29,14 +29,16 @@ TProprietorForm::TProprietorForm(session::TFDB& fdb, QWidget* parent) : QDialog(
     auto* commands = new frame::CommandBar(this);
     InsertButton = commands->add(frame::Command::Add);
     UpdateButton = commands->add(frame::Command::Edit);
-    UpdateButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton)); // it stores the row being typed
+    UpdateButton->setIcon(
+        style()->standardIcon(QStyle::SP_DialogSaveButton)); // it stores the row being typed
     DeleteButton = commands->add(frame::Command::Delete);
     RefreshButton = commands->add(frame::Command::Refresh);
     ExportButton = commands->add(frame::Command::Export, "ExportButton", QString());
     commands->addStretch();
     auto* closing = new frame::CommandBar(this);
     closing->addStretch();
-    SelectButton = closing->addButton("SelectButton", QStringLiteral("Выбрать"), QStyle::SP_DialogApplyButton);
+    SelectButton =
+        closing->addButton("SelectButton", QStringLiteral("Выбрать"), QStyle::SP_DialogApplyButton);
     CloseButton = closing->add(frame::Command::Close);
     // Deleting stays off until a rights entry turns it on; the export button is not used here.
     DeleteButton->hide();
@@ -90,7 +92,8 @@ TProprietorForm* TProprietorForm::ListWindow(session::TFDB& fdb, int16_t Ftype) 
 }
 
 void TProprietorForm::setEditable(bool on) {
-    for (QAbstractButton* b : {InsertButton, UpdateButton, DeleteButton}) b->setVisible(on);
+    for (QAbstractButton* b : {InsertButton, UpdateButton, DeleteButton})
+        b->setVisible(on);
 }
 
 void TProprietorForm::setExtendetSelect(bool on) {
@@ -190,8 +193,7 @@ void TProprietorForm::DeleteButtonClick() {
     }
     const int row = DBGridEh1->currentRow();
     if (row < 0) return;
-    if (!widgets::ConfirmDelete(this, QStringLiteral("Удалить запись?"), QMessageBox::Warning))
-        return;
+    if (!widgets::ConfirmDelete(this, QStringLiteral("Удалить запись?"), QMessageBox::Warning)) return;
     try {
         DBGridEh1->source()->deleteRow(DBGridEh1->sourceRow(row));
     } catch (const std::exception& e) {

@@ -34,7 +34,6 @@ public:
     // What the controls hold; nothing is checked (an empty key or reversed dates pass).
     TemplateVersionFields fields() const;
 
-
 private:
     QDateEdit* DT1 = nullptr;
     QDateEdit* DT2 = nullptr;

@@ -6,11 +6,11 @@
 
 #include "access/ui/ApplyRights.h"
 #include "db/DataSet.h"
-#include "session/TFDB.h"
-#include "reports/ui/TTemplateEdit.h"
 #include "reports/TemplateFile.h"
 #include "reports/TemplateStatements.h"
 #include "reports/TemplateStore.h"
+#include "reports/ui/TTemplateEdit.h"
+#include "session/TFDB.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -60,7 +60,8 @@ TemplateFileDialogs NativeTemplateFileDialogs() {
 
 TTemplate_form::TTemplate_form(const frame::WindowContext& context, QWidget* parent)
     : QWidget(parent), m_fdb(context.fdb), m_store(*context.templates),
-      m_reports(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(), m_fdb.EditTransaction())) {
+      m_reports(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(),
+                                              m_fdb.EditTransaction())) {
     setObjectName(QStringLiteral("Template_form"));
     setWindowTitle(QStringLiteral("Шаблоны документов"));
     resize(1000, 600);
@@ -101,7 +102,8 @@ QLayout* TTemplate_form::buildToolbar() {
     DeleteButton = commands->add(frame::Command::Delete);
     LoadButton = commands->addButton("LoadButton", QStringLiteral("Загрузить / обновить документ "),
                                      QStyle::SP_DialogOpenButton);
-    SaveButton = commands->addButton("SaveButton", QStringLiteral("Сохранить и открыть"), QStyle::SP_DialogSaveButton);
+    SaveButton =
+        commands->addButton("SaveButton", QStringLiteral("Сохранить и открыть"), QStyle::SP_DialogSaveButton);
     RefreshButton = commands->add(frame::Command::Refresh);
     auto* closing = new frame::CommandBar(this);
     ClearCacheButton = closing->addButton("ClearCacheButton", QStringLiteral("Очистить кеш"));
@@ -285,8 +287,7 @@ void TTemplate_form::DeleteButtonClick() {
         return;
     }
     if (!hasCurrentRow()) return;
-    if (!widgets::ConfirmDelete(this, QStringLiteral("Удалить документ")))
-        return;
+    if (!widgets::ConfirmDelete(this, QStringLiteral("Удалить документ"))) return;
     try {
         m_reports->deleteRecord();
     } catch (const std::exception& e) {

@@ -63,7 +63,6 @@ public:
     TemplateFileDialogs fileDialogs = NativeTemplateFileDialogs();
     QString DefSaveDir; // where "Сохранить и открыть" starts; the program's folder when empty
 
-
     // Rebuilds the list statement from the filters and reopens the list.
     void RefreshList();
     // Shift held at the click pre-fills the new version from the current row.

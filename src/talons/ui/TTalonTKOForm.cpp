@@ -1,9 +1,9 @@
 #include "talons/ui/TTalonTKOForm.h"
 
-#include "widgets/SharedImages.h"
-#include "session/TFDB.h"
 #include "refdata/Spravochnik.h"
+#include "session/TFDB.h"
 #include "talons/DayCount.h"
+#include "widgets/SharedImages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

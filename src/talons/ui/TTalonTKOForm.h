@@ -23,7 +23,6 @@ public:
     // Fills the card from a talon read from its code, with the names from the data module's caches.
     void setTalon(const session::TFDB& fdb, const talons::TNewTalonData& talon);
 
-
 private:
     QLineEdit* TalonEdit = nullptr;
     QLabel* MonthLabel = nullptr;

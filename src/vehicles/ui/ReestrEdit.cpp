@@ -2,8 +2,8 @@
 
 #include "acts/Tarif.h"
 
-#include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/Spravochnik.h"
+#include "refdata/ui/GarbageSelectBox.h"
 #include "vehicles/VehicleCard.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/MessageBox.h"

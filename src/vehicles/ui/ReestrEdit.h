@@ -57,7 +57,6 @@ public:
                  QWidget* parent = nullptr);
     ~TFReestrEdit() override;
 
-
     // Presets: a tariff code (the first item stays when the code is not offered), the ticks of the
     // lists from their bits.
     void setTarif(int code);

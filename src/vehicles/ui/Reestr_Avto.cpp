@@ -3,19 +3,19 @@
 #include "frame/CommandBar.h"
 
 #include "db/DataSet.h"
-#include "session/TFDB.h"
-#include "refdata/ui/GarbageSelectBox.h"
-#include "refdata/ui/FDBPoligonInterface.h"
 #include "refdata/Spravochnik.h"
-#include "vehicles/ui/ReestrEdit.h"
-#include "vehicles/VehicleCard.h"
+#include "refdata/ui/FDBPoligonInterface.h"
+#include "refdata/ui/GarbageSelectBox.h"
 #include "reports/TemplateStore.h"
-#include "reports/ui/GetReport.h"
 #include "reports/engine/DataSource.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ui/ReportPreview.h"
-#include "widgets/CheckedComboBox.h"
+#include "reports/ui/GetReport.h"
+#include "session/TFDB.h"
+#include "vehicles/VehicleCard.h"
+#include "vehicles/ui/ReestrEdit.h"
 #include "widgets/Buttons.h"
+#include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -93,7 +93,8 @@ void WriteReestrFields(db::DataSet& list, const ReestrEditResult& values) {
 TFReestr_Avto::TFReestr_Avto(const frame::WindowContext& context, QWidget* parent)
     : QWidget(parent), m_fdb(context.fdb), m_store(*context.templates),
       m_selection(std::make_unique<FDBPoligonInterface>(m_fdb, this)),
-      m_list(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(), m_fdb.EditTransaction())) {
+      m_list(std::make_unique<db::DataSet>(m_fdb.database(), m_fdb.SelectTransaction(),
+                                           m_fdb.EditTransaction())) {
     setObjectName(QStringLiteral("FReestr_Avto"));
     setWindowTitle(QStringLiteral("Реестр автомобилей"));
     resize(1100, 600);
@@ -158,7 +159,8 @@ void TFReestr_Avto::buildButtons() {
     // The grid export to a spreadsheet is not in the program yet; the button waits for it.
     ExportButton->setEnabled(false);
     m_commands->addStretch();
-    PrintButton = widgets::CommandButton(this, "PrintButton", QStringLiteral("Печать"), QStyle::SP_FileDialogContentsView);
+    PrintButton = widgets::CommandButton(this, "PrintButton", QStringLiteral("Печать"),
+                                         QStyle::SP_FileDialogContentsView);
 }
 
 void TFReestr_Avto::buildLayout() {
@@ -299,8 +301,7 @@ void TFReestr_Avto::UpdateButtonClick() {
 
 void TFReestr_Avto::DeleteButtonClick() {
     if (!m_list->isActive() || m_list->isEmpty() || m_list->currentRow() < 0) return;
-    if (!widgets::ConfirmDelete(this))
-        return;
+    if (!widgets::ConfirmDelete(this)) return;
     try {
         m_list->deleteRecord();
     } catch (const std::exception& e) {
@@ -311,7 +312,8 @@ void TFReestr_Avto::DeleteButtonClick() {
 void TFReestr_Avto::PrintButtonClick() {
     if (!m_list->isActive() || m_list->isEmpty() || m_list->currentRow() < 0) return;
     reports::Report report;
-    if (!reports::GetReport(m_store, QStringLiteral("E_REESTR_ONE"), report, QDate::currentDate(), this)) return;
+    if (!reports::GetReport(m_store, QStringLiteral("E_REESTR_ONE"), report, QDate::currentDate(), this))
+        return;
     report.setPicture(QStringLiteral("LogoPic"), LogoImage(m_fdb.CurrentUser.REGION));
     report.setDocumentName(QStringLiteral("Реестр автомобилей"));
 

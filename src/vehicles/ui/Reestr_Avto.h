@@ -74,7 +74,6 @@ public:
     // Rebuilds the list from the filters.
     void RefreshList();
 
-
     void InsertButtonClick();
     void UpdateButtonClick();
     void DeleteButtonClick();
