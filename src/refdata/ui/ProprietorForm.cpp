@@ -2,6 +2,7 @@
 
 #include "frame/CommandBar.h"
 #include "frame/MdiChild.h"
+#include "frame/WindowFrame.h"
 
 #include "db/DataSet.h"
 #include "refdata/RefDataStatements.h"
@@ -88,6 +89,7 @@ TProprietorForm* TProprietorForm::ListWindow(session::TFDB& fdb, int16_t Ftype) 
     auto* form = new TProprietorForm(fdb);
     form->Ftype = Ftype;
     form->SelectButton->setEnabled(false);
+    frame::ApplyRightsOnFirstShow(*form, fdb, QString()); // the section of its object name
     return form;
 }
 

@@ -1,6 +1,7 @@
 #include "vehicles/ui/Reestr_Avto.h"
 
 #include "frame/CommandBar.h"
+#include "frame/WindowFrame.h"
 
 #include "db/DataSet.h"
 #include "refdata/Spravochnik.h"
@@ -120,6 +121,7 @@ TFReestr_Avto::TFReestr_Avto(const frame::WindowContext& context, QWidget* paren
     connect(DeleteButton, &QAbstractButton::clicked, this, &TFReestr_Avto::DeleteButtonClick);
     connect(PrintButton, &QPushButton::clicked, this, &TFReestr_Avto::PrintButtonClick);
     connect(DBGridEh1, &widgets::DataGrid::cellDoubleClicked, this, &TFReestr_Avto::UpdateButtonClick);
+    frame::ApplyRightsOnFirstShow(*this, m_fdb, QString()); // the section of its object name
 }
 
 TFReestr_Avto::~TFReestr_Avto() {
