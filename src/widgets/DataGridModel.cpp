@@ -578,15 +578,14 @@ void DataGridModel::onSourceReset() {
 }
 
 void DataGridModel::onRowChanged(int sourceRow) {
-    dropCaches();
+    dropCaches(); // a changed value never reorders the rows: the row order and its inverse stay
     const int row = rowOfSource(sourceRow);
     if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void DataGridModel::onRowInserted(int sourceRow) {
     dropCaches();
-    m_inverseValid = false;
-    m_inverseMisses = 0;
+    forgetInverse();
     for (int& p : m_pinned)
         if (p >= sourceRow) ++p;
     if (m_identity) {
@@ -601,8 +600,7 @@ void DataGridModel::onRowInserted(int sourceRow) {
         if (s >= sourceRow) ++s;
     m_order.push_back(sourceRow);
     m_count = int(m_order.size());
-    m_inverseValid = false; // a look-up while the rows were announced may have built the table
-    m_inverseMisses = 0;
+    forgetInverse(); // a look-up while the rows were announced may have built the table
     endInsertRows();
 }
 
@@ -619,18 +617,20 @@ void DataGridModel::onRowRemoved(int sourceRow) {
         return;
     }
     const int row = rowOfSource(sourceRow);
-    if (row >= 0) {
-        beginRemoveRows(QModelIndex(), row, row);
-        m_order.erase(m_order.begin() + row);
+    const auto dropFromOrder = [&] {
+        if (row >= 0) m_order.erase(m_order.begin() + row);
+        for (int& s : m_order)
+            if (s > sourceRow) --s;
         m_count = int(m_order.size());
-        m_inverseValid = false;
-        m_inverseMisses = 0;
-        endRemoveRows();
+        forgetInverse();
+    };
+    if (row < 0) {
+        dropFromOrder();
+        return;
     }
-    for (int& s : m_order)
-        if (s > sourceRow) --s;
-    m_inverseValid = false;
-    m_inverseMisses = 0;
+    beginRemoveRows(QModelIndex(), row, row);
+    dropFromOrder();
+    endRemoveRows();
 }
 
 // ---- sort and filter
@@ -694,8 +694,7 @@ void DataGridModel::rebuild() {
 }
 
 void DataGridModel::computeOrder() {
-    m_inverseValid = false;
-    m_inverseMisses = 0;
+    forgetInverse();
     const int n = m_source ? m_source->rowCount() : 0;
     if (!isFiltered() && m_sort.isEmpty() && m_pinned.empty()) {
         m_identity = true;
@@ -859,6 +858,9 @@ void DataGridModel::dropCaches() {
     std::fill(m_types.begin(), m_types.end(), -1);
     for (auto& f : m_footers)
         f.reset();
+}
+
+void DataGridModel::forgetInverse() {
     m_inverseValid = false;
     m_inverseMisses = 0;
 }
