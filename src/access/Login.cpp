@@ -2,6 +2,7 @@
 
 #include "db/NoPasswordHash.h"
 #include "db/Query.h"
+#include "refdata/Domain.h"
 #include "session/TFDB.h"
 
 #include <QCryptographicHash>
@@ -84,7 +85,7 @@ LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString&
     else if (storedHash == QLatin1String(db::NoPasswordHash)) {
         fdb.CurrentUser.IND = result.userInd;
         result.outcome = login.isEmpty() ? LoginOutcome::PasswordSetupUnavailable : LoginOutcome::NeedsNewPassword;
-    } else if (q.value("INTERFASEID").toInt() == 3) {
+    } else if (q.value("INTERFASEID").toInt() == refdata::InterfaceLandfillOperator) {
         result.outcome = LoginOutcome::LoginNotAllowed;
     } else {
         result.outcome = LoginOutcome::Ok;

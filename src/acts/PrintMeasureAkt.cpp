@@ -3,6 +3,7 @@
 #include "acts/ActRecord.h"
 #include "acts/Tarif.h"
 #include "db/Query.h"
+#include "refdata/Domain.h"
 #include "refdata/Spravochnik.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
@@ -22,7 +23,7 @@ const QString kNoPover = QStringLiteral("__________");
 const QString kShortDate = QStringLiteral("dd.MM.yyyy");
 
 // Talon codes printed on acts carry this region.
-constexpr qint16 kActTalonRegion = 63;
+constexpr qint16 kActTalonRegion = refdata::RegionSamara;
 
 // Talon numbers are printed with six digits.
 constexpr int kTalonWidth = 6;

@@ -7,6 +7,7 @@
 #include "app/TStartForm.h"
 #include "app/Translations.h"
 #include "db/DataSetModel.h"
+#include "refdata/Domain.h"
 #include "refdata/ui/FDBPoligonInterface.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/ui/PreparationWindow.h"
@@ -154,7 +155,7 @@ int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
     ShortCutHandler shortcuts;
     qApp->installEventFilter(&shortcuts);
 
-    if (fdb.CurrentUser.INTERFASEID >= 4) return 0;
+    if (fdb.CurrentUser.INTERFASEID >= refdata::InterfaceTypeCount) return 0;
     TStartForm main(fdb, &templates, &selection);
     main.show();
     return QApplication::exec();

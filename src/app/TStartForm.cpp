@@ -3,6 +3,7 @@
 #include "access/ui/ApplyRights.h"
 #include "acts/ui/TScanAktForm.h"
 #include "app/MenuWindows.h"
+#include "refdata/Domain.h"
 #include "session/TFDB.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 namespace vorlan::app {
 
 namespace {
-constexpr int kCarrierRepresentative = 2;
 // Room for the window manager's title bar and borders around the default size.
 constexpr int kFrameAllowance = 64;
 } // namespace
@@ -25,7 +25,7 @@ TStartForm::TStartForm(session::TFDB& fdb, reports::TemplateStore* templates,
                        refdata::IPoligonInterface* selection, QWidget* parent)
     : QMainWindow(parent), m_context{fdb, templates, selection}, m_fdb(fdb), m_mdi(new QMdiArea(this)) {
     setObjectName(QStringLiteral("StartForm"));
-    setWindowTitle(QStringLiteral("Vorlan  v. 22.8.30"));
+    setWindowTitle(QStringLiteral("Vorlan  v. ") + QStringLiteral(VORLAN_VERSION));
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -93,7 +93,7 @@ void TStartForm::setItemAction(const QString& name, std::function<void()> action
     disconnect(item, &QAction::triggered, nullptr, nullptr);
     connect(item, &QAction::triggered, this, [this, action = std::move(action), notForCarrierUsers] {
         // Items that a carrier's representative may reach through his rights still do nothing for him.
-        if (notForCarrierUsers && m_fdb.CurrentUser.INTERFASEID == kCarrierRepresentative) return;
+        if (notForCarrierUsers && m_fdb.CurrentUser.INTERFASEID == refdata::InterfaceCarrierRepresentative) return;
         action();
     });
 }
@@ -120,7 +120,7 @@ void TStartForm::FormShow() {
     access::ApllyRights(this, user.RIGHTS, QStringLiteral("startform"));
     if (!user.Carrier.Name.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - ") + user.Carrier.Name);
-    if (user.INTERFASEID == kCarrierRepresentative) {
+    if (user.INTERFASEID == refdata::InterfaceCarrierRepresentative) {
         for (const char* name : {"N1", "N3"})
             if (auto* menu = findChild<QMenu*>(QLatin1String(name)))
                 menuBar()->removeAction(menu->menuAction());

@@ -71,7 +71,6 @@ public:
 
 private:
     void attach(bool create);
-    void handleError(); // called from call() with the current exception
     void releaseFileLock(); // after a failed first attachment or a close
 
     ConnectionParams m_params;

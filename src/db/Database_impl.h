@@ -3,7 +3,7 @@
 #include "db/DbError.h"
 
 namespace vorlan::db {
-void rethrowAsDbError(); // converts the exception in flight into DbError (or rethrows it)
+[[noreturn]] void rethrowAsDbError(); // converts the exception in flight into DbError (or rethrows it)
 
 template <typename F> auto Database::call(F&& f) -> decltype(f()) {
     try {

@@ -22,7 +22,7 @@ private:
 
 namespace gds {
 constexpr long update_conflict = 335544451L; // "update conflicts with concurrent update"
-constexpr long deadlock = 335544336L;        // lock conflict on no-wait transaction
+constexpr long deadlock = 335544336L;        // "deadlock"
 constexpr long lock_conflict = 335544345L;   // "lock conflict on no wait transaction"
 constexpr long unique_key_violation = 335544665L;
 constexpr long no_dup = 335544349L;

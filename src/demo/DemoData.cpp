@@ -6,6 +6,7 @@
 #include "db/NoPasswordHash.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "refdata/Domain.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -19,10 +20,10 @@ using namespace db;
 namespace {
 
 struct Landfill {
-    int ind;
+    int ind = 0;
     QString name, legal;
-    int region;
-    double x, y;
+    int region = 0;
+    double x = 0, y = 0;
     int reg = 0; // POLIGONS_REG row
     QList<int> scales;
     QList<int> operators; // users of interface type 3
@@ -121,8 +122,13 @@ private:
             m_landfills.append(f);
         }
         // The test landfill has the fixed identifier 101.
-        Landfill test{101,   QStringLiteral("Тестовый полигон"), QStringLiteral("Тестовое юрлицо"), 27, 48.48,
-                      135.07};
+        Landfill test;
+        test.ind = 101;
+        test.name = QStringLiteral("Тестовый полигон");
+        test.legal = QStringLiteral("Тестовое юрлицо");
+        test.region = refdata::RegionKhabarovsk;
+        test.x = 48.48;
+        test.y = 135.07;
         insert("insert into POLIGONS (IND, FNAME, REGION, DEL, COORD_X, COORD_Y) values (101, :FNAME, 27, 0, "
                ":X, :Y) returning IND",
                {{"FNAME", test.name}, {"X", test.x}, {"Y", test.y}});
@@ -148,7 +154,7 @@ private:
         const char* names63[] = {"ООО \"Волга-Эко\"", "ООО \"СамараВывоз\"",  "АО \"Экосистема\"",
                                  "ИП Гришин",         "ООО \"Жигули-Транс\"", "ООО \"ПромОтходы\""};
         for (int region : {27, 63}) {
-            const char** names = region == 27 ? names27 : names63;
+            const char** names = region == refdata::RegionKhabarovsk ? names27 : names63;
             for (int i = 0; i < 6; ++i) {
                 const int kind = i < 4 ? 0 : 1;
                 const QString name = QString::fromUtf8(names[i]);
@@ -457,7 +463,7 @@ private:
             r.POLIGON_COMMENT = chance(0.05) ? QStringLiteral("Перегруз") : QStringLiteral("");
             r.INFAFROM = infafrom;
             if (gps >= 0) r.GPS_STATUS = gps;
-            r.SEND_TO_KESTRA = f->region == 27 ? 0 : dispatch[pick(int(std::size(dispatch)))];
+            r.SEND_TO_KESTRA = f->region == refdata::RegionKhabarovsk ? 0 : dispatch[pick(int(std::size(dispatch)))];
             r.IS_SORT = chance(0.2) ? 1 : 0;
             r.VER = QStringLiteral("2.%1.%2").arg(between(1, 9)).arg(between(0, 30));
             r.VESY_ID = any(f->scales);

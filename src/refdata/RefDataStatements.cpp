@@ -1,3 +1,4 @@
+#include "refdata/Domain.h"
 #include "refdata/RefDataStatements.h"
 
 #include <QStringList>
@@ -94,8 +95,8 @@ db::Statement SubContractorsStatement() {
 }
 
 db::Statement LandfillOperatorsStatement(int poligonId) {
-    return {QStringLiteral("Select IND,USERNAME from USERS WHERE (INTERFASEID=3)and(POLIGONID=:POLIGONID)"),
-            {{QStringLiteral("POLIGONID"), poligonId}}};
+    return {QStringLiteral("Select IND,USERNAME from USERS WHERE (INTERFASEID=:TYPE)and(POLIGONID=:POLIGONID)"),
+            {{QStringLiteral("TYPE"), int(InterfaceLandfillOperator)}, {QStringLiteral("POLIGONID"), poligonId}}};
 }
 
 } // namespace vorlan::refdata

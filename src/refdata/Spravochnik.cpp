@@ -1,13 +1,15 @@
 #include "refdata/Spravochnik.h"
 
+#include "refdata/Domain.h"
+
 #include <algorithm>
 
 namespace vorlan::refdata {
 
 const arraySpravochnik& RegionList() {
     static const arraySpravochnik regions = {
-        {27, QStringLiteral("Хабаровский край"), QString()},
-        {63, QStringLiteral("Самарская область"), QString()},
+        {RegionKhabarovsk, QStringLiteral("Хабаровский край"), QString()},
+        {RegionSamara, QStringLiteral("Самарская область"), QString()},
     };
     return regions;
 }

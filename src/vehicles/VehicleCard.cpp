@@ -1,6 +1,7 @@
 #include "vehicles/VehicleCard.h"
 
 #include "db/DataSet.h"
+#include "refdata/Domain.h"
 #include "talons/DecodeError.h"
 #include "talons/TextHelpers.h"
 
@@ -100,7 +101,7 @@ CardVariables CardVariablesOf(const ReestrRow& row, const QString& code) {
 }
 
 QString LogoResourceName(int userRegion) {
-    return userRegion == 27 ? QStringLiteral("LOGO27") : QStringLiteral("LOGO63");
+    return userRegion == refdata::RegionKhabarovsk ? QStringLiteral("LOGO27") : QStringLiteral("LOGO63");
 }
 
 QImage LogoImage(int userRegion, int width) {

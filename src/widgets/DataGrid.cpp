@@ -312,7 +312,7 @@ void DataGrid::setColumnTitle(int c, const QString& title) {
         setColumnWidth(c, m_header->titleFitWidth(title));
     m_header->updateGeometry();
     m_view->updateGeometry();
-    emit m_header->geometriesChanged();
+    m_header->announceGeometry();
     m_header->viewport()->update();
 }
 
@@ -328,7 +328,7 @@ void DataGrid::setColumnVisible(int c, bool visible) {
     if (visible) m_header->resizeSection(c, column(c).width);
     m_model->setColumnSearchable(c, visible);
     m_header->layoutEditors();
-    emit m_header->geometriesChanged();
+    m_header->announceGeometry();
     m_footer->update();
 }
 
@@ -839,7 +839,7 @@ bool DataGrid::restoreColumnLayout(const QByteArray& bytes) {
         if (e.visible) m_header->resizeSection(c, width);
         moveColumn(c, position++);
     }
-    emit m_header->geometriesChanged();
+    m_header->announceGeometry();
     return true;
 }
 

@@ -455,22 +455,6 @@ int DataGridModel::addColumn(GridColumn column) {
     return index;
 }
 
-void DataGridModel::clearColumns() {
-    beginResetModel();
-    m_columns.clear();
-    m_fields.clear();
-    m_searchable.clear();
-    m_filterText.clear();
-    m_filters.clear();
-    m_keys.clear();
-    m_texts.clear();
-    m_types.clear();
-    m_footers.clear();
-    m_sort.clear();
-    computeOrder();
-    endResetModel();
-}
-
 int DataGridModel::fieldOf(int column) const {
     return column >= 0 && column < gridColumnCount() ? m_fields[size_t(column)] : -1;
 }

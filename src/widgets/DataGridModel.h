@@ -38,7 +38,6 @@ public:
 
     // Columns
     int addColumn(GridColumn column);
-    void clearColumns();
     int gridColumnCount() const { return int(m_columns.size()); }
     GridColumn& column(int index) { return m_columns[size_t(index)]; }
     const GridColumn& column(int index) const { return m_columns[size_t(index)]; }

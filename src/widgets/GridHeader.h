@@ -18,6 +18,9 @@ class GridHeader : public QHeaderView {
 public:
     explicit GridHeader(QWidget* parent = nullptr);
 
+    // Tells the table its header's size changed (a title row or the filter row came or went).
+    void announceGeometry() { emit geometriesChanged(); }
+
     void setSortKeys(const QList<GridSortKey>& keys);
     void setFilterRowVisible(bool on);
     bool isFilterRowVisible() const { return m_filterRow; }

@@ -138,7 +138,9 @@ TEST(StartForm, DefaultSizeFitsTheScreen) {
         << w.width() << "x" << w.height() << " on " << available.width() << "x" << available.height();
     EXPECT_LE(w.width(), 1200);
     EXPECT_LE(w.height(), 800);
-    if (available.width() >= 1300 && available.height() >= 900) EXPECT_EQ(w.size(), QSize(1200, 800));
+    if (available.width() >= 1300 && available.height() >= 900) {
+        EXPECT_EQ(w.size(), QSize(1200, 800));
+    }
 }
 
 // The demo administrator reaches every window the main menu opens, "Администрирование" included, and a

@@ -23,7 +23,9 @@ TEST(StoredPassword, EncodeRoundTrips) {
             ASSERT_FALSE(e.isEmpty()) << p.toStdString();
             EXPECT_TRUE(IsValidStoredPassword(e)) << e.toStdString();
             EXPECT_EQ(DecodeStoredPassword(e), p) << e.toStdString();
-            if (p.size() <= 12) EXPECT_EQ(e.size(), 33) << e.toStdString();
+            if (p.size() <= 12) {
+                EXPECT_EQ(e.size(), 33) << e.toStdString();
+            }
         }
     }
     EXPECT_TRUE(EncodeStoredPassword("1234567890123456").isEmpty()); // 16 characters do not fit one digit

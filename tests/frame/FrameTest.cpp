@@ -145,8 +145,9 @@ TEST_F(FrameTest, MenuWindowsOpenWithTheirPlacementAndRights) {
         QPointer<QMdiSubWindow> child = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         ASSERT_TRUE(child) << c.item;
         EXPECT_EQ(child->isMaximized(), c.maximized) << c.item;
-        if (!c.maximized && QByteArray(c.item) != "AvtoReg")
+        if (!c.maximized && QByteArray(c.item) != "AvtoReg") {
             EXPECT_EQ(child->height(), area.viewport()->height()) << c.item << ": the full height";
+        }
         QAbstractButton* button = Control<QAbstractButton>(*window, c.control);
         ASSERT_TRUE(button) << c.item;
         EXPECT_EQ(button->isVisible(), c.visible) << c.item;

@@ -70,7 +70,8 @@ TAkt_Form::TAkt_Form(const frame::WindowContext& context, QWidget* parent)
     : QDialog(parent), m_fdb(context.fdb) {
     setObjectName(QStringLiteral("Akt_Form"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")}); // the card's design font, else the system's
     font.setPixelSize(16);
     setFont(font);
     build();

@@ -16,6 +16,7 @@
 #include "db/DataSet.h"
 #include "db/Query.h"
 #include "db/SaveCheck.h"
+#include "refdata/Domain.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/ProgramReport.h"
 #include "reports/engine/Report.h"
@@ -55,8 +56,6 @@ namespace vorlan::acts {
 namespace {
 
 constexpr int kLayoutNumber = 1;
-constexpr int kCarrierRepresentative = 2;
-constexpr int kRegionWithoutDispatch = 27;
 
 const char* const kKestraItems[] = {
     "необходимо отправить",        "отправлено удачно", "отправлено с ошибкой", "Список для отправки номер 1",
@@ -346,7 +345,7 @@ ActFilter TScanAktForm::currentFilter() const {
     f.tarifs = CheckedValues(*TARIF);
     f.gpsStates = CheckedValues(*GPSStatus);
     // Region 27 has no dispatch: its list is hidden and filters nothing.
-    if (m_fdb.CurrentUser.REGION != kRegionWithoutDispatch) f.kestraItems = CheckedValues(*chkKestra);
+    if (m_fdb.CurrentUser.REGION != refdata::RegionKhabarovsk) f.kestraItems = CheckedValues(*chkKestra);
     f.printFilter = PrintFilter;
     return f;
 }
@@ -398,7 +397,7 @@ void TScanAktForm::FormShow() {
     m_acts->setUpdateSql(ActUpdateSql());
     m_acts->setInsertSql(ActInsertSql());
     RefreshAktList();
-    if (user.INTERFASEID == kCarrierRepresentative) {
+    if (user.INTERFASEID == refdata::InterfaceCarrierRepresentative) {
         for (QAbstractButton* b : {Button3, SpeedButton2}) {
             b->setEnabled(false);
             disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
@@ -413,7 +412,7 @@ void TScanAktForm::FormShow() {
         connect(DBGridEh1, &widgets::DataGrid::titleContextMenuRequested, this,
                 [this](int column, const QPoint& pos) { onTitleMenu(column, pos); });
     }
-    if (user.REGION == kRegionWithoutDispatch) {
+    if (user.REGION == refdata::RegionKhabarovsk) {
         KestraLabel->hide();
         chkKestra->hide();
         const int column = DBGridEh1->columnIndex(QStringLiteral("SEND_TO_KESTRA"));

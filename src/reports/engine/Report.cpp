@@ -83,20 +83,6 @@ bool Report::loadFromData(const QByteArray& bytes, const QString& key) {
     return true;
 }
 
-bool Report::loadFromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error_ = {};
-        return fail({QFileInfo(path).fileName(),
-                     0,
-                     0,
-                     {},
-                     {},
-                     QStringLiteral("файл не открыт: %1").arg(file.errorString())});
-    }
-    return loadFromData(file.readAll(), QFileInfo(path).completeBaseName());
-}
-
 void Report::clear() {
     compiled_.reset();
     engine_.reset();
@@ -158,10 +144,6 @@ void Report::setDataSource(const QString& name, std::shared_ptr<IReportDataSourc
         sources_[name] = std::move(source);
     else
         sources_.erase(name);
-}
-
-void Report::removeDataSource(const QString& name) {
-    sources_.erase(name);
 }
 
 void Report::setCounterpartyLookup(CounterpartyLookup lookup) {

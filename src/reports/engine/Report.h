@@ -51,7 +51,6 @@ public:
     // loaded reuses the compiled template. A template larger than the limit, or
     // whose script runs past its limits, is refused.
     bool loadFromData(const QByteArray& bytes, const QString& key = {});
-    bool loadFromFile(const QString& path);
     bool isLoaded() const { return compiled_ != nullptr; }
     QString templateKey() const { return key_; }
     const ReportTemplate* reportTemplate() const;
@@ -87,7 +86,6 @@ public:
     // A data set the template reads as `name` (for example "Report"). It wins
     // over a template query of the same name.
     void setDataSource(const QString& name, std::shared_ptr<IReportDataSource> source);
-    void removeDataSource(const QString& name);
 
     void setQueryRunner(std::shared_ptr<IQueryRunner> runner) { queryRunner_ = std::move(runner); }
     void setCounterpartyLookup(CounterpartyLookup lookup);

@@ -2,6 +2,7 @@
 
 #include "acts/Tarif.h"
 
+#include "refdata/Domain.h"
 #include "refdata/Spravochnik.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "vehicles/VehicleCard.h"
@@ -90,8 +91,8 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
     chkKestra->setObjectName(QStringLiteral("chkKestra"));
     for (const KestraList& list : KestraLists())
         chkKestra->AddInteger(QString::fromUtf8(list.caption), list.bit);
-    KestraLabel->setVisible(userRegion != 27);
-    chkKestra->setVisible(userRegion != 27);
+    KestraLabel->setVisible(userRegion != RegionKhabarovsk);
+    chkKestra->setVisible(userRegion != RegionKhabarovsk);
 
     OkButton = new QPushButton(QStringLiteral("OK"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));

@@ -4,6 +4,7 @@
 #include "frame/WindowFrame.h"
 
 #include "db/DataSet.h"
+#include "refdata/Domain.h"
 #include "refdata/Spravochnik.h"
 #include "refdata/ui/FDBPoligonInterface.h"
 #include "refdata/ui/GarbageSelectBox.h"
@@ -99,7 +100,7 @@ TFReestr_Avto::TFReestr_Avto(const frame::WindowContext& context, QWidget* paren
     setObjectName(QStringLiteral("FReestr_Avto"));
     setWindowTitle(QStringLiteral("Реестр автомобилей"));
     resize(1100, 600);
-    const bool region27 = m_fdb.CurrentUser.REGION == 27;
+    const bool region27 = m_fdb.CurrentUser.REGION == RegionKhabarovsk;
 
     m_list->setRefreshSql(ReestrRefreshSQL());
     m_list->setUpdateSql(QString::fromUtf8(kReestrUpdateSQL));
