@@ -62,9 +62,12 @@ int main(int argc, char** argv) {
     QString path = QStringLiteral("/tmp/vorlan-bench-acts.fdb"); // shared with the fetch benchmark
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--acts") acts = args[++i].toInt();
-        else if (args[i] == "--rounds") rounds = args[++i].toInt();
-        else if (args[i] == "--db") path = args[++i];
+        if (args[i] == "--acts")
+            acts = args[++i].toInt();
+        else if (args[i] == "--rounds")
+            rounds = args[++i].toInt();
+        else if (args[i] == "--db")
+            path = args[++i];
     }
     ensureDemo(path, acts);
     db::ConnectionParams p;
@@ -85,7 +88,8 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const acts::ActFilter filter = form.currentFilter();
     const QString sql = bench::withPeriodLiterals(
-        acts::RefreshAktListStatement(filter, fdb.CurrentUser, fdb.SubContractorVisible).select.sql, filter.from, filter.to);
+        acts::RefreshAktListStatement(filter, fdb.CurrentUser, fdb.SubContractorVisible).select.sql,
+        filter.from, filter.to);
 
     long rawRows = 0;
     bench::rawFetch(fdb.database(), sql, &rawRows); // warm the page cache
@@ -101,7 +105,8 @@ int main(int argc, char** argv) {
         const QSignalBlocker quiet(matching);
         matching->setChecked(true);
     }
-    for (int r = 0; r < rounds; ++r) matching.push_back(timed([&] { form.RefreshAktList(); }));
+    for (int r = 0; r < rounds; ++r)
+        matching.push_back(timed([&] { form.RefreshAktList(); }));
     matchingRows = form.grid()->rowCount();
 
     const double rawMs = median(raw) / 1e6, openMs = median(open) / 1e6, matchingMs = median(matching) / 1e6;
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
     std::printf("raw Firebird fetch of the list statement: %8.1f ms (median of %d)\n", rawMs, rounds);
     std::printf("register refresh (statement, fetch, grid):  %8.1f ms   ratio %.2f (goal <= 1.50)\n", openMs,
                 openMs / rawMs);
-    std::printf("register refresh, matching talons:          %8.1f ms   ratio to the plain list %.2f\n", matchingMs,
-                matchingMs / openMs);
+    std::printf("register refresh, matching talons:          %8.1f ms   ratio to the plain list %.2f\n",
+                matchingMs, matchingMs / openMs);
     return rawRows == listRows ? 0 : 1;
 }

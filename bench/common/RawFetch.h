@@ -47,8 +47,11 @@ inline qint64 rawFetch(db::Database& database, const QString& sql, long* rows) {
 
 // The period parameters written as literals, for the raw baseline that binds nothing.
 inline QString withPeriodLiterals(QString sql, const QDate& from, const QDate& to) {
-    return sql.replace(QStringLiteral(":DT1"), u'\'' + from.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 00:00:00'"))
-        .replace(QStringLiteral(":DT2"), u'\'' + to.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 23:59:59.999'"));
+    return sql
+        .replace(QStringLiteral(":DT1"),
+                 u'\'' + from.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 00:00:00'"))
+        .replace(QStringLiteral(":DT2"),
+                 u'\'' + to.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 23:59:59.999'"));
 }
 
 } // namespace vorlan::bench

@@ -9,9 +9,9 @@
 #include "db/Transaction.h"
 #include "demo/DemoData.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,15 +22,18 @@ namespace {
 
 QString listStatement() {
     return QStringLiteral(
-               "select D.IND,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,D.COMPACTING,D.AKT_NUM,D.TALON,"
-               "D.CARRIER,D.REGION,D.OPTIONS,D.INFO,D.POLIGON_COMMENT,D.POLIGON,D.INFAFROM,D.IN_DATETIME,D.KEY_PART2,"
-               "P.FNAME as POLIGONName,C.FNAME as CARRIERName,D.DATAKEY,D.BRUTTO-D.TARA as VES,D.AVG_VES,P1.COORD_X,"
-               "P1.COORD_Y,D.GPS_STATUS,D.TARIF,(select first 1 IND from AVTO_LOG where (AKT_ID=D.IND)and(coalesce(FOTO1,"
-               "FOTO2,FOTO3,FOTO4,FOTO5,FOTO6) is not null)) as AVTO_EXISTS,D.VER,D.USERID,D.KEY_GUID,D.VESY_ID,"
-               "D.GARBAGE_SOURCE,D.P_USERID,PU.USERNAME,D.IS_SORT,D.SEND_TO_KESTRA from SCAN_DATA D left join "
-               "POLIGONS_REG P on P.ind=D.UR_NAME_ID left join CARRIERS C on C.ind=D.CARRIER left join POLIGONS P1 on "
-               "P1.ind=D.POLIGON left join USERS PU on PU.IND=D.P_USERID \n"
-               "Where (D.FDATETIME between :DT1 and :DT2)and(D.DEL=0)");
+        "select D.IND,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,D.COMPACTING,D.AKT_NUM,D.TALON,"
+        "D.CARRIER,D.REGION,D.OPTIONS,D.INFO,D.POLIGON_COMMENT,D.POLIGON,D.INFAFROM,D.IN_DATETIME,D.KEY_"
+        "PART2,"
+        "P.FNAME as POLIGONName,C.FNAME as CARRIERName,D.DATAKEY,D.BRUTTO-D.TARA as VES,D.AVG_VES,P1.COORD_X,"
+        "P1.COORD_Y,D.GPS_STATUS,D.TARIF,(select first 1 IND from AVTO_LOG where "
+        "(AKT_ID=D.IND)and(coalesce(FOTO1,"
+        "FOTO2,FOTO3,FOTO4,FOTO5,FOTO6) is not null)) as AVTO_EXISTS,D.VER,D.USERID,D.KEY_GUID,D.VESY_ID,"
+        "D.GARBAGE_SOURCE,D.P_USERID,PU.USERNAME,D.IS_SORT,D.SEND_TO_KESTRA from SCAN_DATA D left join "
+        "POLIGONS_REG P on P.ind=D.UR_NAME_ID left join CARRIERS C on C.ind=D.CARRIER left join POLIGONS P1 "
+        "on "
+        "P1.ind=D.POLIGON left join USERS PU on PU.IND=D.P_USERID \n"
+        "Where (D.FDATETIME between :DT1 and :DT2)and(D.DEL=0)");
 }
 
 qint64 rawFetch(Database& db, const QDate& from, const QDate& to, long* rows) {
@@ -65,9 +68,12 @@ int main(int argc, char** argv) {
     QString path = QStringLiteral("/tmp/vorlan-bench-acts.fdb");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--acts") acts = args[++i].toInt();
-        else if (args[i] == "--rounds") rounds = args[++i].toInt();
-        else if (args[i] == "--db") path = args[++i];
+        if (args[i] == "--acts")
+            acts = args[++i].toInt();
+        else if (args[i] == "--rounds")
+            rounds = args[++i].toInt();
+        else if (args[i] == "--db")
+            path = args[++i];
     }
     const QDate today = QDate::currentDate();
     const QDate from(today.year(), today.month(), 1), to = from.addMonths(1).addDays(-1);

@@ -145,17 +145,18 @@ public:
                     "repeated ms (ratio)", "base ms");
         double worstFirst = 0, worstAgain = 0;
         for (const Row& r : m_rows) {
-            std::printf("%s %11.2f (%5.2fx) %9.2f", qPrintable(r.what.leftJustified(44)), ms(r.first), ratio(r.first, r.firstBase),
-                        ms(r.firstBase));
+            std::printf("%s %11.2f (%5.2fx) %9.2f", qPrintable(r.what.leftJustified(44)), ms(r.first),
+                        ratio(r.first, r.firstBase), ms(r.firstBase));
             worstFirst = std::max(worstFirst, ratio(r.first, r.firstBase));
             if (r.again >= 0) {
-                std::printf("   %11.2f (%5.2fx) %9.2f", ms(r.again), ratio(r.again, r.againBase), ms(r.againBase));
+                std::printf("   %11.2f (%5.2fx) %9.2f", ms(r.again), ratio(r.again, r.againBase),
+                            ms(r.againBase));
                 worstAgain = std::max(worstAgain, ratio(r.again, r.againBase));
             }
             std::printf("\n");
         }
-        std::printf("worst ratio: first %.2fx, repeated %.2fx; goal %.1fx: %s\n", worstFirst, worstAgain, kGoal,
-                    worstFirst <= kGoal && worstAgain <= kGoal ? "met" : "MISSED");
+        std::printf("worst ratio: first %.2fx, repeated %.2fx; goal %.1fx: %s\n", worstFirst, worstAgain,
+                    kGoal, worstFirst <= kGoal && worstAgain <= kGoal ? "met" : "MISSED");
     }
 
 private:
@@ -188,7 +189,8 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
             base.push_back(baselineSort(plain));
         }
         // The repeated sort turns the order round: the baseline sorts the same values once either way.
-        table.add({QStringLiteral("sort %1").arg(c.field), median(first), median(base), median(again), median(base)});
+        table.add({QStringLiteral("sort %1").arg(c.field), median(first), median(base), median(again),
+                   median(base)});
     }
     {
         const int column = model.columnOf("GARBAGE_SOURCE");
@@ -236,8 +238,8 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
             firstBase.push_back(plainContains(fio, QStringLiteral("ко")));
             base.push_back(plainContains(fio, QStringLiteral("коз")));
         }
-        table.add({QStringLiteral("filter FIO \"ко\", then \"коз\" (%1 rows)").arg(model.rowCount()), median(first),
-                   median(firstBase), median(again), median(base)});
+        table.add({QStringLiteral("filter FIO \"ко\", then \"коз\" (%1 rows)").arg(model.rowCount()),
+                   median(first), median(firstBase), median(again), median(base)});
     }
     {
         const int column = model.columnOf("VES");
@@ -275,8 +277,8 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
             firstBase.push_back(plainContains(all, QStringLiteral("н1")));
             base.push_back(plainContains(all, QStringLiteral("н13")));
         }
-        table.add({QStringLiteral("search \"н1\", then \"н13\" (%1 rows)").arg(model.rowCount()), median(first),
-                   median(firstBase), median(again), median(base)});
+        table.add({QStringLiteral("search \"н1\", then \"н13\" (%1 rows)").arg(model.rowCount()),
+                   median(first), median(firstBase), median(again), median(base)});
         clear();
     }
     table.print(title);

@@ -17,14 +17,20 @@ QString getHash_U(const QString& userName, const QString& password) {
 
 QString LoginMessage(LoginOutcome outcome) {
     switch (outcome) {
-    case LoginOutcome::EmptyLogin: return QStringLiteral("Необходимо указать логин");
-    case LoginOutcome::WrongNameOrPassword: return QStringLiteral("Не верно указано ИМЯ ПОЛЬЗОВАТЕЛЯ или ПАРОЛЬ");
-    case LoginOutcome::LoginNotAllowed: return QStringLiteral("Вход в программу под данным пользователем невозможен");
-    case LoginOutcome::LoginClosed: return QStringLiteral("Вход в программу закрыт");
-    case LoginOutcome::PasswordSetupUnavailable: return QStringLiteral("Установка пароля не доступна");
+    case LoginOutcome::EmptyLogin:
+        return QStringLiteral("Необходимо указать логин");
+    case LoginOutcome::WrongNameOrPassword:
+        return QStringLiteral("Не верно указано ИМЯ ПОЛЬЗОВАТЕЛЯ или ПАРОЛЬ");
+    case LoginOutcome::LoginNotAllowed:
+        return QStringLiteral("Вход в программу под данным пользователем невозможен");
+    case LoginOutcome::LoginClosed:
+        return QStringLiteral("Вход в программу закрыт");
+    case LoginOutcome::PasswordSetupUnavailable:
+        return QStringLiteral("Установка пароля не доступна");
     case LoginOutcome::Ok:
     case LoginOutcome::NeedsNewPassword:
-    case LoginOutcome::Failed: return {};
+    case LoginOutcome::Failed:
+        return {};
     }
     return {};
 }
@@ -32,15 +38,19 @@ QString LoginMessage(LoginOutcome outcome) {
 namespace {
 // Closed (2) and virtual (3) users are admitted by the statement so that they get their own messages.
 const char kLoginSelect[] =
-    "Select first 1 U.REALFIO,U.IND,U.INTERFASEID,U.RIGHTS,U.LASTACCESS,U.PROGVERSION,U.POLIGON_FILTER,U.REGION, "
-    "U.DEL,U.HASH,U.USERNAME,U.SERVER_IP,U.EMAIL,U.IP_ADRESS,U.CARRIERID,U.POLIGONID,C.FNAME as C_NAME,P.FNAME as "
-    "P_NAME from users U left join CARRIERS C on C.IND = U.CARRIERID left join POLIGONS P on P.IND = U.POLIGONID "
+    "Select first 1 "
+    "U.REALFIO,U.IND,U.INTERFASEID,U.RIGHTS,U.LASTACCESS,U.PROGVERSION,U.POLIGON_FILTER,U.REGION, "
+    "U.DEL,U.HASH,U.USERNAME,U.SERVER_IP,U.EMAIL,U.IP_ADRESS,U.CARRIERID,U.POLIGONID,C.FNAME as "
+    "C_NAME,P.FNAME as "
+    "P_NAME from users U left join CARRIERS C on C.IND = U.CARRIERID left join POLIGONS P on P.IND = "
+    "U.POLIGONID "
     "where (U.del in (0,2,3))\n";
 const char kByLogin[] =
     "and(Upper(USERNAME)=:LOGIN)and((HASH=:DIGEST)or((HASH=:NOPASSWORD)and(PROGVERSION='NOPROG')))";
 const char kByDigest[] = "and(HASH=:DIGEST)";
-const char kUserSetUpdate[] = "Update users set LASTACCESS=:LASTACCESS,PROGVERSION=:PROGVERSION,SERVER_IP=:SERVER_IP,"
-                              "IP_ADRESS=:IP_ADRESS,HASH=:HASH where ind=:ind";
+const char kUserSetUpdate[] =
+    "Update users set LASTACCESS=:LASTACCESS,PROGVERSION=:PROGVERSION,SERVER_IP=:SERVER_IP,"
+    "IP_ADRESS=:IP_ADRESS,HASH=:HASH where ind=:ind";
 
 void fillCurrentUser(session::TCurrentUser& u, const db::Query& q, const QString& digest) {
     u.IND = q.value("IND").toInt();
@@ -64,7 +74,8 @@ void fillCurrentUser(session::TCurrentUser& u, const db::Query& q, const QString
 LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString& login,
                        const QString& serverHost) {
     db::Query q(fdb.database(), fdb.SelectTransaction(),
-                QString::fromLatin1(kLoginSelect) + QString::fromLatin1(login.isEmpty() ? kByDigest : kByLogin));
+                QString::fromLatin1(kLoginSelect) +
+                    QString::fromLatin1(login.isEmpty() ? kByDigest : kByLogin));
     q.bind("DIGEST", digest);
     if (!login.isEmpty()) {
         q.bind("LOGIN", login.toUpper());
@@ -80,11 +91,14 @@ LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString&
     result.userInd = q.value("IND").toInt();
     const int del = q.value("DEL").toInt();
     const QString storedHash = q.value("HASH").toString();
-    if (del == 2) result.outcome = LoginOutcome::LoginClosed;
-    else if (del == 3) result.outcome = LoginOutcome::LoginNotAllowed;
+    if (del == 2)
+        result.outcome = LoginOutcome::LoginClosed;
+    else if (del == 3)
+        result.outcome = LoginOutcome::LoginNotAllowed;
     else if (storedHash == QLatin1String(db::NoPasswordHash)) {
         fdb.CurrentUser.IND = result.userInd;
-        result.outcome = login.isEmpty() ? LoginOutcome::PasswordSetupUnavailable : LoginOutcome::NeedsNewPassword;
+        result.outcome =
+            login.isEmpty() ? LoginOutcome::PasswordSetupUnavailable : LoginOutcome::NeedsNewPassword;
     } else if (q.value("INTERFASEID").toInt() == refdata::InterfaceLandfillOperator) {
         result.outcome = LoginOutcome::LoginNotAllowed;
     } else {
@@ -96,11 +110,11 @@ LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString&
 
     if (result.outcome == LoginOutcome::Ok && !login.isEmpty()) {
         fdb.execEdit(QString::fromLatin1(kUserSetUpdate), {{"LASTACCESS", QDateTime::currentDateTime()},
-                                                            {"PROGVERSION", QString("")},
-                                                            {"SERVER_IP", serverHost},
-                                                            {"IP_ADRESS", QString("")},
-                                                            {"HASH", storedHash},
-                                                            {"ind", result.userInd}});
+                                                           {"PROGVERSION", QString("")},
+                                                           {"SERVER_IP", serverHost},
+                                                           {"IP_ADRESS", QString("")},
+                                                           {"HASH", storedHash},
+                                                           {"ind", result.userInd}});
     }
     return result;
 }

@@ -14,13 +14,13 @@ QString getHash_U(const QString& userName, const QString& password);
 
 enum class LoginOutcome {
     Ok,
-    EmptyLogin,             // "Необходимо указать логин"
-    WrongNameOrPassword,    // no matching user
-    LoginNotAllowed,        // landfill operators and virtual users
-    LoginClosed,            // DEL 2
-    NeedsNewPassword,       // first login: the user has no password yet
+    EmptyLogin,               // "Необходимо указать логин"
+    WrongNameOrPassword,      // no matching user
+    LoginNotAllowed,          // landfill operators and virtual users
+    LoginClosed,              // DEL 2
+    NeedsNewPassword,         // first login: the user has no password yet
     PasswordSetupUnavailable, // the same, on the automatic login
-    Failed,                 // the check itself failed (a database error, already reported)
+    Failed,                   // the check itself failed (a database error, already reported)
 };
 
 // The message shown for an outcome (empty for Ok and NeedsNewPassword).

@@ -11,7 +11,9 @@ namespace vorlan::access {
 
 namespace {
 const QString kSection = QStringLiteral("Database");
-QString userKey(int i) { return QStringLiteral("user%1").arg(i); }
+QString userKey(int i) {
+    return QStringLiteral("user%1").arg(i);
+}
 } // namespace
 
 constexpr int kMaxNameLength = 255;
@@ -45,7 +47,8 @@ LoginConfig LoadLoginConfig(const QString& iniPath) {
     };
     name(QStringLiteral("DefUser"), &c.DefUser);
     const QString noForm = ini.value(QStringLiteral("NoForm")).toString().trimmed();
-    c.NoForm = noForm == QLatin1String("1") || noForm.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    c.NoForm =
+        noForm == QLatin1String("1") || noForm.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     if (c.NoForm && ini.contains(QStringLiteral("Pass"))) {
         const QString pass = ini.value(QStringLiteral("Pass")).toString().trimmed();
         if (isDigest(pass))
@@ -73,9 +76,11 @@ void SaveLoginConfig(const QString& iniPath, const QString& loginText, const QSt
     ini.setValue(QStringLiteral("DefUser"), loginText);
     if (remember)
         ini.setValue(QStringLiteral("Pass"), digest);
-    else ini.remove(QStringLiteral("Pass"));
+    else
+        ini.remove(QStringLiteral("Pass"));
     ini.setValue(QStringLiteral("NoForm"), remember ? 1 : 0);
-    for (int i = 0; i < users.size(); ++i) ini.setValue(userKey(i), users[i]);
+    for (int i = 0; i < users.size(); ++i)
+        ini.setValue(userKey(i), users[i]);
     ini.remove(userKey(int(users.size())));
     ini.endGroup();
     ini.sync();
@@ -93,7 +98,8 @@ void RememberLogin(QStringList& users, int selectedIndex, const QString& typed) 
 
 QString ConfigFilePath(const QString& mainDir) {
     const QFileInfo dir(mainDir);
-    if (!mainDir.isEmpty() && dir.isDir() && dir.isWritable()) return QDir(mainDir).filePath(QStringLiteral("config.ini"));
+    if (!mainDir.isEmpty() && dir.isDir() && dir.isWritable())
+        return QDir(mainDir).filePath(QStringLiteral("config.ini"));
     QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
     return config + QStringLiteral("/vorlan/config.ini");

@@ -8,9 +8,9 @@ namespace vorlan::access {
 
 struct LoginConfig {
     QString DefUser;
-    QString Pass;        // filled only when NoForm is on
-    bool NoForm = false; // "Запомнить данные"
-    QStringList users;   // "user0", "user1", ... up to the first missing number
+    QString Pass;         // filled only when NoForm is on
+    bool NoForm = false;  // "Запомнить данные"
+    QStringList users;    // "user0", "user1", ... up to the first missing number
     QStringList problems; // "key: reason" for every value (or the whole file) not taken
 };
 

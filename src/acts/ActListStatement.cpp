@@ -13,37 +13,47 @@ namespace {
 
 QString joinInts(const QList<int>& values) {
     QStringList parts;
-    for (int v : values) parts << QString::number(v);
+    for (int v : values)
+        parts << QString::number(v);
     return parts.join(u',');
 }
 
 QString carrierName(bool subContractorVisible) {
-    return subContractorVisible ? QStringLiteral("iif(C.SUB_FNAME>'',C.SUB_FNAME||' ('||C.FNAME||')',C.FNAME)")
-                                : QStringLiteral("C.FNAME");
+    return subContractorVisible
+               ? QStringLiteral("iif(C.SUB_FNAME>'',C.SUB_FNAME||' ('||C.FNAME||')',C.FNAME)")
+               : QStringLiteral("C.FNAME");
 }
 
 QString selectHead(bool subContractorVisible) {
     return QStringLiteral(
-               "select D.IND,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,D.COMPACTING,D.AKT_NUM,D.TALON,"
-               "D.CARRIER,D.REGION,D.OPTIONS,D.INFO,D.POLIGON_COMMENT,D.POLIGON,D.INFAFROM,D.IN_DATETIME,D.KEY_PART2,"
+               "select "
+               "D.IND,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,D.COMPACTING,D.AKT_NUM,D.TALON,"
+               "D.CARRIER,D.REGION,D.OPTIONS,D.INFO,D.POLIGON_COMMENT,D.POLIGON,D.INFAFROM,D.IN_DATETIME,D."
+               "KEY_PART2,"
                "P.FNAME as POLIGONName,") +
            carrierName(subContractorVisible) +
            QStringLiteral(
-               " as CARRIERName,D.DATAKEY,D.BRUTTO-D.TARA as VES,D.AVG_VES,P1.COORD_X,P1.COORD_Y,D.GPS_STATUS,D.TARIF,"
-               "(select first 1 IND from AVTO_LOG where (AKT_ID=D.IND)and(coalesce(FOTO1,FOTO2,FOTO3,FOTO4,FOTO5,FOTO6) is "
-               "not null)) as AVTO_EXISTS,D.VER,D.USERID,D.KEY_GUID,D.VESY_ID,D.GARBAGE_SOURCE,D.P_USERID,PU.USERNAME,"
-               "D.IS_SORT,D.SEND_TO_KESTRA from SCAN_DATA D left join POLIGONS_REG P on P.ind=D.UR_NAME_ID left join "
-               "CARRIERS C on C.ind=D.CARRIER left join POLIGONS P1 on P1.ind=D.POLIGON left join USERS PU on "
+               " as CARRIERName,D.DATAKEY,D.BRUTTO-D.TARA as "
+               "VES,D.AVG_VES,P1.COORD_X,P1.COORD_Y,D.GPS_STATUS,D.TARIF,"
+               "(select first 1 IND from AVTO_LOG where "
+               "(AKT_ID=D.IND)and(coalesce(FOTO1,FOTO2,FOTO3,FOTO4,FOTO5,FOTO6) is "
+               "not null)) as "
+               "AVTO_EXISTS,D.VER,D.USERID,D.KEY_GUID,D.VESY_ID,D.GARBAGE_SOURCE,D.P_USERID,PU.USERNAME,"
+               "D.IS_SORT,D.SEND_TO_KESTRA from SCAN_DATA D left join POLIGONS_REG P on P.ind=D.UR_NAME_ID "
+               "left join "
+               "CARRIERS C on C.ind=D.CARRIER left join POLIGONS P1 on P1.ind=D.POLIGON left join USERS PU "
+               "on "
                "PU.IND=D.P_USERID \n");
 }
 
 // The landfill box, else the user's landfill filter (digits and commas only), for any alias.
 QString matchingPoligonCondition(const QString& alias, const ActFilter& f, const session::TCurrentUser& u) {
-    const QString list = !f.poligonList.isEmpty()
-                             ? f.poligonList
-                             : refdata::GetSQLINstring(std::nullopt, u.POLIGON_FILTER.isEmpty()
-                                                                         ? std::optional<refdata::IdList>()
-                                                                         : refdata::ParseIdList(u.POLIGON_FILTER));
+    const QString list =
+        !f.poligonList.isEmpty()
+            ? f.poligonList
+            : refdata::GetSQLINstring(std::nullopt, u.POLIGON_FILTER.isEmpty()
+                                                        ? std::optional<refdata::IdList>()
+                                                        : refdata::ParseIdList(u.POLIGON_FILTER));
     return refdata::PoligonFilterSQL(alias, list);
 }
 
@@ -60,10 +70,14 @@ QString matchingScope(const QString& alias, const ActFilter& f, const session::T
 // The month, year, talon, carrier and landfill of an act as join keys; a null value gets a flag of its own
 // so that it pairs with nulls only, as grouping pairs them.
 QStringList matchingKeys(const QString& a) {
-    return {QStringLiteral("extract(month from %1.FDATETIME)").arg(a), QStringLiteral("extract(year from %1.FDATETIME)").arg(a),
-            QStringLiteral("coalesce(%1.TALON,'')").arg(a),        QStringLiteral("iif(%1.TALON is null,0,1)").arg(a),
-            QStringLiteral("coalesce(%1.CARRIER,0)").arg(a),       QStringLiteral("iif(%1.CARRIER is null,0,1)").arg(a),
-            QStringLiteral("coalesce(%1.POLIGON,0)").arg(a),       QStringLiteral("iif(%1.POLIGON is null,0,1)").arg(a)};
+    return {QStringLiteral("extract(month from %1.FDATETIME)").arg(a),
+            QStringLiteral("extract(year from %1.FDATETIME)").arg(a),
+            QStringLiteral("coalesce(%1.TALON,'')").arg(a),
+            QStringLiteral("iif(%1.TALON is null,0,1)").arg(a),
+            QStringLiteral("coalesce(%1.CARRIER,0)").arg(a),
+            QStringLiteral("iif(%1.CARRIER is null,0,1)").arg(a),
+            QStringLiteral("coalesce(%1.POLIGON,0)").arg(a),
+            QStringLiteral("iif(%1.POLIGON is null,0,1)").arg(a)};
 }
 
 // Joins the groups of live acts of the period (under the landfill box or filter, the region and the carrier
@@ -100,7 +114,8 @@ QString KestraStateCondition(const QList<int>& items, const QString& alias) {
     QStringList parts;
     const int bits[] = {6, 48, 384}; // waiting 2|4, sent 16|32, failed 128|256
     for (int item = 1; item <= 3; ++item)
-        if (items.contains(item)) parts << QStringLiteral("(BIN_AND(%1.SEND_TO_KESTRA,%2)>0)").arg(alias).arg(bits[item - 1]);
+        if (items.contains(item))
+            parts << QStringLiteral("(BIN_AND(%1.SEND_TO_KESTRA,%2)>0)").arg(alias).arg(bits[item - 1]);
     return parts.isEmpty() ? QString() : QStringLiteral("and(") + parts.join(QStringLiteral("or")) + u')';
 }
 
@@ -113,10 +128,12 @@ int KestraListMask(const QList<int>& items) {
 
 Statement MatchingTalonsProbe(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
     Statement s;
-    s.sql = QStringLiteral("select first 1 1 from SCAN_DATA D Where (DEL=0)and(FDATETIME between :DT1 and :DT2)\n") +
+    s.sql = QStringLiteral(
+                "select first 1 1 from SCAN_DATA D Where (DEL=0)and(FDATETIME between :DT1 and :DT2)\n") +
             matchingScope(QStringLiteral("D"), f, u, sub) +
-            QStringLiteral("\ngroup by extract(month from fdatetime),extract(year from fdatetime),TALON,CARRIER,POLIGON "
-                           "having count(*)>1");
+            QStringLiteral(
+                "\ngroup by extract(month from fdatetime),extract(year from fdatetime),TALON,CARRIER,POLIGON "
+                "having count(*)>1");
     bindPeriod(s, f);
     return s;
 }
@@ -136,24 +153,33 @@ ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCu
     bindPeriod(s, f);
     lines << regionCondition(QStringLiteral("D"), u);
     const int ownPoligon = u.Poligon._ID.value_or(0);
-    if (ownPoligon > 0) lines << QStringLiteral("and(D.POLIGON=%1)").arg(ownPoligon);
-    else lines << matchingPoligonCondition(QStringLiteral("D"), f, u);
+    if (ownPoligon > 0)
+        lines << QStringLiteral("and(D.POLIGON=%1)").arg(ownPoligon);
+    else
+        lines << matchingPoligonCondition(QStringLiteral("D"), f, u);
     lines << refdata::CarrierFilterSQL(QStringLiteral("D"), u.Carrier, f.carrierList, sub);
-    if (f.matchingTalons && matchingFound) lines << QStringLiteral("and(D.DEL=0)") + matchingScope(QStringLiteral("D"), f, u, sub);
-    lines << threeState(f.noCarrier, QStringLiteral("and(BIN_AND(D.OPTIONS,8)>0)"), QStringLiteral("and(BIN_AND(D.OPTIONS,8)=0)"));
-    lines << threeState(f.noPoligon, QStringLiteral("and(BIN_AND(D.OPTIONS,4)>0)"), QStringLiteral("and(BIN_AND(D.OPTIONS,4)=0)"));
+    if (f.matchingTalons && matchingFound)
+        lines << QStringLiteral("and(D.DEL=0)") + matchingScope(QStringLiteral("D"), f, u, sub);
+    lines << threeState(f.noCarrier, QStringLiteral("and(BIN_AND(D.OPTIONS,8)>0)"),
+                        QStringLiteral("and(BIN_AND(D.OPTIONS,8)=0)"));
+    lines << threeState(f.noPoligon, QStringLiteral("and(BIN_AND(D.OPTIONS,4)>0)"),
+                        QStringLiteral("and(BIN_AND(D.OPTIONS,4)=0)"));
     if (f.newDriver) lines << QStringLiteral("and(BIN_AND(D.OPTIONS,16)>0)");
     lines << threeState(f.sorting, QStringLiteral("and(D.IS_SORT=1)"), QStringLiteral("and(D.IS_SORT=0)"));
-    if (!f.tarifs.isEmpty()) lines << QStringLiteral("and(D.TARIF in (") + joinInts(f.tarifs) + QStringLiteral("))");
-    if (!f.gpsStates.isEmpty()) lines << QStringLiteral("and(D.GPS_STATUS in (") + joinInts(f.gpsStates) + QStringLiteral("))");
+    if (!f.tarifs.isEmpty())
+        lines << QStringLiteral("and(D.TARIF in (") + joinInts(f.tarifs) + QStringLiteral("))");
+    if (!f.gpsStates.isEmpty())
+        lines << QStringLiteral("and(D.GPS_STATUS in (") + joinInts(f.gpsStates) + QStringLiteral("))");
     lines << KestraStateCondition(f.kestraItems);
     const int mask = KestraListMask(f.kestraItems);
     if (mask > 0)
-        lines << QStringLiteral("and(exists (select * from REESTR_AVTO R where (R.ind=D.CARD_ID)and(BIN_AND(R.SEND_TO_KESTRA,%1)>0)))")
+        lines << QStringLiteral("and(exists (select * from REESTR_AVTO R where "
+                                "(R.ind=D.CARD_ID)and(BIN_AND(R.SEND_TO_KESTRA,%1)>0)))")
                      .arg(mask);
     lines << GetTarifSQL(u.RIGHTS, QStringLiteral("D"));
     lines.removeAll(QString());
-    s.sql = head + (f.matchingTalons && matchingFound ? matchingGroupsJoin(f, u, sub) : QString()) + lines.join(u'\n');
+    s.sql = head + (f.matchingTalons && matchingFound ? matchingGroupsJoin(f, u, sub) : QString()) +
+            lines.join(u'\n');
     return out;
 }
 

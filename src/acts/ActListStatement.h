@@ -15,19 +15,19 @@ using db::Statement;
 
 // What the register's filter row holds.
 struct ActFilter {
-    QDate from, to;          // DT1, DT2 (both days inclusive)
-    QString poligonList;     // the landfill box's id list (GetSQLINstring)
-    QString carrierList;     // the carrier box's id list
+    QDate from, to;                                  // DT1, DT2 (both days inclusive)
+    QString poligonList;                             // the landfill box's id list (GetSQLINstring)
+    QString carrierList;                             // the carrier box's id list
     Qt::CheckState noCarrier = Qt::PartiallyChecked; // "для перевозчика" (OPTIONS bit 8)
     Qt::CheckState noPoligon = Qt::PartiallyChecked; // "для полигона" (OPTIONS bit 4)
     Qt::CheckState sorting = Qt::PartiallyChecked;   // "Сортировка" (IS_SORT)
-    bool newDriver = false;     // "Новый водитель"
-    bool showDeleted = false;   // "Показать удаленные": deleted acts only
+    bool newDriver = false;                          // "Новый водитель"
+    bool showDeleted = false;    // "Показать удаленные": deleted acts only
     bool matchingTalons = false; // "Совпадения по талонам"
-    QList<int> tarifs;          // checked tariff codes
-    QList<int> gpsStates;       // checked GPS_STATUS values
-    QList<int> kestraItems;     // checked items of chkKestra, positions 1..8
-    QString printFilter;        // the group print condition; when set it replaces every filter
+    QList<int> tarifs;           // checked tariff codes
+    QList<int> gpsStates;        // checked GPS_STATUS values
+    QList<int> kestraItems;      // checked items of chkKestra, positions 1..8
+    QString printFilter;         // the group print condition; when set it replaces every filter
 };
 
 // The select statement of the list (first column IND) and its refresh statement (":OLD_IND").

@@ -8,7 +8,8 @@ namespace vorlan::acts {
 QString AktValidationMessage(const AktCardValues& card, const std::function<bool()>& checkGosNomer) {
     if (card.talon.trimmed().isEmpty()) return QStringLiteral("Необходимо указать номер талона");
     if (card.aktNum.trimmed().isEmpty()) return QStringLiteral("Необходимо указать номер акта");
-    if (card.gosNomer.trimmed().isEmpty() || !checkGosNomer()) return QStringLiteral("Проверьте Гос номер машины");
+    if (card.gosNomer.trimmed().isEmpty() || !checkGosNomer())
+        return QStringLiteral("Проверьте Гос номер машины");
     if (card.fio.trimmed().isEmpty()) return QStringLiteral("Необходимо указать ФИО водителя");
     if (!card.poligon) return QStringLiteral("Необходимо заполнить полигон");
     if (!card.carrier) return QStringLiteral("Необходимо заполнить перевозчика");
@@ -105,13 +106,16 @@ talons::TKeyData CopyKeyOf(const ActRecord& act, const QString& dataKey, const Q
     key.GARBAGE_SOURCE = act.GARBAGE_SOURCE.isNull() ? 0 : act.GARBAGE_SOURCE.toInt();
     key.P_USERID = act.P_USERID.toInt();
     key.Options = OPT_COPY;
-    key.INFO = QStringLiteral("Скопировано ") + userName + u' ' + now.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    key.INFO =
+        QStringLiteral("Скопировано ") + userName + u' ' + now.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     return key;
 }
 
 QString AlignedField(const QString& columnField) {
-    if (columnField.compare(QLatin1String("CARRIERName"), Qt::CaseInsensitive) == 0) return QStringLiteral("CARRIER");
-    if (columnField.compare(QLatin1String("USERNAME"), Qt::CaseInsensitive) == 0) return QStringLiteral("P_USERID");
+    if (columnField.compare(QLatin1String("CARRIERName"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("CARRIER");
+    if (columnField.compare(QLatin1String("USERNAME"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("P_USERID");
     return columnField;
 }
 

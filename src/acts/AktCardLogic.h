@@ -42,7 +42,8 @@ QString AktValidationMessage(const AktCardValues& card, const std::function<bool
 // The card read into a fresh key (entry and editing).
 talons::TKeyData KeyFromCard(const AktCardValues& card);
 
-// The flags an edited act stores: the act's own, the new-driver mark cleared, bits 4 and 8 as the card sets them.
+// The flags an edited act stores: the act's own, the new-driver mark cleared, bits 4 and 8 as the card sets
+// them.
 int EditedOptions(int actOptions, bool noPoligon, bool noCarrier);
 
 // The act the card's values describe (what the card does not show stays as a new act has it).

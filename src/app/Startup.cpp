@@ -35,7 +35,8 @@ QString SelectSqlOf(QWidget* focus) {
         auto* view = qobject_cast<QAbstractItemView*>(w);
         if (!view) continue;
         const QAbstractItemModel* model = view->model();
-        while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model)) model = proxy->sourceModel();
+        while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model))
+            model = proxy->sourceModel();
         if (auto* data = qobject_cast<const db::DataSetModel*>(model)) return data->dataSet().selectSql();
     }
     return {};
@@ -102,7 +103,8 @@ QString ConnectionFailureText(const db::ConnectionParams& params, const QString&
 
 int RunProgram(int argc, char** argv) {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = ParseCommandLine(arguments);
 
     // Local date-times of the data decode without looking up the zone file each time.

@@ -93,7 +93,8 @@ void TStartForm::setItemAction(const QString& name, std::function<void()> action
     disconnect(item, &QAction::triggered, nullptr, nullptr);
     connect(item, &QAction::triggered, this, [this, action = std::move(action), notForCarrierUsers] {
         // Items that a carrier's representative may reach through his rights still do nothing for him.
-        if (notForCarrierUsers && m_fdb.CurrentUser.INTERFASEID == refdata::InterfaceCarrierRepresentative) return;
+        if (notForCarrierUsers && m_fdb.CurrentUser.INTERFASEID == refdata::InterfaceCarrierRepresentative)
+            return;
         action();
     });
 }

@@ -1,3 +1,5 @@
 #include "app/Startup.h"
 
-int main(int argc, char** argv) { return vorlan::app::RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+    return vorlan::app::RunProgram(argc, argv);
+}

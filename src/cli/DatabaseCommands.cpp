@@ -117,8 +117,8 @@ int runDemoDb(const QStringList& args) {
         const demo::DemoSummary s = demo::createDemoData(database, options);
         std::printf("Демо-база %s: полигонов %d, контрагентов %d, пользователей %d, машин %d, актов %d, "
                     "записей журнала въезда %d, талонов %d, шаблонов %d (%.1f с)\n",
-                    qPrintable(path), s.landfills, s.carriers, s.users, s.vehicles, s.acts, s.gateRows, s.talons,
-                    s.templates, timer.elapsed() / 1000.0);
+                    qPrintable(path), s.landfills, s.carriers, s.users, s.vehicles, s.acts, s.gateRows,
+                    s.talons, s.templates, timer.elapsed() / 1000.0);
         return 0;
     } catch (const db::DbError& e) {
         printErr(e.message());

@@ -17,19 +17,26 @@ struct Command {
 const std::map<QString, Command>& commands() {
     using namespace vorlan::cli;
     static const std::map<QString, Command> table = {
-        {"init-db", {runInitDb, "init-db PATH                 create an empty database with the schema", false}},
-        {"demo-db", {runDemoDb, "demo-db PATH [--acts N]      create a database filled with demo data", true}},
-        {"check-db", {runCheckDb, "check-db PATH                open a database and count its acts, users, templates", false}},
-        {"decode", {runDecode, "decode [--poligon N] TEXT    read one scanned text and print its fields", false}},
+        {"init-db",
+         {runInitDb, "init-db PATH                 create an empty database with the schema", false}},
+        {"demo-db",
+         {runDemoDb, "demo-db PATH [--acts N]      create a database filled with demo data", true}},
+        {"check-db",
+         {runCheckDb, "check-db PATH                open a database and count its acts, users, templates",
+          false}},
+        {"decode",
+         {runDecode, "decode [--poligon N] TEXT    read one scanned text and print its fields", false}},
         {"print", {runPrint, "print --db PATH --key KEY [--date D] [--var N=V ...] --pdf OUT", true}},
-        {"print-act", {runPrintAct, "print-act --db PATH --ind N --out OUT.pdf [--form 0-3]  weighing act to PDF", true}},
+        {"print-act",
+         {runPrintAct, "print-act --db PATH --ind N --out OUT.pdf [--form 0-3]  weighing act to PDF", true}},
     };
     return table;
 }
 
 int usage() {
     std::fprintf(stderr, "usage: vorlan-cli COMMAND ...\n");
-    for (const auto& [name, cmd] : commands()) std::fprintf(stderr, "  %s\n", cmd.usage);
+    for (const auto& [name, cmd] : commands())
+        std::fprintf(stderr, "  %s\n", cmd.usage);
     return 2;
 }
 } // namespace

@@ -17,7 +17,8 @@ namespace vorlan::db {
 const QString ConnectionSettings::kDefaultServerPath = QStringLiteral("E:\\BASE_garbage.FDB");
 const QString ConnectionSettings::kDefaultUser = QStringLiteral("SYSDBA");
 // "masterkey", the server's SYSDBA password as the installer sets it.
-const QString ConnectionSettings::kDefaultPasswordEncoded = QStringLiteral("6D9B691737498645726B657990200B058");
+const QString ConnectionSettings::kDefaultPasswordEncoded =
+    QStringLiteral("6D9B691737498645726B657990200B058");
 
 namespace {
 int hexDigit(QChar c) {
@@ -77,7 +78,8 @@ QString EncodeStoredPassword(const QString& password, quint32 seed) {
     }
     std::sort(positions.begin(), positions.end());
     QString hex;
-    for (QChar c : password) hex += QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+    for (QChar c : password)
+        hex += QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
     QString body;
     quint32 mask = 0;
     int next = 0;
@@ -221,8 +223,10 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath) {
     integer("ReconnectWaitMs", s.reconnectWaitMs, 0, 600000);
     if (ini.contains(QStringLiteral("PasswordEncoded"))) {
         const QString v = raw("PasswordEncoded").trimmed();
-        if (IsValidStoredPassword(v)) s.passwordEncoded = v;
-        else s.problems << QStringLiteral("PasswordEncoded: неверное значение");
+        if (IsValidStoredPassword(v))
+            s.passwordEncoded = v;
+        else
+            s.problems << QStringLiteral("PasswordEncoded: неверное значение");
     }
     if (s.serverPath.isEmpty()) {
         s.problems << QStringLiteral("ServerPath: пустое значение");
@@ -266,7 +270,8 @@ ConnectionParams ConnectionSettings::toParams(const QString& mainDir) const {
 
 QString FindClientLibrary(const QString& mainDir) {
     const QString dir = mainDir.endsWith(u'/') ? mainDir : mainDir + u'/';
-    for (const char* candidate : {"firebird/lib/libfbclient.so", "firebird/libfbclient.so", "libfbclient.so"}) {
+    for (const char* candidate :
+         {"firebird/lib/libfbclient.so", "firebird/libfbclient.so", "libfbclient.so"}) {
         const QString path = dir + QLatin1String(candidate);
         if (!mainDir.isEmpty() && QFileInfo::exists(path)) return path;
     }

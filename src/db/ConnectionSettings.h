@@ -43,15 +43,15 @@ struct ConnectionSettings {
     static const QString kDefaultUser;            // "SYSDBA"
     static const QString kDefaultPasswordEncoded; // the encoded default password of the server
 
-    QString host;                               // Host: empty = local file through the embedded engine
-    int port = 0;                               // Port: 0 = the server's default
-    QString serverPath = kDefaultServerPath;    // ServerPath: the database's path on the server
-    QString localPath;                          // LocalPath: default BASE_garbage.FDB in the user's data folder
-    QString user = kDefaultUser;                // User
+    QString host;                            // Host: empty = local file through the embedded engine
+    int port = 0;                            // Port: 0 = the server's default
+    QString serverPath = kDefaultServerPath; // ServerPath: the database's path on the server
+    QString localPath;                       // LocalPath: default BASE_garbage.FDB in the user's data folder
+    QString user = kDefaultUser;             // User
     QString passwordEncoded = kDefaultPasswordEncoded; // PasswordEncoded
-    QString clientLibrary;                      // ClientLibrary: empty = FindClientLibrary
-    int reconnectWaitMs = 5000;                 // ReconnectWaitMs
-    QStringList problems;                       // "key: reason" for every rejected value
+    QString clientLibrary;                             // ClientLibrary: empty = FindClientLibrary
+    int reconnectWaitMs = 5000;                        // ReconnectWaitMs
+    QStringList problems;                              // "key: reason" for every rejected value
 
     static ConnectionSettings load(const QString& iniPath);
     void save(const QString& iniPath) const;

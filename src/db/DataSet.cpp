@@ -38,7 +38,8 @@ public:
     bool isPlain(qint64 julianDay) {
         if (julianDay == m_lastDay) return m_lastPlain;
         const auto it = m_days.find(julianDay);
-        const bool plain = it != m_days.end() ? it->second : m_days.emplace(julianDay, check(julianDay)).first->second;
+        const bool plain =
+            it != m_days.end() ? it->second : m_days.emplace(julianDay, check(julianDay)).first->second;
         m_lastDay = julianDay;
         m_lastPlain = plain;
         return plain;
@@ -70,7 +71,9 @@ DataSet::DataSet(Database& db, Transaction& read, Transaction& write, QObject* p
 
 DataSet::~DataSet() = default;
 
-void DataSet::setSelectSql(const QString& sql) { m_selectSql = sql; }
+void DataSet::setSelectSql(const QString& sql) {
+    m_selectSql = sql;
+}
 
 void DataSet::setUpdateSql(const QString& sql) {
     m_updateSql = sql;
@@ -86,7 +89,9 @@ void DataSet::setParam(const QString& name, const QVariant& value) {
     m_params.append({name, value});
 }
 
-int DataSet::fieldIndex(const QString& name) const { return m_fieldIndex.value(name.toUpper(), -1); }
+int DataSet::fieldIndex(const QString& name) const {
+    return m_fieldIndex.value(name.toUpper(), -1);
+}
 
 void DataSet::open() {
     if (isActive()) return;
@@ -122,7 +127,7 @@ void DataSet::open() {
     }
     for (RepeatedTexts& t : m_repeated)
         t.numbers.clear(); // the rows' own bytes are not looked up any more
-    m_read.commit(); // read committed: nothing to keep open once every row is here
+    m_read.commit();       // read committed: nothing to keep open once every row is here
     m_state = State::Browse;
     rebuildView();
     m_current = m_view.empty() ? -1 : 0;
@@ -183,7 +188,8 @@ void DataSet::appendText(RepeatedTexts& t, const QByteArray& packed, int column,
         return;
     }
     const auto next = quint32(t.slices.size());
-    const quint32 number = t.numbers.numberOf(std::string_view(cell.utf8.data(), size_t(cell.utf8.size())), next);
+    const quint32 number =
+        t.numbers.numberOf(std::string_view(cell.utf8.data(), size_t(cell.utf8.size())), next);
     if (number == next) {
         t.slices.emplace_back(quint32(t.bytes.size()), quint32(cell.utf8.size()));
         t.bytes.append(cell.utf8);
@@ -244,7 +250,8 @@ CellValue DataSet::decodedCell(const StoredRow& r, int column) {
 
 void DataSet::fixedBlock(int column, int first, int n, CellValue* cells, QVariant* holders) const {
     const FixedColumn& fixed = m_fixed[size_t(column)];
-    m_codec->fixedCells(column, fixed.raw.data(), fixed.isNull.data(), m_view.data() + first, n, cells, holders);
+    m_codec->fixedCells(column, fixed.raw.data(), fixed.isNull.data(), m_view.data() + first, n, cells,
+                        holders);
     if (m_decodedRows == 0) return;
     for (int i = 0; i < n; ++i) {
         const StoredRow& r = m_rows[size_t(m_view[size_t(first + i)])];
@@ -262,7 +269,8 @@ void DataSet::packedBlock(int column, int first, int n, CellValue* cells, QVaria
     };
     for (int i = 0; i < n; ++i) {
         const int v = first + i;
-        if (const StoredRow* ahead = packedAt(v + kHeaderAhead)) m_codec->prefetchHeader(ahead->packed, column);
+        if (const StoredRow* ahead = packedAt(v + kHeaderAhead))
+            m_codec->prefetchHeader(ahead->packed, column);
         if (const StoredRow* ahead = packedAt(v + kValueAhead)) m_codec->prefetchValue(ahead->packed, column);
         const StoredRow& r = m_rows[size_t(m_view[size_t(v)])];
         cells[i] = r.decoded ? decodedCell(r, column) : m_codec->cell(r.packed, column, holders[i]);
@@ -324,7 +332,9 @@ void DataSet::removeStored(size_t rowIndex) {
         if (v > int(rowIndex)) --v;
 }
 
-QVariant DataSet::value(int viewRow, const QString& field) const { return value(viewRow, fieldIndex(field)); }
+QVariant DataSet::value(int viewRow, const QString& field) const {
+    return value(viewRow, fieldIndex(field));
+}
 
 void DataSet::setCurrentRow(int viewRow) {
     const int target = m_view.empty() ? -1 : std::clamp(viewRow, 0, recordCount() - 1);
@@ -396,7 +406,8 @@ void DataSet::bindFromBuffer(Query& q, const Row& buffer, const Row& original) c
     }
 }
 
-void DataSet::runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned, WriteCheck check) {
+void DataSet::runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned,
+                       WriteCheck check) {
     Query q(m_db, m_write, sql);
     bindFromBuffer(q, buffer, original);
     try {
@@ -442,7 +453,8 @@ void DataSet::checkRowUnchanged(const Row& original) {
     const QList<QPair<QString, int>> columns = checkedColumns();
     if (columns.isEmpty()) return;
     QStringList names;
-    for (const auto& c : columns) names << c.first;
+    for (const auto& c : columns)
+        names << c.first;
     Query q(m_db, m_write, LockedRowSql(*m_updateShape, names, true));
     bindFromBuffer(q, original, original);
     bool found = false;
@@ -455,7 +467,8 @@ void DataSet::checkRowUnchanged(const Row& original) {
     }
     if (!found) throw SaveConflict(SaveConflict::Kind::Deleted);
     for (int i = 0; i < columns.size(); ++i)
-        if (!SameStoredValue(q.value(i), original[columns[i].second])) throw SaveConflict(SaveConflict::Kind::Changed);
+        if (!SameStoredValue(q.value(i), original[columns[i].second]))
+            throw SaveConflict(SaveConflict::Kind::Changed);
     q.close();
 }
 
@@ -464,12 +477,14 @@ void DataSet::readStoredColumns(Row& row) {
     const int key = fieldIndex(m_updateShape ? m_updateShape->keyParam : QString());
     if (columns.isEmpty() || key < 0 || row[key].isNull()) return;
     QStringList names;
-    for (const auto& c : columns) names << c.first;
+    for (const auto& c : columns)
+        names << c.first;
     Query q(m_db, m_write, LockedRowSql(*m_updateShape, names, false));
     bindFromBuffer(q, row, row);
     q.execute();
     if (q.next())
-        for (int i = 0; i < columns.size(); ++i) row[columns[i].second] = q.value(i);
+        for (int i = 0; i < columns.size(); ++i)
+            row[columns[i].second] = q.value(i);
     q.close();
 }
 
@@ -479,7 +494,8 @@ void DataSet::post() {
     const bool inserting = m_state == State::Insert;
     const QString& sql = inserting ? m_insertSql : m_updateSql;
     if (sql.isEmpty())
-        throw DbError(inserting ? QStringLiteral("Не задан запрос вставки") : QStringLiteral("Не задан запрос изменения"));
+        throw DbError(inserting ? QStringLiteral("Не задан запрос вставки")
+                                : QStringLiteral("Не задан запрос изменения"));
     const size_t rowIndex = size_t(m_view[size_t(m_current)]);
     Row buffer = m_buffer;
     // An update is refused when the row changed since it was read; either way the row then holds
@@ -489,8 +505,10 @@ void DataSet::post() {
     store(rowIndex, buffer);
     m_buffer.clear();
     setState(State::Browse);
-    if (m_refreshAfterPost && !m_refreshSql.isEmpty()) refreshRecord();
-    else emit rowChanged(m_current);
+    if (m_refreshAfterPost && !m_refreshSql.isEmpty())
+        refreshRecord();
+    else
+        emit rowChanged(m_current);
 }
 
 void DataSet::cancel() {
@@ -601,7 +619,8 @@ void DataSet::rebuildView() {
     for (const SortKey& k : m_sort) {
         std::vector<QVariant> column(m_rows.size());
         if (k.column >= 0 && k.column < fieldCount())
-            for (int i : m_view) column[size_t(i)] = storedValue(size_t(i), k.column);
+            for (int i : m_view)
+                column[size_t(i)] = storedValue(size_t(i), k.column);
         keys.push_back(std::move(column));
     }
     std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {

@@ -107,8 +107,8 @@ public:
     bool isFiltered() const { return bool(m_filter); }
 
 signals:
-    void reset();                    // rows, fields or order changed as a whole
-    void rowChanged(int viewRow);    // one row's values changed
+    void reset();                 // rows, fields or order changed as a whole
+    void rowChanged(int viewRow); // one row's values changed
     void rowInserted(int viewRow);
     void rowRemoved(int viewRow);
     void currentChanged(int viewRow);
@@ -158,7 +158,8 @@ private:
         ReadBack,     // insertion: the written columns are read back as stored
         RowUnchanged, // update: refused when the row changed since it was read; then read back
     };
-    void runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned, WriteCheck check);
+    void runWrite(const QString& sql, const Row& buffer, const Row& original, Row* returned,
+                  WriteCheck check);
     // The update's columns that the data set holds, with their fields.
     QList<QPair<QString, int>> checkedColumns() const;
     void checkRowUnchanged(const Row& original);
@@ -179,10 +180,10 @@ private:
     QStringList m_fieldOrigins; // per field "TABLE.COLUMN" it is read from; "." when computed
     std::vector<StoredRow> m_rows;
     std::shared_ptr<const RowCodec> m_codec;
-    std::vector<FixedColumn> m_fixed; // per field
+    std::vector<FixedColumn> m_fixed;             // per field
     std::vector<int> m_fixedFields, m_textFields; // fields with a FixedColumn or RepeatedTexts in use
-    std::vector<RepeatedTexts> m_repeated; // per field
-    size_t m_decodedRows = 0;         // rows that hold their values decoded
+    std::vector<RepeatedTexts> m_repeated;        // per field
+    size_t m_decodedRows = 0;                     // rows that hold their values decoded
     std::vector<int> m_view;
     QList<SortKey> m_sort;
     std::function<bool(const RowRef&)> m_filter;

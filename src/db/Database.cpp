@@ -110,7 +110,9 @@ Database::~Database() {
     }
 }
 
-bool Database::isOpen() const { return m_attachment != nullptr; }
+bool Database::isOpen() const {
+    return m_attachment != nullptr;
+}
 
 IAttachment* Database::attachment() {
     if (!m_attachment && m_wantOpen) restore();
@@ -148,7 +150,8 @@ void Database::attach(bool createFile) {
             IXpbBuilder* b;
             ~Dispose() { b->dispose(); }
         } guard{dpb};
-        if (!m_params.user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, m_params.user.toUtf8().constData());
+        if (!m_params.user.isEmpty())
+            dpb->insertString(&st, isc_dpb_user_name, m_params.user.toUtf8().constData());
         if (!m_params.password.isEmpty())
             dpb->insertString(&st, isc_dpb_password, m_params.password.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_lc_ctype, m_params.charset.toUtf8().constData());
@@ -268,7 +271,8 @@ void Database::executeImmediate(const QString& sql) {
                                             isc_tpb_rec_version, isc_tpb_nowait};
         ITransaction* tra = attachment()->startTransaction(&st, sizeof tpb, tpb);
         try {
-            attachment()->execute(&st, tra, 0, sql.toUtf8().constData(), 3, nullptr, nullptr, nullptr, nullptr);
+            attachment()->execute(&st, tra, 0, sql.toUtf8().constData(), 3, nullptr, nullptr, nullptr,
+                                  nullptr);
             tra->commit(&st);
         } catch (...) {
             try {

@@ -19,7 +19,7 @@ struct ConnectionParams {
     QString user = QStringLiteral("SYSDBA");
     QString password;
     QString charset = QStringLiteral("UTF8");
-    QString clientLibrary; // empty: the system's client library
+    QString clientLibrary;    // empty: the system's client library
     bool forcedWrites = true; // for new files: write through to disk at each commit
 
     bool isLocal() const { return host.isEmpty(); }
@@ -77,7 +77,7 @@ private:
     Firebird::IAttachment* m_attachment = nullptr;
     quint64 m_generation = 0;
     int m_reconnectWaitMs = 5000;
-    bool m_wantOpen = false; // opened by the caller and not closed: restore on demand
+    bool m_wantOpen = false;                   // opened by the caller and not closed: restore on demand
     std::unique_ptr<LocalFileLock> m_fileLock; // a local file: this process's mark on it while open
 };
 

@@ -28,11 +28,13 @@ QString OperatorMessage(const std::exception& error) {
     const auto* db = dynamic_cast<const DbError*>(&error);
     if (!db) return QString::fromUtf8(error.what());
     const long code = db->gdsCode();
-    if (code == 0 || dynamic_cast<const SaveConflict*>(db)) return db->message(); // already the operator's words
+    if (code == 0 || dynamic_cast<const SaveConflict*>(db))
+        return db->message(); // already the operator's words
     QString sentence;
     if (code == gds::update_conflict || code == gds::deadlock || code == gds::lock_conflict)
-        sentence = QStringLiteral("Запись сейчас изменяет другой пользователь. Изменения не сохранены, повторите "
-                                  "попытку позже.");
+        sentence =
+            QStringLiteral("Запись сейчас изменяет другой пользователь. Изменения не сохранены, повторите "
+                           "попытку позже.");
     else if (code == gds::unique_key_violation || code == gds::no_dup)
         sentence = QStringLiteral("Такая запись уже есть в базе. Изменения не сохранены.");
     else if (db->connectionLost() || isConnectionLossCode(code))

@@ -13,7 +13,8 @@
 namespace vorlan::db {
 
 quint32 crc32Of(const QByteArray& bytes) {
-    return quint32(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+    return quint32(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                           uInt(bytes.size())));
 }
 
 QString defaultTemplatesDir() {
@@ -22,7 +23,8 @@ QString defaultTemplatesDir() {
     QStringList candidates;
     if (QCoreApplication::instance()) {
         const QString app = QCoreApplication::applicationDirPath();
-        candidates << app + QStringLiteral("/templates") << app + QStringLiteral("/../share/vorlan/templates");
+        candidates << app + QStringLiteral("/templates")
+                   << app + QStringLiteral("/../share/vorlan/templates");
     }
     candidates << QStringLiteral(VORLAN_SOURCE_DATA_DIR "/templates");
     for (const QString& c : candidates)

@@ -44,7 +44,9 @@ FbClient::FbClient(const QString& library, bool forLocalFile) : m_libraryPath(li
 }
 
 FbStatus::FbStatus() : m_status(FbClient::instance().master()->getStatus()), m_wrapper(m_status) {}
-FbStatus::~FbStatus() { m_status->dispose(); }
+FbStatus::~FbStatus() {
+    m_status->dispose();
+}
 
 void rethrowFb(const FbException& e) {
     IStatus* st = e.getStatus();

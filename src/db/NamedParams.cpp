@@ -12,8 +12,12 @@
 namespace vorlan::db {
 namespace {
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+bool isIdentStart(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool isIdentChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
 
 // Calls `onCode(from, to)` for every stretch of text outside literals and comments.
 template <typename F> void forEachCodeStretch(const QString& s, F onCode) {
@@ -30,7 +34,10 @@ template <typename F> void forEachCodeStretch(const QString& s, F onCode) {
             ++i;
             while (i < n) {
                 if (s[i] == quote) {
-                    if (i + 1 < n && s[i + 1] == quote) { i += 2; continue; }
+                    if (i + 1 < n && s[i + 1] == quote) {
+                        i += 2;
+                        continue;
+                    }
                     ++i;
                     break;
                 }
@@ -39,7 +46,8 @@ template <typename F> void forEachCodeStretch(const QString& s, F onCode) {
             start = i;
         } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
             flush(i);
-            while (i < n && s[i] != u'\n') ++i;
+            while (i < n && s[i] != u'\n')
+                ++i;
             start = i;
         } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
             flush(i);
@@ -66,7 +74,8 @@ QList<ParamRef> findParams(const QString& s) {
             if (s[i] != u':' || i + 1 >= to || !isIdentStart(s[i + 1])) continue;
             if (i > 0 && (isIdentChar(s[i - 1]) || s[i - 1] == u':')) continue;
             int j = i + 1;
-            while (j < to && isIdentChar(s[j])) ++j;
+            while (j < to && isIdentChar(s[j]))
+                ++j;
             refs.append({i, j - i, s.mid(i + 1, j - i - 1).toUpper()});
             i = j - 1;
         }
@@ -78,7 +87,8 @@ QList<ParamRef> findParams(const QString& s) {
 QString codeOnly(const QString& s) {
     QString out(s.size(), u' ');
     forEachCodeStretch(s, [&](int from, int to) {
-        for (int i = from; i < to; ++i) out[i] = s[i];
+        for (int i = from; i < to; ++i)
+            out[i] = s[i];
     });
     return out;
 }
@@ -87,8 +97,10 @@ QSet<QString> declaredNames(const QString& code) {
     QSet<QString> names;
     static const QRegularExpression declare(R"(\bdeclare\s+(?:variable\s+)?([A-Za-z_][A-Za-z0-9_$]*))",
                                             QRegularExpression::CaseInsensitiveOption);
-    for (auto it = declare.globalMatch(code); it.hasNext();) names.insert(it.next().captured(1).toUpper());
-    static const QRegularExpression returns(R"(\breturns\s*\(([^)]*)\))", QRegularExpression::CaseInsensitiveOption);
+    for (auto it = declare.globalMatch(code); it.hasNext();)
+        names.insert(it.next().captured(1).toUpper());
+    static const QRegularExpression returns(R"(\breturns\s*\(([^)]*)\))",
+                                            QRegularExpression::CaseInsensitiveOption);
     const auto m = returns.match(code);
     if (m.hasMatch()) {
         for (const QString& part : m.captured(1).split(u',')) {
@@ -104,7 +116,8 @@ QSet<QString> declaredNames(const QString& code) {
 ParsedSql parseNamedParams(const QString& sql) {
     ParsedSql parsed;
     const QString code = codeOnly(sql);
-    static const QRegularExpression block(R"(^\s*execute\s+block\b)", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression block(R"(^\s*execute\s+block\b)",
+                                          QRegularExpression::CaseInsensitiveOption);
     const auto blockMatch = block.match(code);
     const QList<ParamRef> refs = findParams(sql);
 
@@ -141,11 +154,16 @@ QString blockInputType(const QVariant& v) {
     case QMetaType::Bool:
         return QStringLiteral("BOOLEAN");
     case QMetaType::Double:
-    case QMetaType::Float: return QStringLiteral("DOUBLE PRECISION");
-    case QMetaType::QDate: return QStringLiteral("DATE");
-    case QMetaType::QTime: return QStringLiteral("TIME");
-    case QMetaType::QDateTime: return QStringLiteral("TIMESTAMP");
-    case QMetaType::QByteArray: return QStringLiteral("BLOB SUB_TYPE BINARY");
+    case QMetaType::Float:
+        return QStringLiteral("DOUBLE PRECISION");
+    case QMetaType::QDate:
+        return QStringLiteral("DATE");
+    case QMetaType::QTime:
+        return QStringLiteral("TIME");
+    case QMetaType::QDateTime:
+        return QStringLiteral("TIMESTAMP");
+    case QMetaType::QByteArray:
+        return QStringLiteral("BLOB SUB_TYPE BINARY");
     default: {
         const qsizetype len = v.toString().size();
         if (len > 8000) return QStringLiteral("BLOB SUB_TYPE TEXT CHARACTER SET UTF8");
@@ -158,7 +176,8 @@ QString ParsedSql::withBlockInputs(const QList<QVariant>& values) const {
     if (!executeBlock || order.isEmpty()) return text;
     QStringList decls;
     for (int i = 0; i < order.size(); ++i)
-        decls << QStringLiteral("%1 %2 = ?").arg(order[i], blockInputType(i < values.size() ? values[i] : QVariant()));
+        decls << QStringLiteral("%1 %2 = ?")
+                     .arg(order[i], blockInputType(i < values.size() ? values[i] : QVariant()));
     return text.left(blockHeaderPos) + QStringLiteral(" (") + decls.join(QStringLiteral(", ")) + u')' +
            text.mid(blockHeaderPos);
 }

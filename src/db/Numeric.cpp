@@ -6,12 +6,15 @@ namespace vorlan::db {
 namespace {
 qint64 pow10(int n) {
     qint64 r = 1;
-    while (n-- > 0) r *= 10;
+    while (n-- > 0)
+        r *= 10;
     return r;
 }
 } // namespace
 
-double Numeric::toDouble() const { return double(value) / double(pow10(-scale)); }
+double Numeric::toDouble() const {
+    return double(value) / double(pow10(-scale));
+}
 
 QString Numeric::toString() const {
     if (scale >= 0) return QString::number(value * pow10(scale));
@@ -29,13 +32,15 @@ Numeric Numeric::fromString(const QString& text, int scale, bool* ok) {
     const QString whole = dot < 0 ? body : body.left(dot);
     QString frac = dot < 0 ? QString() : body.mid(dot + 1);
     bool good = !body.isEmpty() && body.count(u'.') <= 1;
-    for (QChar c : whole + frac) good = good && c.isDigit();
+    for (QChar c : whole + frac)
+        good = good && c.isDigit();
     if (ok) *ok = good;
     if (!good) return {};
     const int digits = -scale;
     if (frac.size() > digits) frac = frac.left(digits); // extra digits are cut
     frac = frac.leftJustified(digits, u'0');
-    const qint64 v = (whole.isEmpty() ? 0 : whole.toLongLong()) * pow10(digits) + (frac.isEmpty() ? 0 : frac.toLongLong());
+    const qint64 v =
+        (whole.isEmpty() ? 0 : whole.toLongLong()) * pow10(digits) + (frac.isEmpty() ? 0 : frac.toLongLong());
     return {negative ? -v : v, scale};
 }
 

@@ -22,8 +22,12 @@ constexpr int kCharsetUtf8 = 4;
 constexpr int kMaxVarying = 32765;
 constexpr qint64 kJulianOfIscDayZero = 2400001; // ISC dates count days from 17.11.1858
 
-ISC_DATE dateToIsc(const QDate& d) { return ISC_DATE(d.toJulianDay() - kJulianOfIscDayZero); }
-ISC_TIME timeToIsc(const QTime& t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
+ISC_DATE dateToIsc(const QDate& d) {
+    return ISC_DATE(d.toJulianDay() - kJulianOfIscDayZero);
+}
+ISC_TIME timeToIsc(const QTime& t) {
+    return ISC_TIME(t.msecsSinceStartOfDay()) * 10;
+}
 
 // Describes each input by the bound value's own type (the server converts it to the column's type)
 // and returns the texts and bytes of the inputs, encoded.
@@ -164,8 +168,10 @@ struct Query::Impl {
         FbStatus st;
         if (cursor) {
             try {
-                if (alive) cursor->close(&st);
-                else cursor->release();
+                if (alive)
+                    cursor->close(&st);
+                else
+                    cursor->release();
             } catch (const FbException&) {
                 cursor->release();
             }
@@ -175,8 +181,10 @@ struct Query::Impl {
         outMeta = nullptr;
         if (stmt) {
             try {
-                if (alive) stmt->free(&st);
-                else stmt->release();
+                if (alive)
+                    stmt->free(&st);
+                else
+                    stmt->release();
             } catch (const FbException&) {
                 stmt->release();
             }
@@ -185,7 +193,8 @@ struct Query::Impl {
     }
 };
 
-Query::Query(Database& db, Transaction& tx, const QString& sql) : m_db(db), m_tx(tx), d(std::make_unique<Impl>()) {
+Query::Query(Database& db, Transaction& tx, const QString& sql)
+    : m_db(db), m_tx(tx), d(std::make_unique<Impl>()) {
     setSql(sql);
 }
 
@@ -228,23 +237,29 @@ QStringList Query::paramNames() const {
     return names;
 }
 
-bool Query::hasParam(const QString& name) const { return m_parsed.order.contains(name.toUpper()); }
+bool Query::hasParam(const QString& name) const {
+    return m_parsed.order.contains(name.toUpper());
+}
 
 void Query::bind(const QString& name, const QVariant& value) {
     const QString key = name.toUpper();
-    if (!m_parsed.order.contains(key))
-        throw DbError(QStringLiteral("В запросе нет параметра :%1").arg(name));
+    if (!m_parsed.order.contains(key)) throw DbError(QStringLiteral("В запросе нет параметра :%1").arg(name));
     m_values.insert(key, value);
 }
 
-void Query::clearBindings() { m_values.clear(); }
+void Query::clearBindings() {
+    m_values.clear();
+}
 
-bool Query::isSelect() const { return d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd; }
+bool Query::isSelect() const {
+    return d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd;
+}
 
 void Query::prepare() {
     QList<QVariant> blockValues;
     if (m_parsed.executeBlock)
-        for (const QString& n : m_parsed.order) blockValues.append(m_values.value(n));
+        for (const QString& n : m_parsed.order)
+            blockValues.append(m_values.value(n));
     const QString text = m_parsed.executeBlock ? m_parsed.withBlockInputs(blockValues) : m_parsed.text;
     if (text.trimmed().isEmpty()) throw DbError(QStringLiteral("Пустой текст запроса"));
     if (d->stmt && d->preparedText == text && d->generation == m_db.generation()) return;
@@ -263,9 +278,10 @@ void Query::prepare() {
     m_fields.clear();
     m_fieldIndex.clear();
     for (unsigned i = 0; i < count; ++i) {
-        ColumnLayout c{d->outMeta->getOffset(&st, i), d->outMeta->getNullOffset(&st, i),
-                    d->outMeta->getType(&st, i) & ~1u, d->outMeta->getLength(&st, i),
-                    d->outMeta->getScale(&st, i), d->outMeta->getSubType(&st, i), int(d->outMeta->getCharSet(&st, i))};
+        ColumnLayout c{d->outMeta->getOffset(&st, i),      d->outMeta->getNullOffset(&st, i),
+                       d->outMeta->getType(&st, i) & ~1u,  d->outMeta->getLength(&st, i),
+                       d->outMeta->getScale(&st, i),       d->outMeta->getSubType(&st, i),
+                       int(d->outMeta->getCharSet(&st, i))};
         d->out.push_back(c);
         FieldInfo f;
         f.name = QString::fromUtf8(d->outMeta->getAlias(&st, i));
@@ -358,15 +374,15 @@ RowCodec::BlobReader Query::blobReader() {
 void Query::decodeRow() {
     const auto readBlob = blobReader();
     m_row.resize(int(d->out.size()));
-    for (int i = 0; i < int(d->out.size()); ++i) m_row[i] = d->codec->decode(d->outBuf.data(), i, readBlob);
+    for (int i = 0; i < int(d->out.size()); ++i)
+        m_row[i] = d->codec->decode(d->outBuf.data(), i, readBlob);
 }
 
 bool Query::fetch() {
     if (!m_cursorOpen) return false;
     if (!d->fetchStatus) d->fetchStatus = std::make_unique<FbStatus>();
-    const bool got = m_db.call([&] {
-        return d->cursor->fetchNext(&*d->fetchStatus, d->outBuf.data()) == IStatus::RESULT_OK;
-    });
+    const bool got = m_db.call(
+        [&] { return d->cursor->fetchNext(&*d->fetchStatus, d->outBuf.data()) == IStatus::RESULT_OK; });
     if (!got) close();
     return got;
 }
@@ -382,7 +398,9 @@ bool Query::nextPacked(QByteArray& packed) {
     return true;
 }
 
-std::shared_ptr<const RowCodec> Query::codec() const { return d->codec; }
+std::shared_ptr<const RowCodec> Query::codec() const {
+    return d->codec;
+}
 
 bool Query::next() {
     if (m_pendingRow) {
@@ -402,8 +420,10 @@ void Query::close() {
     if (d->cursor) {
         FbStatus st;
         try {
-            if (alive) d->cursor->close(&st);
-            else d->cursor->release();
+            if (alive)
+                d->cursor->close(&st);
+            else
+                d->cursor->release();
         } catch (const FbException&) {
             d->cursor->release();
         }
@@ -416,9 +436,13 @@ void Query::finishAutoCommit() {
     if (m_autoCommit) m_tx.commit();
 }
 
-int Query::fieldIndex(const QString& name) const { return m_fieldIndex.value(name.toUpper(), -1); }
+int Query::fieldIndex(const QString& name) const {
+    return m_fieldIndex.value(name.toUpper(), -1);
+}
 
-QVariant Query::value(int index) const { return index >= 0 && index < m_row.size() ? m_row[index] : QVariant(); }
+QVariant Query::value(int index) const {
+    return index >= 0 && index < m_row.size() ? m_row[index] : QVariant();
+}
 
 QVariant Query::value(const QString& name) const {
     const int i = fieldIndex(name);
@@ -426,7 +450,9 @@ QVariant Query::value(const QString& name) const {
     return value(i);
 }
 
-QList<QVariant> Query::takeRow() { return std::move(m_row); }
+QList<QVariant> Query::takeRow() {
+    return std::move(m_row);
+}
 
 QVariant Query::scalar() {
     execute();
@@ -439,7 +465,8 @@ QVariant Query::scalar() {
 
 std::optional<qint32> toInt32(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
-    if (v.metaType() == QMetaType::fromType<Numeric>()) return qint32(qRound64(v.value<Numeric>().toDouble()));
+    if (v.metaType() == QMetaType::fromType<Numeric>())
+        return qint32(qRound64(v.value<Numeric>().toDouble()));
     return v.toInt();
 }
 std::optional<qint64> toInt64(const QVariant& v) {
@@ -482,6 +509,8 @@ std::optional<QByteArray> toBytes(const QVariant& v) {
     return v.toByteArray();
 }
 
-QVariant nullValue() { return QVariant(); }
+QVariant nullValue() {
+    return QVariant();
+}
 
 } // namespace vorlan::db

@@ -14,12 +14,17 @@ constexpr int kCharsetOctets = 1;
 constexpr qint64 kJulianOfIscDayZero = 2400001; // ISC dates count days from 17.11.1858
 constexpr int kMsecsPerDay = 86400000;
 
-QDate iscToDate(ISC_DATE d) { return QDate::fromJulianDay(qint64(d) + kJulianOfIscDayZero); }
-QTime iscToTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
+QDate iscToDate(ISC_DATE d) {
+    return QDate::fromJulianDay(qint64(d) + kJulianOfIscDayZero);
+}
+QTime iscToTime(ISC_TIME t) {
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
 
 qint64 pow10(int n) {
     qint64 r = 1;
-    while (n-- > 0) r *= 10;
+    while (n-- > 0)
+        r *= 10;
     return r;
 }
 
@@ -39,14 +44,17 @@ template <typename T> T load(const char* p) {
 QByteArrayView valueBytes(const ColumnLayout& c, const unsigned char* p) {
     const char* s = reinterpret_cast<const char*>(p);
     switch (c.type) {
-    case SQL_VARYING: return QByteArrayView(s + 2, load<unsigned short>(s));
+    case SQL_VARYING:
+        return QByteArrayView(s + 2, load<unsigned short>(s));
     case SQL_TEXT: {
         qsizetype len = c.length;
         if (c.charset != kCharsetOctets)
-            while (len > 0 && s[len - 1] == ' ') --len; // fixed-width text comes blank-padded
+            while (len > 0 && s[len - 1] == ' ')
+                --len; // fixed-width text comes blank-padded
         return QByteArrayView(s, len);
     }
-    default: return QByteArrayView(s, c.length);
+    default:
+        return QByteArrayView(s, c.length);
     }
 }
 
@@ -59,20 +67,29 @@ QVariant RowCodec::fromBytes(const ColumnLayout& c, const char* p, int size) con
     case SQL_BLOB:
         if (c.type == SQL_BLOB ? c.subType != 1 : c.charset == kCharsetOctets) return QByteArray(p, size);
         return QString::fromUtf8(p, size);
-    case SQL_SHORT: return scaledInteger(load<short>(p), c.scale, false);
-    case SQL_LONG: return scaledInteger(load<qint32>(p), c.scale, false);
-    case SQL_INT64: return scaledInteger(load<qint64>(p), c.scale, true);
-    case SQL_FLOAT: return double(load<float>(p));
+    case SQL_SHORT:
+        return scaledInteger(load<short>(p), c.scale, false);
+    case SQL_LONG:
+        return scaledInteger(load<qint32>(p), c.scale, false);
+    case SQL_INT64:
+        return scaledInteger(load<qint64>(p), c.scale, true);
+    case SQL_FLOAT:
+        return double(load<float>(p));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return load<double>(p);
-    case SQL_TYPE_DATE: return iscToDate(load<ISC_DATE>(p));
-    case SQL_TYPE_TIME: return iscToTime(load<ISC_TIME>(p));
+    case SQL_D_FLOAT:
+        return load<double>(p);
+    case SQL_TYPE_DATE:
+        return iscToDate(load<ISC_DATE>(p));
+    case SQL_TYPE_TIME:
+        return iscToTime(load<ISC_TIME>(p));
     case SQL_TIMESTAMP: {
         const auto ts = load<ISC_TIMESTAMP>(p);
         return QDateTime(iscToDate(ts.timestamp_date), iscToTime(ts.timestamp_time));
     }
-    case SQL_BOOLEAN: return bool(*p);
-    default: return {};
+    case SQL_BOOLEAN:
+        return bool(*p);
+    default:
+        return {};
     }
 }
 
@@ -102,8 +119,10 @@ QByteArray RowCodec::pack(const unsigned char* message, const BlobReader& readBl
             out[qsizetype(n + 1) * 4 + i / 8] = char(out[qsizetype(n + 1) * 4 + i / 8] | (1 << (i % 8)));
             continue;
         }
-        if (c.type == SQL_BLOB) out.append(readBlob(message + c.offset));
-        else out.append(valueBytes(c, message + c.offset));
+        if (c.type == SQL_BLOB)
+            out.append(readBlob(message + c.offset));
+        else
+            out.append(valueBytes(c, message + c.offset));
     }
     const auto end = quint32(out.size());
     std::memcpy(out.data() + 4 * n, &end, 4);
@@ -222,9 +241,12 @@ CellValue RowCodec::cellFromBytes(const ColumnLayout& c, const char* p, int size
         out.kind = CellValue::Kind::Text;
         out.utf8 = QByteArrayView(p, qsizetype(size));
         return out;
-    case SQL_SHORT: return integer(load<short>(p), false);
-    case SQL_LONG: return integer(load<qint32>(p), false);
-    case SQL_INT64: return integer(load<qint64>(p), true);
+    case SQL_SHORT:
+        return integer(load<short>(p), false);
+    case SQL_LONG:
+        return integer(load<qint32>(p), false);
+    case SQL_INT64:
+        return integer(load<qint64>(p), true);
     case SQL_FLOAT:
         out.kind = CellValue::Kind::Double;
         out.real = double(load<float>(p));
@@ -253,14 +275,17 @@ CellValue RowCodec::cellFromBytes(const ColumnLayout& c, const char* p, int size
         out.msecs = int(ts.timestamp_time / 10);
         return out;
     }
-    case SQL_BOOLEAN: return decoded();
-    default: return out; // a type the codec does not read: null, as value() gives it
+    case SQL_BOOLEAN:
+        return decoded();
+    default:
+        return out; // a type the codec does not read: null, as value() gives it
     }
 }
 
 QList<QVariant> RowCodec::unpack(const QByteArray& packed) const {
     QList<QVariant> row(columnCount());
-    for (int i = 0; i < columnCount(); ++i) row[i] = value(packed, i);
+    for (int i = 0; i < columnCount(); ++i)
+        row[i] = value(packed, i);
     return row;
 }
 

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
+static void initSchemaResource() {
+    Q_INIT_RESOURCE(schema);
+}
 
 namespace vorlan::db {
 namespace {
@@ -20,14 +22,19 @@ QString readResource(const QString& name) {
 }
 } // namespace
 
-QString schemaScript() { return readResource(QStringLiteral(":/schema/schema.sql")); }
-QString stationDataScript() { return readResource(QStringLiteral(":/schema/station_data.sql")); }
+QString schemaScript() {
+    return readResource(QStringLiteral(":/schema/schema.sql"));
+}
+QString stationDataScript() {
+    return readResource(QStringLiteral(":/schema/station_data.sql"));
+}
 
 QStringList splitSqlScript(const QString& script) {
     QStringList statements;
     QString term = QStringLiteral(";");
     QString current;
-    static const QRegularExpression setTerm(R"(^\s*SET\s+TERM\s+(\S+)\s*$)", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression setTerm(R"(^\s*SET\s+TERM\s+(\S+)\s*$)",
+                                            QRegularExpression::CaseInsensitiveOption);
     int i = 0;
     const int n = script.size();
     auto finish = [&] {
@@ -45,11 +52,13 @@ QStringList splitSqlScript(const QString& script) {
         const QChar c = script[i];
         if (c == u'\'' || c == u'"') {
             const int start = i++;
-            while (i < n && script[i] != c) ++i;
+            while (i < n && script[i] != c)
+                ++i;
             ++i;
             current += QStringView(script).mid(start, std::min(i, n) - start);
         } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
-            while (i < n && script[i] != u'\n') ++i;
+            while (i < n && script[i] != u'\n')
+                ++i;
         } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
             const int end = script.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
@@ -76,7 +85,8 @@ void initializeNewDatabase(Database& db) {
 }
 
 void runScript(Database& db, const QString& script) {
-    for (const QString& statement : splitSqlScript(script)) db.executeImmediate(statement);
+    for (const QString& statement : splitSqlScript(script))
+        db.executeImmediate(statement);
 }
 
 } // namespace vorlan::db

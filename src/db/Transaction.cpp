@@ -19,7 +19,9 @@ Transaction::~Transaction() {
     }
 }
 
-bool Transaction::isActive() const { return m_handle && m_generation == m_db.generation(); }
+bool Transaction::isActive() const {
+    return m_handle && m_generation == m_db.generation();
+}
 
 void Transaction::release() {
     if (m_handle) m_handle->release();

@@ -10,7 +10,7 @@ namespace vorlan::db {
 class Database;
 
 enum class TransactionMode {
-    ReadCommittedRead, // "read", "rec_version", "read_committed": lists and scratch reads
+    ReadCommittedRead,        // "read", "rec_version", "read_committed": lists and scratch reads
     ReadCommittedWriteNoWait, // "write", "read_committed", "nowait", "rec_version": every change
 };
 

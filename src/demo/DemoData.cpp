@@ -463,7 +463,8 @@ private:
             r.POLIGON_COMMENT = chance(0.05) ? QStringLiteral("Перегруз") : QStringLiteral("");
             r.INFAFROM = infafrom;
             if (gps >= 0) r.GPS_STATUS = gps;
-            r.SEND_TO_KESTRA = f->region == refdata::RegionKhabarovsk ? 0 : dispatch[pick(int(std::size(dispatch)))];
+            r.SEND_TO_KESTRA =
+                f->region == refdata::RegionKhabarovsk ? 0 : dispatch[pick(int(std::size(dispatch)))];
             r.IS_SORT = chance(0.2) ? 1 : 0;
             r.VER = QStringLiteral("2.%1.%2").arg(between(1, 9)).arg(between(0, 30));
             r.VESY_ID = any(f->scales);

@@ -8,8 +8,8 @@ enum InterfaceType : int {
     InterfaceAdministrator = 0,         // "Администратор"
     InterfaceOperator = 1,              // "Оператор"
     InterfaceCarrierRepresentative = 2, // "Представитель перевозчика"
-    InterfaceLandfillOperator = 3,      // "Оператор полигона": recorded as the weighing operator only
-    InterfaceTypeCount = 4,             // a larger type gets no main window
+    InterfaceLandfillOperator = 3, // "Оператор полигона": recorded as the weighing operator only
+    InterfaceTypeCount = 4,        // a larger type gets no main window
 };
 
 // The regions served.

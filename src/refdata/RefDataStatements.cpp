@@ -1,5 +1,5 @@
-#include "refdata/Domain.h"
 #include "refdata/RefDataStatements.h"
+#include "refdata/Domain.h"
 
 #include <QStringList>
 
@@ -95,8 +95,9 @@ db::Statement SubContractorsStatement() {
 }
 
 db::Statement LandfillOperatorsStatement(int poligonId) {
-    return {QStringLiteral("Select IND,USERNAME from USERS WHERE (INTERFASEID=:TYPE)and(POLIGONID=:POLIGONID)"),
-            {{QStringLiteral("TYPE"), int(InterfaceLandfillOperator)}, {QStringLiteral("POLIGONID"), poligonId}}};
+    return {
+        QStringLiteral("Select IND,USERNAME from USERS WHERE (INTERFASEID=:TYPE)and(POLIGONID=:POLIGONID)"),
+        {{QStringLiteral("TYPE"), int(InterfaceLandfillOperator)}, {QStringLiteral("POLIGONID"), poligonId}}};
 }
 
 } // namespace vorlan::refdata

@@ -48,7 +48,8 @@ QByteArray ToCp1251(const QString& text) {
 QString FromCp1251(QByteArrayView bytes) {
     QString out;
     out.reserve(bytes.size());
-    for (const char b : bytes) out.append(QChar(byteToChar(static_cast<unsigned char>(b))));
+    for (const char b : bytes)
+        out.append(QChar(byteToChar(static_cast<unsigned char>(b))));
     return out;
 }
 

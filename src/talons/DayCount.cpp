@@ -7,7 +7,9 @@ namespace {
 constexpr qint64 kMsPerDay = 86400000;
 }
 
-QDate DayCountEpoch() { return QDate(1899, 12, 30); }
+QDate DayCountEpoch() {
+    return QDate(1899, 12, 30);
+}
 
 bool IsValidDayCount(double value) {
     return std::isfinite(value) && value >= kMinDayCount && value <= kMaxDayCount;
@@ -57,7 +59,8 @@ QString DayCountToIsoString(double value) {
     QDate date;
     QTime time;
     if (!DayCountToDateAndTime(value, date, time)) return {};
-    const QString t = time.toString(time.msec() != 0 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    const QString t =
+        time.toString(time.msec() != 0 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
     return date.toString(Qt::ISODate) + u'T' + t;
 }
 

@@ -29,12 +29,17 @@ QString field(const QString& s, int from, int length) {
     return s.mid(start, std::min<qsizetype>(length, s.size() - start));
 }
 
-bool complete(const QString& s, int from, int length) { return qsizetype(from - 1 + length) <= s.size(); }
+bool complete(const QString& s, int from, int length) {
+    return qsizetype(from - 1 + length) <= s.size();
+}
 
 // "ddMMyyyyhhnn" as a day count; nullopt when malformed.
 std::optional<double> readDate(QStringView text) {
-    const auto part = [&](qsizetype from, qsizetype length) { return StrictStrToInt(text.mid(from, length)); };
-    const auto day = part(0, 2), month = part(2, 2), year = part(4, 4), hour = part(8, 2), minute = part(10, 2);
+    const auto part = [&](qsizetype from, qsizetype length) {
+        return StrictStrToInt(text.mid(from, length));
+    };
+    const auto day = part(0, 2), month = part(2, 2), year = part(4, 4), hour = part(8, 2),
+               minute = part(10, 2);
     if (!day || !month || !year || !hour || !minute) return std::nullopt;
     const QDate date(*year, *month, *day);
     const QTime time(*hour, *minute);
@@ -78,7 +83,8 @@ void TKeyData::clear() {
 bool TKeyData::ParseKey(const QString& key, int Current_poligon, const KeyReadingContext& context) {
     clear();
     if (key.size() > kMaxScannedTextLength)
-        throw DecodeError("the text is " + std::to_string(key.size()) + " characters long; no code is longer than " +
+        throw DecodeError("the text is " + std::to_string(key.size()) +
+                          " characters long; no code is longer than " +
                           std::to_string(kMaxScannedTextLength));
     if (key.size() < 20) return false;
 
@@ -93,7 +99,8 @@ bool TKeyData::ParseKey(const QString& key, int Current_poligon, const KeyReadin
         return result;
     }
     if (key.startsWith(QLatin1String("RFID"))) return readCard(key, Current_poligon, context);
-    if (key.size() > 40 && key.size() < 56 && key.startsWith(u'X')) return readCard(key, Current_poligon, context);
+    if (key.size() > 40 && key.size() < 56 && key.startsWith(u'X'))
+        return readCard(key, Current_poligon, context);
 
     // The key: the whole text, or in a combined text the part between the kind and "#". It is
     // DataKey; a card key is read below, a talon code there stays as it is (it is not read).
@@ -135,7 +142,8 @@ void TKeyData::readActPayload(QChar kind, const KeyReadingContext& context) {
     GosNomer = TranslitLettersFromCode(field(s, at.gos, kGosLen));
 
     const auto readInt = [&](int from, qint32& out) {
-        const auto v = complete(s, from, kNumberLen) ? StrictStrToInt(field(s, from, kNumberLen)) : std::nullopt;
+        const auto v =
+            complete(s, from, kNumberLen) ? StrictStrToInt(field(s, from, kNumberLen)) : std::nullopt;
         if (v)
             out = *v;
         else

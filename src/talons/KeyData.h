@@ -17,8 +17,8 @@ enum class TDirection { None, In, Out };
 
 // What the reading takes from the workstation, passed in so tests can fix it.
 struct KeyReadingContext {
-    QChar decimalSeparator = u'.';       // for the lenient decimals of the older payloads
-    std::function<QDateTime()> now;      // local time, for the act number of a card; empty: the clock
+    QChar decimalSeparator = u'.';  // for the lenient decimals of the older payloads
+    std::function<QDateTime()> now; // local time, for the act number of a card; empty: the clock
 
     // The system locale's decimal separator and the system clock.
     static KeyReadingContext Workstation();
@@ -33,7 +33,7 @@ struct TKeyData {
     QString DataKey;  // the talon code, the card code, or the key before "#"
     QString KeyPart2; // combined text: the kind character and everything after "#"
     qint32 KardIND = 0;
-    QChar Ver;        // cleared only
+    QChar Ver; // cleared only
     qint16 Region = 0;
     QString Voditel;  // driver
     QString GosNomer; // plate

@@ -16,9 +16,12 @@ QJsonValue dateValue(double dayCount) {
 
 QString directionName(TDirection d) {
     switch (d) {
-    case TDirection::In: return QStringLiteral("_IN");
-    case TDirection::Out: return QStringLiteral("_OUT");
-    case TDirection::None: break;
+    case TDirection::In:
+        return QStringLiteral("_IN");
+    case TDirection::Out:
+        return QStringLiteral("_OUT");
+    case TDirection::None:
+        break;
     }
     return QStringLiteral("_NONE");
 }
@@ -29,7 +32,8 @@ const char* const kUsage = "usage: vorlan-cli decode [--poligon N] TEXT";
 
 QJsonObject TalonDataToJson(const TNewTalonData& t) {
     QJsonArray fkko;
-    for (const qint32 id : t.FKKO) fkko.append(id);
+    for (const qint32 id : t.FKKO)
+        fkko.append(id);
     return QJsonObject{
         {"SmallError", t.SmallError},
         {"KontragentID", t.KontragentID},

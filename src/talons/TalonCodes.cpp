@@ -12,7 +12,9 @@ namespace {
 
 // The random value that makes two codes of the same content differ: 0 <= r < 65534.
 // The securely seeded global generator, so two encodings in the same millisecond differ too.
-quint16 freshRandomValue() { return quint16(QRandomGenerator::global()->bounded(65534u)); }
+quint16 freshRandomValue() {
+    return quint16(QRandomGenerator::global()->bounded(65534u));
+}
 
 } // namespace
 
@@ -32,7 +34,9 @@ void TNewTalonData::clear() {
     FKKO.clear();
 }
 
-QString TNewTalonData::EncodeToString() const { return EncodeToString(freshRandomValue()); }
+QString TNewTalonData::EncodeToString() const {
+    return EncodeToString(freshRandomValue());
+}
 
 QString TNewTalonData::EncodeToString(quint16 randomValue) const {
     PayloadWriter w;
@@ -47,7 +51,8 @@ QString TNewTalonData::EncodeToString(quint16 randomValue) const {
     if (TARIF == kTarifWithWasteTypes) {
         const qsizetype count = std::min<qsizetype>(FKKO.size(), 255);
         w.put<quint8>(quint8(count));
-        for (qsizetype i = 0; i < count; ++i) w.put<qint32>(FKKO[i]);
+        for (qsizetype i = 0; i < count; ++i)
+            w.put<qint32>(FKKO[i]);
     }
     w.putShortText(Talon);
     return QStringLiteral("TALON") + QString::number(Ver) + EncodeBase64Url(w.bytes());
@@ -95,7 +100,9 @@ QString CheckedTalonCode(const TNewTalonData& talon) {
 
 // --- TRFIDData -------------------------------------------------------------------------------
 
-QString TRFIDData::EncodeToString() const { return EncodeToString(freshRandomValue()); }
+QString TRFIDData::EncodeToString() const {
+    return EncodeToString(freshRandomValue());
+}
 
 QString TRFIDData::EncodeToString(quint16 randomValue) const {
     PayloadWriter w;
@@ -103,7 +110,8 @@ QString TRFIDData::EncodeToString(quint16 randomValue) const {
     w.put<quint16>(randomValue);
     w.put<qint32>(IND);
     w.put<qint32>(KontragentID);
-    for (const qint16 slot : Poligon) w.put<qint16>(slot);
+    for (const qint16 slot : Poligon)
+        w.put<qint16>(slot);
     w.put<qint16>(Region);
     w.put<qint16>(Tarif);
     w.putShortText(GosNomer);
@@ -120,7 +128,8 @@ bool TRFIDData::ParseKey(const QString& key) {
         r.skip(2); // the random value
         r.get(IND);
         r.get(KontragentID);
-        for (qint16& slot : Poligon) r.get(slot);
+        for (qint16& slot : Poligon)
+            r.get(slot);
         r.get(Region);
         r.get(Tarif);
         r.getShortText(GosNomer);
@@ -133,7 +142,8 @@ bool TRFIDData::ParseKey(const QString& key) {
 }
 
 bool TRFIDData::IsOlderCardKeyShape(const QString& key) {
-    return !key.startsWith(QLatin1String("RFID")) && key.size() >= 41 && StrictStrToInt(QStringView(key).mid(1, 2));
+    return !key.startsWith(QLatin1String("RFID")) && key.size() >= 41 &&
+           StrictStrToInt(QStringView(key).mid(1, 2));
 }
 
 } // namespace vorlan::talons

@@ -10,8 +10,7 @@ namespace vorlan::talons {
 namespace {
 
 // Keyboard layout: a character of kRussianKeys becomes the one at the same index of kLatinKeys.
-constexpr char16_t kRussianKeys[] =
-    u"фисвуапршолдьтщзйкыегмцчняФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯю№;";
+constexpr char16_t kRussianKeys[] = u"фисвуапршолдьтщзйкыегмцчняФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯю№;";
 constexpr char16_t kLatinKeys[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.#$";
 static_assert(std::size(kRussianKeys) == std::size(kLatinKeys));
 
@@ -21,20 +20,19 @@ struct Translit {
     bool plateLetter; // reversed by TranslitLettersFromCode
 };
 constexpr Translit kTranslit[] = {
-    {u'а', u'a', true},  {u'б', u'b', true},  {u'в', u'v', true},  {u'г', u'g', true},
-    {u'д', u'd', true},  {u'е', u'e', true},  {u'ё', u'0', false}, {u'ж', u'1', false},
-    {u'з', u'z', true},  {u'и', u'i', true},  {u'й', u'y', true},  {u'к', u'k', true},
-    {u'л', u'l', true},  {u'м', u'm', true},  {u'н', u'n', true},  {u'о', u'o', true},
-    {u'п', u'p', true},  {u'р', u'r', true},  {u'с', u's', true},  {u'т', u't', true},
-    {u'у', u'u', true},  {u'ф', u'f', false}, {u'х', u'x', true},  {u'ц', u'№', false},
-    {u'ч', u'3', false}, {u'ш', u'4', false}, {u'щ', u'5', false}, {u'ъ', u'6', false},
-    {u'ы', u'$', false}, {u'ь', u'7', false}, {u'э', u'*', false}, {u'ю', u'8', false},
-    {u'я', u'9', false},
+    {u'а', u'a', true},  {u'б', u'b', true},  {u'в', u'v', true},  {u'г', u'g', true},  {u'д', u'd', true},
+    {u'е', u'e', true},  {u'ё', u'0', false}, {u'ж', u'1', false}, {u'з', u'z', true},  {u'и', u'i', true},
+    {u'й', u'y', true},  {u'к', u'k', true},  {u'л', u'l', true},  {u'м', u'm', true},  {u'н', u'n', true},
+    {u'о', u'o', true},  {u'п', u'p', true},  {u'р', u'r', true},  {u'с', u's', true},  {u'т', u't', true},
+    {u'у', u'u', true},  {u'ф', u'f', false}, {u'х', u'x', true},  {u'ц', u'№', false}, {u'ч', u'3', false},
+    {u'ш', u'4', false}, {u'щ', u'5', false}, {u'ъ', u'6', false}, {u'ы', u'$', false}, {u'ь', u'7', false},
+    {u'э', u'*', false}, {u'ю', u'8', false}, {u'я', u'9', false},
 };
 
 template <typename Map> QString mapChars(const QString& text, Map map) {
     QString out = text;
-    for (QChar& c : out) c = QChar(map(c.unicode()));
+    for (QChar& c : out)
+        c = QChar(map(c.unicode()));
     return out;
 }
 
@@ -43,7 +41,9 @@ bool isRussianLetter(QChar c) {
     return (u >= u'А' && u <= u'я') || u == u'Ё' || u == u'ё';
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // A number with the given separator: [blanks][sign]digits[sep digits][e[sign]digits][blanks],
 // at least one digit in the mantissa. Empty text is 0.
@@ -51,15 +51,18 @@ std::optional<double> strToFloat(const QString& text, QChar sep) {
     if (text.isEmpty()) return 0.0;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
     QString c; // the number in the C locale
     if (i < n && (text[i] == u'+' || text[i] == u'-')) c += text[i++];
     int digits = 0;
-    while (i < n && isAsciiDigit(text[i])) c += text[i++], ++digits;
+    while (i < n && isAsciiDigit(text[i]))
+        c += text[i++], ++digits;
     if (i < n && text[i] == sep) {
         c += u'.';
         ++i;
-        while (i < n && isAsciiDigit(text[i])) c += text[i++], ++digits;
+        while (i < n && isAsciiDigit(text[i]))
+            c += text[i++], ++digits;
     }
     if (digits == 0) return std::nullopt;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
@@ -67,10 +70,12 @@ std::optional<double> strToFloat(const QString& text, QChar sep) {
         ++i;
         if (i < n && (text[i] == u'+' || text[i] == u'-')) c += text[i++];
         int expDigits = 0;
-        while (i < n && isAsciiDigit(text[i])) c += text[i++], ++expDigits;
+        while (i < n && isAsciiDigit(text[i]))
+            c += text[i++], ++expDigits;
         if (expDigits == 0) return std::nullopt;
     }
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
     if (i != n) return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(c, &ok);
@@ -192,7 +197,8 @@ QChar WorkstationDecimalSeparator() {
 std::optional<qint32> StrictStrToInt(QStringView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
     if (i == n) return std::nullopt;

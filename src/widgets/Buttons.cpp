@@ -4,7 +4,8 @@
 
 namespace vorlan::widgets {
 
-QPushButton* CommandButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon) {
+QPushButton* CommandButton(QWidget* parent, const char* name, const QString& text,
+                           QStyle::StandardPixmap icon) {
     auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);

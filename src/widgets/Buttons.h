@@ -9,6 +9,7 @@ class QWidget;
 namespace vorlan::widgets {
 
 // A push button that never becomes the dialog's default by itself.
-QPushButton* CommandButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon);
+QPushButton* CommandButton(QWidget* parent, const char* name, const QString& text,
+                           QStyle::StandardPixmap icon);
 
 } // namespace vorlan::widgets

@@ -101,7 +101,7 @@ private:
     QHash<QString, int> m_ids;
     QHash<qint64, int> m_numbers;
     std::unordered_map<std::string_view, int> m_utf8; // std::hash of a string view is quick on short texts
-    std::vector<int> m_small; // ids of small numbers, -1 when not seen
+    std::vector<int> m_small;                         // ids of small numbers, -1 when not seen
     std::vector<QString> m_texts;
 };
 
@@ -126,7 +126,9 @@ public:
         std::memcpy(room(size_t(text.size())), text.utf16(), size_t(text.size()) * sizeof(char16_t));
         m_size += size_t(text.size());
     }
-    QStringView from(size_t start) const { return QStringView(m_data.get() + start, qsizetype(m_size - start)); }
+    QStringView from(size_t start) const {
+        return QStringView(m_data.get() + start, qsizetype(m_size - start));
+    }
 
 private:
     std::unique_ptr<char16_t[]> m_data;
@@ -159,8 +161,9 @@ bool AppendUtf8(CharBuffer& out, QByteArrayView utf8) {
         } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
             *d++ = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
             i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 &&
-                   ThreeByteCode(b, p[i + 1], p[i + 2]) >= 0x800 && !IsSurrogate(ThreeByteCode(b, p[i + 1], p[i + 2])) &&
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+                   (p[i + 2] & 0xC0) == 0x80 && ThreeByteCode(b, p[i + 1], p[i + 2]) >= 0x800 &&
+                   !IsSurrogate(ThreeByteCode(b, p[i + 1], p[i + 2])) &&
                    ThreeByteCode(b, p[i + 1], p[i + 2]) < 0xFDD0) { // "№", "—" and the like
             *d++ = char16_t(ThreeByteCode(b, p[i + 1], p[i + 2]));
             i += 3;
@@ -203,7 +206,7 @@ void ShowFolded(CharBuffer& out, size_t start, bool lineBreak) {
 // captions, texts the source numbered): a row refers to its text by id; id 0 is the empty text.
 struct FoldedTexts {
     CharBuffer chars;
-    std::vector<quint32> textOf;                      // per source row
+    std::vector<quint32> textOf;                     // per source row
     std::vector<std::pair<quint32, quint32>> slices; // per text: start and length in chars
     FoldedTexts() { slices.emplace_back(0, 0); }
     QStringView text(size_t id) const {
@@ -274,7 +277,8 @@ private:
     }
     // A text the source numbered: each distinct one is folded once.
     quint32 numbered(const db::CellValue& cell) {
-        if (m_byNumber.size() <= size_t(cell.textNumber)) m_byNumber.resize(size_t(cell.textNumber) + 1, kUnset);
+        if (m_byNumber.size() <= size_t(cell.textNumber))
+            m_byNumber.resize(size_t(cell.textNumber) + 1, kUnset);
         quint32& text = m_byNumber[size_t(cell.textNumber)];
         if (text == kUnset) text = folded(cell.utf8);
         return text;
@@ -287,7 +291,7 @@ private:
 
     const GridColumn& m_column;
     FoldedTexts& m_out;
-    TextIds m_keys;                 // lookup keys
+    TextIds m_keys;                   // lookup keys
     std::vector<quint32> m_captionOf; // lookup key id -> text id
     std::vector<quint32> m_byNumber;  // text number -> text id
 };
@@ -314,7 +318,8 @@ public:
         if (cell.kind == Kind::Null) return;
         if (cell.kind == Kind::Variant) return addVariant(s, *cell.variant);
         if (m_column.hasLookup()) {
-            if (cell.kind == Kind::Int || cell.kind == Kind::Int64) return text(s, m_ids.idOfNumber(cell.integer));
+            if (cell.kind == Kind::Int || cell.kind == Kind::Int64)
+                return text(s, m_ids.idOfNumber(cell.integer));
             if (cell.kind == Kind::Text) return text(s, textId(cell));
             return addVariant(s, cell.toVariant());
         }
@@ -340,7 +345,8 @@ public:
     }
 
     KeyKind finish() {
-        if (m_textId.empty()) return m_moment ? KeyKind::DateTime : (m_number ? KeyKind::Number : KeyKind::None);
+        if (m_textId.empty())
+            return m_moment ? KeyKind::DateTime : (m_number ? KeyKind::Number : KeyKind::None);
         std::vector<QString> texts = m_ids.texts();
         if (m_column.hasLookup())
             for (QString& t : texts)
@@ -402,16 +408,26 @@ private:
 int MetaTypeOf(const db::CellValue& cell) {
     using Kind = db::CellValue::Kind;
     switch (cell.kind) {
-    case Kind::Null: return QMetaType::UnknownType;
-    case Kind::Int: return QMetaType::Int;
-    case Kind::Int64: return QMetaType::LongLong;
-    case Kind::Numeric: return qMetaTypeId<db::Numeric>();
-    case Kind::Double: return QMetaType::Double;
-    case Kind::Text: return QMetaType::QString;
-    case Kind::Date: return QMetaType::QDate;
-    case Kind::Time: return QMetaType::QTime;
-    case Kind::DateTime: return QMetaType::QDateTime;
-    case Kind::Variant: return cell.variant->metaType().id();
+    case Kind::Null:
+        return QMetaType::UnknownType;
+    case Kind::Int:
+        return QMetaType::Int;
+    case Kind::Int64:
+        return QMetaType::LongLong;
+    case Kind::Numeric:
+        return qMetaTypeId<db::Numeric>();
+    case Kind::Double:
+        return QMetaType::Double;
+    case Kind::Text:
+        return QMetaType::QString;
+    case Kind::Date:
+        return QMetaType::QDate;
+    case Kind::Time:
+        return QMetaType::QTime;
+    case Kind::DateTime:
+        return QMetaType::QDateTime;
+    case Kind::Variant:
+        return cell.variant->metaType().id();
     }
     return QMetaType::UnknownType;
 }
@@ -756,8 +772,9 @@ void DataGridModel::filterRows(std::vector<int>& rows) const {
         searched.emplace_back(&texts, texts.testEach([&](QStringView t) { return t.contains(needle); }));
     }
     KeepRows(rows, [&](int s) {
-        return std::any_of(searched.cbegin(), searched.cend(),
-                           [&](const auto& column) { return column.second[column.first->textOf[size_t(s)]] != 0; });
+        return std::any_of(searched.cbegin(), searched.cend(), [&](const auto& column) {
+            return column.second[column.first->textOf[size_t(s)]] != 0;
+        });
     });
 }
 

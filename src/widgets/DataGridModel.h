@@ -117,7 +117,7 @@ private:
     bool mayShow(int column, const QString& foldedNeedle) const;
     int valueType(int column) const;
     void sortRows(std::vector<int>& rows) const;
-    void dropCaches(); // the per-column caches and footers (not the row order)
+    void dropCaches();    // the per-column caches and footers (not the row order)
     void forgetInverse(); // after the row order changed
     const ColumnKeys& keysOf(int column) const;
     const TextColumn& foldedTexts(int column) const;

@@ -28,25 +28,30 @@ protected:
     static void SetUpTestSuite() {
         demo = vorlan::testing::newDemoDatabase("actlist", 4000, 2);
         // An act at the last moment of the period's last day.
-        demo->db->executeImmediate(QStringLiteral("insert into SCAN_DATA (FDATETIME, POLIGON, CARRIER, REGION, TARIF, "
-                                                  "OPTIONS, IS_SORT, SEND_TO_KESTRA, DEL, TALON) values ('%1 23:59:59', 1, 1, "
-                                                  "27, 0, 0, 0, 0, 0, '000777')")
-                                       .arg(periodEnd().toString("dd.MM.yyyy")));
+        demo->db->executeImmediate(
+            QStringLiteral("insert into SCAN_DATA (FDATETIME, POLIGON, CARRIER, REGION, TARIF, "
+                           "OPTIONS, IS_SORT, SEND_TO_KESTRA, DEL, TALON) values ('%1 23:59:59', 1, 1, "
+                           "27, 0, 0, 0, 0, 0, '000777')")
+                .arg(periodEnd().toString("dd.MM.yyyy")));
         db::Transaction tx(*demo->db, db::TransactionMode::ReadCommittedRead);
-        db::Query q(*demo->db, tx,
-                    "select IND, FDATETIME, DEL, REGION, POLIGON, CARRIER, OPTIONS, IS_SORT, TARIF, SEND_TO_KESTRA, "
-                    "CARD_ID, GPS_STATUS, TALON from SCAN_DATA");
+        db::Query q(
+            *demo->db, tx,
+            "select IND, FDATETIME, DEL, REGION, POLIGON, CARRIER, OPTIONS, IS_SORT, TARIF, SEND_TO_KESTRA, "
+            "CARD_ID, GPS_STATUS, TALON from SCAN_DATA");
         q.execute();
         while (q.next())
-            acts.append({q.value(0).toLongLong(), q.value(1).toDateTime(), q.value(2).toInt(), q.value(3).toInt(),
-                         q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(), q.value(7).toInt(),
-                         q.value(8).toInt(), q.value(9).toInt(), q.value(10).toInt(), q.value(11), q.value(12)});
+            acts.append({q.value(0).toLongLong(), q.value(1).toDateTime(), q.value(2).toInt(),
+                         q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(),
+                         q.value(7).toInt(), q.value(8).toInt(), q.value(9).toInt(), q.value(10).toInt(),
+                         q.value(11), q.value(12)});
         db::Query c(*demo->db, tx, "select IND, SUB_IND from CARRIERS");
         c.execute();
-        while (c.next()) subOf.insert(c.value(0).toInt(), c.value(1).toInt());
+        while (c.next())
+            subOf.insert(c.value(0).toInt(), c.value(1).toInt());
         db::Query r(*demo->db, tx, "select IND, SEND_TO_KESTRA from REESTR_AVTO");
         r.execute();
-        while (r.next()) cardLists.insert(r.value(0).toInt(), r.value(1).toInt());
+        while (r.next())
+            cardLists.insert(r.value(0).toInt(), r.value(1).toInt());
     }
     static void TearDownTestSuite() {
         delete demo;
@@ -65,10 +70,12 @@ protected:
     int countRows(const acts::Statement& s) {
         db::Transaction tx(*demo->db, db::TransactionMode::ReadCommittedRead);
         db::Query q(*demo->db, tx, s.sql);
-        for (const auto& [name, value] : s.params) q.bind(name, value);
+        for (const auto& [name, value] : s.params)
+            q.bind(name, value);
         q.execute();
         int n = 0;
-        while (q.next()) ++n;
+        while (q.next())
+            ++n;
         return n;
     }
     bool matchingFound(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
@@ -140,7 +147,8 @@ TEST_F(ActListTest, FilterCombinationsMatchIndependentCounts) {
              f.gpsStates = {33, 1};
          },
          [&](const Act& a) {
-             return live(a) && (a.tarif == 0 || a.tarif == 7) && !a.gps.isNull() && (a.gps.toInt() == 33 || a.gps.toInt() == 1);
+             return live(a) && (a.tarif == 0 || a.tarif == 7) && !a.gps.isNull() &&
+                    (a.gps.toInt() == 33 || a.gps.toInt() == 1);
          }},
         {"waiting to be sent", [](ActFilter& f, session::TCurrentUser&, bool&) { f.kestraItems = {1}; },
          [&](const Act& a) { return live(a) && (a.kestra & 6); }},
@@ -165,7 +173,8 @@ TEST_F(ActListTest, FilterCombinationsMatchIndependentCounts) {
         c.setup(f, u, sub);
         int expected = 0;
         for (const Act& a : acts)
-            if (a.when >= QDateTime(f.from, QTime(0, 0)) && a.when <= QDateTime(f.to, QTime(23, 59, 59, 999)) && c.expect(a))
+            if (a.when >= QDateTime(f.from, QTime(0, 0)) &&
+                a.when <= QDateTime(f.to, QTime(23, 59, 59, 999)) && c.expect(a))
                 ++expected;
         EXPECT_GT(expected, 0) << c.name << ": the demo data must exercise the case";
         EXPECT_EQ(countRows(acts::RefreshAktListStatement(f, u, sub).select), expected) << c.name;
@@ -179,8 +188,12 @@ TEST_F(ActListTest, MatchingTalonsWithoutLengthLimit) {
     ASSERT_TRUE(matchingFound(f, u, false));
     QHash<QString, int> groups;
     auto key = [](const Act& a) {
-        return QStringLiteral("%1/%2/%3/%4/%5").arg(a.when.date().month()).arg(a.when.date().year())
-            .arg(a.talon.toString()).arg(a.carrier).arg(a.poligon);
+        return QStringLiteral("%1/%2/%3/%4/%5")
+            .arg(a.when.date().month())
+            .arg(a.when.date().year())
+            .arg(a.talon.toString())
+            .arg(a.carrier)
+            .arg(a.poligon);
     };
     const QDateTime from(f.from, QTime(0, 0)), to(f.to, QTime(23, 59, 59, 999));
     for (const Act& a : acts)
@@ -206,7 +219,8 @@ TEST_F(ActListTest, PeriodBoundsPrintFilterAndRefresh) {
     session::TCurrentUser u;
     const acts::ActListStatements s = acts::RefreshAktListStatement(f, u, false);
     int lastSecond = 0;
-    for (const Act& a : acts) lastSecond += a.when == QDateTime(periodEnd(), QTime(23, 59, 59)) ? 1 : 0;
+    for (const Act& a : acts)
+        lastSecond += a.when == QDateTime(periodEnd(), QTime(23, 59, 59)) ? 1 : 0;
     EXPECT_GE(countRows(s.select), lastSecond);
     EXPECT_GE(lastSecond, 1);
 
@@ -223,7 +237,8 @@ TEST_F(ActListTest, PeriodBoundsPrintFilterAndRefresh) {
 TEST(ActListStatements, KestraItems) {
     EXPECT_EQ(acts::KestraStateCondition({}), "");
     EXPECT_EQ(acts::KestraStateCondition({1}), "and((BIN_AND(D.SEND_TO_KESTRA,6)>0))");
-    EXPECT_EQ(acts::KestraStateCondition({3, 2, 7}), "and((BIN_AND(D.SEND_TO_KESTRA,48)>0)or(BIN_AND(D.SEND_TO_KESTRA,384)>0))");
+    EXPECT_EQ(acts::KestraStateCondition({3, 2, 7}),
+              "and((BIN_AND(D.SEND_TO_KESTRA,48)>0)or(BIN_AND(D.SEND_TO_KESTRA,384)>0))");
     EXPECT_EQ(acts::KestraListMask({1, 2, 3}), 0);
     EXPECT_EQ(acts::KestraListMask({4, 6, 8}), 1 | 4 | 16);
 }

@@ -68,18 +68,50 @@ TEST(AktCardLogic, ValidationStopsAtTheFirstFailureInOrder) {
     };
     const Case cases[] = {
         {"valid", [](AktCardValues&) {}, true, ""},
-        {"everything missing", [](AktCardValues& v) { v = AktCardValues(); }, false, "Необходимо указать номер талона"},
+        {"everything missing", [](AktCardValues& v) { v = AktCardValues(); }, false,
+         "Необходимо указать номер талона"},
         {"blank talon", [](AktCardValues& v) { v.talon = "  "; }, true, "Необходимо указать номер талона"},
-        {"no act number, bad plate", [](AktCardValues& v) { v.aktNum.clear(); }, false, "Необходимо указать номер акта"},
-        {"empty plate", [](AktCardValues& v) { v.gosNomer = " "; v.fio.clear(); }, true, "Проверьте Гос номер машины"},
-        {"plate rule fails", [](AktCardValues& v) { v.poligon.reset(); }, false, "Проверьте Гос номер машины"},
-        {"no driver", [](AktCardValues& v) { v.fio = " "; v.carrier.reset(); }, true, "Необходимо указать ФИО водителя"},
-        {"no landfill", [](AktCardValues& v) { v.poligon.reset(); v.carrier.reset(); }, true, "Необходимо заполнить полигон"},
+        {"no act number, bad plate", [](AktCardValues& v) { v.aktNum.clear(); }, false,
+         "Необходимо указать номер акта"},
+        {"empty plate",
+         [](AktCardValues& v) {
+             v.gosNomer = " ";
+             v.fio.clear();
+         },
+         true, "Проверьте Гос номер машины"},
+        {"plate rule fails", [](AktCardValues& v) { v.poligon.reset(); }, false,
+         "Проверьте Гос номер машины"},
+        {"no driver",
+         [](AktCardValues& v) {
+             v.fio = " ";
+             v.carrier.reset();
+         },
+         true, "Необходимо указать ФИО водителя"},
+        {"no landfill",
+         [](AktCardValues& v) {
+             v.poligon.reset();
+             v.carrier.reset();
+         },
+         true, "Необходимо заполнить полигон"},
         {"no carrier", [](AktCardValues& v) { v.carrier.reset(); }, true, "Необходимо заполнить перевозчика"},
-        {"gross below tare", [](AktCardValues& v) { v.brutto = 5000; v.tara = 9000; }, true,
-         "Масса брутто не может быть меньше массы тары"},
-        {"gross equals tare", [](AktCardValues& v) { v.brutto = 9000; v.tara = 9000; }, true, ""},
-        {"masses not known yet", [](AktCardValues& v) { v.brutto = 0; v.tara = 0; }, true, ""},
+        {"gross below tare",
+         [](AktCardValues& v) {
+             v.brutto = 5000;
+             v.tara = 9000;
+         },
+         true, "Масса брутто не может быть меньше массы тары"},
+        {"gross equals tare",
+         [](AktCardValues& v) {
+             v.brutto = 9000;
+             v.tara = 9000;
+         },
+         true, ""},
+        {"masses not known yet",
+         [](AktCardValues& v) {
+             v.brutto = 0;
+             v.tara = 0;
+         },
+         true, ""},
     };
     for (const Case& c : cases) {
         AktCardValues v = validCard();
@@ -101,8 +133,12 @@ TEST(AktCardLogic, EditedOptionsClearTheNewDriverMarkAndTakeTheCardsFlags) {
         int expected;
     };
     const Case cases[] = {
-        {0, false, false, 0},    {16, false, false, 0},  {16 | 4, false, true, 8},
-        {4 | 8, true, true, 12}, {32 | 512, true, false, 32 | 512 | 4}, {4, false, false, 0},
+        {0, false, false, 0},
+        {16, false, false, 0},
+        {16 | 4, false, true, 8},
+        {4 | 8, true, true, 12},
+        {32 | 512, true, false, 32 | 512 | 4},
+        {4, false, false, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(acts::EditedOptions(c.act, c.noPoligon, c.noCarrier), c.expected) << c.act;
@@ -230,7 +266,8 @@ TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
     QWidget* balloon = widgets::BalloonHintOf(Control<QLineEdit>(card, "GOS_NOMER"));
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->findChild<QLabel*>("BalloonTitle")->text(), QStringLiteral("Внимание !"));
-    EXPECT_EQ(balloon->findChild<QLabel*>("BalloonText")->text(), QStringLiteral("Гос номер машины указан не верно"));
+    EXPECT_EQ(balloon->findChild<QLabel*>("BalloonText")->text(),
+              QStringLiteral("Гос номер машины указан не верно"));
     EXPECT_TRUE(Control<QLineEdit>(card, "GOS_NOMER")->hasFocus());
     EXPECT_LE(balloon->geometry().bottom(),
               Control<QLineEdit>(card, "GOS_NOMER")->mapToGlobal(QPoint(0, 0)).y());
@@ -299,7 +336,8 @@ TEST_F(AktCardTest, InsertionFromAKeyAsksBeforeOverwritingTheActWithThatKey) {
         MessageInterceptor messages({QMessageBox::No});
         EXPECT_FALSE(form->InsertAktFromKey(key, 1));
         ASSERT_EQ(messages.requests().size(), 1);
-        EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"));
+        EXPECT_EQ(messages.requests()[0].text,
+                  QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"));
         EXPECT_EQ(value("select BRUTTO" + where).toInt(), 10000);
     }
     {
@@ -350,7 +388,8 @@ TEST_F(AktCardTest, EditingProtectsScannedActsAndClearsTheNewDriverMark) {
     EXPECT_EQ(value("select INFO" + where).toString(), QStringLiteral("исправлено"));
     EXPECT_EQ(value("select OPTIONS" + where).toInt(), 0); // bit 16 cleared
     EXPECT_EQ(value("select IS_SORT" + where).toInt(), 1);
-    fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ3', OPTIONS=16, INFO=null, IS_SORT=0, AKT_NUM=null where GOS_NOMER='Т003ТТ63'");
+    fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ3', OPTIONS=16, INFO=null, IS_SORT=0, AKT_NUM=null "
+                  "where GOS_NOMER='Т003ТТ63'");
 }
 
 TEST_F(AktCardTest, CopyInsertsTheCurrentActMarkedAsACopy) {
@@ -372,7 +411,8 @@ TEST_F(AktCardTest, CopyInsertsTheCurrentActMarkedAsACopy) {
     form->CopyAkt();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(messages.requests().isEmpty());
-    const QString where = QStringLiteral(" from SCAN_DATA where GOS_NOMER='Е555ЕЕ63' and IND<>%1").arg(source);
+    const QString where =
+        QStringLiteral(" from SCAN_DATA where GOS_NOMER='Е555ЕЕ63' and IND<>%1").arg(source);
     EXPECT_EQ(value("select count(*)" + where).toInt(), 1);
     EXPECT_EQ(value("select OPTIONS" + where).toInt(), 32);
     EXPECT_EQ(value("select INFAFROM" + where).toLongLong(), source);
@@ -394,20 +434,26 @@ TEST_F(AktCardTest, AlignColumnPostsOnlyTheRowsThatDiffer) {
     form->RefreshAktList();
     ASSERT_NE(Control<QMenu>(*form, "TitleMenu"), nullptr);
     selectRow(*form, "ТЕСТ1");
-    const QVariant editedBefore = value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
+    const QVariant editedBefore =
+        value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
     {
         MessageInterceptor no({QMessageBox::No});
         form->AlignColumn(form->grid()->columnIndex("INFO"));
         ASSERT_EQ(no.requests().size(), 1);
-        EXPECT_EQ(no.requests()[0].text,
-                  QStringLiteral("Выровнять стобец - ( Комментарий оператора )\r\n в соответствии с выделением ?"));
+        EXPECT_EQ(
+            no.requests()[0].text,
+            QStringLiteral("Выровнять стобец - ( Комментарий оператора )\r\n в соответствии с выделением ?"));
     }
     EXPECT_EQ(value("select INFO from SCAN_DATA where GOS_NOMER='ТЕСТ3'").toString(), "B");
     const int shown = form->grid()->rowCount();
     MessageInterceptor yes({QMessageBox::Yes});
     form->AlignColumn(form->grid()->columnIndex("INFO"));
-    EXPECT_EQ(value("select count(*) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2','ТЕСТ3') and INFO='A'").toInt(), 3);
-    EXPECT_EQ(value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')"), editedBefore);
+    EXPECT_EQ(
+        value("select count(*) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2','ТЕСТ3') and INFO='A'")
+            .toInt(),
+        3);
+    EXPECT_EQ(value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')"),
+              editedBefore);
     EXPECT_EQ(form->grid()->rowCount(), shown); // the list is reopened
     fdb->execEdit("update SCAN_DATA set INFO=null where GOS_NOMER in ('ТЕСТ1','ТЕСТ2','ТЕСТ3')");
 }
@@ -480,12 +526,14 @@ TEST_F(AktCardTest, PrintButtonShowsTheWeighingActOfTheCard) {
 void scan(TScanAktForm& form, const QString& code) {
     QWidget* target = form.grid()->view();
     QTest::keyClick(target, '/');
-    for (const QChar c : code) QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (const QChar c : code)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
     QTest::keyClick(target, Qt::Key_Return);
 }
 
 // The act code printed on the weighing act of a vehicle with a card: its key is the card's code.
-QString printedActCode(const QString& cardCode, const QString& aktNum, const QDateTime& when, int brutto, int tara) {
+QString printedActCode(const QString& cardCode, const QString& aktNum, const QDateTime& when, int brutto,
+                       int tara) {
     acts::TMeasure ms;
     ms.AKT_NUM = aktNum;
     ms.DT = when;
@@ -555,7 +603,8 @@ TEST_F(AktCardTest, ScannedTextsAreStoredByWhatTheyCarry) {
         ASSERT_EQ(yes.requests().size(), 1);
         EXPECT_EQ(value("select count(*)" + where).toInt(), 2);
         EXPECT_EQ(value("select BRUTTO" + where + " and AKT_NUM='000501'").toInt(), 15000);
-        EXPECT_EQ(value("select BRUTTO" + where + " and AKT_NUM='000502'").toInt(), 1); // the other act untouched
+        EXPECT_EQ(value("select BRUTTO" + where + " and AKT_NUM='000502'").toInt(),
+                  1); // the other act untouched
     }
     {
         // Gross below tare in the code: shown, refused.
@@ -570,7 +619,8 @@ TEST_F(AktCardTest, ScannedTextsAreStoredByWhatTheyCarry) {
         MessageInterceptor messages;
         scan(*form, QString(600, u'7'));
         ASSERT_EQ(messages.requests().size(), 1);
-        EXPECT_TRUE(messages.requests()[0].text.startsWith(QStringLiteral("Отсканированный текст слишком длинный")));
+        EXPECT_TRUE(
+            messages.requests()[0].text.startsWith(QStringLiteral("Отсканированный текст слишком длинный")));
     }
     form.reset();
     fdb->CurrentUser.INTERFASEID = 2; // a carrier's representative
@@ -664,7 +714,8 @@ TEST_F(AktCardTest, StaleSaveOfAnActKeepsTheOperatorsEntries) {
     form->EditCurrentAkt();
     EXPECT_EQ(opened, 2);
     ASSERT_FALSE(messages.requests().isEmpty());
-    EXPECT_TRUE(messages.requests()[0].text.startsWith(QStringLiteral("Запись изменена другим пользователем")))
+    EXPECT_TRUE(
+        messages.requests()[0].text.startsWith(QStringLiteral("Запись изменена другим пользователем")))
         << messages.requests()[0].text.toStdString();
     EXPECT_EQ(commentOnReopen, QStringLiteral("моя правка"));
     EXPECT_EQ(bruttoOnReopen, 12000); // the operator's entries, not the other user's

@@ -39,21 +39,25 @@ struct KnownAct {
     QVariant gps;
 };
 inline const KnownAct kKnown[] = {
-    {"ТЕСТ1", 0, "", 4, 0, 2 | 32, 33},    // blue; landfill flag; waiting on 1, sent on 2
-    {"ТЕСТ2", 1, "3XYZ", 8, 4500, 128, 1}, // red and green; carrier flag; violet mass; failed on 1
+    {"ТЕСТ1", 0, "", 4, 0, 2 | 32, 33},       // blue; landfill flag; waiting on 1, sent on 2
+    {"ТЕСТ2", 1, "3XYZ", 8, 4500, 128, 1},    // red and green; carrier flag; violet mass; failed on 1
     {"ТЕСТ3", 205, "", 16, 0, 0, QVariant()}, // a copy: red; new driver
 };
 
 class RegisterFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        demo = vorlan::testing::newDemoDatabase(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name()), 600, 2);
+        demo = vorlan::testing::newDemoDatabase(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name()), 600, 2);
         for (const KnownAct& k : kKnown) {
             db::Transaction tx(*demo->db, db::TransactionMode::ReadCommittedWriteNoWait);
             db::Query q(*demo->db, tx,
-                        "insert into SCAN_DATA (FDATETIME, GOS_NOMER, FIO, BRUTTO, TARA, POLIGON, CARRIER, REGION, TARIF, "
-                        "INFAFROM, DATAKEY, KEY_PART2, OPTIONS, AVG_VES, SEND_TO_KESTRA, GPS_STATUS, DEL, IS_SORT, TALON) values "
-                        "(:DT, :GOS, 'Петров', 12000, 8000, 1, 1, 63, 0, :INF, :KEY, :K2, :OPT, :AVG, :KST, :GPS, 0, 0, '000001')");
+                        "insert into SCAN_DATA (FDATETIME, GOS_NOMER, FIO, BRUTTO, TARA, POLIGON, CARRIER, "
+                        "REGION, TARIF, "
+                        "INFAFROM, DATAKEY, KEY_PART2, OPTIONS, AVG_VES, SEND_TO_KESTRA, GPS_STATUS, DEL, "
+                        "IS_SORT, TALON) values "
+                        "(:DT, :GOS, 'Петров', 12000, 8000, 1, 1, 63, 0, :INF, :KEY, :K2, :OPT, :AVG, :KST, "
+                        ":GPS, 0, 0, '000001')");
             q.bind("DT", QDateTime(monthStart(), QTime(10, 0)));
             q.bind("GOS", QString::fromUtf8(k.gos));
             q.bind("INF", k.infafrom);
@@ -109,14 +113,18 @@ protected:
     int scalarInt(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
         db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
         db::Query q(fdb->database(), tx, sql);
-        for (const auto& [name, value] : params) q.bind(name, value);
+        for (const auto& [name, value] : params)
+            q.bind(name, value);
         return q.scalar().toInt();
     }
     // Acts of the current month under an extra condition, counted directly.
     int countMonth(const QString& condition) {
-        return scalarInt(QStringLiteral("select count(*) from SCAN_DATA D where D.FDATETIME >= :A and D.FDATETIME < :B and ") +
-                             condition,
-                         {{"A", QDateTime(monthStart(), QTime(0, 0))}, {"B", QDateTime(monthStart().addMonths(1), QTime(0, 0))}});
+        return scalarInt(
+            QStringLiteral(
+                "select count(*) from SCAN_DATA D where D.FDATETIME >= :A and D.FDATETIME < :B and ") +
+                condition,
+            {{"A", QDateTime(monthStart(), QTime(0, 0))},
+             {"B", QDateTime(monthStart().addMonths(1), QTime(0, 0))}});
     }
     static int rowOf(const widgets::DataGrid& grid, const QString& gos) {
         for (int row = 0; row < grid.rowCount(); ++row)

@@ -16,9 +16,9 @@ TEST(CommandLine, SwitchesAndQuirks) {
         {{"\\noupdate"}, true, ""},
         {{"\\autologin", d}, false, d},
         {{"\\noupdate", "\\autologin", d}, true, d},
-        {{"\\autologin"}, false, ""},                     // last parameter: no digest
-        {{"\\autologin", "\\noupdate"}, true, "\\noupdate"}, // the next parameter is still a switch
-        {{"\\NOUPDATE", "/autologin", d}, false, ""},     // case-sensitive, backslash needed
+        {{"\\autologin"}, false, ""},                           // last parameter: no digest
+        {{"\\autologin", "\\noupdate"}, true, "\\noupdate"},    // the next parameter is still a switch
+        {{"\\NOUPDATE", "/autologin", d}, false, ""},           // case-sensitive, backslash needed
         {{"\\autologin", "A", "\\autologin", "B"}, false, "B"}, // the last occurrence wins
         {{"other", "\\noupdate", "x"}, true, ""},
     };

@@ -1,5 +1,5 @@
-#include "access/Login.h"
 #include "access/LoginConfig.h"
+#include "access/Login.h"
 
 #include <QFile>
 #include <QSettings>
@@ -18,8 +18,10 @@ void writeFile(const QString& path, const QByteArray& text) {
 
 TEST(LoginDigest, KnownDigests) {
     EXPECT_EQ(getHash_U("admin", "secret1"), "808979F1BB56767CC86ABE6E24D08CD0");
-    EXPECT_EQ(getHash_U("ADMIN", "secret1"), getHash_U("aDmIn", "secret1")); // the name's case does not matter
-    EXPECT_EQ(getHash_U(QString::fromUtf8("оператор"), QString::fromUtf8("пароль")), "98618E05D28FBA241335FAD32E4828D8");
+    EXPECT_EQ(getHash_U("ADMIN", "secret1"),
+              getHash_U("aDmIn", "secret1")); // the name's case does not matter
+    EXPECT_EQ(getHash_U(QString::fromUtf8("оператор"), QString::fromUtf8("пароль")),
+              "98618E05D28FBA241335FAD32E4828D8");
     EXPECT_EQ(getHash_U("admin", ""), "73ACD9A5972130B75066C82595A1FAE3");
     EXPECT_NE(getHash_U("admin", "Secret1"), getHash_U("admin", "secret1")); // the password's case does
 }
@@ -34,8 +36,8 @@ TEST(LoginConfigFile, ReadEdgeCases) {
 
     writeFile(ini, "[Database]\nDefUser= sysdba \nPass=ABC\nNoForm=0\nuser0=one\nuser1=two\nuser3=four\n");
     LoginConfig c = LoadLoginConfig(ini);
-    EXPECT_EQ(c.DefUser, "sysdba"); // the login dialog also ignores blanks around it
-    EXPECT_TRUE(c.Pass.isEmpty()); // only read with NoForm on
+    EXPECT_EQ(c.DefUser, "sysdba");                  // the login dialog also ignores blanks around it
+    EXPECT_TRUE(c.Pass.isEmpty());                   // only read with NoForm on
     EXPECT_EQ(c.users, QStringList({"one", "two"})); // the list stops at the first missing number
 
     writeFile(ini, "[Database]\nNoForm=1\nPass=0123456789ABCDEF0123456789ABCDEF\n");

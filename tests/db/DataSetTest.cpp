@@ -22,14 +22,17 @@ protected:
         Database& db = *s->db;
         read = std::make_unique<Transaction>(db, TransactionMode::ReadCommittedRead);
         write = std::make_unique<Transaction>(db, TransactionMode::ReadCommittedWriteNoWait);
-        for (const auto& [name, region] : QList<QPair<QString, int>>{{"Бета", 27}, {"Альфа", 63}, {"Гамма", 27}})
-            db.executeImmediate(QStringLiteral("insert into CARRIERS (FNAME, FTYPE, REGION) values ('%1', 0, %2)")
-                                    .arg(name)
-                                    .arg(region));
+        for (const auto& [name, region] :
+             QList<QPair<QString, int>>{{"Бета", 27}, {"Альфа", 63}, {"Гамма", 27}})
+            db.executeImmediate(
+                QStringLiteral("insert into CARRIERS (FNAME, FTYPE, REGION) values ('%1', 0, %2)")
+                    .arg(name)
+                    .arg(region));
         ds = std::make_unique<DataSet>(db, *read, *write);
         ds->setSelectSql("select IND, FNAME, REGION, DEL from CARRIERS where DEL=0 and REGION >= :MINREGION");
         ds->setParam("MINREGION", 0);
-        ds->setInsertSql("insert into CARRIERS (FNAME, FTYPE, REGION) values (:FNAME, 0, :REGION) returning IND, DEL");
+        ds->setInsertSql(
+            "insert into CARRIERS (FNAME, FTYPE, REGION) values (:FNAME, 0, :REGION) returning IND, DEL");
         ds->setUpdateSql("update CARRIERS set FNAME=:FNAME where IND=:OLD_IND");
         ds->setDeleteSql("update CARRIERS set DEL=1 where IND=:IND");
         ds->setRefreshSql("select IND, FNAME, REGION, DEL from CARRIERS where IND=:IND and DEL=0");
@@ -116,7 +119,8 @@ TEST_F(DataSetTest, DeleteAndRefreshRecord) {
     }
     ds->setCurrentRow(0);
     const qint64 ind = ds->fieldValue("IND").toLongLong();
-    s->db->executeImmediate(QStringLiteral("update CARRIERS set FNAME='renamed elsewhere' where IND=%1").arg(ind));
+    s->db->executeImmediate(
+        QStringLiteral("update CARRIERS set FNAME='renamed elsewhere' where IND=%1").arg(ind));
     ds->refreshRecord();
     EXPECT_EQ(ds->fieldValue("FNAME").toString(), "renamed elsewhere");
     s->db->executeImmediate(QStringLiteral("update CARRIERS set DEL=1 where IND=%1").arg(ind));
@@ -126,17 +130,20 @@ TEST_F(DataSetTest, DeleteAndRefreshRecord) {
 
 TEST_F(DataSetTest, LocalSortAndFilterNeverRequery) {
     ds->open();
-    s->db->executeImmediate("insert into CARRIERS (FNAME, REGION) values ('Новый', 27)"); // not seen until reopen
+    s->db->executeImmediate(
+        "insert into CARRIERS (FNAME, REGION) values ('Новый', 27)"); // not seen until reopen
     const int fname = ds->fieldIndex("fname");
     const int region = ds->fieldIndex("REGION");
     ds->setSort({{fname, true}});
     QStringList names;
-    for (int i = 0; i < ds->recordCount(); ++i) names << ds->value(i, fname).toString();
+    for (int i = 0; i < ds->recordCount(); ++i)
+        names << ds->value(i, fname).toString();
     EXPECT_EQ(names, QStringList({"Альфа", "Бета", "Гамма"}));
 
     ds->setSort({{region, true}, {fname, false}});
     names.clear();
-    for (int i = 0; i < ds->recordCount(); ++i) names << ds->value(i, fname).toString();
+    for (int i = 0; i < ds->recordCount(); ++i)
+        names << ds->value(i, fname).toString();
     EXPECT_EQ(names, QStringList({"Гамма", "Бета", "Альфа"}));
 
     ds->setFilter([region](const DataSet::RowRef& r) { return r[region].toInt() == 27; });
@@ -179,7 +186,8 @@ void ExpectColumnsReadAsValues(const DataSet& ds, const std::string& when) {
         ds.readColumn(c, [&](int first, const CellValue* cells, int count) {
             EXPECT_EQ(first, next) << when << ", column " << c;
             for (int i = 0; i < count; ++i) {
-                const std::string where = when + ", column " + std::to_string(c) + ", row " + std::to_string(first + i);
+                const std::string where =
+                    when + ", column " + std::to_string(c) + ", row " + std::to_string(first + i);
                 const QVariant expected = ds.value(first + i, c);
                 const CellValue& cell = cells[i];
                 if (expected.isNull()) {
@@ -227,17 +235,23 @@ private:
 };
 
 constexpr const char* kCellTable =
-    "create table CELLS (ID integer not null primary key, SM smallint, I4 integer, BI bigint, N2 numeric(9,2), "
+    "create table CELLS (ID integer not null primary key, SM smallint, I4 integer, BI bigint, N2 "
+    "numeric(9,2), "
     "N18 numeric(18,4), DB double precision, FL float, DT date, TM time, TS timestamp, VC varchar(40), "
-    "CH char(6), OC varchar(8) character set octets, BT blob sub_type text, BB blob sub_type binary, BO boolean)";
+    "CH char(6), OC varchar(8) character set octets, BT blob sub_type text, BB blob sub_type binary, BO "
+    "boolean)";
 
 constexpr const char* kCellRows[] = {
-    "insert into CELLS values (1, -5, 123456, 9000000000, 12.34, -1.2345, 2.5, 0.5, '2024-12-01', '08:15:30.250', "
-    "'2024-12-01 08:15:30.250', 'Борисов', 'ab', x'0102', 'строка 1' || ascii_char(10) || 'строка 2', x'00FF', true)",
+    "insert into CELLS values (1, -5, 123456, 9000000000, 12.34, -1.2345, 2.5, 0.5, '2024-12-01', "
+    "'08:15:30.250', "
+    "'2024-12-01 08:15:30.250', 'Борисов', 'ab', x'0102', 'строка 1' || ascii_char(10) || 'строка 2', "
+    "x'00FF', true)",
     "insert into CELLS (ID) values (2)",
-    "insert into CELLS values (3, 0, 0, 0, 0, 0, 0, 0, '1858-11-17', '00:00', '1858-11-17 00:00', '', '', x'', '', "
+    "insert into CELLS values (3, 0, 0, 0, 0, 0, 0, 0, '1858-11-17', '00:00', '1858-11-17 00:00', '', '', "
+    "x'', '', "
     "x'', false)",
-    "insert into CELLS (ID, VC, CH, TS, DT) values (4, 'Ärger € 😀', 'Ёж', '2010-03-28 02:30:00', '2010-03-28')",
+    "insert into CELLS (ID, VC, CH, TS, DT) values (4, 'Ärger € 😀', 'Ёж', '2010-03-28 02:30:00', "
+    "'2010-03-28')",
     "insert into CELLS (ID, I4, VC, TS) values (5, -2147483648, 'x', '2010-10-31 02:30:00')",
 };
 

@@ -17,7 +17,9 @@ struct HistoryRow {
 
 QList<HistoryRow> historyOf(Database& db, qint64 act) {
     Transaction rd(db, TransactionMode::ReadCommittedRead);
-    Query q(db, rd, "select FTYPE, OLD_VALUE, NEW_VALUE, USERID from SCAN_DATA_HISTORY where SCANIND=:A order by IND");
+    Query q(
+        db, rd,
+        "select FTYPE, OLD_VALUE, NEW_VALUE, USERID from SCAN_DATA_HISTORY where SCANIND=:A order by IND");
     q.bind("A", act);
     q.execute();
     QList<HistoryRow> rows;
@@ -32,8 +34,10 @@ TEST(HistoryTriggers, InsertAndEveryTrackedChange) {
     Database& db = *s.db;
     Transaction tx(db, TransactionMode::ReadCommittedWriteNoWait);
     Query ins(db, tx,
-              "insert into SCAN_DATA (FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,CARRIER,POLIGON,TARIF,OPTIONS,USERID,"
-              "VOLUME,COMPACTING,INFO,GARBAGE_SOURCE) values ('2024-03-05 14:07:09',:FIO,'А123ВС27',15000,5000,'000001',"
+              "insert into SCAN_DATA "
+              "(FDATETIME,FIO,GOS_NOMER,BRUTTO,TARA,AKT_NUM,CARRIER,POLIGON,TARIF,OPTIONS,USERID,"
+              "VOLUME,COMPACTING,INFO,GARBAGE_SOURCE) values ('2024-03-05 "
+              "14:07:09',:FIO,'А123ВС27',15000,5000,'000001',"
               "3,4,0,16,7,1.5,2.0,null,null) returning IND, EDITDATE");
     ins.bind("FIO", QString::fromUtf8("Иванов И.И."));
     ins.execute();
@@ -47,20 +51,23 @@ TEST(HistoryTriggers, InsertAndEveryTrackedChange) {
     EXPECT_EQ(rows[0].code, 15);
     EXPECT_EQ(rows[0].user, 7);
 
-    Query upd(db, tx,
-              "update SCAN_DATA set POLIGON=5, AKT_NUM='000002', FDATETIME='2024-03-06 08:09:00', CARRIER=6, "
-              "FIO='Петров', GOS_NOMER='В777ОР63', TARIF=7, BRUTTO=16000, TARA=5100, VOLUME=2.5, COMPACTING=3, "
-              "OPTIONS=12, INFO='комментарий', GARBAGE_SOURCE=9, USERID=8 where IND=:IND");
+    Query upd(
+        db, tx,
+        "update SCAN_DATA set POLIGON=5, AKT_NUM='000002', FDATETIME='2024-03-06 08:09:00', CARRIER=6, "
+        "FIO='Петров', GOS_NOMER='В777ОР63', TARIF=7, BRUTTO=16000, TARA=5100, VOLUME=2.5, COMPACTING=3, "
+        "OPTIONS=12, INFO='комментарий', GARBAGE_SOURCE=9, USERID=8 where IND=:IND");
     upd.bind("IND", act);
     upd.execute();
     tx.commit();
 
     rows = historyOf(db, act);
     QMap<int, HistoryRow> byCode;
-    for (const auto& r : rows.mid(1)) byCode.insert(r.code, r);
+    for (const auto& r : rows.mid(1))
+        byCode.insert(r.code, r);
     const QList<int> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17};
     EXPECT_EQ(byCode.keys(), expected);
-    for (const auto& r : rows.mid(1)) EXPECT_EQ(r.user, 8) << r.code;
+    for (const auto& r : rows.mid(1))
+        EXPECT_EQ(r.user, 8) << r.code;
     EXPECT_EQ(byCode[1].oldValue, "4");
     EXPECT_EQ(byCode[1].newValue, "5");
     EXPECT_EQ(byCode[3].oldValue.left(16), "2024-03-05 14:07");
@@ -110,7 +117,8 @@ TEST(ActKeyIndex, KnowsAnActByKeyAndPayloadOrWeighingTime) {
     };
     for (const Case& c : cases) {
         Transaction tx(db, TransactionMode::ReadCommittedWriteNoWait);
-        Query insert(db, tx, "insert into SCAN_DATA (DATAKEY, KEY_PART2, FDATETIME, OPTIONS) values (:K, :P, :T, :O)");
+        Query insert(
+            db, tx, "insert into SCAN_DATA (DATAKEY, KEY_PART2, FDATETIME, OPTIONS) values (:K, :P, :T, :O)");
         insert.bind("K", QString("RFID1abc"));
         insert.bind("P", c.part2);
         insert.bind("T", c.when);

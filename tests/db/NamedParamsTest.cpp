@@ -15,7 +15,8 @@ TEST(NamedParams, PlainStatements) {
     };
     const Case cases[] = {
         {"select * from T where IND=:IND", "select * from T where IND=?", {"IND"}},
-        {"update T set A=:a, B=:B where ind=:IND and A=:A", "update T set A=?, B=? where ind=? and A=?",
+        {"update T set A=:a, B=:B where ind=:IND and A=:A",
+         "update T set A=?, B=? where ind=? and A=?",
          {"A", "B", "IND", "A"}},
         {"select ':NOT' from T where X=:X", "select ':NOT' from T where X=?", {"X"}},
         {"select 'it''s :NOT' from T", "select 'it''s :NOT' from T", {}},
@@ -43,7 +44,8 @@ TEST(NamedParams, ExecuteBlockDeclaresOnlyOutsideNames) {
     ASSERT_TRUE(p.executeBlock);
     EXPECT_EQ(p.order, (QStringList{"A", "B"}));
     const QString withInputs = p.withBlockInputs({QVariant(5), QVariant(QString("Привет"))});
-    EXPECT_TRUE(withInputs.startsWith("execute block (A BIGINT = ?, B VARCHAR(6) CHARACTER SET UTF8 = ?) returns"))
+    EXPECT_TRUE(
+        withInputs.startsWith("execute block (A BIGINT = ?, B VARCHAR(6) CHARACTER SET UTF8 = ?) returns"))
         << withInputs.toStdString();
     EXPECT_TRUE(withInputs.endsWith(p.text.mid(p.blockHeaderPos)));
 }

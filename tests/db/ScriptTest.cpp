@@ -22,9 +22,10 @@ TEST(SqlScript, SplitsOnTerminatorOutsideLiteralsAndBodies) {
 
 TEST(SqlScript, SchemaHasEveryTable) {
     const QString schema = schemaScript();
-    for (const char* table : {"USERS", "SCAN_DATA", "SCAN_DATA_HISTORY", "LOGS", "TALONS", "CARRIERS", "POLIGONS",
-                              "POLIGONS_REG", "GARBAGE_SOURCE", "REESTR_AVTO", "FKKO", "VESY", "VES_LIMIT",
-                              "CLOSEDPERIOD", "REPORT_TEMPLATE", "USER_REPORT", "AVTO_LOG", "UPDATE_PROGRAMM"})
+    for (const char* table :
+         {"USERS", "SCAN_DATA", "SCAN_DATA_HISTORY", "LOGS", "TALONS", "CARRIERS", "POLIGONS", "POLIGONS_REG",
+          "GARBAGE_SOURCE", "REESTR_AVTO", "FKKO", "VESY", "VES_LIMIT", "CLOSEDPERIOD", "REPORT_TEMPLATE",
+          "USER_REPORT", "AVTO_LOG", "UPDATE_PROGRAMM"})
         EXPECT_TRUE(schema.contains(QStringLiteral("CREATE TABLE %1 (").arg(table))) << table;
     EXPECT_TRUE(schema.contains("CREATE UNIQUE INDEX SCAN_DATA_IDX3"));
     EXPECT_TRUE(stationDataScript().contains("CREATE TABLE DATA ("));

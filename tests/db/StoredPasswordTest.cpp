@@ -8,15 +8,18 @@ using namespace vorlan::db;
 TEST(StoredPassword, DecodeRules) {
     // Hand-made: "AB" is 41 42; fillers '2' at position 1 and 'F' at position 4; mask bits 1 and 4 = 0x12.
     // The lowest marked position gives the count, so the 'F' at position 4 does not.
-    EXPECT_EQ(DecodeStoredPassword("241F42" "00000012"), "AB");
-    EXPECT_EQ(DecodeStoredPassword("1234567"), QString());              // shorter than 8
+    EXPECT_EQ(DecodeStoredPassword("241F42"
+                                   "00000012"),
+              "AB");
+    EXPECT_EQ(DecodeStoredPassword("1234567"), QString()); // shorter than 8
     EXPECT_EQ(DecodeStoredPassword(""), QString());
-    EXPECT_EQ(DecodeStoredPassword("0000000Z"), QString());             // mask not hexadecimal
-    EXPECT_EQ(DecodeStoredPassword("00000000"), QString());             // no marked position: no characters
+    EXPECT_EQ(DecodeStoredPassword("0000000Z"), QString()); // mask not hexadecimal
+    EXPECT_EQ(DecodeStoredPassword("00000000"), QString()); // no marked position: no characters
 }
 
 TEST(StoredPassword, EncodeRoundTrips) {
-    const QStringList passwords = {"", "a", "masterkey", "Pa$$w0rd", "123456789012345", QString::fromUtf8("ÿé")};
+    const QStringList passwords = {
+        "", "a", "masterkey", "Pa$$w0rd", "123456789012345", QString::fromUtf8("ÿé")};
     for (const QString& p : passwords) {
         for (quint32 seed : {1u, 7u, 12345u, 0u}) {
             const QString e = EncodeStoredPassword(p, seed);

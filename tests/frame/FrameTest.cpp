@@ -99,9 +99,12 @@ TEST(CommandBar, StandardCommandsCarryTheNamesTheRightsAddress) {
         const char* name;
         const char* caption;
     } cases[] = {
-        {frame::Command::Add, "InsertButton", "Добавить"},   {frame::Command::Edit, "UpdateButton", "Изменить"},
-        {frame::Command::Delete, "DeleteButton", "Удалить"}, {frame::Command::Refresh, "RefreshButton", "Обновить"},
-        {frame::Command::Export, "ExportButton", "Экспорт"}, {frame::Command::Close, "CloseButton", "Закрыть"},
+        {frame::Command::Add, "InsertButton", "Добавить"},
+        {frame::Command::Edit, "UpdateButton", "Изменить"},
+        {frame::Command::Delete, "DeleteButton", "Удалить"},
+        {frame::Command::Refresh, "RefreshButton", "Обновить"},
+        {frame::Command::Export, "ExportButton", "Экспорт"},
+        {frame::Command::Close, "CloseButton", "Закрыть"},
     };
     QList<frame::Command> triggered;
     QObject::connect(bar, &frame::CommandBar::triggered, [&](frame::Command c) { triggered << c; });

@@ -15,9 +15,7 @@ namespace {
 // One demo database for the suite; each test logs a different kind of user into its own TFDB.
 class CachesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        demo = vorlan::testing::newDemoDatabase("caches", 50);
-    }
+    static void SetUpTestSuite() { demo = vorlan::testing::newDemoDatabase("caches", 50); }
     static void TearDownTestSuite() {
         delete demo;
         demo = nullptr;
@@ -41,7 +39,8 @@ protected:
     }
     QList<int> ids(const refdata::arraySpravochnik& list) {
         QList<int> out;
-        for (const auto& e : list) out << e.id;
+        for (const auto& e : list)
+            out << e.id;
         return out;
     }
     static ScratchDatabase* demo;
@@ -72,7 +71,8 @@ TEST_F(CachesTest, RegionUserSeesOwnRegionOnly) {
     loadAll();
     EXPECT_EQ(fdb->PoligonCach.size(), count("select count(*) from POLIGONS where DEL=0 and REGION=63"));
     EXPECT_EQ(fdb->CarrierCach.size(), count("select count(*) from CARRIERS where DEL=0 and REGION=63"));
-    EXPECT_EQ(fdb->GarbageSourceCach.size(), count("select count(*) from GARBAGE_SOURCE where DEL=0 and REGION=63"));
+    EXPECT_EQ(fdb->GarbageSourceCach.size(),
+              count("select count(*) from GARBAGE_SOURCE where DEL=0 and REGION=63"));
     for (const auto& p : fdb->PoligonCach)
         EXPECT_EQ(count(QStringLiteral("select REGION from POLIGONS where IND=%1").arg(p.id)), 63);
 }
@@ -128,7 +128,8 @@ TEST_F(CachesTest, ProprietorFilterRequeriesOnlyOnChangeAndInsertsWithKindAndReg
     fdb->SubContractorVisible = false;
     session::ProprietorFilter(*fdb, 0);
     db::DataSet& ds = fdb->Proprietor();
-    EXPECT_EQ(ds.recordCount(), count("select count(*) from CARRIERS where FTYPE=0 and DEL=0 and REGION=27 and SUB_IND=0"));
+    EXPECT_EQ(ds.recordCount(),
+              count("select count(*) from CARRIERS where FTYPE=0 and DEL=0 and REGION=27 and SUB_IND=0"));
     // Same statement: the data set is left as it is (a local filter stays).
     ds.setFilter([](const db::DataSet::RowRef&) { return false; });
     session::ProprietorFilter(*fdb, 0);

@@ -15,9 +15,12 @@
 using namespace vorlan::talons;
 
 TEST(Base64Url, Rfc4648VectorsWithoutPadding) {
-    struct Case { const char* bytes; const char* text; };
+    struct Case {
+        const char* bytes;
+        const char* text;
+    };
     const Case cases[] = {
-        {"", ""}, {"f", "Zg"}, {"fo", "Zm8"}, {"foo", "Zm9v"},
+        {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},          {"foo", "Zm9v"},
         {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"},
     };
     for (const auto& c : cases) {
@@ -36,7 +39,8 @@ TEST(Base64Url, RoundTripOfEveryLength) {
     std::mt19937 rng(1);
     for (int n = 0; n <= 100; ++n) {
         QByteArray bytes;
-        for (int i = 0; i < n; ++i) bytes.append(char(rng() & 0xFF));
+        for (int i = 0; i < n; ++i)
+            bytes.append(char(rng() & 0xFF));
         const QString text = EncodeBase64Url(bytes);
         EXPECT_EQ(text.size(), (n * 4 + 2) / 3) << n;
         EXPECT_EQ(DecodeBase64Url(text), bytes) << n;
@@ -45,18 +49,19 @@ TEST(Base64Url, RoundTripOfEveryLength) {
 
 TEST(Base64Url, MalformedTextRaisesDecodeError) {
     const QString cases[] = {
-        QStringLiteral("Zm9vY"),     // 4k+1 characters
+        QStringLiteral("Zm9vY"), // 4k+1 characters
         QStringLiteral("Z"),
-        QStringLiteral("Zg=="),      // padding
+        QStringLiteral("Zg=="), // padding
         QStringLiteral("Zm9v="),
-        QStringLiteral("Zm+v"),      // standard alphabet
+        QStringLiteral("Zm+v"), // standard alphabet
         QStringLiteral("Zm/v"),
-        QStringLiteral("Zm 9v"),     // blank
-        QStringLiteral("Zm9v\n"),    // line break
-        QStringLiteral("ZmЖv"),      // Cyrillic
+        QStringLiteral("Zm 9v"),  // blank
+        QStringLiteral("Zm9v\n"), // line break
+        QStringLiteral("ZmЖv"),   // Cyrillic
         QString(QChar(0)) + QStringLiteral("abc"),
     };
-    for (const auto& text : cases) EXPECT_THROW(DecodeBase64Url(text), DecodeError) << text.toStdString();
+    for (const auto& text : cases)
+        EXPECT_THROW(DecodeBase64Url(text), DecodeError) << text.toStdString();
 }
 
 TEST(Base64Url, ErrorNamesThePosition) {
@@ -70,19 +75,21 @@ TEST(Base64Url, ErrorNamesThePosition) {
 
 TEST(Cp1251, UpperHalfMatchesTheCodePage) {
     // Bytes 0x80 to 0xFF as Python's cp1251 codec reads them, 0x98 as U+0098.
-    const QString expected = QStringLiteral(
-        "ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—\u0098™љ›њќћџ\u00a0ЎўЈ¤Ґ¦§Ё©Є«¬\u00ad®Ї°±Ііґµ¶·ё№є»јЅѕї"
-        "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя");
+    const QString expected =
+        QStringLiteral("ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—\u0098™љ›њќћџ\u00a0ЎўЈ¤Ґ¦§Ё©Є«¬\u00ad®Ї°±Ііґµ¶·ё№є»јЅѕї"
+                       "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя");
     ASSERT_EQ(expected.size(), 128);
     QByteArray high;
-    for (int b = 0x80; b <= 0xFF; ++b) high.append(char(b));
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high.append(char(b));
     EXPECT_EQ(FromCp1251(high), expected);
     EXPECT_EQ(ToCp1251(expected), high);
 }
 
 TEST(Cp1251, EveryByteSurvivesTheWayBack) {
     QByteArray all;
-    for (int b = 0; b <= 0xFF; ++b) all.append(char(b));
+    for (int b = 0; b <= 0xFF; ++b)
+        all.append(char(b));
     const QString text = FromCp1251(all);
     EXPECT_EQ(text.size(), 256);
     EXPECT_EQ(ToCp1251(text), all);
@@ -92,19 +99,20 @@ TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(ToCp1251(QStringLiteral("Т-15")), QByteArray("\xd2-15"));
     EXPECT_EQ(ToCp1251(QStringLiteral("12✓")), QByteArray("12?"));
     EXPECT_EQ(ToCp1251(QStringLiteral("a😀b")), QByteArray("a?b")); // one per code point
-    EXPECT_EQ(ToCp1251(QStringLiteral("é")), QByteArray("?"));        // no best fit
-    EXPECT_EQ(ToCp1251(QString(QChar(0xD800))), QByteArray("?"));     // lone surrogate
+    EXPECT_EQ(ToCp1251(QStringLiteral("é")), QByteArray("?"));     // no best fit
+    EXPECT_EQ(ToCp1251(QString(QChar(0xD800))), QByteArray("?"));  // lone surrogate
 }
 
 TEST(DayCount, KnownValues) {
-    struct Case { QDate date; QTime time; double value; };
+    struct Case {
+        QDate date;
+        QTime time;
+        double value;
+    };
     const Case cases[] = {
-        {QDate(1899, 12, 30), QTime(0, 0), 0.0},
-        {QDate(1899, 12, 31), QTime(0, 0), 1.0},
-        {QDate(1899, 12, 29), QTime(6, 0), -1.25},
-        {QDate(1900, 1, 1), QTime(12, 0), 2.5},
-        {QDate(2024, 1, 1), QTime(0, 0), 45292.0},
-        {QDate(2024, 1, 1), QTime(18, 0), 45292.75},
+        {QDate(1899, 12, 30), QTime(0, 0), 0.0},   {QDate(1899, 12, 31), QTime(0, 0), 1.0},
+        {QDate(1899, 12, 29), QTime(6, 0), -1.25}, {QDate(1900, 1, 1), QTime(12, 0), 2.5},
+        {QDate(2024, 1, 1), QTime(0, 0), 45292.0}, {QDate(2024, 1, 1), QTime(18, 0), 45292.75},
         {QDate(1, 1, 1), QTime(0, 0), -693593.0},
     };
     for (const auto& c : cases) {
@@ -130,8 +138,13 @@ TEST(DayCount, MinutesSurviveTheRoundTrip) {
 }
 
 TEST(DayCount, ValuesOutsideTheCalendarAreNotDates) {
-    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                          -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2958466.0, -693594.0};
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          1e300,
+                          -1e300,
+                          2958466.0,
+                          -693594.0};
     for (const double v : bad) {
         EXPECT_FALSE(IsValidDayCount(v)) << v;
         EXPECT_FALSE(DayCountToDateTime(v).isValid()) << v;
@@ -183,7 +196,9 @@ TEST(Payload, AValueIsReadOnlyWhenComplete) {
     EXPECT_FALSE(r.get(b)); // the payload has ended, though a byte is left
     EXPECT_EQ(b, 9);
 
-    PayloadReader text(QByteArray("\x05" "abc", 4));
+    PayloadReader text(QByteArray("\x05"
+                                  "abc",
+                                  4));
     QString s = QStringLiteral("kept");
     EXPECT_FALSE(text.getShortText(s));
     EXPECT_EQ(s, QStringLiteral("kept"));

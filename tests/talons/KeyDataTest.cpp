@@ -16,7 +16,9 @@ namespace {
 const QString kTalonCode = MunicipalTalon().EncodeToString(0x1234); // 57 characters
 const QString kCardCode = Card().EncodeToString(7);                 // 48 characters
 
-double at(int y, int mo, int d, int h, int mi) { return DayCountOf(QDate(y, mo, d), QTime(h, mi)); }
+double at(int y, int mo, int d, int h, int mi) {
+    return DayCountOf(QDate(y, mo, d), QTime(h, mi));
+}
 
 struct Reading {
     TKeyData key;
@@ -41,11 +43,20 @@ TEST(KeyDataClassification, ByLengthAndPrefix) {
         QString aktNum;
         QString talon;
     };
-    const QString talonNoNumber = [] { auto t = MunicipalTalon(); t.Talon.clear(); return t.EncodeToString(1); }();
-    const QString talonOneDigit = [] { auto t = MunicipalTalon(); t.Talon = "1"; return t.EncodeToString(1); }();
+    const QString talonNoNumber = [] {
+        auto t = MunicipalTalon();
+        t.Talon.clear();
+        return t.EncodeToString(1);
+    }();
+    const QString talonOneDigit = [] {
+        auto t = MunicipalTalon();
+        t.Talon = "1";
+        return t.EncodeToString(1);
+    }();
     const QString plain19 = QString(19, u'A'), plain20 = QString(20, u'A');
     const QString x19 = QString(19, u'X'), x20 = QString(20, u'X'), x40 = QString(40, u'X');
-    const QString x41 = QStringLiteral("X12") + QString(38, u'A'), x49 = QString(49, u'X'), x50 = QString(50, u'X');
+    const QString x41 = QStringLiteral("X12") + QString(38, u'A'), x49 = QString(49, u'X'),
+                  x50 = QString(50, u'X');
     const QString x55 = QString(55, u'X'), x56 = QString(56, u'X'), x91 = QString(91, u'X');
     const QString one91 = QStringLiteral("1") + QString(24, u'K') + u'#' + QString(65, u'0');
     const QString one92 = QStringLiteral("1") + QString(25, u'K') + u'#' + QString(65, u'0');
@@ -131,32 +142,36 @@ TEST(KeyDataClassification, DecodingErrorsReachTheCaller) {
 }
 
 TEST(KeyDataCardSlots, LandfillChoice) {
-    struct Case { std::array<qint16, 4> cardSlots; int current; qint16 expected; };
+    struct Case {
+        std::array<qint16, 4> cardSlots;
+        int current;
+        qint16 expected;
+    };
     const Case cases[] = {
-        {{5, 48, 48, 48}, 0, 5},   // the only landfill
-        {{5, 7, 48, 48}, 0, 0},    // two landfills, place unknown
-        {{5, 7, 48, 48}, 7, 7},    // the scanning place is on the card
-        {{5, 48, 48, 48}, 9, 0},   // the scanning place is not on the card
-        {{5, 48, 48, 48}, 5, 5},
-        {{48, 48, 48, 48}, 0, 0},  // slot 0 empty
-        {{5, 48, 48, 6}, 0, 0},    // slot 3 not empty
-        {{5, 0, 0, 0}, 0, 0},      // slot 1 equals the unknown place 0
-        {{5, 0, 0, 0}, 5, 5},
-        {{1, 2, 3, 4}, 4, 4},
+        {{5, 48, 48, 48}, 0, 5},                             // the only landfill
+        {{5, 7, 48, 48}, 0, 0},                              // two landfills, place unknown
+        {{5, 7, 48, 48}, 7, 7},                              // the scanning place is on the card
+        {{5, 48, 48, 48}, 9, 0},                             // the scanning place is not on the card
+        {{5, 48, 48, 48}, 5, 5},   {{48, 48, 48, 48}, 0, 0}, // slot 0 empty
+        {{5, 48, 48, 6}, 0, 0},                              // slot 3 not empty
+        {{5, 0, 0, 0}, 0, 0},                                // slot 1 equals the unknown place 0
+        {{5, 0, 0, 0}, 5, 5},      {{1, 2, 3, 4}, 4, 4},
         {{48, 5, 48, 48}, 48, 48}, // a place numbered 48 matches slot 0
     };
     for (const auto& c : cases) {
         const Reading r = read(Card(c.cardSlots).EncodeToString(), c.current);
         EXPECT_TRUE(r.result);
         EXPECT_EQ(r.key.Poligon, c.expected)
-            << c.cardSlots[0] << "," << c.cardSlots[1] << "," << c.cardSlots[2] << "," << c.cardSlots[3] << " at " << c.current;
+            << c.cardSlots[0] << "," << c.cardSlots[1] << "," << c.cardSlots[2] << "," << c.cardSlots[3]
+            << " at " << c.current;
     }
 }
 
 TEST(KeyDataCardSlots, ActNumberFromCardAndMinute) {
     for (const int minute : {0, 7, 10, 59}) {
         const Reading r = read(kCardCode, 0, FixedContext(u',', minute));
-        EXPECT_EQ(r.key.AKT_NUM, QStringLiteral("4321") + QStringLiteral("%1").arg(minute, 2, 10, QChar(u'0')));
+        EXPECT_EQ(r.key.AKT_NUM,
+                  QStringLiteral("4321") + QStringLiteral("%1").arg(minute, 2, 10, QChar(u'0')));
     }
 }
 
@@ -225,7 +240,11 @@ TEST(KeyDataCombined, Kind1Positions) {
 }
 
 TEST(KeyDataCombined, GrossMassLimitOfKinds2And3) {
-    struct Case { QChar kind; const char* brutto; bool smallError; };
+    struct Case {
+        QChar kind;
+        const char* brutto;
+        bool smallError;
+    };
     const Case cases[] = {
         {u'2', "63000", false}, {u'2', "63001", true}, {u'3', "63000", false},
         {u'3', "63001", true},  {u'3', "99999", true}, {u'1', "99999", false},
@@ -247,19 +266,36 @@ TEST(KeyDataCombined, BadFieldsStayZeroAndMarkSmallError) {
     };
     const Case cases[] = {
         {"gross not a number", [](ActFields& f) { f.brutto = "12a45"; },
-         [](const TKeyData& k) { EXPECT_EQ(k.Brutto, 0); EXPECT_EQ(k.Tara, 6789); }},
+         [](const TKeyData& k) {
+             EXPECT_EQ(k.Brutto, 0);
+             EXPECT_EQ(k.Tara, 6789);
+         }},
         {"tare with a blank inside", [](ActFields& f) { f.tara = "12 45"; },
-         [](const TKeyData& k) { EXPECT_EQ(k.Tara, 0); EXPECT_EQ(k.Brutto, 12345); }},
+         [](const TKeyData& k) {
+             EXPECT_EQ(k.Tara, 0);
+             EXPECT_EQ(k.Brutto, 12345);
+         }},
         {"31 February", [](ActFields& f) { f.date = "310220241015"; },
-         [](const TKeyData& k) { EXPECT_EQ(k.DTScan, 0.0); EXPECT_EQ(k.Brutto, 12345); }},
-        {"hour 25", [](ActFields& f) { f.date = "050320242515"; }, [](const TKeyData& k) { EXPECT_EQ(k.DTScan, 0.0); }},
-        {"year 0", [](ActFields& f) { f.date = "050300001015"; }, [](const TKeyData& k) { EXPECT_EQ(k.DTScan, 0.0); }},
+         [](const TKeyData& k) {
+             EXPECT_EQ(k.DTScan, 0.0);
+             EXPECT_EQ(k.Brutto, 12345);
+         }},
+        {"hour 25", [](ActFields& f) { f.date = "050320242515"; },
+         [](const TKeyData& k) { EXPECT_EQ(k.DTScan, 0.0); }},
+        {"year 0", [](ActFields& f) { f.date = "050300001015"; },
+         [](const TKeyData& k) { EXPECT_EQ(k.DTScan, 0.0); }},
         {"letters in the date", [](ActFields& f) { f.date = "05032024ab15"; },
          [](const TKeyData& k) { EXPECT_EQ(k.DTScan, 0.0); }},
         {"volume 1-2", [](ActFields& f) { f.volume = "001-2"; },
-         [](const TKeyData& k) { EXPECT_EQ(k.VOLUME, 0.0); EXPECT_DOUBLE_EQ(k.COMPACT, 0.0); }},
+         [](const TKeyData& k) {
+             EXPECT_EQ(k.VOLUME, 0.0);
+             EXPECT_DOUBLE_EQ(k.COMPACT, 0.0);
+         }},
         {"compaction two separators", [](ActFields& f) { f.compact = "1,2,3"; },
-         [](const TKeyData& k) { EXPECT_EQ(k.COMPACT, 0.0); EXPECT_DOUBLE_EQ(k.VOLUME, 12.5); }},
+         [](const TKeyData& k) {
+             EXPECT_EQ(k.COMPACT, 0.0);
+             EXPECT_DOUBLE_EQ(k.VOLUME, 12.5);
+         }},
     };
     for (const auto& c : cases) {
         ActFields f;
@@ -281,7 +317,7 @@ TEST(KeyDataCombined, LenientDecimalsFollowTheSeparator) {
         EXPECT_FALSE(r.key.SmallError) << sep.toLatin1();
         EXPECT_DOUBLE_EQ(r.key.VOLUME, 12.5) << sep.toLatin1();
     }
-    f.volume = QStringLiteral("0012.");                     // the last character is not examined:
+    f.volume = QStringLiteral("0012."); // the last character is not examined:
     EXPECT_TRUE(read(ActText(u'3', kCardCode, f), 0, FixedContext(u',')).key.SmallError); // "." stays
     EXPECT_FALSE(read(ActText(u'3', kCardCode, f), 0, FixedContext(u'.')).key.SmallError);
 }
@@ -291,11 +327,18 @@ TEST(KeyDataCombined, ShortPayloads) {
     f.compact = QStringLiteral("003,5");
     const QString full = ActText(u'2', QString(100, u'K'), f);
     const qsizetype hash = full.indexOf(u'#');
-    struct Case { int part2Length; bool aktNum; bool date; bool brutto; bool compact; bool poligon; };
+    struct Case {
+        int part2Length;
+        bool aktNum;
+        bool date;
+        bool brutto;
+        bool compact;
+        bool poligon;
+    };
     const Case cases[] = {
-        {1, false, false, false, false, false},  {5, true, false, false, false, false},
-        {19, true, true, false, false, false},   {53, true, true, true, false, false},
-        {67, true, true, true, false, false},    {68, true, true, true, true, false},
+        {1, false, false, false, false, false}, {5, true, false, false, false, false},
+        {19, true, true, false, false, false},  {53, true, true, true, false, false},
+        {67, true, true, true, false, false},   {68, true, true, true, true, false},
         {69, true, true, true, true, true},
     };
     for (const auto& c : cases) {
@@ -396,7 +439,8 @@ TEST(KeyDataPacked, ShortPayloadKeepsWhatIsThereAndMarksSmallError) {
 }
 
 TEST(KeyDataPacked, ADateThatIsNoDateMarksSmallError) {
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e18}) {
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e18}) {
         PackedFields f;
         f.dtScan = bad;
         const Reading r = read(PackedText(QString(40, u'K'), PackedPayload(f)));

@@ -40,10 +40,14 @@ public:
 
     QString next() {
         switch (pick(4)) {
-        case 0: return randomText();
-        case 1: return mutate(seeds_[pick(int(seeds_.size()))]);
-        case 2: return mutate(mutate(seeds_[pick(int(seeds_.size()))]));
-        default: return prefixed();
+        case 0:
+            return randomText();
+        case 1:
+            return mutate(seeds_[pick(int(seeds_.size()))]);
+        case 2:
+            return mutate(mutate(seeds_[pick(int(seeds_.size()))]));
+        default:
+            return prefixed();
         }
     }
     int poligon() {
@@ -55,13 +59,19 @@ private:
     int pick(int n) { return int(rng_() % unsigned(n)); }
 
     QChar randomChar() {
-        static const QString kBase64 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+        static const QString kBase64 =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
         switch (pick(8)) {
-        case 0: return QChar(char16_t(rng_() & 0xFFFF)); // anything, lone surrogates included
-        case 1: return QChar(char16_t(0x400 + pick(0x60))); // Cyrillic
-        case 2: return QChar(char16_t(pick(0x80)));          // ASCII, control characters included
-        case 3: return u'#';
-        default: return kBase64[pick(int(kBase64.size()))];
+        case 0:
+            return QChar(char16_t(rng_() & 0xFFFF)); // anything, lone surrogates included
+        case 1:
+            return QChar(char16_t(0x400 + pick(0x60))); // Cyrillic
+        case 2:
+            return QChar(char16_t(pick(0x80))); // ASCII, control characters included
+        case 3:
+            return u'#';
+        default:
+            return kBase64[pick(int(kBase64.size()))];
         }
     }
 
@@ -69,13 +79,15 @@ private:
         if (length < 0) length = pick(kMaxLength + 1);
         QString s;
         s.reserve(length);
-        for (int i = 0; i < length; ++i) s += randomChar();
+        for (int i = 0; i < length; ++i)
+            s += randomChar();
         return s;
     }
 
     QString prefixed() {
-        static const char* const kPrefixes[] = {"TALON1", "TALON", "TALON2", "RFID1", "RFID", "X", "X12",
-                                                "1", "2", "3", "4", "4RFID1", "3TALON1", ""};
+        static const char* const kPrefixes[] = {"TALON1", "TALON",  "TALON2",  "RFID1", "RFID",
+                                                "X",      "X12",    "1",       "2",     "3",
+                                                "4",      "4RFID1", "3TALON1", ""};
         QString s = QString::fromLatin1(kPrefixes[pick(14)]) + randomText(pick(kMaxLength));
         if (pick(2) == 0 && !s.isEmpty()) s.insert(pick(int(s.size())), u'#');
         if (pick(3) == 0) s.replace(QStringLiteral("#"), QStringLiteral("#PACK1"));
@@ -87,12 +99,24 @@ private:
         for (int e = 0; e < edits; ++e) {
             const int at = s.isEmpty() ? 0 : pick(int(s.size()));
             switch (pick(6)) {
-            case 0: if (!s.isEmpty()) s[at] = randomChar(); break;
-            case 1: s.insert(at, randomChar()); break;
-            case 2: s.remove(at, 1 + pick(8)); break;
-            case 3: s.truncate(at); break;
-            case 4: s.insert(at, s.mid(pick(int(s.size()) + 1), pick(40))); break;
-            default: s.insert(at, u'#'); break;
+            case 0:
+                if (!s.isEmpty()) s[at] = randomChar();
+                break;
+            case 1:
+                s.insert(at, randomChar());
+                break;
+            case 2:
+                s.remove(at, 1 + pick(8));
+                break;
+            case 3:
+                s.truncate(at);
+                break;
+            case 4:
+                s.insert(at, s.mid(pick(int(s.size()) + 1), pick(40)));
+                break;
+            default:
+                s.insert(at, u'#');
+                break;
             }
         }
         return s.left(kMaxLength);

@@ -27,13 +27,15 @@ CommandRun decode(const QStringList& args) {
     return r;
 }
 
-const QStringList kKeyFields = {
-    "DataKey", "KeyPart2", "KardIND", "Ver", "Region", "Voditel", "GosNomer", "INFO", "AKT_NUM", "DTScan",
-    "P_USERID", "Options", "Brutto", "Tara", "is_sort", "GARBAGE_SOURCE", "VOLUME", "COMPACT", "AVG_VES",
-    "KontragentID", "PickTickCount", "Talon", "SmallError", "OperatorFIO", "Direction", "isTalon", "Poligon",
-    "Tarif", "recognised"};
-const QStringList kTalonFields = {"SmallError", "KontragentID", "PoligonID", "Talon", "DataKey", "TalonDT",
-                                  "TalonDTend", "TARIF", "FKKO", "klass_othod", "Ver", "Region"};
+const QStringList kKeyFields = {"DataKey",        "KeyPart2", "KardIND",    "Ver",         "Region",
+                                "Voditel",        "GosNomer", "INFO",       "AKT_NUM",     "DTScan",
+                                "P_USERID",       "Options",  "Brutto",     "Tara",        "is_sort",
+                                "GARBAGE_SOURCE", "VOLUME",   "COMPACT",    "AVG_VES",     "KontragentID",
+                                "PickTickCount",  "Talon",    "SmallError", "OperatorFIO", "Direction",
+                                "isTalon",        "Poligon",  "Tarif",      "recognised"};
+const QStringList kTalonFields = {"SmallError", "KontragentID", "PoligonID",  "Talon",
+                                  "DataKey",    "TalonDT",      "TalonDTend", "TARIF",
+                                  "FKKO",       "klass_othod",  "Ver",        "Region"};
 
 QSet<QString> keysOf(const QJsonObject& o) {
     const QStringList keys = o.keys();
@@ -130,8 +132,8 @@ TEST(DecodeCommand, DecodingErrorIsOneLineAndStatus2) {
 
 TEST(DecodeCommand, WrongArguments) {
     const QList<QStringList> cases = {
-        {}, {"--poligon"}, {"--poligon", "x", "TEXT"}, {"--poligon=", "TEXT"}, {"a", "b"}, {"--other", "TEXT"},
-        {"--", "a", "b"},
+        {},         {"--poligon"},       {"--poligon", "x", "TEXT"}, {"--poligon=", "TEXT"},
+        {"a", "b"}, {"--other", "TEXT"}, {"--", "a", "b"},
     };
     for (const auto& args : cases) {
         const CommandRun r = decode(args);

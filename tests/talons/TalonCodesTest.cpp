@@ -13,7 +13,9 @@ using namespace vorlan::talons::test;
 
 namespace {
 
-QByteArray payloadOf(const QString& code, int prefixLength) { return DecodeBase64Url(QStringView(code).mid(prefixLength)); }
+QByteArray payloadOf(const QString& code, int prefixLength) {
+    return DecodeBase64Url(QStringView(code).mid(prefixLength));
+}
 
 void expectSameTalon(const TNewTalonData& a, const TNewTalonData& b) {
     EXPECT_EQ(a.Ver, b.Ver);
@@ -98,7 +100,8 @@ TEST(TalonCode, Tariff7AddsOnePlusFourBytesPerWasteType) {
     for (const int n : {0, 1, 3, 255}) {
         TNewTalonData t = municipal;
         t.TARIF = 7;
-        for (int i = 0; i < n; ++i) t.FKKO.append(1000 + i);
+        for (int i = 0; i < n; ++i)
+            t.FKKO.append(1000 + i);
         const QByteArray p = payloadOf(t.EncodeToString(), 6);
         EXPECT_EQ(p.size(), base + 1 + 4 * n) << n;
         EXPECT_EQ(quint8(p[31]), n) << n;
@@ -122,7 +125,8 @@ TEST(TalonCode, WasteTypesOnlyForTariff7) {
 TEST(TalonCode, LongValuesAreCutSoTheCodeStaysReadable) {
     TNewTalonData t = MunicipalTalon();
     t.TARIF = 7;
-    for (int i = 0; i < 300; ++i) t.FKKO.append(i);
+    for (int i = 0; i < 300; ++i)
+        t.FKKO.append(i);
     t.Talon = QString(300, u'9');
     TNewTalonData back;
     back.ParseKey(t.EncodeToString(), 0);
@@ -142,10 +146,17 @@ TEST(TalonCode, CharactersOutsideTheCodePageComeBackAsSubstitutes) {
 
 TEST(TalonCode, ShortPayloadLeavesTheRestCleared) {
     const QByteArray full = payloadOf(MunicipalTalon().EncodeToString(0x1234), 6);
-    struct Case { int bytes; qint32 kontragent; qint32 poligon; qint16 region; const char* talon; };
+    struct Case {
+        int bytes;
+        qint32 kontragent;
+        qint32 poligon;
+        qint16 region;
+        const char* talon;
+    };
     const Case cases[] = {
-        {0, 0, 0, 0, ""}, {1, 0, 0, 0, ""}, {19, 0, 0, 0, ""}, {22, 0, 0, 0, ""}, {23, 123, 0, 0, ""},
-        {29, 123, 5, 63, ""}, {31, 123, 5, 63, ""}, {37, 123, 5, 63, ""}, {38, 123, 5, 63, "000123"},
+        {0, 0, 0, 0, ""},     {1, 0, 0, 0, ""},     {19, 0, 0, 0, ""},
+        {22, 0, 0, 0, ""},    {23, 123, 0, 0, ""},  {29, 123, 5, 63, ""},
+        {31, 123, 5, 63, ""}, {37, 123, 5, 63, ""}, {38, 123, 5, 63, "000123"},
     };
     for (const auto& c : cases) {
         TNewTalonData t;
@@ -218,7 +229,8 @@ TEST(CheckedTalonCode, EmptyOnAMismatch) {
     version12.Ver = 12;
     TNewTalonData notADate = MunicipalTalon();
     notADate.TalonDT = std::numeric_limits<double>::quiet_NaN(); // NaN never equals itself
-    for (const auto& t : {version2, version12, notADate}) EXPECT_TRUE(CheckedTalonCode(t).isEmpty()) << int(t.Ver);
+    for (const auto& t : {version2, version12, notADate})
+        EXPECT_TRUE(CheckedTalonCode(t).isEmpty()) << int(t.Ver);
 }
 
 TEST(CardCode, MatchesTheByteLayout) {
@@ -248,7 +260,8 @@ TEST(CardCode, RoundTrip) {
         EXPECT_EQ(back.GosNomer, c.GosNomer);
     }
     QSet<QString> codes;
-    for (int i = 0; i < 10; ++i) codes.insert(Card().EncodeToString());
+    for (int i = 0; i < 10; ++i)
+        codes.insert(Card().EncodeToString());
     EXPECT_GT(codes.size(), 1);
 }
 
@@ -276,13 +289,15 @@ TEST(CardCode, MalformedPayloadRaisesDecodeError) {
 }
 
 TEST(CardCode, OlderCardKeysAreRecognisedByShapeAndRejected) {
-    struct Case { QString key; bool shape; };
+    struct Case {
+        QString key;
+        bool shape;
+    };
     const Case cases[] = {
         {QStringLiteral("X12") + QString(38, u'A'), true},  // 41 characters, "12": the shape
         {QStringLiteral("X") + QString(39, u'1'), false},   // 40 characters
         {QStringLiteral("Xab") + QString(38, u'1'), false}, // characters 2-3 not a number
-        {QStringLiteral("X1") + QString(39, u'a'), false},
-        {QStringLiteral("X07") + QString(60, u'z'), true},
+        {QStringLiteral("X1") + QString(39, u'a'), false},  {QStringLiteral("X07") + QString(60, u'z'), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TRFIDData::IsOlderCardKeyShape(c.key), c.shape) << c.key.toStdString();

@@ -10,7 +10,10 @@
 using namespace vorlan::talons;
 
 TEST(FixKeyboardLayout, RussianLayoutToLatin) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"ЕФДЩТ1", "TALON1"},
         {"КАШВ1", "RFID1"},
@@ -26,7 +29,10 @@ TEST(FixKeyboardLayout, RussianLayoutToLatin) {
 }
 
 TEST(Translit, ToCode) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", "abvgde01ziyklmnoprstufx№3456$7*89"},
         {"иванов иван", "ivanov ivan"},
@@ -34,18 +40,22 @@ TEST(Translit, ToCode) {
         {"а123вс63", "a123vs63"},
         {"abc 123 -.,", "abc 123 -.,"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TranslitToCode(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslitToCode(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(Translit, FromCodeReversesTheWholeTable) {
     const QString letters = QString::fromUtf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
     EXPECT_EQ(TranslitFromCode(TranslitToCode(letters)), letters);
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"ivanov ii", "иванов ии"},
-        {"chjqw2", "chjqw2"},                   // not in the table
-        {"ABV", "ABV"},                         // upper-case Latin stays
-        {"0123456789", "ёж2чшщъьюя"},           // 2 has no letter
+        {"chjqw2", "chjqw2"},         // not in the table
+        {"ABV", "ABV"},               // upper-case Latin stays
+        {"0123456789", "ёж2чшщъьюя"}, // 2 has no letter
         {"№$*", "цыэ"},
     };
     for (const auto& c : cases)
@@ -53,11 +63,14 @@ TEST(Translit, FromCodeReversesTheWholeTable) {
 }
 
 TEST(Translit, LettersFromCodeForPlates) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"abdegiklmnoprstuvxyz", "абдегиклмнопрстувхйз"},
         {"a123vs63", "а123вс63"},
-        {"f", "f"},                // not "f"
+        {"f", "f"},                         // not "f"
         {"0123456789$*№", "0123456789$*№"}, // digits and signs stay
         {"chjqw", "chjqw"},
         {"A123VS", "A123VS"},
@@ -67,7 +80,10 @@ TEST(Translit, LettersFromCodeForPlates) {
 }
 
 TEST(NormalizeDriverName, Examples) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"иванов  ии", "Иванов И.И."},
         {"ПЕТРОВ П,П", "Петров П.П."},
@@ -76,11 +92,11 @@ TEST(NormalizeDriverName, Examples) {
         {"петров ив", "Петров И.В."},
         {"иванов и", "Иванов И"},
         {"иванов иван иванович", "Иванов иван иванович"}, // more than five characters after the blank
-        {"ли ан", "Ли а.н."},       // no blank from the fifth character on; two bare letters at the end
-        {"ab", "ab"},               // two characters or fewer: as they are
+        {"ли ан", "Ли а.н."}, // no blank from the fifth character on; two bare letters at the end
+        {"ab", "ab"},         // two characters or fewer: as they are
         {" я ", "я"},
         {"", ""},
-        {"smith jj", "Smith JJ"},   // Latin initials get no dots
+        {"smith jj", "Smith JJ"}, // Latin initials get no dots
         {"кузнецова е.в", "Кузнецова Е.В."},
     };
     for (const auto& c : cases)
@@ -88,7 +104,10 @@ TEST(NormalizeDriverName, Examples) {
 }
 
 TEST(FormatGosNomer, Spacing) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"А123ВС63", "А 123 ВС 63"},
         {"А123ВС763", "А 123 ВС 763"},
@@ -97,8 +116,8 @@ TEST(FormatGosNomer, Spacing) {
         {"АВ", "АВ"},
         {"А", "А"},
         {"", ""},
-        {"123АВС", "123АВС"},       // begins with a digit
-        {"ABC1234", "ABC 123 4"},   // third character Latin: blanks before the 7th, then the 4th
+        {"123АВС", "123АВС"},     // begins with a digit
+        {"ABC1234", "ABC 123 4"}, // third character Latin: blanks before the 7th, then the 4th
         {"ABCD", "ABC D"},
         {"ABC", "ABC"},
     };
@@ -120,16 +139,21 @@ TEST(Padding, ZeroLeftAndBlankRight) {
 }
 
 TEST(LenientStrToFloat, Walk) {
-    struct Case { const char* text; char sep; bool ok; double value; };
+    struct Case {
+        const char* text;
+        char sep;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"", '.', true, 0},         {"00000", ',', true, 0},     {"12,5", '.', true, 12.5},
-        {"12.5", ',', true, 12.5},  {"012,5", ',', true, 12.5},  {".5", '.', true, 0.5},
-        {",5", ',', true, 0.5},     {"-.5", '.', true, -0.5},    {"-,5", ',', true, -0.5},
-        {"5", '.', true, 5},        {"-12", '.', true, -12},     {"1x5", '.', true, 1},
-        {"abc", '.', true, 0},      {" 12", '.', true, 0},       {"1e5", '.', true, 1},
-        {"12.", '.', true, 12},     {"12a", '.', false, 0},      {"12.", ',', false, 0},
-        {"-", '.', false, 0},       {"1-2", '.', false, 0},      {"1.2.3", '.', false, 0},
-        {"15e", '.', false, 0},     {".", '.', false, 0},        {"0012,", ',', true, 12},
+        {"", '.', true, 0},        {"00000", ',', true, 0},    {"12,5", '.', true, 12.5},
+        {"12.5", ',', true, 12.5}, {"012,5", ',', true, 12.5}, {".5", '.', true, 0.5},
+        {",5", ',', true, 0.5},    {"-.5", '.', true, -0.5},   {"-,5", ',', true, -0.5},
+        {"5", '.', true, 5},       {"-12", '.', true, -12},    {"1x5", '.', true, 1},
+        {"abc", '.', true, 0},     {" 12", '.', true, 0},      {"1e5", '.', true, 1},
+        {"12.", '.', true, 12},    {"12a", '.', false, 0},     {"12.", ',', false, 0},
+        {"-", '.', false, 0},      {"1-2", '.', false, 0},     {"1.2.3", '.', false, 0},
+        {"15e", '.', false, 0},    {".", '.', false, 0},       {"0012,", ',', true, 12},
     };
     for (const auto& c : cases) {
         const auto v = LenientStrToFloat(QString::fromUtf8(c.text), QChar(c.sep));
@@ -148,12 +172,24 @@ TEST(LenientStrToFloat, WorkstationSeparatorIsAnExplicitArgument) {
 }
 
 TEST(StrictStrToInt, DecimalIntegers) {
-    struct Case { const char* text; bool ok; int value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
     const Case cases[] = {
-        {"00123", true, 123},   {" 12", true, 12},    {"-5", true, -5},       {"+5", true, 5},
-        {"12 ", false, 0},      {"", false, 0},       {"1a", false, 0},       {"-", false, 0},
-        {"2147483647", true, 2147483647},             {"2147483648", false, 0},
-        {"-2147483648", true, -2147483647 - 1},       {"99999999999999999999", false, 0},
+        {"00123", true, 123},
+        {" 12", true, 12},
+        {"-5", true, -5},
+        {"+5", true, 5},
+        {"12 ", false, 0},
+        {"", false, 0},
+        {"1a", false, 0},
+        {"-", false, 0},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
+        {"99999999999999999999", false, 0},
     };
     for (const auto& c : cases) {
         const auto v = StrictStrToInt(QString::fromUtf8(c.text));

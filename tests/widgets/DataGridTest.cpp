@@ -663,12 +663,41 @@ TEST_F(DataGridTest, StoredColumnsSortAndFilterAsTheirValues) {
         const char* text;
     };
     const Filter filters[] = {
-        {1, "ев"},      {1, "="},          {1, "<>"},       {1, "=андреев"}, {1, ">б"},     {1, "!~ев"},
-        {1, "ärger"},   {1, "вторая"},     {1, "€"},        {1, "№5 — «север"}, {1, ">весы"},        {2, "<1,5"},     {2, ">=2,5"},  {2, "=1,25"},
-        {2, "<>1,25"},  {2, "0,0000001"},  {2, "-3,5"},     {3, ">100"},     {3, "=300"},   {3, "<>100"},
-        {3, "<=0"},     {3, "2147483647"}, {4, "=01.12.2024"}, {4, "<=02.12.2024"}, {4, ">02.12.2024 10:30"},
-        {4, "<>01.12.2024"}, {4, "08:15"}, {4, "1899"}, {5, "бочка"}, {5, ">б"}, {5, "9"}, {6, "=1"},
-        {6, "<>"},      {7, ">1"},         {7, "=-2,5"},
+        {1, "ев"},
+        {1, "="},
+        {1, "<>"},
+        {1, "=андреев"},
+        {1, ">б"},
+        {1, "!~ев"},
+        {1, "ärger"},
+        {1, "вторая"},
+        {1, "€"},
+        {1, "№5 — «север"},
+        {1, ">весы"},
+        {2, "<1,5"},
+        {2, ">=2,5"},
+        {2, "=1,25"},
+        {2, "<>1,25"},
+        {2, "0,0000001"},
+        {2, "-3,5"},
+        {3, ">100"},
+        {3, "=300"},
+        {3, "<>100"},
+        {3, "<=0"},
+        {3, "2147483647"},
+        {4, "=01.12.2024"},
+        {4, "<=02.12.2024"},
+        {4, ">02.12.2024 10:30"},
+        {4, "<>01.12.2024"},
+        {4, "08:15"},
+        {4, "1899"},
+        {5, "бочка"},
+        {5, ">б"},
+        {5, "9"},
+        {6, "=1"},
+        {6, "<>"},
+        {7, ">1"},
+        {7, "=-2,5"},
     };
     for (const Filter& f : filters) {
         grid->setColumnFilter(f.column, QString::fromUtf8(f.text));
@@ -677,7 +706,8 @@ TEST_F(DataGridTest, StoredColumnsSortAndFilterAsTheirValues) {
         grid->setColumnFilter(f.column, QString());
         memory.setColumnFilter(f.column, QString());
     }
-    for (const char* text : {"бо", "12,346", "2024", "€", "вторая", "1", "-3,5", "ärger", "31.12.1899", "— «с"}) {
+    for (const char* text :
+         {"бо", "12,346", "2024", "€", "вторая", "1", "-3,5", "ärger", "31.12.1899", "— «с"}) {
         grid->setSearchText(QString::fromUtf8(text));
         memory.setSearchText(QString::fromUtf8(text));
         expectSame(std::string("search ") + text);
@@ -716,7 +746,8 @@ TEST_F(DataGridTest, SortAndFilterFollowChangedRows) {
 
     // A row refreshed from the server.
     database->db().executeImmediate(QStringLiteral("update GRID_T set MASS=50, NAME='Евсеев' where IND=3"));
-    data.setRefreshSql(QStringLiteral("select IND,NAME,QTY,MASS,WHEN_AT,KIND,FLAG,PRICE from GRID_T where IND=:IND"));
+    data.setRefreshSql(
+        QStringLiteral("select IND,NAME,QTY,MASS,WHEN_AT,KIND,FLAG,PRICE from GRID_T where IND=:IND"));
     data.setCurrentRow(rowOf(3));
     data.refreshRecord();
     grid->setColumnFilter(3, QStringLiteral(">=100"));

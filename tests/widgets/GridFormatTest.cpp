@@ -127,8 +127,9 @@ TEST(GridLayoutBytes, RoundTripAndRejects) {
 TEST(GridFilter, RowsByKeyAsEachKeyMatches) {
     const double nullKey = -std::numeric_limits<double>::infinity();
     const double day = DateTimeKey(QDate(2024, 12, 1).toJulianDay(), 0);
-    const std::vector<double> numbers = {nullKey, -1, 0, -0.0, 1, 1.5, 2, 100, std::nan(""),
-                                         std::numeric_limits<double>::infinity(), 1e300, 5000, 5000.0001};
+    const std::vector<double> numbers = {
+        nullKey, -1,   0,        -0.0, 1, 1.5, 2, 100, std::nan(""), std::numeric_limits<double>::infinity(),
+        1e300,   5000, 5000.0001};
     const std::vector<double> moments = {nullKey,
                                          day - 1,
                                          day,
@@ -142,14 +143,27 @@ TEST(GridFilter, RowsByKeyAsEachKeyMatches) {
         const char* text;
     };
     const Case cases[] = {
-        {KeyKind::Number, "=1"},     {KeyKind::Number, "<>1"},     {KeyKind::Number, ">1"},
-        {KeyKind::Number, ">=1,5"},  {KeyKind::Number, "<0"},      {KeyKind::Number, "<=0"},
-        {KeyKind::Number, ">5000"},  {KeyKind::Number, "=-1"},     {KeyKind::Number, "<>"},
-        {KeyKind::Number, "ab"},     {KeyKind::Number, ">ab"},     {KeyKind::DateTime, "=01.12.2024"},
-        {KeyKind::DateTime, "<>01.12.2024"}, {KeyKind::DateTime, "<01.12.2024"}, {KeyKind::DateTime, "<=01.12.2024"},
-        {KeyKind::DateTime, ">01.12.2024"},  {KeyKind::DateTime, ">=01.12.2024"},
-        {KeyKind::DateTime, "=01.12.2024 08:15"}, {KeyKind::DateTime, ">01.12.2024 08:15:00"},
-        {KeyKind::DateTime, "<>01.12.2024 08:15"}, {KeyKind::DateTime, "5"},
+        {KeyKind::Number, "=1"},
+        {KeyKind::Number, "<>1"},
+        {KeyKind::Number, ">1"},
+        {KeyKind::Number, ">=1,5"},
+        {KeyKind::Number, "<0"},
+        {KeyKind::Number, "<=0"},
+        {KeyKind::Number, ">5000"},
+        {KeyKind::Number, "=-1"},
+        {KeyKind::Number, "<>"},
+        {KeyKind::Number, "ab"},
+        {KeyKind::Number, ">ab"},
+        {KeyKind::DateTime, "=01.12.2024"},
+        {KeyKind::DateTime, "<>01.12.2024"},
+        {KeyKind::DateTime, "<01.12.2024"},
+        {KeyKind::DateTime, "<=01.12.2024"},
+        {KeyKind::DateTime, ">01.12.2024"},
+        {KeyKind::DateTime, ">=01.12.2024"},
+        {KeyKind::DateTime, "=01.12.2024 08:15"},
+        {KeyKind::DateTime, ">01.12.2024 08:15:00"},
+        {KeyKind::DateTime, "<>01.12.2024 08:15"},
+        {KeyKind::DateTime, "5"},
     };
     for (const Case& c : cases) {
         const FilterExpr e = FilterExpr::parse(QString::fromUtf8(c.text));
@@ -157,7 +171,8 @@ TEST(GridFilter, RowsByKeyAsEachKeyMatches) {
         std::vector<int> expected, rows;
         for (int r = 0; r < int(keys.size()); ++r) {
             rows.push_back(r);
-            const std::optional<double> key = keys[size_t(r)] == nullKey ? std::nullopt : std::optional(keys[size_t(r)]);
+            const std::optional<double> key =
+                keys[size_t(r)] == nullKey ? std::nullopt : std::optional(keys[size_t(r)]);
             if (e.matchesKey(c.kind, key)) expected.push_back(r);
         }
         e.keepMatchingKeys(c.kind, keys, nullKey, rows);
@@ -167,13 +182,16 @@ TEST(GridFilter, RowsByKeyAsEachKeyMatches) {
 
 // Folding in place lowers what FoldCase lowers, and says when a text needs the full rules.
 TEST(GridFilter, FoldingInPlace) {
-    for (const char* text : {"Борисов ЁЛКИН", "ABC xyz 123 №5 «Ёж» — Ѐ", "ÄRGER ß", "Straße", "ΣΊΣΥΦΟΣ", ""}) {
+    for (const char* text :
+         {"Борисов ЁЛКИН", "ABC xyz 123 №5 «Ёж» — Ѐ", "ÄRGER ß", "Straße", "ΣΊΣΥΦΟΣ", ""}) {
         const QString source = QString::fromUtf8(text);
         QString copy = source;
         copy.detach();
         const bool done = FoldCaseInPlace(reinterpret_cast<char16_t*>(copy.data()), copy.size());
-        if (done) EXPECT_EQ(copy, FoldCase(source)) << text;
-        else EXPECT_EQ(copy.toCaseFolded(), FoldCase(source)) << text;
+        if (done)
+            EXPECT_EQ(copy, FoldCase(source)) << text;
+        else
+            EXPECT_EQ(copy.toCaseFolded(), FoldCase(source)) << text;
         EXPECT_EQ(FoldCase(source), source.toCaseFolded()) << text;
     }
 }

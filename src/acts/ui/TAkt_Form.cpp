@@ -71,7 +71,8 @@ TAkt_Form::TAkt_Form(const frame::WindowContext& context, QWidget* parent)
     setObjectName(QStringLiteral("Akt_Form"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")}); // the card's design font, else the system's
+    font.setFamilies({QStringLiteral("Tahoma"),
+                      QStringLiteral("DejaVu Sans")}); // the card's design font, else the system's
     font.setPixelSize(16);
     setFont(font);
     build();
