@@ -4,6 +4,9 @@
 #include "db/Query.h"
 #include "talons/DayCount.h"
 
+#include <functional>
+#include <vector>
+
 namespace vorlan::acts {
 
 namespace {
@@ -20,93 +23,95 @@ QString nonNull(const QString& value) {
     return value.isNull() ? QStringLiteral("") : value;
 }
 
-// Each column of the record with its reading and writing, in the table's order.
+// One column of the record: its name, and how its member is read as a value and set from one.
 struct Column {
-    const char* name;
-    QVariant (*get)(const ActRecord&);
-    void (*set)(ActRecord&, const QVariant&);
+    QLatin1String name;
+    std::function<QVariant(const ActRecord&)> get;
+    std::function<void(ActRecord&, const QVariant&)> set;
 };
 
-#define ACT_TEXT(F)                                                                                          \
-    {                                                                                                        \
-#F, [](const ActRecord& a) { return text(a.F); }, [](ActRecord & a,                                  \
-                                                             const QVariant& v) { a.F = v.toString(); }      \
-    }
-#define ACT_VALUE(F)                                                                                         \
-    {                                                                                                        \
-#F, [](const ActRecord& a) { return a.F; }, [](ActRecord & a, const QVariant& v) { a.F = v; }        \
-    }
-#define ACT_INT(F)                                                                                           \
-    {                                                                                                        \
-#F, [](const ActRecord& a) { return QVariant(a.F); }, [](ActRecord & a,                              \
-                                                                 const QVariant& v) { a.F = v.toInt(); }     \
-    }
-#define ACT_DOUBLE(F)                                                                                                                                                                    \
-    {                                                                                                                                                                                    \
-#F, [](const ActRecord& a) { return a.F ? QVariant(*a.F) : QVariant(); }, [](ActRecord& a, const QVariant& v) { a.F = v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); } \
-    }
-#define ACT_TIME(F)                                                                                            \
-    {                                                                                                          \
-#F, [](const ActRecord&                                                                                \
-                   a) { return a.F.isValid() ? QVariant(a.F) : QVariant(); },                                  \
-                                                                           [](ActRecord & a,                   \
-                                                                              const QVariant&                  \
-                                                                                  v) { a.F = v.toDateTime(); } \
-    }
-#define ACT_OPTIONAL(F)                                                                                                                                           \
-    {                                                                                                                                                             \
-#F, [](const ActRecord& a) { return optionalInt(a.F); }, [](ActRecord& a, const QVariant& v) { a.F = v.isNull() ? std::nullopt : std::optional<int>(v.toInt()); } \
-    }
+Column textColumn(const char* name, QString ActRecord::*member) {
+    return {QLatin1String(name), [member](const ActRecord& a) { return text(a.*member); },
+            [member](ActRecord& a, const QVariant& v) { a.*member = v.toString(); }};
+}
 
-const Column kColumns[] = {
-    ACT_VALUE(IND),
-    ACT_TEXT(DATAKEY),
-    ACT_TEXT(KEY_PART2),
-    ACT_TEXT(KEY_GUID),
-    ACT_VALUE(CARD_ID),
-    ACT_TIME(FDATETIME),
-    ACT_TIME(IN_DATETIME),
-    ACT_TEXT(FIO),
-    ACT_TEXT(GOS_NOMER),
-    ACT_INT(BRUTTO),
-    ACT_INT(TARA),
-    ACT_DOUBLE(VOLUME),
-    ACT_DOUBLE(COMPACTING),
-    ACT_INT(AVG_VES),
-    ACT_TEXT(AKT_NUM),
-    ACT_TEXT(TALON),
-    ACT_OPTIONAL(CARRIER),
-    ACT_OPTIONAL(POLIGON),
-    ACT_VALUE(UR_NAME_ID),
-    ACT_INT(REGION),
-    ACT_INT(TARIF),
-    ACT_VALUE(GARBAGE_SOURCE),
-    ACT_INT(OPTIONS),
-    ACT_TEXT(INFO),
-    ACT_TEXT(POLIGON_COMMENT),
-    ACT_INT(INFAFROM),
-    ACT_VALUE(GPS_STATUS),
-    ACT_INT(SEND_TO_KESTRA),
-    ACT_INT(IS_SORT),
-    ACT_TEXT(VER),
-    ACT_INT(VESY_ID),
-    ACT_VALUE(P_USERID),
-    ACT_VALUE(USERID),
-    ACT_INT(DEL),
-    ACT_TEXT(POLIGONName),
-    ACT_TEXT(USERNAME),
-};
+Column valueColumn(const char* name, QVariant ActRecord::*member) {
+    return {QLatin1String(name), [member](const ActRecord& a) { return a.*member; },
+            [member](ActRecord& a, const QVariant& v) { a.*member = v; }};
+}
 
-#undef ACT_TEXT
-#undef ACT_VALUE
-#undef ACT_INT
-#undef ACT_DOUBLE
-#undef ACT_TIME
-#undef ACT_OPTIONAL
+Column intColumn(const char* name, int ActRecord::*member) {
+    return {QLatin1String(name), [member](const ActRecord& a) { return QVariant(a.*member); },
+            [member](ActRecord& a, const QVariant& v) { a.*member = v.toInt(); }};
+}
+
+Column optionalIntColumn(const char* name, std::optional<int> ActRecord::*member) {
+    return {QLatin1String(name), [member](const ActRecord& a) { return optionalInt(a.*member); },
+            [member](ActRecord& a, const QVariant& v) {
+                a.*member = v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
+            }};
+}
+
+Column optionalDoubleColumn(const char* name, std::optional<double> ActRecord::*member) {
+    return {QLatin1String(name),
+            [member](const ActRecord& a) { return a.*member ? QVariant(*(a.*member)) : QVariant(); },
+            [member](ActRecord& a, const QVariant& v) {
+                a.*member = v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+            }};
+}
+
+Column timeColumn(const char* name, QDateTime ActRecord::*member) {
+    return {QLatin1String(name),
+            [member](const ActRecord& a) { return (a.*member).isValid() ? QVariant(a.*member) : QVariant(); },
+            [member](ActRecord& a, const QVariant& v) { a.*member = v.toDateTime(); }};
+}
+
+// Every column, in the table's order, then the joined names.
+const std::vector<Column>& columns() {
+    static const std::vector<Column> all = {
+        valueColumn("IND", &ActRecord::IND),
+        textColumn("DATAKEY", &ActRecord::DATAKEY),
+        textColumn("KEY_PART2", &ActRecord::KEY_PART2),
+        textColumn("KEY_GUID", &ActRecord::KEY_GUID),
+        valueColumn("CARD_ID", &ActRecord::CARD_ID),
+        timeColumn("FDATETIME", &ActRecord::FDATETIME),
+        timeColumn("IN_DATETIME", &ActRecord::IN_DATETIME),
+        textColumn("FIO", &ActRecord::FIO),
+        textColumn("GOS_NOMER", &ActRecord::GOS_NOMER),
+        intColumn("BRUTTO", &ActRecord::BRUTTO),
+        intColumn("TARA", &ActRecord::TARA),
+        optionalDoubleColumn("VOLUME", &ActRecord::VOLUME),
+        optionalDoubleColumn("COMPACTING", &ActRecord::COMPACTING),
+        intColumn("AVG_VES", &ActRecord::AVG_VES),
+        textColumn("AKT_NUM", &ActRecord::AKT_NUM),
+        textColumn("TALON", &ActRecord::TALON),
+        optionalIntColumn("CARRIER", &ActRecord::CARRIER),
+        optionalIntColumn("POLIGON", &ActRecord::POLIGON),
+        valueColumn("UR_NAME_ID", &ActRecord::UR_NAME_ID),
+        intColumn("REGION", &ActRecord::REGION),
+        intColumn("TARIF", &ActRecord::TARIF),
+        valueColumn("GARBAGE_SOURCE", &ActRecord::GARBAGE_SOURCE),
+        intColumn("OPTIONS", &ActRecord::OPTIONS),
+        textColumn("INFO", &ActRecord::INFO),
+        textColumn("POLIGON_COMMENT", &ActRecord::POLIGON_COMMENT),
+        intColumn("INFAFROM", &ActRecord::INFAFROM),
+        valueColumn("GPS_STATUS", &ActRecord::GPS_STATUS),
+        intColumn("SEND_TO_KESTRA", &ActRecord::SEND_TO_KESTRA),
+        intColumn("IS_SORT", &ActRecord::IS_SORT),
+        textColumn("VER", &ActRecord::VER),
+        intColumn("VESY_ID", &ActRecord::VESY_ID),
+        valueColumn("P_USERID", &ActRecord::P_USERID),
+        valueColumn("USERID", &ActRecord::USERID),
+        intColumn("DEL", &ActRecord::DEL),
+        textColumn("POLIGONName", &ActRecord::POLIGONName),
+        textColumn("USERNAME", &ActRecord::USERNAME),
+    };
+    return all;
+}
 
 const Column* findColumn(const QString& name) {
-    for (const Column& c : kColumns)
-        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return &c;
+    for (const Column& c : columns())
+        if (name.compare(c.name, Qt::CaseInsensitive) == 0) return &c;
     return nullptr;
 }
 
@@ -125,8 +130,8 @@ QVariant ActRecord::column(const QString& name) const {
 
 ActRecord ReadActRecord(const std::function<std::optional<QVariant>(const QString&)>& field) {
     ActRecord act;
-    for (const Column& c : kColumns) {
-        const std::optional<QVariant> value = field(QLatin1String(c.name));
+    for (const Column& c : columns()) {
+        const std::optional<QVariant> value = field(c.name);
         if (value) c.set(act, value->isNull() ? QVariant() : *value);
     }
     return act;
@@ -172,17 +177,16 @@ const QStringList& ActEditColumns() {
 }
 
 const QStringList& ActAllColumns() {
-    static const QStringList columns = [] {
+    static const QStringList stored = [] {
         QStringList all;
-        for (const Column& c : kColumns) {
-            const QLatin1String name(c.name);
-            if (name != QLatin1String("IND") && name != QLatin1String("POLIGONName") &&
-                name != QLatin1String("USERNAME"))
-                all << name;
+        for (const Column& c : columns()) {
+            if (c.name != QLatin1String("IND") && c.name != QLatin1String("POLIGONName") &&
+                c.name != QLatin1String("USERNAME"))
+                all << c.name;
         }
         return all;
     }();
-    return columns;
+    return stored;
 }
 
 void WriteActFields(const ActRecord& act, const QStringList& columns, db::DataSet& acts) {
