@@ -24,17 +24,17 @@ const QString kDelete = QStringLiteral("DELETE FROM REPORT_TEMPLATE where id=:id
 TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& date, const QString& search) {
     TemplateListStatement s;
     s.refresh = kSelect + QStringLiteral(" where R.ID=:ID");
-    s.select = kSelect + QStringLiteral("\nwhere (R.id>=0)");
+    s.select.sql = kSelect + QStringLiteral("\nwhere (R.id>=0)");
     if (date) {
-        s.select += QStringLiteral(
+        s.select.sql += QStringLiteral(
             "\nand((:DT1 between R.BEGINFROM and R.ENDTO)or(R.BEGINFROM is null)or(R.ENDTO is null))");
-        s.params.append({QStringLiteral("DT1"), *date});
+        s.select.params.append({QStringLiteral("DT1"), *date});
     }
     if (!search.isEmpty()) {
         // Bound as text: a binary parameter finds no text beyond Latin letters in the binary column.
-        s.select +=
+        s.select.sql +=
             QStringLiteral("\nand(R.REPORT CONTAINING cast(:SEARCH as varchar(8191) character set UTF8))");
-        s.params.append({QStringLiteral("SEARCH"), search});
+        s.select.params.append({QStringLiteral("SEARCH"), search});
     }
     return s;
 }

@@ -1,23 +1,20 @@
 #pragma once
 // The statements of the template window's data set.
 
+#include "db/Statement.h"
+
 #include <QDate>
-#include <QList>
-#include <QPair>
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
 namespace vorlan::reports {
 
-// The list statement of the window: the select text, its bound values, and the
-// refresh statement of one row. The date and the search text are bound, never
-// pasted into the text.
+// The list statement of the window with its bound values, and the refresh statement of one
+// row. The date and the search text are bound, never pasted into the text.
 struct TemplateListStatement {
-    QString select;
+    db::Statement select;
     QString refresh;
-    QList<QPair<QString, QVariant>> params;
 };
 TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& date, const QString& search);
 

@@ -121,15 +121,15 @@ protected:
 TEST(TemplateListStatement, DateAndSearchTextAreBoundNotPasted) {
     const QString search = QStringLiteral("x') or (1=1");
     const TemplateListStatement s = BuildTemplateListStatement(d(2024, 3, 5), search);
-    EXPECT_FALSE(s.select.contains(search));
-    EXPECT_FALSE(s.select.contains(QStringLiteral("05.03.2024")));
-    EXPECT_TRUE(s.select.contains(QStringLiteral("where (R.id>=0)")));
+    EXPECT_FALSE(s.select.sql.contains(search));
+    EXPECT_FALSE(s.select.sql.contains(QStringLiteral("05.03.2024")));
+    EXPECT_TRUE(s.select.sql.contains(QStringLiteral("where (R.id>=0)")));
     EXPECT_TRUE(s.refresh.endsWith(QStringLiteral("FROM REPORT_TEMPLATE R   where R.ID=:ID")));
-    ASSERT_EQ(s.params.size(), 2);
+    ASSERT_EQ(s.select.params.size(), 2);
 
     const TemplateListStatement plain = BuildTemplateListStatement(std::nullopt, QString());
-    EXPECT_TRUE(plain.params.isEmpty());
-    EXPECT_TRUE(plain.select.endsWith(QStringLiteral("\nwhere (R.id>=0)")));
+    EXPECT_TRUE(plain.select.params.isEmpty());
+    EXPECT_TRUE(plain.select.sql.endsWith(QStringLiteral("\nwhere (R.id>=0)")));
 }
 
 TEST_F(TemplateFormTest, ListFollowsTheDateBoxAndTheSearchInsideTemplates) {
