@@ -2,10 +2,14 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace vorlan::frame {
 
 QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement placement) {
+    const int designedWidth = window->width();
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* child = area.addSubWindow(window);
     child->setAttribute(Qt::WA_DeleteOnClose);
@@ -16,11 +20,14 @@ QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement plac
     case ChildPlacement::Maximized:
         child->showMaximized();
         break;
-    case ChildPlacement::FullHeight:
-        child->resize(child->width(), area.viewport()->height());
+    case ChildPlacement::FullHeight: {
+        // The window's designed width inside the frame's borders, the area's whole height.
+        const int border = 2 * child->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+        child->resize(std::max(child->width(), designedWidth + border), area.viewport()->height());
         child->move(child->x(), 0);
         child->show();
         break;
+    }
     }
     return child;
 }

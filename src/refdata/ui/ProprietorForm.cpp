@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -223,6 +224,15 @@ void TProprietorForm::CloseButtonClick() {
     frame::CloseWindow(*this);
 }
 
+void TProprietorForm::reject() {
+    // Hiding the list window would leave its frame empty in the main window's area.
+    if (!m_dialogMode && !m_closing && qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        frame::CloseWindow(*this);
+        return;
+    }
+    QDialog::reject();
+}
+
 void TProprietorForm::DBGridEh1DblClick() {
     if (!m_dialogMode) return;
     if (DBGridEh1->ticksVisible()) {
@@ -239,6 +249,7 @@ void TProprietorForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    const QScopedValueRollback closing(m_closing, true);
     QDialog::closeEvent(event);
 }
 

@@ -54,6 +54,9 @@ public:
     void SelectButtonClick();
     void CloseButtonClick();
 
+    // Escape: the choice dialog is cancelled; the list window closes with its frame.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override; // FormShow
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +80,7 @@ private:
     widgets::DataGrid* DBGridEh1 = nullptr;
     bool fextendet = false;
     bool m_dialogMode = false;
+    bool m_closing = false;
     QSet<int> m_subContractors; // rows that show a display expression, not their own name
 };
 

@@ -13,6 +13,7 @@
 #include "session/TFDB.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ TTemplate_form::TTemplate_form(const frame::WindowContext& context, QWidget* par
     m_reports->setDeleteSql(TemplateDeleteSql());
     m_reports->setRefreshAfterPost(true);
 
-    QLayout* toolbar = buildToolbar();
+    QWidget* toolbar = buildToolbar();
     buildGrid();
 
     auto* bottom = new QHBoxLayout;
@@ -80,7 +81,7 @@ TTemplate_form::TTemplate_form(const frame::WindowContext& context, QWidget* par
     bottom->addWidget(m_closing);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(toolbar);
+    layout->addWidget(toolbar);
     layout->addWidget(DBGridEh1, 1);
     layout->addLayout(bottom);
 
@@ -95,7 +96,7 @@ TTemplate_form::~TTemplate_form() {
     DBGridEh1 = nullptr;
 }
 
-QLayout* TTemplate_form::buildToolbar() {
+QWidget* TTemplate_form::buildToolbar() {
     auto* commands = new frame::CommandBar(this, frame::CommandBar::Style::Tools);
     InsertButton = commands->add(frame::Command::Add);
     UpdateButton = commands->add(frame::Command::Edit);
@@ -133,15 +134,22 @@ QLayout* TTemplate_form::buildToolbar() {
     connect(ClearCacheButton, &QAbstractButton::clicked, this, &TTemplate_form::ClearCacheButtonClick);
     connect(CloseButton, &QAbstractButton::clicked, this, &TTemplate_form::CloseButtonClick);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->addWidget(commands);
-    toolbar->addSpacing(16);
-    toolbar->addWidget(new QLabel(QStringLiteral("Дата действия"), this));
-    toolbar->addWidget(DT1Check);
-    toolbar->addWidget(DT1);
-    toolbar->addSpacing(16);
-    toolbar->addWidget(new QLabel(QStringLiteral("Поиск по шаблонам"), this));
-    toolbar->addWidget(Edit1, 1);
+    // The commands, the date and the search wrap onto further lines in a narrow window.
+    auto* toolbar = new QWidget(this);
+    auto* flow = new widgets::FlowLayout(toolbar, 16);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(commands);
+    const auto group = [toolbar, flow](const QString& caption, std::initializer_list<QWidget*> fields) {
+        auto* box = new QWidget(toolbar);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(caption, box));
+        for (QWidget* field : fields)
+            row->addWidget(field);
+        flow->addWidget(box);
+    };
+    group(QStringLiteral("Дата действия"), {DT1Check, DT1});
+    group(QStringLiteral("Поиск по шаблонам"), {Edit1});
     return toolbar;
 }
 

@@ -21,7 +21,6 @@
 
 class QCheckBox;
 class QDateEdit;
-class QLayout;
 class QLineEdit;
 class QAbstractButton;
 
@@ -91,7 +90,7 @@ private:
     QAbstractButton* ClearCacheButton = nullptr;
     QAbstractButton* CloseButton = nullptr;
 
-    QLayout* buildToolbar();
+    QWidget* buildToolbar();
     void buildGrid();
     bool hasCurrentRow() const;
     // Posts a cell edit in progress; false when it could not be posted.
