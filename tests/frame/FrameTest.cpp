@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,23 @@ TEST_F(FrameTest, MenuWindowsOpenWithTheirPlacementAndRights) {
     EXPECT_EQ(app::OpenMenuWindow(QStringLiteral("AvtoReg"), noTemplates, area), nullptr)
         << "the registry prints: it needs the templates";
     EXPECT_EQ(app::OpenMenuWindow(QStringLiteral("VesLimit"), context(), area), nullptr);
+}
+
+// The counterparty list opens at its designed width and Escape closes its frame: hiding the window
+// alone would leave an empty frame in the area.
+TEST_F(FrameTest, CounterpartyListKeepsItsWidthAndEscapeClosesItsFrame) {
+    QMdiArea area;
+    area.resize(1240, 720);
+    area.show();
+    QPointer<QWidget> window = app::OpenMenuWindow(QStringLiteral("mnProprietor"), context(), area);
+    ASSERT_TRUE(window);
+    QPointer<QMdiSubWindow> child = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_TRUE(child);
+    EXPECT_GE(window->width(), 560) << "the designed width, not the narrowest the layout allows";
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(child) << "the frame closes with the window";
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 } // namespace
