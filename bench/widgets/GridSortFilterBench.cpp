@@ -170,6 +170,8 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
               const std::function<void(const QString&)>& search, const std::function<void()>& clear,
               int rounds) {
     Table table;
+    // The grid drops what it decoded of the rows, as on a reopen (the data set keeps its rows).
+    const auto dropDecoded = [&ds] { emit ds.reset(); };
     // ---- sort: first sort of a column (decoding its values) and a second sort on it (turning round)
     struct SortCase {
         const char* field;
@@ -183,7 +185,7 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
         std::vector<qint64> first, again, base;
         for (int r = 0; r < rounds; ++r) {
             sortBy({});
-            ds.setSort({}); // a reset: the grid drops what it decoded
+            dropDecoded();
             first.push_back(timed([&] { sortBy({{column, true}}); }));
             again.push_back(timed([&] { sortBy({{column, false}}); }));
             base.push_back(baselineSort(plain));
@@ -198,7 +200,7 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
         const Plain plain = extract(ds, ds.fieldIndex("GARBAGE_SOURCE"), false);
         for (int r = 0; r < rounds; ++r) {
             sortBy({});
-            ds.setSort({});
+            dropDecoded();
             first.push_back(timed([&] { sortBy({{column, true}}); }));
             base.push_back(baselineSort(plain));
         }
@@ -232,7 +234,7 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
         std::vector<qint64> first, again, firstBase, base;
         for (int r = 0; r < rounds; ++r) {
             clear();
-            ds.setSort({});
+            dropDecoded();
             first.push_back(timed([&] { filterBy(column, QStringLiteral("ко")); }));
             again.push_back(timed([&] { filterBy(column, QStringLiteral("коз")); }));
             firstBase.push_back(plainContains(fio, QStringLiteral("ко")));
@@ -255,7 +257,7 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
         std::vector<qint64> first, again, firstBase, base;
         for (int r = 0; r < rounds; ++r) {
             clear();
-            ds.setSort({});
+            dropDecoded();
             first.push_back(timed([&] { filterBy(column, QStringLiteral(">5000")); }));
             again.push_back(timed([&] { filterBy(column, QStringLiteral(">8000")); }));
             firstBase.push_back(plainGreater(5000));
@@ -271,7 +273,7 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
         std::vector<qint64> first, again, firstBase, base;
         for (int r = 0; r < rounds; ++r) {
             clear();
-            ds.setSort({});
+            dropDecoded();
             first.push_back(timed([&] { search(QStringLiteral("н1")); }));
             again.push_back(timed([&] { search(QStringLiteral("н13")); }));
             firstBase.push_back(plainContains(all, QStringLiteral("н1")));

@@ -6,7 +6,6 @@
 #include "app/CommandLine.h"
 #include "app/TStartForm.h"
 #include "app/Translations.h"
-#include "db/DataSetModel.h"
 #include "refdata/Domain.h"
 #include "refdata/ui/FDBPoligonInterface.h"
 #include "reports/TemplateStore.h"
@@ -17,8 +16,6 @@
 #include "widgets/GridSource.h"
 #include "widgets/MessageBox.h"
 
-#include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <cstdio>
@@ -27,18 +24,11 @@
 namespace vorlan::app {
 
 QString SelectSqlOf(QWidget* focus) {
-    for (QWidget* w = focus; w; w = w->parentWidget()) {
+    for (QWidget* w = focus; w; w = w->parentWidget())
         if (auto* grid = qobject_cast<widgets::DataGrid*>(w)) {
             auto* source = qobject_cast<widgets::DataSetSource*>(grid->source());
             return source ? source->dataSet().selectSql() : QString();
         }
-        auto* view = qobject_cast<QAbstractItemView*>(w);
-        if (!view) continue;
-        const QAbstractItemModel* model = view->model();
-        while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model))
-            model = proxy->sourceModel();
-        if (auto* data = qobject_cast<const db::DataSetModel*>(model)) return data->dataSet().selectSql();
-    }
     return {};
 }
 

@@ -10,12 +10,11 @@ namespace vorlan::db {
 struct CellValue {
     enum class Kind : quint8 { Null, Int, Int64, Numeric, Double, Text, Date, Time, DateTime, Variant };
     Kind kind = Kind::Null;
-    qint64 integer = 0;     // Int, Int64, Numeric (unscaled); Date and DateTime: the Julian day
-    int scale = 0;          // Numeric: value * 10^scale
-    int msecs = 0;          // Time and DateTime: milliseconds since the start of the day
-    double real = 0;        // Double
-    QByteArrayView utf8;    // Text
-    qint32 textNumber = -1; // Text: the same number for the same text within one column read; -1: not told
+    qint64 integer = 0;                // Int, Int64, Numeric (unscaled); Date and DateTime: the Julian day
+    int scale = 0;                     // Numeric: value * 10^scale
+    int msecs = 0;                     // Time and DateTime: milliseconds since the start of the day
+    double real = 0;                   // Double
+    QByteArrayView utf8;               // Text: bytes that stay in place while the rows are unchanged
     const QVariant* variant = nullptr; // Variant; never null itself (a null value is Kind::Null)
 
     bool isNull() const { return kind == Kind::Null; }

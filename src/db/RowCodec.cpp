@@ -166,26 +166,19 @@ bool RowCodec::isFixed(int column) const {
     }
 }
 
-bool RowCodec::isText(int column) const {
-    if (column < 0 || column >= columnCount()) return false;
-    const ColumnLayout& c = m_columns[size_t(column)];
-    return (c.type == SQL_VARYING || c.type == SQL_TEXT) && c.charset != kCharsetOctets;
-}
-
 CellValue RowCodec::fixedCell(int column, quint64 raw, QVariant& holder) const {
     const ColumnLayout& c = m_columns[size_t(column)];
     return cellFromBytes(c, reinterpret_cast<const char*>(&raw), int(c.length), holder);
 }
 
-void RowCodec::fixedCells(int column, const quint64* raw, const quint8* isNull, const int* rows, int count,
-                          CellValue* out, QVariant* holders) const {
+void RowCodec::fixedCells(int column, const quint64* raw, const quint8* isNull, int count, CellValue* out,
+                          QVariant* holders) const {
     const ColumnLayout& c = m_columns[size_t(column)];
     // The usual types in a loop of their own; anything else value by value.
     const auto each = [&](auto make) {
         for (int i = 0; i < count; ++i) {
-            const size_t r = size_t(rows[i]);
             out[i] = CellValue();
-            if (!isNull[r]) make(out[i], raw[r], holders[i]);
+            if (!isNull[i]) make(out[i], raw[i], holders[i]);
         }
     };
     const auto bytes = [](const quint64& v) { return reinterpret_cast<const char*>(&v); };

@@ -49,8 +49,6 @@ public:
     // Numbers, dates and times take at most 8 bytes: a data set keeps them side by side as well
     // (rawValue gives a packed value's bytes; false for null), and reads a column of them at once.
     bool isFixed(int column) const;
-    // A character column (not a blob): its cells are texts.
-    bool isText(int column) const;
     bool rawValue(const QByteArray& packed, int column, quint64* raw) const {
         *raw = 0;
         const int n = columnCount();
@@ -64,10 +62,10 @@ public:
         return true;
     }
     CellValue fixedCell(int column, quint64 raw, QVariant& holder) const;
-    // fixedCell for many rows: out[i] from raw[rows[i]] (null where isNull[rows[i]]); holders[i] is
-    // the holder of out[i].
-    void fixedCells(int column, const quint64* raw, const quint8* isNull, const int* rows, int count,
-                    CellValue* out, QVariant* holders) const;
+    // fixedCell for many rows: out[i] from raw[i] (null where isNull[i]); holders[i] is the holder of
+    // out[i].
+    void fixedCells(int column, const quint64* raw, const quint8* isNull, int count, CellValue* out,
+                    QVariant* holders) const;
 
 private:
     QVariant fromBytes(const ColumnLayout& c, const char* p, int size) const;

@@ -96,7 +96,6 @@ void ProprietorFilter(session::TFDB& fdb, int16_t Ftype) {
     ds.setRefreshSql(QString::fromLatin1(ProprietorRefreshSQL));
     ds.setInsertSql(s.insert);
     ds.close();
-    ds.clearFilter();
     ds.setSelectSql(s.select);
     ds.open();
 }

@@ -5,6 +5,7 @@
 #include "db/Numeric.h"
 #include "widgets/GridFormat.h"
 #include "widgets/GridSource.h"
+#include "widgets/TextNumbers.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -17,7 +18,6 @@
 #include <iterator>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 namespace vorlan::widgets {
 
@@ -87,12 +87,10 @@ public:
     }
     // The bytes must stay in place while the ids are collected.
     int idOfUtf8(QByteArrayView utf8) {
-        const std::string_view key(utf8.data(), size_t(utf8.size()));
-        const auto it = m_utf8.find(key);
-        if (it != m_utf8.end()) return it->second;
-        const int id = idOf(QString::fromUtf8(utf8));
-        m_utf8.emplace(key, id);
-        return id;
+        const auto next = quint32(m_idOfNumber.size());
+        const quint32 number = m_utf8.numberOf(std::string_view(utf8.data(), size_t(utf8.size())), next);
+        if (number == next) m_idOfNumber.push_back(idOf(QString::fromUtf8(utf8)));
+        return m_idOfNumber[number];
     }
     const std::vector<QString>& texts() const { return m_texts; }
 
@@ -100,8 +98,9 @@ private:
     static constexpr qint64 kSmallNumbers = 1024;
     QHash<QString, int> m_ids;
     QHash<qint64, int> m_numbers;
-    std::unordered_map<std::string_view, int> m_utf8; // std::hash of a string view is quick on short texts
-    std::vector<int> m_small;                         // ids of small numbers, -1 when not seen
+    TextNumbers m_utf8;            // UTF-8 texts by number
+    std::vector<int> m_idOfNumber; // text number -> id
+    std::vector<int> m_small;      // ids of small numbers, -1 when not seen
     std::vector<QString> m_texts;
 };
 
@@ -240,7 +239,6 @@ public:
 
 private:
     using Kind = db::CellValue::Kind;
-    static constexpr quint32 kUnset = 0xFFFFFFFF;
 
     quint32 caption(const db::CellValue& cell) {
         int key = -1;
@@ -261,7 +259,7 @@ private:
         const size_t start = m_out.chars.size();
         switch (cell.kind) {
         case Kind::Text:
-            return cell.textNumber >= 0 ? numbered(cell) : folded(cell.utf8);
+            return numbered(cell.utf8);
         case Kind::Int:
         case Kind::Int64:
             if (m_column.displayFormat.isEmpty()) {
@@ -275,13 +273,12 @@ private:
         }
         return m_out.addFrom(start);
     }
-    // A text the source numbered: each distinct one is folded once.
-    quint32 numbered(const db::CellValue& cell) {
-        if (m_byNumber.size() <= size_t(cell.textNumber))
-            m_byNumber.resize(size_t(cell.textNumber) + 1, kUnset);
-        quint32& text = m_byNumber[size_t(cell.textNumber)];
-        if (text == kUnset) text = folded(cell.utf8);
-        return text;
+    // Each distinct text is folded once.
+    quint32 numbered(QByteArrayView utf8) {
+        const auto next = quint32(m_textOfNumber.size());
+        const quint32 number = m_numbers.numberOf(std::string_view(utf8.data(), size_t(utf8.size())), next);
+        if (number == next) m_textOfNumber.push_back(folded(utf8));
+        return m_textOfNumber[number];
     }
     quint32 folded(QByteArrayView utf8) {
         const size_t start = m_out.chars.size();
@@ -291,9 +288,10 @@ private:
 
     const GridColumn& m_column;
     FoldedTexts& m_out;
-    TextIds m_keys;                   // lookup keys
-    std::vector<quint32> m_captionOf; // lookup key id -> text id
-    std::vector<quint32> m_byNumber;  // text number -> text id
+    TextIds m_keys;                      // lookup keys
+    std::vector<quint32> m_captionOf;    // lookup key id -> text id
+    TextNumbers m_numbers;               // texts of the cells
+    std::vector<quint32> m_textOfNumber; // text number -> text id
 };
 
 } // namespace
@@ -320,7 +318,7 @@ public:
         if (m_column.hasLookup()) {
             if (cell.kind == Kind::Int || cell.kind == Kind::Int64)
                 return text(s, m_ids.idOfNumber(cell.integer));
-            if (cell.kind == Kind::Text) return text(s, textId(cell));
+            if (cell.kind == Kind::Text) return text(s, m_ids.idOfUtf8(cell.utf8));
             return addVariant(s, cell.toVariant());
         }
         switch (cell.kind) {
@@ -338,7 +336,7 @@ public:
         case Kind::Double:
             return number(s, cell.real);
         case Kind::Text:
-            return text(s, textId(cell));
+            return text(s, m_ids.idOfUtf8(cell.utf8));
         default:
             return addVariant(s, cell.toVariant());
         }
@@ -376,14 +374,6 @@ private:
             text(s, m_ids.idOf(v.toString()));
         }
     }
-    // Texts the source numbered are told apart by number.
-    int textId(const db::CellValue& cell) {
-        if (cell.textNumber < 0) return m_ids.idOfUtf8(cell.utf8);
-        if (m_byNumber.size() <= size_t(cell.textNumber)) m_byNumber.resize(size_t(cell.textNumber) + 1, -1);
-        int& id = m_byNumber[size_t(cell.textNumber)];
-        if (id < 0) id = m_ids.idOfUtf8(cell.utf8);
-        return id;
-    }
     void moment(int s, double key) {
         m_keys[size_t(s)] = key;
         m_moment = true;
@@ -401,7 +391,6 @@ private:
     std::vector<double>& m_keys;
     TextIds m_ids;
     std::vector<int> m_textId;
-    std::vector<int> m_byNumber; // text number -> text id
     bool m_number = false, m_moment = false;
 };
 

@@ -1,7 +1,6 @@
 #include "support/TestDatabase.h"
 
 #include "db/DataSet.h"
-#include "db/DataSetModel.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
 
@@ -128,52 +127,16 @@ TEST_F(DataSetTest, DeleteAndRefreshRecord) {
     EXPECT_EQ(ds->recordCount(), 1);
 }
 
-TEST_F(DataSetTest, LocalSortAndFilterNeverRequery) {
+TEST_F(DataSetTest, RowsStayAsReadUntilReopenWhichKeepsTheCurrentRecord) {
     ds->open();
     s->db->executeImmediate(
         "insert into CARRIERS (FNAME, REGION) values ('Новый', 27)"); // not seen until reopen
-    const int fname = ds->fieldIndex("fname");
-    const int region = ds->fieldIndex("REGION");
-    ds->setSort({{fname, true}});
-    QStringList names;
-    for (int i = 0; i < ds->recordCount(); ++i)
-        names << ds->value(i, fname).toString();
-    EXPECT_EQ(names, QStringList({"Альфа", "Бета", "Гамма"}));
-
-    ds->setSort({{region, true}, {fname, false}});
-    names.clear();
-    for (int i = 0; i < ds->recordCount(); ++i)
-        names << ds->value(i, fname).toString();
-    EXPECT_EQ(names, QStringList({"Гамма", "Бета", "Альфа"}));
-
-    ds->setFilter([region](const DataSet::RowRef& r) { return r[region].toInt() == 27; });
-    EXPECT_EQ(ds->recordCount(), 2);
-    EXPECT_EQ(ds->totalCount(), 3);
-    ds->clearFilter();
     EXPECT_EQ(ds->recordCount(), 3);
-
-    ds->reopen(); // sort kept, new row appears
+    ds->setCurrentRow(2);
+    const QVariant current = ds->fieldValue("IND");
+    ds->reopen();
     EXPECT_EQ(ds->recordCount(), 4);
-    EXPECT_EQ(ds->value(0, fname).toString(), "Новый");
-}
-
-TEST_F(DataSetTest, ModelFollowsDataSet) {
-    DataSetModel model(*ds);
-    ds->open();
-    EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_EQ(model.columnCount(), 4);
-    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "FNAME");
-    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    ds->append();
-    ds->setFieldValue("FNAME", QString("M"));
-    ds->setFieldValue("REGION", 27);
-    ds->post();
-    EXPECT_EQ(inserted.count(), 1);
-    EXPECT_EQ(model.rowCount(), 4);
-    EXPECT_EQ(model.data(model.index(3, 1)).toString(), "M");
-    ASSERT_TRUE(model.setData(model.index(3, 1), QString("N")));
-    ds->post();
-    EXPECT_EQ(nameInDb(ds->fieldValue("IND").toLongLong()), "N");
+    EXPECT_EQ(ds->fieldValue("IND"), current);
 }
 
 namespace {
@@ -278,7 +241,7 @@ TEST_F(DataSetTest, ColumnsReadAsTheirValuesThroughEveryChange) {
         const TimeZone moscow("Europe/Moscow");
         ExpectColumnsReadAsValues(cells, "in a zone with clock changes");
     }
-    const int vc = cells.fieldIndex("VC"), i4 = cells.fieldIndex("I4"), ts = cells.fieldIndex("TS");
+    const int i4 = cells.fieldIndex("I4"), ts = cells.fieldIndex("TS");
 
     cells.setCurrentRow(0);
     cells.setFieldValue("I4", 7);
@@ -287,12 +250,6 @@ TEST_F(DataSetTest, ColumnsReadAsTheirValuesThroughEveryChange) {
     cells.post();
     EXPECT_EQ(cells.value(0, i4).toInt(), 7);
     ExpectColumnsReadAsValues(cells, "posted");
-
-    cells.setSort({{vc, false}});
-    cells.setFilter([i4](const DataSet::RowRef& r) { return !r[i4].isNull(); });
-    ExpectColumnsReadAsValues(cells, "sorted and filtered");
-    cells.clearFilter();
-    cells.setSort({});
 
     cells.append();
     cells.setFieldValue("ID", 9);

@@ -130,10 +130,11 @@ TEST_F(CachesTest, ProprietorFilterRequeriesOnlyOnChangeAndInsertsWithKindAndReg
     db::DataSet& ds = fdb->Proprietor();
     EXPECT_EQ(ds.recordCount(),
               count("select count(*) from CARRIERS where FTYPE=0 and DEL=0 and REGION=27 and SUB_IND=0"));
-    // Same statement: the data set is left as it is (a local filter stays).
-    ds.setFilter([](const db::DataSet::RowRef&) { return false; });
+    // Same statement: the data set is left as it is (not reopened: the current row stays).
+    ASSERT_GT(ds.recordCount(), 1);
+    ds.setCurrentRow(ds.recordCount() - 1);
     session::ProprietorFilter(*fdb, 0);
-    EXPECT_EQ(ds.recordCount(), 0);
+    EXPECT_EQ(ds.currentRow(), ds.recordCount() - 1);
     fdb->SubContractorVisible = true;
     session::ProprietorFilter(*fdb, 0);
     EXPECT_EQ(ds.recordCount(), count("select count(*) from CARRIERS where FTYPE=0 and DEL=0 and REGION=27"));

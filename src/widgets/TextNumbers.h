@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-namespace vorlan::db {
+namespace vorlan::widgets {
 
 // Gives each distinct text a number, in the order they are first seen. The texts are views that must
 // stay in place while the numbers are given. An open-addressing table with a quick hash: it is asked
-// once for every text cell of a column while the rows are read.
+// once for every text cell of a column the grid sorts or filters by.
 class TextNumbers {
 public:
     // The text's number; a text not seen before gets `next`.
@@ -72,4 +72,4 @@ private:
     size_t m_count = 0;
 };
 
-} // namespace vorlan::db
+} // namespace vorlan::widgets
