@@ -8,8 +8,80 @@
 
 namespace vorlan::cli {
 
-void printErr(const QString& s) {
-    std::fprintf(stderr, "%s\n", qPrintable(s));
+QString Synopsis(const CommandSpec& command) {
+    QStringList parts{QStringLiteral("vorlan-cli"), command.name};
+    for (const OptionSpec& o : command.options) {
+        const QString option = QStringLiteral("--%1 %2").arg(o.name, o.valueName);
+        switch (o.presence) {
+        case OptionSpec::Required:
+            parts << option;
+            break;
+        case OptionSpec::Optional:
+            parts << QStringLiteral("[%1]").arg(option);
+            break;
+        case OptionSpec::Repeatable:
+            parts << QStringLiteral("[%1 ...]").arg(option);
+            break;
+        }
+    }
+    for (const ArgumentSpec& a : command.arguments)
+        parts << a.name;
+    return parts.join(u' ');
+}
+
+QString HelpText(const QCommandLineParser& parser, const QString& synopsis) {
+    // Qt's help opens with "Usage: <how the program was called> [options] ...": the synopsis instead.
+    const QString text = parser.helpText();
+    return QStringLiteral("Usage: ") + synopsis + text.mid(text.indexOf(u'\n'));
+}
+
+QString ParserError(const QCommandLineParser& parser) {
+    QString error = parser.errorText(); // "Unknown option 'x'." and the like
+    if (error.endsWith(u'.')) error.chop(1);
+    if (!error.isEmpty()) error[0] = error[0].toLower();
+    return error;
+}
+
+bool ParseCommandLine(const CommandSpec& command, const QStringList& arguments, QCommandLineParser& parser) {
+    parser.setApplicationDescription(command.description);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    for (const OptionSpec& o : command.options)
+        parser.addOption(QCommandLineOption(o.name, o.description, o.valueName));
+    for (const ArgumentSpec& a : command.arguments)
+        parser.addPositionalArgument(a.name, a.description);
+
+    if (!parser.parse(QStringList{command.name} + arguments)) throw UsageError(ParserError(parser));
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(HelpText(parser, Synopsis(command))), stdout);
+        return false;
+    }
+    for (const OptionSpec& o : command.options)
+        if (o.presence == OptionSpec::Required && parser.value(o.name).isEmpty())
+            throw UsageError(QStringLiteral("--%1 %2 is missing").arg(o.name, o.valueName));
+    const QStringList given = parser.positionalArguments();
+    if (given.size() < command.arguments.size())
+        throw UsageError(QStringLiteral("%1 is missing").arg(command.arguments[given.size()].name));
+    if (given.size() > command.arguments.size())
+        throw UsageError(QStringLiteral("unexpected argument '%1'").arg(given[command.arguments.size()]));
+    return true;
+}
+
+qint64 IntegerOption(const QCommandLineParser& parser, const QString& name, qint64 min, qint64 max,
+                     qint64 fallback) {
+    if (!parser.isSet(name)) return fallback;
+    const QString text = parser.value(name);
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok) throw UsageError(QStringLiteral("--%1: '%2' is not a whole number").arg(name, text));
+    if (n < min) throw UsageError(QStringLiteral("--%1: %2 is less than %3").arg(name, text).arg(min));
+    if (n > max) throw UsageError(QStringLiteral("--%1: %2 is more than %3").arg(name, text).arg(max));
+    return n;
+}
+
+void printErr(const QString& message) {
+    std::fprintf(stderr, "vorlan-cli: %s\n", qPrintable(message.simplified()));
 }
 
 int RunOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work) {

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <climits>
 #include <cstdio>
 
 namespace vorlan::cli {
@@ -34,22 +35,16 @@ db::ConnectionParams localParams(const QString& path) {
     return p;
 }
 
-} // namespace
-
-int runInitDb(const QStringList& args) {
-    if (args.size() != 1) {
-        printErr(QStringLiteral("usage: vorlan-cli init-db PATH"));
-        return 2;
-    }
+int initDb(const QString& path) {
     try {
-        db::Database database(localParams(args[0]));
-        if (QFileInfo::exists(args[0])) {
-            printErr(QStringLiteral("Файл %1 уже существует").arg(args[0]));
+        db::Database database(localParams(path));
+        if (QFileInfo::exists(path)) {
+            printErr(QStringLiteral("Файл %1 уже существует").arg(path));
             return 1;
         }
         database.create();
         db::initializeNewDatabase(database);
-        std::printf("Создана база данных %s\n", qPrintable(args[0]));
+        std::printf("Создана база данных %s\n", qPrintable(path));
         return 0;
     } catch (const db::DbError& e) {
         printErr(e.message());
@@ -57,13 +52,9 @@ int runInitDb(const QStringList& args) {
     }
 }
 
-int runCheckDb(const QStringList& args) {
-    if (args.size() != 1) {
-        printErr(QStringLiteral("usage: vorlan-cli check-db PATH"));
-        return 2;
-    }
+int checkDb(const QString& path) {
     try {
-        db::Database database(localParams(args[0]));
+        db::Database database(localParams(path));
         database.open();
         db::Transaction tx(database, db::TransactionMode::ReadCommittedRead);
         for (const char* table : {"SCAN_DATA", "USERS", "REPORT_TEMPLATE"}) {
@@ -77,30 +68,7 @@ int runCheckDb(const QStringList& args) {
     }
 }
 
-int runDemoDb(const QStringList& args) {
-    QString path;
-    demo::DemoOptions options;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--acts") && i + 1 < args.size()) {
-            bool ok = false;
-            options.acts = args[++i].toInt(&ok);
-            if (!ok || options.acts < 0) {
-                printErr(QStringLiteral("--acts: нужно неотрицательное целое число"));
-                return 2;
-            }
-        } else if (args[i] == QLatin1String("--months") && i + 1 < args.size()) {
-            options.months = std::max(1, args[++i].toInt());
-        } else if (path.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
-            path = args[i];
-        } else {
-            printErr(QStringLiteral("usage: vorlan-cli demo-db PATH [--acts N] [--months M]"));
-            return 2;
-        }
-    }
-    if (path.isEmpty()) {
-        printErr(QStringLiteral("usage: vorlan-cli demo-db PATH [--acts N] [--months M]"));
-        return 2;
-    }
+int demoDb(const QString& path, demo::DemoOptions options) {
     try {
         QElapsedTimer timer;
         timer.start();
@@ -124,6 +92,52 @@ int runDemoDb(const QStringList& args) {
         printErr(e.message());
         return 1;
     }
+}
+
+std::function<int()> readInitDb(const QCommandLineParser& parser) {
+    return [path = parser.positionalArguments().constFirst()] { return initDb(path); };
+}
+
+std::function<int()> readCheckDb(const QCommandLineParser& parser) {
+    return [path = parser.positionalArguments().constFirst()] { return checkDb(path); };
+}
+
+std::function<int()> readDemoDb(const QCommandLineParser& parser) {
+    demo::DemoOptions options;
+    options.acts = int(IntegerOption(parser, QStringLiteral("acts"), 0, INT_MAX, options.acts));
+    options.months = int(IntegerOption(parser, QStringLiteral("months"), 1, INT_MAX, options.months));
+    return [path = parser.positionalArguments().constFirst(), options] { return demoDb(path, options); };
+}
+
+} // namespace
+
+CommandSpec InitDbCommand() {
+    return {QStringLiteral("init-db"),
+            QStringLiteral("Create an empty database with the schema and the default report templates."),
+            {},
+            {{QStringLiteral("PATH"), QStringLiteral("The database file to create (it must not exist).")}},
+            false,
+            readInitDb};
+}
+
+CommandSpec DemoDbCommand() {
+    return {QStringLiteral("demo-db"),
+            QStringLiteral("Create a database filled with demo data."),
+            {{QStringLiteral("acts"), QStringLiteral("N"), QStringLiteral("How many acts to make.")},
+             {QStringLiteral("months"), QStringLiteral("M"),
+              QStringLiteral("Over how many months, up to today.")}},
+            {{QStringLiteral("PATH"), QStringLiteral("The database file to create (it must not exist).")}},
+            true,
+            readDemoDb};
+}
+
+CommandSpec CheckDbCommand() {
+    return {QStringLiteral("check-db"),
+            QStringLiteral("Open a database file and count its acts, users and report templates."),
+            {},
+            {{QStringLiteral("PATH"), QStringLiteral("The database file.")}},
+            false,
+            readCheckDb};
 }
 
 } // namespace vorlan::cli

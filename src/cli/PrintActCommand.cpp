@@ -14,12 +14,11 @@
 
 #include <QFileInfo>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace vorlan::cli {
 namespace {
-
-const char kUsage[] = "usage: vorlan-cli print-act --db PATH --ind N --out OUT.pdf [--form 0|1|2|3]";
 
 struct PrintActOptions {
     QString db;
@@ -28,30 +27,14 @@ struct PrintActOptions {
     int form = acts::PrintFormAuto;
 };
 
-std::optional<PrintActOptions> parseOptions(const QStringList& args) {
+PrintActOptions readOptions(const QCommandLineParser& parser) {
     PrintActOptions o;
-    bool haveInd = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) return std::nullopt;
-        const QString& name = args[i];
-        const QString& value = args[++i];
-        bool ok = true;
-        if (name == QLatin1String("--db")) {
-            o.db = value;
-        } else if (name == QLatin1String("--out")) {
-            o.out = value;
-        } else if (name == QLatin1String("--ind")) {
-            o.ind = value.toLongLong(&ok);
-            haveInd = ok;
-        } else if (name == QLatin1String("--form")) {
-            o.form = value.toInt(&ok);
-            ok = ok && o.form >= acts::PrintFormAuto && o.form <= acts::PrintForm2020;
-        } else {
-            return std::nullopt;
-        }
-        if (!ok) return std::nullopt;
-    }
-    if (o.db.isEmpty() || o.out.isEmpty() || !haveInd) return std::nullopt;
+    o.db = parser.value(QStringLiteral("db"));
+    o.out = parser.value(QStringLiteral("out"));
+    o.ind = IntegerOption(parser, QStringLiteral("ind"), std::numeric_limits<qint64>::min(),
+                          std::numeric_limits<qint64>::max(), 0);
+    o.form =
+        int(IntegerOption(parser, QStringLiteral("form"), acts::PrintFormAuto, acts::PrintForm2020, o.form));
     return o;
 }
 
@@ -84,15 +67,29 @@ int printAct(session::TFDB& fdb, const PrintActOptions& o) {
     return 0;
 }
 
+std::function<int()> readPrintAct(const QCommandLineParser& parser) {
+    return [options = readOptions(parser)] {
+        return RunOnExistingDatabase(options.db, [&](session::TFDB& fdb) { return printAct(fdb, options); });
+    };
+}
+
 } // namespace
 
-int runPrintAct(const QStringList& args) {
-    const std::optional<PrintActOptions> options = parseOptions(args);
-    if (!options) {
-        printErr(QString::fromLatin1(kUsage));
-        return 2;
-    }
-    return RunOnExistingDatabase(options->db, [&](session::TFDB& fdb) { return printAct(fdb, *options); });
+CommandSpec PrintActCommand() {
+    return {
+        QStringLiteral("print-act"),
+        QStringLiteral("Print the weighing act of one act to a PDF file."),
+        {{QStringLiteral("db"), QStringLiteral("PATH"), QStringLiteral("The database file."),
+          OptionSpec::Required},
+         {QStringLiteral("ind"), QStringLiteral("N"), QStringLiteral("The act's IND."), OptionSpec::Required},
+         {QStringLiteral("out"), QStringLiteral("OUT.pdf"), QStringLiteral("The PDF file to write."),
+          OptionSpec::Required},
+         {QStringLiteral("form"), QStringLiteral("0-3"),
+          QStringLiteral("The form: 0 by the act's date (default), 1 of 01.01.2018, 2 of 01.11.2019, "
+                         "3 of 01.01.2020.")}},
+        {},
+        true,
+        readPrintAct};
 }
 
 } // namespace vorlan::cli

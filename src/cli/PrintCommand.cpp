@@ -18,10 +18,6 @@
 namespace vorlan::cli {
 namespace {
 
-const char kUsage[] =
-    "usage: vorlan-cli print --db PATH --key KEY [--date YYYY-MM-DD] [--var NAME=VALUE ...] "
-    "--pdf OUT.pdf";
-
 struct PrintOptions {
     QString db;
     QString key;
@@ -30,30 +26,22 @@ struct PrintOptions {
     QString pdf;
 };
 
-std::optional<PrintOptions> parseOptions(const QStringList& args) {
+PrintOptions readOptions(const QCommandLineParser& parser) {
     PrintOptions o;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (i + 1 >= args.size()) return std::nullopt;
-        const QString value = args[++i];
-        if (a == QLatin1String("--db")) {
-            o.db = value;
-        } else if (a == QLatin1String("--key")) {
-            o.key = value;
-        } else if (a == QLatin1String("--pdf")) {
-            o.pdf = value;
-        } else if (a == QLatin1String("--date")) {
-            o.date = QDate::fromString(value, Qt::ISODate);
-            if (!o.date.isValid()) return std::nullopt;
-        } else if (a == QLatin1String("--var")) {
-            const qsizetype eq = value.indexOf(u'=');
-            if (eq <= 0) return std::nullopt;
-            o.vars.append({value.left(eq), value.mid(eq + 1)});
-        } else {
-            return std::nullopt;
-        }
+    o.db = parser.value(QStringLiteral("db"));
+    o.key = parser.value(QStringLiteral("key"));
+    o.pdf = parser.value(QStringLiteral("pdf"));
+    if (parser.isSet(QStringLiteral("date"))) {
+        const QString text = parser.value(QStringLiteral("date"));
+        o.date = QDate::fromString(text, Qt::ISODate);
+        if (!o.date.isValid())
+            throw UsageError(QStringLiteral("--date: '%1' is not a date YYYY-MM-DD").arg(text));
     }
-    if (o.db.isEmpty() || o.key.isEmpty() || o.pdf.isEmpty()) return std::nullopt;
+    for (const QString& var : parser.values(QStringLiteral("var"))) {
+        const qsizetype eq = var.indexOf(u'=');
+        if (eq <= 0) throw UsageError(QStringLiteral("--var: '%1' is not NAME=VALUE").arg(var));
+        o.vars.append({var.left(eq), var.mid(eq + 1)});
+    }
     return o;
 }
 
@@ -142,15 +130,32 @@ int printReport(session::TFDB& fdb, const PrintOptions& o) {
     return 0;
 }
 
+std::function<int()> readPrint(const QCommandLineParser& parser) {
+    return [options = readOptions(parser)] {
+        return RunOnExistingDatabase(options.db,
+                                     [&](session::TFDB& fdb) { return printReport(fdb, options); });
+    };
+}
+
 } // namespace
 
-int runPrint(const QStringList& args) {
-    const std::optional<PrintOptions> options = parseOptions(args);
-    if (!options) {
-        printErr(QString::fromLatin1(kUsage));
-        return 2;
-    }
-    return RunOnExistingDatabase(options->db, [&](session::TFDB& fdb) { return printReport(fdb, *options); });
+CommandSpec PrintCommand() {
+    return {QStringLiteral("print"),
+            QStringLiteral("Print the stored report template of a key valid on a date to a PDF file."),
+            {{QStringLiteral("db"), QStringLiteral("PATH"), QStringLiteral("The database file."),
+              OptionSpec::Required},
+             {QStringLiteral("key"), QStringLiteral("KEY"), QStringLiteral("The template key."),
+              OptionSpec::Required},
+             {QStringLiteral("date"), QStringLiteral("YYYY-MM-DD"),
+              QStringLiteral("The day the template version must be valid on (default: today).")},
+             {QStringLiteral("var"), QStringLiteral("NAME=VALUE"),
+              QStringLiteral("A template variable, in the type the template declares for it."),
+              OptionSpec::Repeatable},
+             {QStringLiteral("pdf"), QStringLiteral("OUT.pdf"), QStringLiteral("The PDF file to write."),
+              OptionSpec::Required}},
+            {},
+            true,
+            readPrint};
 }
 
 } // namespace vorlan::cli

@@ -3,56 +3,90 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <memory>
+
+using namespace vorlan::cli;
 
 namespace {
-struct Command {
-    std::function<int(const QStringList&)> run;
-    const char* usage;
-    bool needsGui; // painting (photos, PDF) needs a QGuiApplication
-};
 
-const std::map<QString, Command>& commands() {
-    using namespace vorlan::cli;
-    static const std::map<QString, Command> table = {
-        {"init-db",
-         {runInitDb, "init-db PATH                 create an empty database with the schema", false}},
-        {"demo-db",
-         {runDemoDb, "demo-db PATH [--acts N]      create a database filled with demo data", true}},
-        {"check-db",
-         {runCheckDb, "check-db PATH                open a database and count its acts, users, templates",
-          false}},
-        {"decode",
-         {runDecode, "decode [--poligon N] TEXT    read one scanned text and print its fields", false}},
-        {"print", {runPrint, "print --db PATH --key KEY [--date D] [--var N=V ...] --pdf OUT", true}},
-        {"print-act",
-         {runPrintAct, "print-act --db PATH --ind N --out OUT.pdf [--form 0-3]  weighing act to PDF", true}},
-    };
+const QList<CommandSpec>& commands() {
+    static const QList<CommandSpec> table = {InitDbCommand(), DemoDbCommand(), CheckDbCommand(),
+                                             DecodeCommand(), PrintCommand(),  PrintActCommand()};
     return table;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: vorlan-cli COMMAND ...\n");
-    for (const auto& [name, cmd] : commands())
-        std::fprintf(stderr, "  %s\n", cmd.usage);
+const QString kSynopsis = QStringLiteral("vorlan-cli COMMAND [OPTIONS] [ARGUMENTS]");
+
+int usageError(const QString& message, const QString& synopsis) {
+    printErr(QStringLiteral("%1 (usage: %2)").arg(message, synopsis));
     return 2;
 }
+
+void printHelp(const QCommandLineParser& parser) {
+    QString text = HelpText(parser, kSynopsis);
+    text += QStringLiteral("\nCommands:\n");
+    qsizetype width = 0;
+    for (const CommandSpec& c : commands())
+        width = std::max(width, c.name.size());
+    for (const CommandSpec& c : commands())
+        text += QStringLiteral("  %1  %2\n").arg(c.name.leftJustified(width), c.description);
+    text += QStringLiteral("\n\"vorlan-cli COMMAND --help\" describes a command.\n");
+    std::fputs(qPrintable(text), stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
-    const QString name = QString::fromLocal8Bit(argv[1]);
-    const auto it = commands().find(name);
-    if (it == commands().end()) return usage();
-    if (it->second.needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    // Up to the command's name; what follows it belongs to the command.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Headless commands of Vorlan on the program's own code."));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("One of the commands below."));
+    if (!parser.parse(arguments)) return usageError(ParserError(parser), kSynopsis);
+    if (parser.isSet(help)) {
+        printHelp(parser);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("vorlan-cli %s\n", VORLAN_VERSION);
+        return 0;
+    }
+    if (parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("no command given"), kSynopsis);
+    const QString name = parser.positionalArguments().constFirst();
+    const auto command = std::find_if(commands().begin(), commands().end(),
+                                      [&](const CommandSpec& c) { return c.name == name; });
+    if (command == commands().end())
+        return usageError(QStringLiteral("unknown command '%1'").arg(name), kSynopsis);
+
+    // The command line is read before the application exists: help and usage errors need no display.
+    std::function<int()> work;
+    try {
+        QCommandLineParser commandLine;
+        if (!ParseCommandLine(*command, parser.positionalArguments().mid(1), commandLine)) return 0;
+        work = command->read(commandLine);
+    } catch (const UsageError& e) {
+        return usageError(e.message(), Synopsis(*command));
+    }
+    if (command->needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
-    if (it->second.needsGui)
+    if (command->needsGui)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(2);
-    return it->second.run(args);
+    return work();
 }

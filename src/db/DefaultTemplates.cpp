@@ -4,7 +4,6 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,18 +17,7 @@ quint32 crc32Of(const QByteArray& bytes) {
 }
 
 QString defaultTemplatesDir() {
-    const QString env = qEnvironmentVariable("VORLAN_TEMPLATES_DIR");
-    if (!env.isEmpty()) return env;
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QString app = QCoreApplication::applicationDirPath();
-        candidates << app + QStringLiteral("/templates")
-                   << app + QStringLiteral("/../share/vorlan/templates");
-    }
-    candidates << QStringLiteral(VORLAN_SOURCE_DATA_DIR "/templates");
-    for (const QString& c : candidates)
-        if (QFileInfo(c).isDir()) return QDir(c).absolutePath();
-    return {};
+    return QStringLiteral(":/templates");
 }
 
 int installDefaultTemplates(Database& db, const QString& dir) {

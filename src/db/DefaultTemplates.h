@@ -5,8 +5,8 @@ namespace vorlan::db {
 
 class Database;
 
-// The folder with the default report template of every template key (data/templates), found next to
-// the program, in the source tree it was built from, or through VORLAN_TEMPLATES_DIR.
+// The folder with the default report template of every template key (data/templates): the resource
+// folder ":/templates" compiled into the library.
 QString defaultTemplatesDir();
 
 // Stores every *.vrt file of `dir` as a template version: key = file name without extension, valid

@@ -8,14 +8,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-static void initSchemaResource() {
-    Q_INIT_RESOURCE(schema);
-}
-
 namespace vorlan::db {
 namespace {
 QString readResource(const QString& name) {
-    initSchemaResource();
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Не найден сценарий схемы %1").arg(name));
     return QString::fromUtf8(f.readAll());

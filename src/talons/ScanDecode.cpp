@@ -1,10 +1,8 @@
 #include "talons/ScanDecode.h"
 
 #include "talons/DayCount.h"
-#include "talons/DecodeError.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace vorlan::talons {
 namespace {
@@ -25,8 +23,6 @@ QString directionName(TDirection d) {
     }
     return QStringLiteral("_NONE");
 }
-
-const char* const kUsage = "usage: vorlan-cli decode [--poligon N] TEXT";
 
 } // namespace
 
@@ -85,60 +81,10 @@ QJsonObject KeyDataToJson(const TKeyData& k, bool recognised) {
     };
 }
 
-int RunDecode(const QStringList& args, const KeyReadingContext& context, QTextStream& out, QTextStream& err) {
-    int poligon = 0;
-    QString text;
-    bool haveText = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString value;
-        if (a == QLatin1String("--poligon")) {
-            if (++i >= args.size()) {
-                err << "decode: --poligon needs a number\n" << kUsage << Qt::endl;
-                return 2;
-            }
-            value = args[i];
-        } else if (a.startsWith(QLatin1String("--poligon="))) {
-            value = a.mid(10);
-        } else if (a == QLatin1String("--")) {
-            if (haveText || i + 2 != args.size()) {
-                err << kUsage << Qt::endl;
-                return 2;
-            }
-            text = args[++i];
-            haveText = true;
-            continue;
-        } else if (a.startsWith(QLatin1String("--")) || haveText) {
-            err << kUsage << Qt::endl;
-            return 2;
-        } else {
-            text = a;
-            haveText = true;
-            continue;
-        }
-        bool ok = false;
-        poligon = value.toInt(&ok);
-        if (!ok) {
-            err << "decode: --poligon needs a number, not \"" << value << "\"\n" << kUsage << Qt::endl;
-            return 2;
-        }
-    }
-    if (!haveText) {
-        err << kUsage << Qt::endl;
-        return 2;
-    }
-
+QJsonObject DecodeScannedText(const QString& text, int poligon, const KeyReadingContext& context) {
     TKeyData key;
-    bool recognised = false;
-    try {
-        recognised = key.ParseKey(text, poligon, context);
-    } catch (const DecodeError& e) {
-        err << "decode: " << e.what() << Qt::endl;
-        return 2;
-    }
-    out << QJsonDocument(KeyDataToJson(key, recognised)).toJson(QJsonDocument::Indented);
-    out.flush();
-    return 0;
+    const bool recognised = key.ParseKey(text, poligon, context);
+    return KeyDataToJson(key, recognised);
 }
 
 } // namespace vorlan::talons

@@ -1,10 +1,10 @@
 #pragma once
 // What a scanned text carries, as JSON: the reading behind "vorlan-cli decode".
+#include "talons/DecodeError.h"
 #include "talons/KeyData.h"
 
 #include <QJsonObject>
-#include <QStringList>
-#include <QTextStream>
+#include <QString>
 
 namespace vorlan::talons {
 
@@ -15,8 +15,9 @@ QJsonObject TalonDataToJson(const TNewTalonData& talon);
 // The same for the reading, the talon nested under "Talon", and "recognised": the result.
 QJsonObject KeyDataToJson(const TKeyData& key, bool recognised);
 
-// decode [--poligon N] TEXT: reads TEXT with TKeyData::ParseKey and writes the JSON object to
-// out. Returns 0; 2 with one line on err for wrong arguments or a decoding error.
-int RunDecode(const QStringList& args, const KeyReadingContext& context, QTextStream& out, QTextStream& err);
+// What TEXT carries, read with TKeyData::ParseKey for landfill `poligon`, as KeyDataToJson's object
+// (an unrecognised text is no error: "recognised" is false). Throws DecodeError when a payload cannot
+// be decoded.
+QJsonObject DecodeScannedText(const QString& text, int poligon, const KeyReadingContext& context);
 
 } // namespace vorlan::talons

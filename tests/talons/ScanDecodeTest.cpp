@@ -1,4 +1,4 @@
-// The JSON of a reading and the "decode" command behind vorlan-cli.
+// The JSON of a reading, as "vorlan-cli decode" prints it.
 #include "TestCodes.h"
 
 #include "talons/ScanDecode.h"
@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
 using namespace vorlan::talons;
@@ -14,17 +13,8 @@ using namespace vorlan::talons::test;
 
 namespace {
 
-struct CommandRun {
-    int status = -1;
-    QString out, err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
-};
-
-CommandRun decode(const QStringList& args) {
-    CommandRun r;
-    QTextStream out(&r.out), err(&r.err);
-    r.status = RunDecode(args, FixedContext(), out, err);
-    return r;
+QJsonObject decode(const QString& text, int poligon = 0) {
+    return DecodeScannedText(text, poligon, FixedContext());
 }
 
 const QStringList kKeyFields = {"DataKey",        "KeyPart2", "KardIND",    "Ver",         "Region",
@@ -92,24 +82,21 @@ TEST(KeyDataJson, TalonDatesAndWasteTypes) {
     EXPECT_EQ(o["Ver"], 1);
 }
 
-TEST(DecodeCommand, PrintsOneJsonObject) {
-    const CommandRun r = decode({"--poligon", "7", Card({5, 7, 48, 48}).EncodeToString()});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.err.isEmpty());
-    const QJsonObject o = r.json();
+TEST(DecodeScannedText, ReadsTheTextForTheLandfill) {
+    const QJsonObject o = decode(Card({5, 7, 48, 48}).EncodeToString(), 7);
     EXPECT_EQ(o["recognised"], true);
     EXPECT_EQ(o["Poligon"], 7);
     EXPECT_EQ(o["GosNomer"], "А123ВС63");
     EXPECT_EQ(o["AKT_NUM"], "432107");
 
-    EXPECT_EQ(decode({"--poligon=5", Card({5, 7, 48, 48}).EncodeToString()}).json()["Poligon"], 5);
-    EXPECT_EQ(decode({Card({5, 7, 48, 48}).EncodeToString()}).json()["Poligon"], 0);
-    EXPECT_EQ(decode({"--", "--not-an-option-but-long-text"}).json()["recognised"], true);
+    EXPECT_EQ(decode(Card({5, 7, 48, 48}).EncodeToString(), 5)["Poligon"], 5);
+    EXPECT_EQ(decode(Card({5, 7, 48, 48}).EncodeToString())["Poligon"], 0);
+    EXPECT_EQ(decode("--not-an-option-but-long-text")["recognised"], true);
 }
 
-TEST(DecodeCommand, TalonNestedUnderTalon) {
+TEST(DecodeScannedText, TalonNestedUnderTalon) {
     const QString code = MunicipalTalon().EncodeToString();
-    const QJsonObject o = decode({code}).json();
+    const QJsonObject o = decode(code);
     EXPECT_EQ(o["isTalon"], true);
     EXPECT_EQ(o["DataKey"], code);
     EXPECT_EQ(o["Talon"]["Talon"], "000123");
@@ -117,28 +104,15 @@ TEST(DecodeCommand, TalonNestedUnderTalon) {
     EXPECT_EQ(o["Talon"]["KontragentID"], 123);
 }
 
-TEST(DecodeCommand, UnrecognisedTextIsNoError) {
-    const CommandRun r = decode({"short"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.json()["recognised"], false);
+TEST(DecodeScannedText, UnrecognisedTextIsNoError) {
+    EXPECT_EQ(decode("short")["recognised"], false);
 }
 
-TEST(DecodeCommand, DecodingErrorIsOneLineAndStatus2) {
-    const CommandRun r = decode({QStringLiteral("TALON1AAAA!") + QString(19, u'A')});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(r.err, "decode: invalid Base64URL payload: character U+0021 at position 5 of the payload\n");
-}
-
-TEST(DecodeCommand, WrongArguments) {
-    const QList<QStringList> cases = {
-        {},         {"--poligon"},       {"--poligon", "x", "TEXT"}, {"--poligon=", "TEXT"},
-        {"a", "b"}, {"--other", "TEXT"}, {"--", "a", "b"},
-    };
-    for (const auto& args : cases) {
-        const CommandRun r = decode(args);
-        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_TRUE(r.err.contains("usage: vorlan-cli decode [--poligon N] TEXT")) << r.err.toStdString();
+TEST(DecodeScannedText, DecodingErrorNamesThePlace) {
+    try {
+        decode(QStringLiteral("TALON1AAAA!") + QString(19, u'A'));
+        ADD_FAILURE() << "no DecodeError";
+    } catch (const DecodeError& e) {
+        EXPECT_STREQ(e.what(), "invalid Base64URL payload: character U+0021 at position 5 of the payload");
     }
 }

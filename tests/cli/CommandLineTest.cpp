@@ -1,0 +1,152 @@
+// vorlan-cli as a program: help and version on stdout with status 0, every usage error as one line
+// "vorlan-cli: ..." on stderr with status 2, and a command that still does its work.
+#include "talons/TestCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace vorlan::talons::test;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out, err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+};
+
+CliRun cli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(VORLAN_CLI), args);
+    p.waitForFinished(60000);
+    CliRun r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+std::string shown(const QStringList& args) {
+    return ("vorlan-cli " + args.join(' ')).toStdString();
+}
+
+// A failure is exactly one line on stderr, nothing on stdout.
+void expectOneErrorLine(const CliRun& r, const QStringList& args) {
+    EXPECT_TRUE(r.out.isEmpty()) << shown(args) << "\n" << r.out.toStdString();
+    EXPECT_TRUE(r.err.startsWith("vorlan-cli: ")) << shown(args) << "\n" << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith('\n') && r.err.count('\n') == 1) << shown(args) << "\n" << r.err.toStdString();
+}
+
+} // namespace
+
+TEST(CliCommandLine, HelpAndVersionGoToStdoutWithStatus0) {
+    struct Case {
+        QStringList args;
+        QStringList shows;
+    };
+    const Case cases[] = {
+        {{"--help"},
+         {"Usage: vorlan-cli COMMAND", "--version", "init-db", "demo-db", "check-db", "decode", "print",
+          "print-act"}},
+        {{"-h"}, {"Usage: vorlan-cli COMMAND"}},
+        {{"--version"}, {"vorlan-cli " VORLAN_VERSION "\n"}},
+        {{"init-db", "--help"}, {"Usage: vorlan-cli init-db PATH\n"}},
+        {{"check-db", "-h"}, {"Usage: vorlan-cli check-db PATH\n"}},
+        {{"demo-db", "--help"}, {"Usage: vorlan-cli demo-db [--acts N] [--months M] PATH\n", "--months <M>"}},
+        {{"decode", "--help"}, {"Usage: vorlan-cli decode [--poligon N] TEXT\n", "--poligon <N>"}},
+        {{"print", "--help"},
+         {"Usage: vorlan-cli print --db PATH --key KEY [--date YYYY-MM-DD] [--var NAME=VALUE ...] --pdf "
+          "OUT.pdf\n"}},
+        {{"print-act", "--help"},
+         {"Usage: vorlan-cli print-act --db PATH --ind N --out OUT.pdf [--form 0-3]\n"}},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.status, 0) << shown(c.args) << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << shown(c.args) << "\n" << r.err.toStdString();
+        for (const QString& text : c.shows)
+            EXPECT_TRUE(r.out.contains(text)) << shown(c.args) << " lacks " << text.toStdString() << "\n"
+                                              << r.out.toStdString();
+    }
+    EXPECT_EQ(cli({"--version"}).out, "vorlan-cli " VORLAN_VERSION "\n");
+}
+
+TEST(CliCommandLine, UsageErrorsAreOneLineWithStatus2) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("never.fdb");
+    struct Case {
+        QStringList args;
+        QString says;
+    };
+    const QString decodeUsage = "(usage: vorlan-cli decode [--poligon N] TEXT)";
+    const Case cases[] = {
+        {{}, "no command given (usage: vorlan-cli COMMAND"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"--frobnicate"}, "unknown option 'frobnicate'"},
+        {{"decode"}, "TEXT is missing " + decodeUsage},
+        {{"decode", "--poligon"}, "missing value after '--poligon' " + decodeUsage},
+        {{"decode", "--poligon", "x", "TEXT"}, "--poligon: 'x' is not a whole number " + decodeUsage},
+        {{"decode", "--poligon=", "TEXT"}, "--poligon: '' is not a whole number " + decodeUsage},
+        {{"decode", "a", "b"}, "unexpected argument 'b' " + decodeUsage},
+        {{"decode", "--other", "TEXT"}, "unknown option 'other' " + decodeUsage},
+        {{"decode", "--", "a", "b"}, "unexpected argument 'b' " + decodeUsage},
+        {{"init-db"}, "PATH is missing (usage: vorlan-cli init-db PATH)"},
+        {{"init-db", db, db}, "unexpected argument"},
+        {{"check-db"}, "PATH is missing (usage: vorlan-cli check-db PATH)"},
+        {{"demo-db", db, "--acts", "-1"}, "--acts: -1 is less than 0 (usage: vorlan-cli demo-db"},
+        {{"demo-db", db, "--months", "x"}, "--months: 'x' is not a whole number"},
+        {{"print", "--db", db, "--key", "K"}, "--pdf OUT.pdf is missing (usage: vorlan-cli print"},
+        {{"print", "--db", db, "--key", "K", "--date", "01.06.2024", "--pdf", "x.pdf"},
+         "--date: '01.06.2024' is not a date YYYY-MM-DD"},
+        {{"print-act", "--db", db, "--ind", "1", "--out", "x.pdf", "--form", "4"},
+         "--form: 4 is more than 3 (usage: vorlan-cli print-act"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << shown(c.args) << "\n" << r.err.toStdString();
+        expectOneErrorLine(r, c.args);
+        EXPECT_TRUE(r.err.contains(c.says)) << shown(c.args) << "\n" << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(db)) << "a refused command line creates nothing";
+}
+
+TEST(CliCommandLine, DecodePrintsTheJsonOfTheText) {
+    const QString card = Card({5, 7, 48, 48}).EncodeToString();
+    CliRun r = cli({"decode", "--poligon", "7", card});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(r.json()["recognised"], true);
+    EXPECT_EQ(r.json()["Poligon"], 7);
+    EXPECT_EQ(r.json()["GosNomer"], "А123ВС63");
+
+    EXPECT_EQ(cli({"decode", "--poligon=5", card}).json()["Poligon"], 5);
+    EXPECT_EQ(cli({"decode", card}).json()["Poligon"], 0);
+    EXPECT_EQ(cli({"decode", "--", "--not-an-option-but-long-text"}).json()["recognised"], true);
+    r = cli({"decode", "short"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.json()["recognised"], false);
+}
+
+TEST(CliCommandLine, FailuresAreOneLineWithTheirStatus) {
+    const QStringList undecodable = {"decode", QStringLiteral("TALON1AAAA!") + QString(19, u'A')};
+    CliRun r = cli(undecodable);
+    EXPECT_EQ(r.status, 2) << "a text that cannot be decoded is a wrong value";
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err,
+              "vorlan-cli: invalid Base64URL payload: character U+0021 at position 5 of the payload\n");
+
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("existing.fdb");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QStringList args = {"init-db", existing};
+    r = cli(args);
+    EXPECT_EQ(r.status, 1);
+    expectOneErrorLine(r, args);
+    EXPECT_EQ(r.err, QStringLiteral("vorlan-cli: Файл %1 уже существует\n").arg(existing));
+}
