@@ -67,34 +67,17 @@ QString matchingScope(const QString& alias, const ActFilter& f, const session::T
            refdata::CarrierFilterSQL(alias, f.carrierList, sub);
 }
 
-// The month, year, talon, carrier and landfill of an act as join keys; a null value gets a flag of its own
-// so that it pairs with nulls only, as grouping pairs them.
-QStringList matchingKeys(const QString& a) {
-    return {QStringLiteral("extract(month from %1.FDATETIME)").arg(a),
-            QStringLiteral("extract(year from %1.FDATETIME)").arg(a),
-            QStringLiteral("coalesce(%1.TALON,'')").arg(a),
-            QStringLiteral("iif(%1.TALON is null,0,1)").arg(a),
-            QStringLiteral("coalesce(%1.CARRIER,0)").arg(a),
-            QStringLiteral("iif(%1.CARRIER is null,0,1)").arg(a),
-            QStringLiteral("coalesce(%1.POLIGON,0)").arg(a),
-            QStringLiteral("iif(%1.POLIGON is null,0,1)").arg(a)};
-}
-
-// Joins the groups of live acts of the period (under the landfill box or filter, the region and the carrier
-// box) that hold more than one act: the acts sharing month, year, talon, carrier and landfill. The keys are
-// expressions, so the server joins the two sides by hashing instead of probing indexes per group.
-QString matchingGroupsJoin(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
-    const QStringList inner = matchingKeys(QStringLiteral("M")), outer = matchingKeys(QStringLiteral("D"));
-    QStringList columns, on, numbers;
-    for (int i = 0; i < inner.size(); ++i) {
-        columns << inner[i] + QStringLiteral(" as K%1").arg(i);
-        on << QStringLiteral("(G.K%1=%2)").arg(i).arg(outer[i]);
-        numbers << QString::number(i + 1);
-    }
-    return QStringLiteral("inner join (select ") + columns.join(u',') +
-           QStringLiteral(" from SCAN_DATA M where (M.DEL=0)and(M.FDATETIME between :DT1 and :DT2)") +
-           matchingScope(QStringLiteral("M"), f, u, sub) + QStringLiteral(" group by ") + numbers.join(u',') +
-           QStringLiteral(" having count(*)>1) G on ") + on.join(QStringLiteral("and")) + u'\n';
+// The live acts of the period (under the landfill box or filter, the region and the carrier box) that
+// share month, year, talon, carrier and landfill with another act. One pass counts the acts per group
+// with a window over the narrow keys (nulls group together, as in a grouping); the list then reads
+// those acts by their key, instead of the server hashing the list's wide rows.
+QString matchingActs(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
+    return QStringLiteral(
+               "(select IND from (select M.IND,count(*) over (partition by "
+               "extract(month from M.FDATETIME),extract(year from M.FDATETIME),M.TALON,M.CARRIER,"
+               "M.POLIGON) as MATCHES from SCAN_DATA M where (M.DEL=0)and(M.FDATETIME between :DT1 "
+               "and :DT2)") +
+           matchingScope(QStringLiteral("M"), f, u, sub) + QStringLiteral(") where MATCHES>1) G");
 }
 
 void bindPeriod(Statement& s, const ActFilter& f) {
@@ -178,8 +161,12 @@ ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCu
                      .arg(mask);
     lines << GetTarifSQL(u.RIGHTS, QStringLiteral("D"));
     lines.removeAll(QString());
-    s.sql = head + (f.matchingTalons && matchingFound ? matchingGroupsJoin(f, u, sub) : QString()) +
-            lines.join(u'\n');
+    QString from = head;
+    if (f.matchingTalons && matchingFound)
+        from.replace(QStringLiteral(" from SCAN_DATA D "),
+                     QStringLiteral(" from ") + matchingActs(f, u, sub) +
+                         QStringLiteral(" inner join SCAN_DATA D on D.IND=G.IND "));
+    s.sql = from + lines.join(u'\n');
     return out;
 }
 
