@@ -28,6 +28,7 @@
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
+#include "widgets/DridToExcel.h"
 #include "widgets/FilterDateEdit.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/MessageBox.h"
@@ -288,8 +289,9 @@ void TScanAktForm::buildButtons(QWidget* panel) {
             [this] { ReportsMenu->popup(SpeedButton4->mapToGlobal(SpeedButton4->rect().bottomLeft())); });
     connect(Button3, &QAbstractButton::clicked, this, &TScanAktForm::ManualEntry);
     connect(SpeedButton2, &QAbstractButton::clicked, this, &TScanAktForm::EditCurrentAkt);
+    connect(Button2, &QAbstractButton::clicked, this, [this] { widgets::DridToExcel(DBGridEh1); });
     // Commands whose windows are not part of the program yet stay disabled.
-    for (QAbstractButton* b : {InfoButton, HistoryButton, SpeedButton1, Button2})
+    for (QAbstractButton* b : {InfoButton, HistoryButton, SpeedButton1})
         b->setEnabled(false);
     panel->layout()->addWidget(bar);
     panel->layout()->setAlignment(bar, Qt::AlignRight | Qt::AlignVCenter);

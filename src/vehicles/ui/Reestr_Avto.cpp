@@ -20,6 +20,7 @@
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
+#include "widgets/DridToExcel.h"
 #include "widgets/MessageBox.h"
 
 #include <QDateEdit>
@@ -159,8 +160,7 @@ void TFReestr_Avto::buildButtons() {
     UpdateButton = m_commands->add(frame::Command::Edit);
     DeleteButton = m_commands->add(frame::Command::Delete);
     ExportButton = m_commands->add(frame::Command::Export);
-    // The grid export to a spreadsheet is not in the program yet; the button waits for it.
-    ExportButton->setEnabled(false);
+    connect(ExportButton, &QAbstractButton::clicked, this, [this] { widgets::DridToExcel(DBGridEh1); });
     m_commands->addStretch();
     PrintButton = widgets::CommandButton(this, "PrintButton", QStringLiteral("Печать"),
                                          QStyle::SP_FileDialogContentsView);
