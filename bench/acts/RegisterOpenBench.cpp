@@ -2,12 +2,11 @@
 // ready) against the raw Firebird fetch of the same statement, in the same run; then the matching-talons
 // filter over that month next to the plain list.
 //   bench_register_open [--acts N] [--rounds R] [--db PATH]
+#include "../common/BenchSupport.h"
 #include "../common/RawFetch.h"
 #include "acts/ActListStatement.h"
 #include "acts/ui/TScanAktForm.h"
 #include "db/DataSet.h"
-#include "db/Schema.h"
-#include "demo/DemoData.h"
 #include "session/Caches.h"
 #include "session/CurrentUser.h"
 #include "session/TFDB.h"
@@ -16,44 +15,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
-#include <QFileInfo>
-
-#include <algorithm>
 #include <cstdio>
 
 using namespace vorlan;
-
-namespace {
-
-qint64 median(std::vector<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-qint64 timed(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed();
-}
-
-void ensureDemo(const QString& path, int acts) {
-    if (QFileInfo::exists(path)) return;
-    std::fprintf(stderr, "creating %d acts in %s ...\n", acts, qPrintable(path));
-    db::ConnectionParams p;
-    p.path = path;
-    p.forcedWrites = false;
-    db::Database database(p);
-    database.create();
-    db::installSchema(database);
-    demo::DemoOptions o;
-    o.acts = acts;
-    o.months = 1; // every act in the current month
-    demo::createDemoData(database, o);
-}
-
-} // namespace
+using bench::median;
+using bench::timed;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,7 +35,7 @@ int main(int argc, char** argv) {
         else if (args[i] == "--db")
             path = args[++i];
     }
-    ensureDemo(path, acts);
+    bench::ensureActsMonth(path, acts);
     db::ConnectionParams p;
     p.path = path;
     session::TFDB fdb(p);

@@ -13,7 +13,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPalette>
@@ -25,7 +24,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <memory>
+#include <array>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace vorlan::widgets {
@@ -106,13 +107,15 @@ public:
         }
         return m_sheetText;
     }
-    lxw_format* cell(ValueKind kind, const QColor& fill = {}, const QColor& font = {}, bool bold = false) {
-        const QString key = QStringLiteral("%1/%2/%3/%4")
-                                .arg(int(kind))
-                                .arg(fill.isValid() ? fill.rgb() : 0u)
-                                .arg(font.isValid() ? font.rgb() : 0u)
-                                .arg(bold);
-        lxw_format*& format = m_cells[key];
+    lxw_format* cell(ValueKind kind) {
+        lxw_format*& format = m_plain[size_t(kind)];
+        if (!format) format = make(kind);
+        return format;
+    }
+    lxw_format* cell(ValueKind kind, const QColor& fill, const QColor& font, bool bold) {
+        if (!fill.isValid() && !font.isValid() && !bold) return cell(kind);
+        const Key key{int(kind), fill.isValid() ? fill.rgba() : 0u, font.isValid() ? font.rgba() : 0u, bold};
+        lxw_format*& format = m_painted[key];
         if (format) return format;
         format = make(kind);
         if (fill.isValid()) {
@@ -141,10 +144,13 @@ private:
         return format;
     }
 
+    using Key = std::tuple<int, QRgb, QRgb, bool>; // value kind, fill, font colour, bold
+
     lxw_workbook* m_book;
     lxw_format* m_header = nullptr;
     lxw_format* m_sheetText = nullptr;
-    QHash<QString, lxw_format*> m_cells;
+    std::array<lxw_format*, 3> m_plain{};
+    std::map<Key, lxw_format*> m_painted;
 };
 
 // The grid's visible, field-bound columns in the order they are shown, with the kind of their values

@@ -1,0 +1,46 @@
+#pragma once
+// Pieces every benchmark uses: the median of rounds, a timed piece of work, and the demo database of
+// a month of acts that the act benchmarks share.
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "demo/DemoData.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace vorlan::bench {
+
+inline qint64 median(std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline qint64 timed(const std::function<void()>& work) {
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed();
+}
+
+// Creates the database with `acts` acts, every one in the current month, unless it exists.
+inline void ensureActsMonth(const QString& path, int acts) {
+    if (QFileInfo::exists(path)) return;
+    std::fprintf(stderr, "creating %d acts in %s ...\n", acts, qPrintable(path));
+    db::ConnectionParams p;
+    p.path = path;
+    p.forcedWrites = false;
+    db::Database database(p);
+    database.create();
+    db::installSchema(database);
+    demo::DemoOptions o;
+    o.acts = acts;
+    o.months = 1;
+    demo::createDemoData(database, o);
+}
+
+} // namespace vorlan::bench
