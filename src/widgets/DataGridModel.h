@@ -1,8 +1,8 @@
 #pragma once
 // The table model of a DataGrid: the grid's columns over a GridSource, with the grid's own local
 // sort, filter row, search text, pinned rows and ticks laid over the source's order. Values are read
-// from the source when they are shown; sorting and filtering decode each column they need once and
-// keep it until the data change.
+// from the source when they are shown; sorting and filtering read each column they need once
+// (GridColumnCache.h) and keep it until the data change.
 
 #include "widgets/AllowedOperations.h"
 #include "widgets/GridColumn.h"
@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace vorlan::widgets {
+
+struct ColumnKeys;
+struct FoldedTexts;
 
 struct GridSortKey {
     int column = -1;
@@ -103,8 +106,6 @@ signals:
     void errorOccurred(const QString& message);
 
 private:
-    struct ColumnKeys; // decoded sort keys of one column
-    struct TextColumn; // shown texts of one column, case-folded
     void onSourceReset();
     void onRowChanged(int sourceRow);
     void onRowInserted(int sourceRow);
@@ -120,7 +121,7 @@ private:
     void dropCaches();    // the per-column caches and footers (not the row order)
     void forgetInverse(); // after the row order changed
     const ColumnKeys& keysOf(int column) const;
-    const TextColumn& foldedTexts(int column) const;
+    const FoldedTexts& foldedTexts(int column) const;
     QString sourceCellText(int sourceRow, int column) const;
     QString keyOf(int sourceRow) const;
     QVariant toFieldValue(const QVariant& input, const QVariant& old, bool* ok) const;
@@ -144,7 +145,7 @@ private:
     mutable int m_inverseMisses = 0; // look-ups since the order changed, while there is no table
 
     mutable std::vector<std::unique_ptr<ColumnKeys>> m_keys;
-    mutable std::vector<std::unique_ptr<TextColumn>> m_texts;
+    mutable std::vector<std::unique_ptr<FoldedTexts>> m_texts;
     mutable std::vector<int> m_types; // metatype of each column's first value; -1 until read
     mutable std::vector<std::optional<QVariant>> m_footers;
 
