@@ -534,7 +534,6 @@ void DataGrid::sortByColumn(int c, bool addToSort) {
 }
 
 void DataGrid::onTitleClicked(int c, Qt::KeyboardModifiers modifiers) {
-    if (!m_sortingEnabled) return;
     postEdits();
     sortByColumn(c, modifiers.testFlag(Qt::ControlModifier));
 }
@@ -782,22 +781,6 @@ void DataGrid::showError(const QString& message) {
 }
 
 // ---- busy notice, empty text
-
-void DataGrid::showBusy(const QString& text) {
-    m_busy->showText(text);
-}
-
-void DataGrid::hideBusy() {
-    m_busy->hideNotice();
-}
-
-bool DataGrid::isBusy() const {
-    return m_busy->isShown();
-}
-
-QString DataGrid::busyText() const {
-    return m_busy->text();
-}
 
 void DataGrid::setEmptyText(const QString& text) {
     m_emptyText = text;

@@ -99,10 +99,6 @@ public:
     // ---- local sort, filter row, search panel
     void setSort(const QList<GridSortKey>& keys);
     QList<GridSortKey> sort() const;
-    // A click on a title: sorts by that column alone, or adds it to the sort (addToSort);
-    // a column already sorted turns round.
-    void sortByColumn(int column, bool addToSort);
-    void setSortingEnabled(bool on) { m_sortingEnabled = on; }
     void setFilterRowVisible(bool on);
     bool isFilterRowVisible() const;
     void setColumnFilter(int column, const QString& text);
@@ -125,7 +121,6 @@ public:
     void setKeyField(const QString& field);
     bool isTicked(int row) const;
     void setTicked(int row, bool on);
-    void toggleTick(int row);
     void clearTicks();
     int tickedCount() const;
     QList<int> tickedRows() const;
@@ -140,18 +135,12 @@ public:
     const QMetaObject& gridMetaObject() const override { return DataGrid::staticMetaObject; }
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on);
-    // Insert (new row), delete (asks first) and post as the keys do them.
+    // Insert (new row) and post as the keys do them.
     void insertRow();
-    void deleteCurrentRow();
-    bool canDeleteRows() const;
     void editCurrentCell();
     void postEdits();
 
     // ---- busy notice and empty text
-    void showBusy(const QString& text = QString::fromUtf8("Идет обработка пожалуйста подождите"));
-    void hideBusy();
-    bool isBusy() const;
-    QString busyText() const;
     BusyNotice& busyNotice() const { return *m_busy; }
     QString emptyText() const { return m_emptyText; }
     void setEmptyText(const QString& text);
@@ -185,6 +174,13 @@ protected:
 private:
     class View;
     class Footer;
+    // A click on a title: sorts by that column alone, or adds it to the sort (addToSort);
+    // a column already sorted turns round.
+    void sortByColumn(int column, bool addToSort);
+    void toggleTick(int row);
+    // Delete as the keys do it (asks first).
+    void deleteCurrentRow();
+    bool canDeleteRows() const;
     void onOrderChanged();
     void onViewCurrentChanged(int row, int previous);
     void onSourceCurrentChanged(int row);
@@ -210,7 +206,6 @@ private:
     QString m_emptyText;
     Operations m_operations = AllOperations;
     bool m_readOnly = false;
-    bool m_sortingEnabled = true;
     int m_syncing = 0;
 };
 

@@ -496,18 +496,19 @@ TEST_F(DataGridTest, CurrentRowFollowsTheDataSetBothWays) {
 
 TEST_F(DataGridTest, BusyNoticeAndEmptyText) {
     EXPECT_EQ(grid->emptyText(), QStringLiteral("Нет данных для отображения"));
-    EXPECT_FALSE(grid->isBusy());
-    grid->showBusy();
-    EXPECT_TRUE(grid->isBusy());
-    EXPECT_EQ(grid->busyText(), QStringLiteral("Идет обработка пожалуйста подождите"));
+    BusyNotice& notice = grid->busyNotice();
+    EXPECT_FALSE(notice.isShown());
+    notice.showText();
+    EXPECT_TRUE(notice.isShown());
+    EXPECT_EQ(notice.text(), QStringLiteral("Идет обработка пожалуйста подождите"));
     SaveShot(*grid, QStringLiteral("datagrid-busy"));
-    grid->hideBusy();
+    notice.hideNotice();
     {
         BusyScope busy(grid->busyNotice(), QStringLiteral("Поиск совпадений..."));
-        EXPECT_EQ(grid->busyText(), QStringLiteral("Поиск совпадений..."));
-        EXPECT_TRUE(grid->isBusy());
+        EXPECT_EQ(notice.text(), QStringLiteral("Поиск совпадений..."));
+        EXPECT_TRUE(notice.isShown());
     }
-    EXPECT_FALSE(grid->isBusy());
+    EXPECT_FALSE(notice.isShown());
 }
 
 TEST_F(DataGridTest, ADataSetGoneBeforeItsGridLeavesItEmpty) {
