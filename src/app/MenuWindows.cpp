@@ -47,6 +47,16 @@ QWidget* OpenMenuWindow(const QString& item, const frame::WindowContext& context
 void BindRegisterToMenu(acts::TScanAktForm& form, const RegisterMenuItems& items) {
     if (items.gpsCheck) items.gpsCheck->setEnabled(true);
     form.setDispatchShown(items.dispatch && items.dispatch->isVisible());
+    // Every register binds the dispatch commands; only the active one acts on them, and a register
+    // that closed (its binding goes with it) never does.
+    const auto bind = [&form](QAction* item, void (acts::TScanAktForm::*command)()) {
+        if (!item) return;
+        QObject::connect(item, &QAction::triggered, &form, [&form, command] {
+            if (form.isActiveRegister()) (form.*command)();
+        });
+    };
+    bind(items.dispatch, &acts::TScanAktForm::MarkAktsForDispatch);
+    bind(items.toPoligon, &acts::TScanAktForm::SendAktsToPoligon);
     if (QAction* item = items.toPoligon)
         QObject::connect(&form, &acts::TScanAktForm::registerActiveChanged, item, &QAction::setVisible);
 }

@@ -56,6 +56,20 @@ void TFDB::execEdit(const Statement& statement) {
     }
 }
 
+void TFDB::execEdit(const QList<Statement>& statements) {
+    try {
+        Query q(m_db, m_edit); // prepared once for a run of statements of the same text
+        for (const Statement& statement : statements) {
+            q.setStatement(statement);
+            q.execute();
+        }
+        m_edit.commit();
+    } catch (...) {
+        m_edit.rollback();
+        throw;
+    }
+}
+
 void TFDB::read(const Statement& statement, const std::function<void(const Query&)>& row) {
     readRows(statement, [&](Query& q) {
         while (q.next())

@@ -40,6 +40,9 @@ public:
     // throws the error on.
     void execEdit(const db::Statement& statement);
     void execEdit(const QString& sql, const db::Params& params = {}) { execEdit(db::Statement{sql, params}); }
+    // Runs the statements in order on the write transaction and commits them together: on an error it
+    // rolls all of them back and throws the error on.
+    void execEdit(const QList<db::Statement>& statements);
     // Runs a select on the second read transaction, calls `row` for each row and commits; on an error
     // it rolls back and throws the error on.
     void read(const db::Statement& statement, const std::function<void(const db::Query&)>& row);

@@ -60,6 +60,9 @@ struct GridColumn {
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     Qt::Alignment alignment; // none: numbers to the right, the rest to the left
+    // The text wraps onto further lines instead of being cut; a row as high as its text needs the
+    // view's rows sized to their contents.
+    bool wordWrap = false;
     QString titleHint;
     FooterKind footer = FooterKind::None;
     QString footerFormat; // number pattern of a sum

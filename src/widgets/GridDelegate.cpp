@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vorlan::widgets {
 
 namespace {
@@ -87,8 +89,12 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         if (!(align & Qt::AlignHorizontal_Mask))
             align |= IsNumeric(value) && !col.hasLookup() ? Qt::AlignRight : Qt::AlignLeft;
         if (!(align & Qt::AlignVertical_Mask)) align |= Qt::AlignVCenter;
-        const QString shown = QFontMetrics(font).elidedText(p.text, Qt::ElideRight, textRect.width());
-        painter->drawText(textRect, int(align), shown);
+        if (col.wordWrap) {
+            painter->drawText(textRect, int(align) | Qt::TextWordWrap, p.text);
+        } else {
+            const QString shown = QFontMetrics(font).elidedText(p.text, Qt::ElideRight, textRect.width());
+            painter->drawText(textRect, int(align), shown);
+        }
         painter->restore();
     }
     if (option.state.testFlag(QStyle::State_HasFocus)) {
@@ -100,6 +106,21 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->drawRect(rect.adjusted(0, 0, -1, -1));
         painter->restore();
     }
+}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    const GridColumn& col = m_grid.column(index.column());
+    if (!col.wordWrap) return base;
+    const CellParams p = m_grid.cellParams(index.row(), index.column());
+    if (!p.drawText || p.text.isEmpty()) return base;
+    QFont font = option.font;
+    font.setBold(p.bold);
+    // The text's room as paint() gives it: 3 pixels inside each edge.
+    const int width = std::max(1, m_grid.columnWidth(index.column()) - 6);
+    const QRect needed =
+        QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, p.text);
+    return QSize(base.width(), std::max(base.height(), needed.height() + 6));
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the cells of a DataGrid from their CellParams (so the handlers decide colours, text and
 // pictures) and gives each column its editor: a list for key and pick lists, a date editor for
-// dates, a line editor otherwise. Check-box columns toggle on a click or the space bar.
+// dates, a line editor otherwise. A column may wrap its text (its rows then ask for the height). Check-box
+// columns toggle on a click or the space bar.
 
 #include <QStyledItemDelegate>
 
@@ -16,6 +17,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // The height a wrapped column's text needs at the column's width.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

@@ -7,12 +7,15 @@
 #include "access/ui/ApplyRights.h"
 #include "acts/ActCodes.h"
 #include "acts/ActCommands.h"
+#include "acts/ActDispatch.h"
 #include "acts/ActRecord.h"
 #include "acts/ActStatements.h"
 #include "acts/Tarif.h"
 #include "acts/ui/ActGrid.h"
 #include "acts/ui/ShowMeasureAkt.h"
 #include "acts/ui/TAkt_Form.h"
+#include "acts/ui/TDocHistoryform.h"
+#include "acts/ui/TRecInfo.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
 #include "db/SaveCheck.h"
@@ -290,9 +293,10 @@ void TScanAktForm::buildButtons(QWidget* panel) {
     connect(Button3, &QAbstractButton::clicked, this, &TScanAktForm::ManualEntry);
     connect(SpeedButton2, &QAbstractButton::clicked, this, &TScanAktForm::EditCurrentAkt);
     connect(Button2, &QAbstractButton::clicked, this, [this] { widgets::DridToExcel(DBGridEh1); });
-    // Commands whose windows are not part of the program yet stay disabled.
-    for (QAbstractButton* b : {InfoButton, HistoryButton, SpeedButton1})
-        b->setEnabled(false);
+    connect(InfoButton, &QAbstractButton::clicked, this, &TScanAktForm::ShowRecordInfo);
+    connect(HistoryButton, &QAbstractButton::clicked, this, &TScanAktForm::ShowHistory);
+    // The group command's window is not part of the program yet: it stays disabled.
+    SpeedButton1->setEnabled(false);
     panel->layout()->addWidget(bar);
     panel->layout()->setAlignment(bar, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -448,6 +452,14 @@ void TScanAktForm::onColumnMoved(int column, int toVisual) {
 void TScanAktForm::onSubWindowActivated(QMdiSubWindow* window) {
     // Whichever register it is.
     emit registerActiveChanged(window && qobject_cast<TScanAktForm*>(window->widget()));
+}
+
+bool TScanAktForm::isActiveRegister() const {
+    if (!isVisible()) return false;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+            return frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame;
+    return true;
 }
 
 void TScanAktForm::closeEvent(QCloseEvent* event) {
@@ -727,6 +739,58 @@ void TScanAktForm::AlignColumn(int column) {
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
     }
+}
+
+// ---- history, record information and dispatch
+void TScanAktForm::ShowHistory() {
+    if (!m_acts->isActive() || m_acts->currentRow() < 0) return;
+    ShowDocHistory(m_context, m_acts->value(m_acts->currentRow(), 0).toLongLong(),
+                   m_acts->fieldValue(QStringLiteral("AKT_NUM")).toString(), this);
+}
+
+void TScanAktForm::ShowRecordInfo() {
+    if (!m_acts->isActive() || m_acts->currentRow() < 0) return;
+    OpenRecordInfoWindow(m_fdb, QStringLiteral("SCAN_DATA"),
+                         m_acts->value(m_acts->currentRow(), 0).toString(), this);
+}
+
+// The acts the grid lists (its filter row applied), in the order shown.
+QList<int> TScanAktForm::listedRows() const {
+    QList<int> rows;
+    if (!m_acts->isActive()) return rows;
+    rows.reserve(DBGridEh1->rowCount());
+    for (int row = 0; row < DBGridEh1->rowCount(); ++row)
+        rows << DBGridEh1->sourceRow(row);
+    return rows;
+}
+
+void TScanAktForm::SendAktsToPoligon() {
+    const QList<int> rows = listedRows();
+    const int count = int(rows.size());
+    if (const std::optional<QString> refusal = PoligonQueueRefusal(count)) {
+        widgets::ShowMessage(*refusal, this);
+        return;
+    }
+    if (!widgets::AskYesNo(QStringLiteral("Внимание"), PoligonQueueQuestion(count), QMessageBox::No,
+                           QMessageBox::Warning, this))
+        return;
+    try {
+        const widgets::BusyScope busy(DBGridEh1->busyNotice()); // gone before an error is shown
+        QueueActsToPoligon(m_fdb, ListedActs(*m_acts, rows));
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, this);
+    }
+    if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrentRow(0);
+}
+
+void TScanAktForm::MarkAktsForDispatch() {
+    try {
+        const widgets::BusyScope busy(DBGridEh1->busyNotice()); // gone before an error is shown
+        MarkActsForKestra(m_fdb, ListedActs(*m_acts, listedRows()), m_fdb.CurrentUser.IND);
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, this);
+    }
+    RefreshAktList(); // also after an error: the acts marked before it show their new state
 }
 
 void TScanAktForm::onScanned() {

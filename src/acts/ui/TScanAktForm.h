@@ -89,6 +89,18 @@ public:
     // Sets the column of the current cell (or `column`) of every listed act to the current act's value.
     void AlignColumn(int column = -1);
 
+    // The current act's change history and record information, each in a window of its own.
+    void ShowHistory();
+    void ShowRecordInfo();
+
+    // Dispatch of the listed acts: one row each in the landfills' queue (at most 250, after the
+    // question), and the marking for KESTRA with its history rows (the list is reopened after it).
+    void SendAktsToPoligon();
+    void MarkAktsForDispatch();
+    // Whether this register is the one the main menu's commands act on: the active child of its area,
+    // or shown when it has no area.
+    bool isActiveRegister() const;
+
     QString PrintFilter; // the group print condition; while set it replaces every filter
     int PrintForm = 0;
     int JobMode = 0;
@@ -150,6 +162,7 @@ private:
     void onTitleMenu(int column, const QPoint& globalPos);
     void onSubWindowActivated(QMdiSubWindow* window);
     bool ownsKeyEvent(QObject* watched) const;
+    QList<int> listedRows() const;
     void printCard(TAkt_Form& card, int form);
 
     frame::WindowContext m_context;
