@@ -136,7 +136,8 @@ TEST_F(RegisterHistoryTest, HistoryButtonListsTheCurrentActsChanges) {
             << i;
         EXPECT_EQ(grid.isColumnVisible(i), columns[i].visible) << i;
     }
-    EXPECT_FALSE(grid.canDeleteRows()); // the history is a record, never changed here
+    // The history is a record, never changed here: no deletion.
+    EXPECT_FALSE(!grid.isReadOnly() && grid.allowedOperations().testFlag(vorlan::widgets::Operation::Delete));
 
     // The insertion, the number and author (one change), then the rows written above in time order.
     struct Shown {
