@@ -301,7 +301,6 @@ void ShowFileLocation(const QString& path, QWidget* parent) {
                     QMessageBox::Ok, parent);
     QPushButton* copy = box.addButton(QStringLiteral("Копировать путь"), QMessageBox::ActionRole);
     copy->setObjectName(QStringLiteral("CopyPathButton"));
-    QObject::disconnect(copy, &QAbstractButton::clicked, nullptr, nullptr);
     QObject::connect(copy, &QAbstractButton::clicked, &box,
                      [path] { QApplication::clipboard()->setText(QDir::toNativeSeparators(path)); });
     ExecDialog(box);
