@@ -18,21 +18,12 @@ using namespace vorlan::acts;
 
 namespace {
 
-class ActCommandsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        demo = vorlan::testing::newDemoDatabase(QStringLiteral("actcommands"), 300, 1);
-    }
-    static void TearDownTestSuite() {
-        delete demo;
-        demo = nullptr;
-    }
-    void SetUp() override {
-        fdb = vorlan::testing::ConnectSession(*demo);
-        ASSERT_TRUE(fdb);
-    }
-    void TearDown() override { fdb.reset(); }
+class ActCommandsTest : public vorlan::testing::DemoSessionTest<ActCommandsTest> {
+public:
+    static constexpr char kDemoName[] = "actcommands";
+    static constexpr int kDemoActs = 300;
 
+protected:
     QVariant scalar(const QString& sql, const db::Params& params = {}) {
         return fdb->readValue({sql, params});
     }
@@ -65,11 +56,7 @@ protected:
         key.Poligon = 1;
         return key;
     }
-
-    static vorlan::testing::ScratchDatabase* demo;
-    std::unique_ptr<session::TFDB> fdb;
 };
-vorlan::testing::ScratchDatabase* ActCommandsTest::demo = nullptr;
 
 // A record read from a row and written back as parameters reproduces the row, nulls included.
 TEST_F(ActCommandsTest, RecordRoundTripKeepsNullsApartFromEmptyTexts) {

@@ -52,21 +52,16 @@ TEST(PoligonQueue, RefusesNoneAndMoreThan250) {
 
 namespace {
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public vorlan::testing::DemoSessionTest<DispatchTest> {
+public:
+    static constexpr char kDemoName[] = "dispatch";
+    static constexpr int kDemoActs = 60;
+
 protected:
-    static void SetUpTestSuite() {
-        demo = vorlan::testing::newDemoDatabase(QStringLiteral("dispatch"), 60, 1);
-    }
-    static void TearDownTestSuite() {
-        delete demo;
-        demo = nullptr;
-    }
     void SetUp() override {
-        fdb = vorlan::testing::ConnectSession(*demo);
-        ASSERT_TRUE(fdb);
+        DemoSessionTest::SetUp();
         fdb->execEdit(QStringLiteral("delete from LOGS"));
     }
-    void TearDown() override { fdb.reset(); }
 
     QVariant scalar(const QString& sql, const db::Params& params = {}) {
         return fdb->readValue({sql, params});
@@ -93,8 +88,6 @@ protected:
         return list;
     }
 
-    inline static vorlan::testing::ScratchDatabase* demo = nullptr;
-    std::unique_ptr<session::TFDB> fdb;
     int m_keys = 0;
 };
 

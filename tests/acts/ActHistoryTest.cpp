@@ -44,21 +44,12 @@ TEST(HistoryValues, ReadAsTheirKindOfChange) {
 
 namespace {
 
-class HistoryStatementTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        demo = vorlan::testing::newDemoDatabase(QStringLiteral("acthistory"), 40, 1);
-    }
-    static void TearDownTestSuite() {
-        delete demo;
-        demo = nullptr;
-    }
-    void SetUp() override {
-        fdb = vorlan::testing::ConnectSession(*demo);
-        ASSERT_TRUE(fdb);
-    }
-    void TearDown() override { fdb.reset(); }
+class HistoryStatementTest : public vorlan::testing::DemoSessionTest<HistoryStatementTest> {
+public:
+    static constexpr char kDemoName[] = "acthistory";
+    static constexpr int kDemoActs = 40;
 
+protected:
     QVariant scalar(const QString& sql, const db::Params& params = {}) {
         return fdb->readValue({sql, params});
     }
@@ -83,8 +74,6 @@ protected:
         return rows;
     }
 
-    inline static vorlan::testing::ScratchDatabase* demo = nullptr;
-    std::unique_ptr<session::TFDB> fdb;
     int m_keys = 0;
 };
 

@@ -43,21 +43,12 @@ TEST(RecordInfoStatement, TakesKnownTablesAndWholeNumbers) {
 
 namespace {
 
-class RecordInfoTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        demo = vorlan::testing::newDemoDatabase(QStringLiteral("recinfo"), 20, 1);
-    }
-    static void TearDownTestSuite() {
-        delete demo;
-        demo = nullptr;
-    }
-    void SetUp() override {
-        fdb = vorlan::testing::ConnectSession(*demo);
-        ASSERT_TRUE(fdb);
-    }
-    void TearDown() override { fdb.reset(); }
+class RecordInfoTest : public vorlan::testing::DemoSessionTest<RecordInfoTest> {
+public:
+    static constexpr char kDemoName[] = "recinfo";
+    static constexpr int kDemoActs = 20;
 
+protected:
     qint64 actOf(const QVariant& user) {
         fdb->execEdit(
             QStringLiteral("insert into SCAN_DATA (FDATETIME, GOS_NOMER, POLIGON, CARRIER, REGION, USERID, "
@@ -66,8 +57,6 @@ protected:
         return fdb->readValue({QStringLiteral("select max(IND) from SCAN_DATA"), {}}).toLongLong();
     }
 
-    inline static vorlan::testing::ScratchDatabase* demo = nullptr;
-    std::unique_ptr<TFDB> fdb;
     int m_keys = 0;
 };
 

@@ -33,4 +33,25 @@ inline std::unique_ptr<session::TFDB> ConnectSession(const ScratchDatabase& data
     return fdb;
 }
 
+// A demo database made once for the suite and a logged-in session for each test. The suite names its
+// database and its number of acts: `static constexpr char kDemoName[]`, `static constexpr int kDemoActs`.
+template <typename Suite> class DemoSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        demo = newDemoDatabase(QString::fromLatin1(Suite::kDemoName), Suite::kDemoActs, 1);
+    }
+    static void TearDownTestSuite() {
+        delete demo;
+        demo = nullptr;
+    }
+    void SetUp() override {
+        fdb = ConnectSession(*demo);
+        ASSERT_TRUE(fdb);
+    }
+    void TearDown() override { fdb.reset(); }
+
+    inline static ScratchDatabase* demo = nullptr;
+    std::unique_ptr<session::TFDB> fdb;
+};
+
 } // namespace vorlan::testing
