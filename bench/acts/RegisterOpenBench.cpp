@@ -24,20 +24,11 @@ using bench::timed;
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int acts = 100000, rounds = 5;
-    QString path = QStringLiteral("/tmp/vorlan-bench-acts.fdb"); // shared with the fetch benchmark
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--acts")
-            acts = args[++i].toInt();
-        else if (args[i] == "--rounds")
-            rounds = args[++i].toInt();
-        else if (args[i] == "--db")
-            path = args[++i];
-    }
-    bench::ensureActsMonth(path, acts);
+    const bench::Options options = bench::readOptions(app.arguments(), 5);
+    const int rounds = options.rounds;
+    bench::ensureActsMonth(options.path, options.acts);
     db::ConnectionParams p;
-    p.path = path;
+    p.path = options.path;
     session::TFDB fdb(p);
     if (!fdb.ConnectDatabase()) {
         std::fprintf(stderr, "%s\n", qPrintable(fdb.lastError()));

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,27 @@ inline qint64 timed(const std::function<void()>& work) {
     t.start();
     work();
     return t.nsecsElapsed();
+}
+
+// The options every act benchmark takes: --acts N, --rounds R, --db PATH.
+struct Options {
+    int acts = 100000;
+    int rounds = 5;
+    QString path = QStringLiteral("/tmp/vorlan-bench-acts.fdb"); // shared by the act benchmarks
+};
+
+inline Options readOptions(const QStringList& args, int rounds) {
+    Options o;
+    o.rounds = rounds;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--acts")
+            o.acts = args[++i].toInt();
+        else if (args[i] == "--rounds")
+            o.rounds = args[++i].toInt();
+        else if (args[i] == "--db")
+            o.path = args[++i];
+    }
+    return o;
 }
 
 // Creates the database with `acts` acts, every one in the current month, unless it exists.
