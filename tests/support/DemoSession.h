@@ -19,7 +19,7 @@ struct SessionUser {
 };
 
 // Null, with a test failure, when the connection fails.
-inline std::unique_ptr<session::TFDB> ConnectSession(const ScratchDatabase& database,
+inline std::unique_ptr<session::TFDB> connectSession(const ScratchDatabase& database,
                                                      const SessionUser& user = {}) {
     auto fdb = std::make_unique<session::TFDB>(database.params);
     if (!fdb->ConnectDatabase()) {

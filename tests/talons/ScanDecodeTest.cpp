@@ -23,7 +23,7 @@ struct CommandRun {
 CommandRun decode(const QStringList& args) {
     CommandRun r;
     QTextStream out(&r.out), err(&r.err);
-    r.status = RunDecode(args, FixedContext(), out, err);
+    r.status = RunDecode(args, fixedContext(), out, err);
     return r;
 }
 
@@ -46,7 +46,7 @@ QSet<QString> keysOf(const QJsonObject& o) {
 
 TEST(KeyDataJson, EveryFieldUnderItsName) {
     TKeyData k;
-    k.ParseKey(MunicipalTalon().EncodeToString(), 0, FixedContext());
+    k.ParseKey(municipalTalon().EncodeToString(), 0, fixedContext());
     const QJsonObject o = KeyDataToJson(k, true);
     EXPECT_EQ(keysOf(o), QSet<QString>(kKeyFields.begin(), kKeyFields.end()));
     EXPECT_EQ(keysOf(o["Talon"].toObject()), QSet<QString>(kTalonFields.begin(), kTalonFields.end()));
@@ -54,7 +54,7 @@ TEST(KeyDataJson, EveryFieldUnderItsName) {
 
 TEST(KeyDataJson, Values) {
     TKeyData k;
-    k.ParseKey(ActText(u'3', Card().EncodeToString()), 0, FixedContext());
+    k.ParseKey(actText(u'3', sampleCard().EncodeToString()), 0, fixedContext());
     k.GARBAGE_SOURCE = 17;
     k.Direction = TDirection::In;
     const QJsonObject o = KeyDataToJson(k, true);
@@ -80,7 +80,7 @@ TEST(KeyDataJson, Values) {
 }
 
 TEST(KeyDataJson, TalonDatesAndWasteTypes) {
-    TNewTalonData t = MunicipalTalon();
+    TNewTalonData t = municipalTalon();
     t.TARIF = 7;
     t.FKKO = {3, 4};
     t.TalonDTend = std::numeric_limits<double>::infinity();
@@ -93,7 +93,7 @@ TEST(KeyDataJson, TalonDatesAndWasteTypes) {
 }
 
 TEST(DecodeCommand, PrintsOneJsonObject) {
-    const CommandRun r = decode({"--poligon", "7", Card({5, 7, 48, 48}).EncodeToString()});
+    const CommandRun r = decode({"--poligon", "7", sampleCard({5, 7, 48, 48}).EncodeToString()});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.isEmpty());
     const QJsonObject o = r.json();
@@ -102,13 +102,13 @@ TEST(DecodeCommand, PrintsOneJsonObject) {
     EXPECT_EQ(o["GosNomer"], "А123ВС63");
     EXPECT_EQ(o["AKT_NUM"], "432107");
 
-    EXPECT_EQ(decode({"--poligon=5", Card({5, 7, 48, 48}).EncodeToString()}).json()["Poligon"], 5);
-    EXPECT_EQ(decode({Card({5, 7, 48, 48}).EncodeToString()}).json()["Poligon"], 0);
+    EXPECT_EQ(decode({"--poligon=5", sampleCard({5, 7, 48, 48}).EncodeToString()}).json()["Poligon"], 5);
+    EXPECT_EQ(decode({sampleCard({5, 7, 48, 48}).EncodeToString()}).json()["Poligon"], 0);
     EXPECT_EQ(decode({"--", "--not-an-option-but-long-text"}).json()["recognised"], true);
 }
 
 TEST(DecodeCommand, TalonNestedUnderTalon) {
-    const QString code = MunicipalTalon().EncodeToString();
+    const QString code = municipalTalon().EncodeToString();
     const QJsonObject o = decode({code}).json();
     EXPECT_EQ(o["isTalon"], true);
     EXPECT_EQ(o["DataKey"], code);
