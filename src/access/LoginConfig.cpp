@@ -29,7 +29,7 @@ bool isDigest(const QString& v) {
 LoginConfig LoadLoginConfig(const QString& iniPath) {
     LoginConfig c;
     if (!QFileInfo::exists(iniPath)) return c;
-    const db::SettingsFileCheck check = db::CheckSettingsFile(iniPath);
+    const db::SettingsFileCheck check = db::checkSettingsFile(iniPath);
     c.problems << check.problems;
     if (!check.usable) return c;
     QSettings ini(iniPath, QSettings::IniFormat);
@@ -38,7 +38,7 @@ LoginConfig LoadLoginConfig(const QString& iniPath) {
     // A name: taken when it is short and plain, else reported and left out.
     auto name = [&](const QString& key, QString* target) {
         const QString v = ini.value(key).toString();
-        const QString problem = db::SettingsValueProblem(v, kMaxNameLength);
+        const QString problem = db::settingsValueProblem(v, kMaxNameLength);
         if (problem.isEmpty())
             *target = v;
         else
@@ -56,7 +56,7 @@ LoginConfig LoadLoginConfig(const QString& iniPath) {
         else
             c.problems << QStringLiteral("Pass: неверное значение");
         // A file written by an older version may hold the digest open to everybody.
-        db::RestrictSettingsFile(iniPath);
+        db::restrictSettingsFile(iniPath);
     }
     for (int i = 0; i < kMaxUsers && ini.contains(userKey(i)); ++i) {
         QString user;
@@ -70,7 +70,7 @@ void SaveLoginConfig(const QString& iniPath, const QString& loginText, const QSt
     QDir().mkpath(QFileInfo(iniPath).absolutePath());
     // Closed to other users before the digest goes in: QSettings keeps the mode of the file it replaces.
     // A file that cannot be closed (another user's) does not get the digest.
-    const bool remember = noForm && db::RestrictSettingsFile(iniPath);
+    const bool remember = noForm && db::restrictSettingsFile(iniPath);
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup(kSection);
     ini.setValue(QStringLiteral("DefUser"), loginText);

@@ -14,7 +14,7 @@ struct LoginConfig {
     QStringList problems; // "key: reason" for every value (or the whole file) not taken
 };
 
-// Reads the section. A file that cannot be used (db::CheckSettingsFile) gives the defaults; a value
+// Reads the section. A file that cannot be used (db::checkSettingsFile) gives the defaults; a value
 // that is too long or holds a control character, or a digest that is not 32 hexadecimal digits, is
 // not taken; each is reported in `problems`. A file that holds the digest and is open to other users
 // is narrowed to mode 0600.

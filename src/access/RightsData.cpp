@@ -2,10 +2,10 @@
 
 namespace vorlan::access {
 
-void TrightData::Create(const QString& CurrentRights, const QString& txt) {
+void TrightData::Create(const QString& currentRights, const QString& txt) {
     Text = txt;
     RightsClass.clear();
-    const QString rights = CurrentRights.toLower();
+    const QString rights = currentRights.toLower();
     qsizetype pos = 0;
     while (pos < rights.size()) {
         const qsizetype open = rights.indexOf(QLatin1Char('('), pos);
@@ -29,16 +29,16 @@ QString TrightData::GetString() const {
     return sections.join(QLatin1Char(','));
 }
 
-int TrightData::FormExists(const QString& FormName) const {
+int TrightData::FormExists(const QString& formName) const {
     for (qsizetype i = 0; i < RightsClass.size(); ++i) {
-        if (RightsClass[i].TFormName == FormName) return static_cast<int>(i);
+        if (RightsClass[i].TFormName == formName) return static_cast<int>(i);
     }
     return -1;
 }
 
-int TrightData::SubClassExist(int FormId, const QString& Subclass) const {
-    if (FormId < 0 || FormId >= RightsClass.size()) return -1;
-    return static_cast<int>(RightsClass[FormId].SubClass.indexOf(Subclass));
+int TrightData::SubClassExist(int formId, const QString& subclass) const {
+    if (formId < 0 || formId >= RightsClass.size()) return -1;
+    return static_cast<int>(RightsClass[formId].SubClass.indexOf(subclass));
 }
 
 int TrightData::AddForm(const QString& formname) {
@@ -48,25 +48,25 @@ int TrightData::AddForm(const QString& formname) {
     return static_cast<int>(RightsClass.size() - 1);
 }
 
-int TrightData::AddSubClass(int formid, const QString& Subclass) {
+int TrightData::AddSubClass(int formid, const QString& subclass) {
     if (formid < 0 || formid >= RightsClass.size()) return -1;
-    const int existing = SubClassExist(formid, Subclass);
+    const int existing = SubClassExist(formid, subclass);
     if (existing >= 0) return existing;
     QStringList& entries = RightsClass[formid].SubClass;
-    entries.append(Subclass);
+    entries.append(subclass);
     return static_cast<int>(entries.size() - 1);
 }
 
-void TrightData::Deleteclass(int FormId, const QString& Subclass) {
-    const int index = SubClassExist(FormId, Subclass);
+void TrightData::Deleteclass(int formId, const QString& subclass) {
+    const int index = SubClassExist(formId, subclass);
     if (index < 0) return;
-    QStringList& entries = RightsClass[FormId].SubClass;
+    QStringList& entries = RightsClass[formId].SubClass;
     entries[index] = entries.last();
     entries.removeLast();
 }
 
-void TrightData::ConcatWith(const TrightData& Plus) {
-    const QList<TRightsSection> sections = Plus.RightsClass; // Plus may be *this
+void TrightData::ConcatWith(const TrightData& plus) {
+    const QList<TRightsSection> sections = plus.RightsClass; // Plus may be *this
     for (const TRightsSection& section : sections) {
         const int formId = AddForm(section.TFormName);
         for (const QString& entry : section.SubClass)
@@ -74,9 +74,9 @@ void TrightData::ConcatWith(const TrightData& Plus) {
     }
 }
 
-void TrightData::ConcatWith(const QString& Plus) {
+void TrightData::ConcatWith(const QString& plus) {
     TrightData parsed;
-    parsed.Create(Plus);
+    parsed.Create(plus);
     ConcatWith(parsed);
 }
 

@@ -28,22 +28,22 @@ struct TrightData {
 
     // Text := txt, RightsClass := CurrentRights parsed (lower-cased). A missing ")" makes the
     // last section's entries run to the end of the text.
-    void Create(const QString& CurrentRights, const QString& txt = QString());
+    void Create(const QString& currentRights, const QString& txt = QString());
     // The rights string; sections without entries are left out.
     QString GetString() const;
     void Clear() { RightsClass.clear(); }
     bool IsNull() const { return RightsClass.isEmpty(); }
 
-    int FormExists(const QString& FormName) const;
-    int SubClassExist(int FormId, const QString& Subclass) const;
+    int FormExists(const QString& formName) const;
+    int SubClassExist(int formId, const QString& subclass) const;
     int AddForm(const QString& formname);
     // -1 when formid names no section.
-    int AddSubClass(int formid, const QString& Subclass);
+    int AddSubClass(int formid, const QString& subclass);
     // The section's last entry takes the removed entry's place.
-    void Deleteclass(int FormId, const QString& Subclass);
+    void Deleteclass(int formId, const QString& subclass);
 
-    void ConcatWith(const TrightData& Plus);
-    void ConcatWith(const QString& Plus);
+    void ConcatWith(const TrightData& plus);
+    void ConcatWith(const QString& plus);
     void SubtractWith(const TrightData& minus);
     void SubtractWith(const QString& minus);
 

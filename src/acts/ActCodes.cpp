@@ -6,7 +6,7 @@ namespace vorlan::acts {
 
 namespace {
 
-const QMap<int, QString>& GpsCaptions() {
+const QMap<int, QString>& gpsCaptions() {
     static const QMap<int, QString> captions = {
         {GPS_ON_POLIGON, QStringLiteral("Машина на полигоне")},
         {GPS_CAR_NOT_FOUND, QStringLiteral("Машина не найдена")},
@@ -16,7 +16,7 @@ const QMap<int, QString>& GpsCaptions() {
     return captions;
 }
 
-const QMap<int, QString>& HistoryCaptions() {
+const QMap<int, QString>& historyCaptions() {
     static const QMap<int, QString> captions = {
         {HIST_POLIGON, QStringLiteral("Изменение Полигона")},
         {HIST_AKT_NUM, QStringLiteral("Изменение Номера акта")},
@@ -42,12 +42,12 @@ const QMap<int, QString>& HistoryCaptions() {
 
 } // namespace
 
-ActMarkers ActMarkersFor(const std::optional<int>& INFAFROM, const QString& KEY_PART2) {
-    const int source = INFAFROM.value_or(INFAFROM_DATABASE);
+ActMarkers ActMarkersFor(const std::optional<int>& infafrom, const QString& keyPart2) {
+    const int source = infafrom.value_or(INFAFROM_DATABASE);
     return {
         source == INFAFROM_DATABASE,
         source % 2 != 0 || source > INFAFROM_COPY_ABOVE,
-        !KEY_PART2.isEmpty(),
+        !keyPart2.isEmpty(),
     };
 }
 
@@ -60,7 +60,7 @@ QStringList ActMarkersHintLines() {
 }
 
 QString GpsStatusCaption(int status) {
-    return GpsCaptions().value(status);
+    return gpsCaptions().value(status);
 }
 
 QList<int> GpsFilterStatuses() {
@@ -68,28 +68,28 @@ QList<int> GpsFilterStatuses() {
 }
 
 bool GpsStatusHasIcon(const std::optional<int>& status) {
-    return status && GpsCaptions().contains(*status);
+    return status && gpsCaptions().contains(*status);
 }
 
-bool CanMarkForKestra(int SEND_TO_KESTRA) {
-    return SEND_TO_KESTRA == 0 || (SEND_TO_KESTRA & KST_ERRORS) > 0;
+bool CanMarkForKestra(int sendToKestra) {
+    return sendToKestra == 0 || (sendToKestra & KST_ERRORS) > 0;
 }
 
-KestraChannelState KestraChannel(int SEND_TO_KESTRA, int channel) {
+KestraChannelState KestraChannel(int sendToKestra, int channel) {
     if (channel != 1 && channel != 2) return KestraChannelState::None;
     const bool first = channel == 1;
-    if (SEND_TO_KESTRA & (first ? KST_PENDING_1 : KST_PENDING_2)) return KestraChannelState::Pending;
-    if (SEND_TO_KESTRA & (first ? KST_SENT_1 : KST_SENT_2)) return KestraChannelState::Sent;
-    if (SEND_TO_KESTRA & (first ? KST_ERROR_1 : KST_ERROR_2)) return KestraChannelState::Failed;
+    if (sendToKestra & (first ? KST_PENDING_1 : KST_PENDING_2)) return KestraChannelState::Pending;
+    if (sendToKestra & (first ? KST_SENT_1 : KST_SENT_2)) return KestraChannelState::Sent;
+    if (sendToKestra & (first ? KST_ERROR_1 : KST_ERROR_2)) return KestraChannelState::Failed;
     return KestraChannelState::None;
 }
 
-QString HistoryOperationCaption(int FTYPE) {
-    return HistoryCaptions().value(FTYPE);
+QString HistoryOperationCaption(int ftype) {
+    return historyCaptions().value(ftype);
 }
 
 QList<int> HistoryOperationCodes() {
-    return HistoryCaptions().keys();
+    return historyCaptions().keys();
 }
 
 } // namespace vorlan::acts

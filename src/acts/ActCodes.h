@@ -39,7 +39,7 @@ struct ActMarkers {
 
     bool operator==(const ActMarkers&) const = default;
 };
-ActMarkers ActMarkersFor(const std::optional<int>& INFAFROM, const QString& KEY_PART2);
+ActMarkers ActMarkersFor(const std::optional<int>& infafrom, const QString& keyPart2);
 // The hint of the marker column, one line per colour.
 QStringList ActMarkersHintLines();
 
@@ -68,11 +68,11 @@ inline constexpr int KST_ERROR_2 = 256;
 inline constexpr int KST_ERRORS = KST_ERROR_1 | KST_ERROR_2; // 384
 
 // An act may be marked (again) when it was never marked or a channel failed.
-bool CanMarkForKestra(int SEND_TO_KESTRA);
+bool CanMarkForKestra(int sendToKestra);
 
 enum class KestraChannelState { None, Pending, Sent, Failed };
 // State drawn for channel 1 or 2: waiting wins over sent, sent over failed.
-KestraChannelState KestraChannel(int SEND_TO_KESTRA, int channel);
+KestraChannelState KestraChannel(int sendToKestra, int channel);
 
 // Operation codes of SCAN_DATA_HISTORY.FTYPE.
 inline constexpr int HIST_POLIGON = 1;
@@ -95,7 +95,7 @@ inline constexpr int HIST_GARBAGE_SOURCE = 17;
 inline constexpr int HIST_KESTRA = 77;
 
 // Caption of a history operation; empty for an unknown code.
-QString HistoryOperationCaption(int FTYPE);
+QString HistoryOperationCaption(int ftype);
 // All known operation codes in ascending order.
 QList<int> HistoryOperationCodes();
 

@@ -111,10 +111,10 @@ QString CodeActNumberField(const QString& aktNum) {
     return padded.size() == kActNumWidth ? padded : unreadable(kActNumWidth);
 }
 
-QString CodeLandfillField(int POLIGON) {
+QString CodeLandfillField(int poligon) {
     // The reader keeps the character's code as a 16-bit signed number.
-    if (POLIGON < 0 || POLIGON > 0x7FFF) return {};
-    return QString(QChar(char16_t(POLIGON)));
+    if (poligon < 0 || poligon > 0x7FFF) return {};
+    return QString(QChar(char16_t(poligon)));
 }
 
 QString MeasureActCode(const TMeasure& ms, const QString& printingKey, QChar decimalSeparator) {
@@ -126,16 +126,16 @@ QString MeasureActCode(const TMeasure& ms, const QString& printingKey, QChar dec
            CodeDecimalField(ms.COMPACT, kNumberWidth, decimalSeparator) + CodeLandfillField(ms.POLIGON);
 }
 
-int MeasureForm(int PrintForm, const QDateTime& DT) {
-    if (PrintForm != PrintFormAuto) return PrintForm;
-    if (laterThanMidnight(DT, QDate(2020, 1, 1))) return PrintForm2020;
-    if (laterThanMidnight(DT, QDate(2019, 11, 1))) return PrintForm2019;
+int MeasureForm(int printForm, const QDateTime& dt) {
+    if (printForm != PrintFormAuto) return printForm;
+    if (laterThanMidnight(dt, QDate(2020, 1, 1))) return PrintForm2020;
+    if (laterThanMidnight(dt, QDate(2019, 11, 1))) return PrintForm2019;
     return PrintForm2018;
 }
 
-QString MeasureTemplateKey(int Tarif, int form, int POLIGON) {
-    if (POLIGON == TestPoligonID) return QStringLiteral("E_AKT_TEST");
-    if (Tarif == TarifPromKl3 || Tarif == TarifPromKl4 || Tarif == TarifPromKl5)
+QString MeasureTemplateKey(int tarif, int form, int poligon) {
+    if (poligon == TestPoligonID) return QStringLiteral("E_AKT_TEST");
+    if (tarif == TarifPromKl3 || tarif == TarifPromKl4 || tarif == TarifPromKl5)
         return QStringLiteral("E_AKT_PROM");
     if (form == PrintForm2020) return QStringLiteral("E_AKT_2020");
     if (form == PrintForm2019) return QStringLiteral("E_AKT_NEW");
@@ -152,12 +152,12 @@ QString PoverText(const QVariant& value) {
     return text.isEmpty() ? kNoPover : text;
 }
 
-TScales ReadScales(session::TFDB& fdb, int VESY_ID) {
+TScales ReadScales(session::TFDB& fdb, int vesyId) {
     // The scratch read query's transaction; the id is bound, not pasted.
     db::Query q(fdb.database(), fdb.SelectTransaction2(),
                 QStringLiteral("Select NAME,POVER from VESY Where ind=:IND"));
     q.setAutoCommit(true);
-    q.bind(QStringLiteral("IND"), VESY_ID);
+    q.bind(QStringLiteral("IND"), vesyId);
     q.execute();
     TScales scales;
     QVariant pover;
@@ -196,10 +196,10 @@ MeasureVariableList MeasureVariables(const TMeasure& ms, const QString& printing
     };
 }
 
-TMeasure MeasureOf(const ActRecord& act, int PrintForm) {
+TMeasure MeasureOf(const ActRecord& act, int printForm) {
     TMeasure ms;
     ms.DataKey = act.DATAKEY;
-    ms.PrintForm = PrintForm;
+    ms.PrintForm = printForm;
     ms.AKT_NUM = act.AKT_NUM;
     ms.DT = act.FDATETIME;
     ms.FIO = act.FIO;
@@ -219,7 +219,7 @@ TMeasure MeasureOf(const ActRecord& act, int PrintForm) {
     return ms;
 }
 
-std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int PrintForm) {
+std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int printForm) {
     const db::Statement act{
         QStringLiteral("select D.DATAKEY,D.AKT_NUM,D.FDATETIME,D.FIO,D.GOS_NOMER,D.BRUTTO,D.TARA,D.VOLUME,"
                        "D.TALON,D.COMPACTING,D.POLIGON,P.FNAME as POLIGONName,D.CARRIER,D.AVG_VES,D.VESY_ID,"
@@ -228,7 +228,7 @@ std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int Print
         {{QStringLiteral("IND"), actInd}}};
     std::optional<TMeasure> ms;
     fdb.read(act, [&](const db::Query& q) {
-        if (!ms) ms = MeasureOf(ActRecordOf(q), PrintForm);
+        if (!ms) ms = MeasureOf(ActRecordOf(q), printForm);
     });
     return ms;
 }

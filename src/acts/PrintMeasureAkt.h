@@ -79,16 +79,16 @@ QString CodeDateTimeField(const QDateTime& dt);
 // The landfill as the one character of that code; an id no character can carry for the reader (below
 // 0 or above 32767) is left out: the code ends one character early, and the reader reports a scanning
 // error with the landfill left empty instead of reading another landfill.
-QString CodeLandfillField(int POLIGON);
+QString CodeLandfillField(int poligon);
 // The act number zero-padded to 6; a longer number is written as "------" (never cut to a wrong one).
 QString CodeActNumberField(const QString& aktNum);
 
 // The form printed: PrintForm, or for 0 by the date (form 3 after 01.01.2020 00:00, form 2 after
 // 01.11.2019 00:00, else form 1).
-int MeasureForm(int PrintForm, const QDateTime& DT);
+int MeasureForm(int printForm, const QDateTime& dt);
 
 // The template key for the tariff, the form and the landfill.
-QString MeasureTemplateKey(int Tarif, int form, int POLIGON);
+QString MeasureTemplateKey(int tarif, int form, int poligon);
 
 // "АКТ взвешивания № 000045 от 15.03.2022 г."
 QString MeasureDocumentName(const TMeasure& ms);
@@ -104,7 +104,7 @@ struct TScales {
 QString PoverText(const QVariant& value);
 
 // Reads the scales' name and verification by id; a missing row gives an empty name.
-TScales ReadScales(session::TFDB& fdb, int VESY_ID);
+TScales ReadScales(session::TFDB& fdb, int vesyId);
 
 // The script variables of the act in the template's order.
 using MeasureVariableList = QList<QPair<QString, QVariant>>;
@@ -114,9 +114,9 @@ MeasureVariableList MeasureVariables(const TMeasure& ms, const QString& printing
 // An act row read the way the group print fills the record (operator = the weighing user's name,
 // landfill name = its legal entity's name); nullopt when there is no such act.
 // The printed values of a stored act (its joined landfill and operator names included).
-TMeasure MeasureOf(const ActRecord& act, int PrintForm = PrintFormAuto);
+TMeasure MeasureOf(const ActRecord& act, int printForm = PrintFormAuto);
 
-std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int PrintForm = PrintFormAuto);
+std::optional<TMeasure> ReadMeasure(session::TFDB& fdb, qint64 actInd, int printForm = PrintFormAuto);
 
 // Loads the act's template (the version in force today) into `report` and prepares it. With `append`
 // the pages follow those prepared before; otherwise the component is cleared first and the document

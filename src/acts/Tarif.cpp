@@ -8,7 +8,7 @@ namespace vorlan::acts {
 
 namespace {
 
-bool Hidden(const QString& rights, int code) {
+bool hidden(const QString& rights, int code) {
     return access::HasRight(rights, TarifRightKey(code));
 }
 
@@ -46,28 +46,28 @@ QString TarifRightKey(int code) {
     }
 }
 
-void AddTarif(const TarifSink& list, int TarifType, const QString& rights) {
-    if (TarifType == TarifTypeAll || TarifType == TarifTypeMunicipal) {
+void AddTarif(const TarifSink& list, int tarifType, const QString& rights) {
+    if (tarifType == TarifTypeAll || tarifType == TarifTypeMunicipal) {
         for (int code = TarifTKO; code <= TarifTail; ++code) {
-            if (!Hidden(rights, code)) list(TarifName(code), code);
+            if (!hidden(rights, code)) list(TarifName(code), code);
         }
     }
-    if ((TarifType == TarifTypeAll || TarifType == TarifTypeIndustrial) && !Hidden(rights, TarifProm)) {
+    if ((tarifType == TarifTypeAll || tarifType == TarifTypeIndustrial) && !hidden(rights, TarifProm)) {
         for (int code = TarifPromKl3; code <= TarifProm; ++code)
             list(TarifName(code), code);
     }
 }
 
-void AddTarif(QComboBox* list, int TarifType, const QString& rights) {
+void AddTarif(QComboBox* list, int tarifType, const QString& rights) {
     if (!list) return;
-    AddTarif([list](const QString& caption, int code) { list->addItem(caption, code); }, TarifType, rights);
+    AddTarif([list](const QString& caption, int code) { list->addItem(caption, code); }, tarifType, rights);
 }
 
 QString GetTarifSQL(const QString& rights, const QString& letter) {
     QString codes;
     int count = 0;
     const auto add = [&](int keyCode, const char* piece) {
-        if (!Hidden(rights, keyCode)) {
+        if (!hidden(rights, keyCode)) {
             codes += QLatin1String(piece);
             ++count;
         }

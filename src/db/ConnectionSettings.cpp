@@ -35,15 +35,15 @@ bool isHex(const QString& s) {
 }
 } // namespace
 
-QString DecodeStoredPassword(const QString& e) {
-    const int L = int(e.size());
-    if (L < 8) return {};
+QString decodeStoredPassword(const QString& e) {
+    const int length = int(e.size());
+    if (length < 8) return {};
     bool ok = false;
     const quint32 mask = e.right(8).toUInt(&ok, 16);
     if (!ok) return {};
     QString w = e;
     int count = 0;
-    for (int k = L - 7; k >= 1; --k) {
+    for (int k = length - 7; k >= 1; --k) {
         if (k < 32 && (mask & (quint32(1) << k))) {
             count = std::max(0, hexDigit(e[k - 1]));
             w.remove(k - 1, 1);
@@ -60,7 +60,7 @@ QString DecodeStoredPassword(const QString& e) {
     return out;
 }
 
-QString EncodeStoredPassword(const QString& password, quint32 seed) {
+QString encodeStoredPassword(const QString& password, quint32 seed) {
     const int count = int(password.size());
     if (count > 15) return {};
     for (QChar c : password)
@@ -95,21 +95,21 @@ QString EncodeStoredPassword(const QString& password, quint32 seed) {
     return body + QStringLiteral("%1").arg(mask, 8, 16, QChar(u'0')).toUpper();
 }
 
-bool IsValidStoredPassword(const QString& e) {
+bool isValidStoredPassword(const QString& e) {
     if (e.size() < 8 || e.size() > 39 || !isHex(e)) return false;
     const quint32 mask = e.right(8).toUInt(nullptr, 16);
-    const int L = int(e.size());
+    const int length = int(e.size());
     int removed = 0, count = -1;
-    for (int k = L - 7; k >= 1; --k)
+    for (int k = length - 7; k >= 1; --k)
         if (k < 32 && (mask & (quint32(1) << k))) {
             ++removed;
             count = hexDigit(e[k - 1]);
         }
     if (count < 0) return false;
-    return 2 * count <= L - removed;
+    return 2 * count <= length - removed;
 }
 
-SettingsFileCheck CheckSettingsFile(const QString& iniPath) {
+SettingsFileCheck checkSettingsFile(const QString& iniPath) {
     SettingsFileCheck check;
     const QFileInfo info(iniPath);
     if (!info.exists()) return check;
@@ -144,7 +144,7 @@ SettingsFileCheck CheckSettingsFile(const QString& iniPath) {
     return check;
 }
 
-QString SettingsValueProblem(const QString& value, int maxLength) {
+QString settingsValueProblem(const QString& value, int maxLength) {
     if (value.size() > maxLength)
         return QStringLiteral("слишком длинное значение (%1 символов, допустимо не больше %2)")
             .arg(value.size())
@@ -155,7 +155,7 @@ QString SettingsValueProblem(const QString& value, int maxLength) {
     return {};
 }
 
-bool RestrictSettingsFile(const QString& iniPath) {
+bool restrictSettingsFile(const QString& iniPath) {
     const QByteArray name = QFile::encodeName(iniPath);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -178,7 +178,7 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath) {
     ConnectionSettings s;
     s.localPath = defaultLocalPath();
     if (!QFileInfo::exists(iniPath)) return s;
-    const SettingsFileCheck check = CheckSettingsFile(iniPath);
+    const SettingsFileCheck check = checkSettingsFile(iniPath);
     s.problems << check.problems;
     if (!check.usable) return s;
     QSettings ini(iniPath, QSettings::IniFormat);
@@ -195,7 +195,7 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath) {
     auto text = [&](const char* key, QString& target, int maxLength) {
         if (!ini.contains(QLatin1String(key))) return;
         const QString v = raw(key).trimmed();
-        const QString problem = SettingsValueProblem(v, maxLength);
+        const QString problem = settingsValueProblem(v, maxLength);
         if (problem.isEmpty())
             target = v;
         else
@@ -210,7 +210,7 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath) {
             target = v;
             return;
         }
-        const QString shown = SettingsValueProblem(written, 40).isEmpty() ? written : QStringLiteral("…");
+        const QString shown = settingsValueProblem(written, 40).isEmpty() ? written : QStringLiteral("…");
         s.problems << QStringLiteral("%1: неверное значение \"%2\"").arg(QLatin1String(key), shown);
     };
     constexpr int kPathLength = 4095; // PATH_MAX less the terminating zero
@@ -223,7 +223,7 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath) {
     integer("ReconnectWaitMs", s.reconnectWaitMs, 0, 600000);
     if (ini.contains(QStringLiteral("PasswordEncoded"))) {
         const QString v = raw("PasswordEncoded").trimmed();
-        if (IsValidStoredPassword(v))
+        if (isValidStoredPassword(v))
             s.passwordEncoded = v;
         else
             s.problems << QStringLiteral("PasswordEncoded: неверное значение");
@@ -244,7 +244,7 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath) {
 }
 
 void ConnectionSettings::save(const QString& iniPath) const {
-    RestrictSettingsFile(iniPath); // the encoded database password is a secret
+    restrictSettingsFile(iniPath); // the encoded database password is a secret
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Connection"));
     ini.setValue(QStringLiteral("Host"), host);
@@ -263,12 +263,12 @@ ConnectionParams ConnectionSettings::toParams(const QString& mainDir) const {
     p.port = port;
     p.path = host.isEmpty() ? localPath : serverPath;
     p.user = user;
-    p.password = DecodeStoredPassword(passwordEncoded);
-    p.clientLibrary = clientLibrary.isEmpty() ? FindClientLibrary(mainDir) : clientLibrary;
+    p.password = decodeStoredPassword(passwordEncoded);
+    p.clientLibrary = clientLibrary.isEmpty() ? findClientLibrary(mainDir) : clientLibrary;
     return p;
 }
 
-QString FindClientLibrary(const QString& mainDir) {
+QString findClientLibrary(const QString& mainDir) {
     const QString dir = mainDir.endsWith(u'/') ? mainDir : mainDir + u'/';
     for (const char* candidate :
          {"firebird/lib/libfbclient.so", "firebird/libfbclient.so", "libfbclient.so"}) {

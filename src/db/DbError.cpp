@@ -24,7 +24,7 @@ bool isConnectionLossCode(long code) {
     }
 }
 
-QString OperatorMessage(const std::exception& error) {
+QString operatorMessage(const std::exception& error) {
     const auto* db = dynamic_cast<const DbError*>(&error);
     if (!db) return QString::fromUtf8(error.what());
     const long code = db->gdsCode();

@@ -36,6 +36,6 @@ bool isConnectionLossCode(long code);
 // What an operator is told of a failed database operation: a Russian sentence for the errors an
 // operator meets (a row held or changed by another user, a duplicate, a lost connection), followed by
 // the server's own text; messages of the program's own (no server code) as they are.
-QString OperatorMessage(const std::exception& error);
+QString operatorMessage(const std::exception& error);
 
 } // namespace vorlan::db

@@ -194,13 +194,13 @@ struct Query::Impl {
 };
 
 Query::Query(Database& db, Transaction& tx, const QString& sql)
-    : m_db(db), m_tx(tx), d(std::make_unique<Impl>()) {
+    : m_db(db), m_tx(tx), m_d(std::make_unique<Impl>()) {
     setSql(sql);
 }
 
 Query::~Query() {
     try {
-        d->releaseAll(d->generation == m_db.generation() && m_db.isOpen());
+        m_d->releaseAll(m_d->generation == m_db.generation() && m_db.isOpen());
     } catch (...) {
     }
 }
@@ -252,7 +252,7 @@ void Query::clearBindings() {
 }
 
 bool Query::isSelect() const {
-    return d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd;
+    return m_d->type == isc_info_sql_stmt_select || m_d->type == isc_info_sql_stmt_select_for_upd;
 }
 
 void Query::prepare() {
@@ -262,31 +262,31 @@ void Query::prepare() {
             blockValues.append(m_values.value(n));
     const QString text = m_parsed.executeBlock ? m_parsed.withBlockInputs(blockValues) : m_parsed.text;
     if (text.trimmed().isEmpty()) throw DbError(QStringLiteral("Пустой текст запроса"));
-    if (d->stmt && d->preparedText == text && d->generation == m_db.generation()) return;
-    d->releaseAll(d->generation == m_db.generation());
+    if (m_d->stmt && m_d->preparedText == text && m_d->generation == m_db.generation()) return;
+    m_d->releaseAll(m_d->generation == m_db.generation());
 
     FbStatus st;
     ITransaction* tra = m_tx.handle();
-    d->stmt = m_db.attachment()->prepare(&st, tra, 0, text.toUtf8().constData(), 3,
-                                         IStatement::PREPARE_PREFETCH_METADATA);
-    d->generation = m_db.generation();
-    d->preparedText = text;
-    d->type = d->stmt->getType(&st);
-    d->outMeta = d->stmt->getOutputMetadata(&st);
-    const unsigned count = d->outMeta->getCount(&st);
-    d->out.clear();
+    m_d->stmt = m_db.attachment()->prepare(&st, tra, 0, text.toUtf8().constData(), 3,
+                                           IStatement::PREPARE_PREFETCH_METADATA);
+    m_d->generation = m_db.generation();
+    m_d->preparedText = text;
+    m_d->type = m_d->stmt->getType(&st);
+    m_d->outMeta = m_d->stmt->getOutputMetadata(&st);
+    const unsigned count = m_d->outMeta->getCount(&st);
+    m_d->out.clear();
     m_fields.clear();
     m_fieldIndex.clear();
     for (unsigned i = 0; i < count; ++i) {
-        ColumnLayout c{d->outMeta->getOffset(&st, i),      d->outMeta->getNullOffset(&st, i),
-                       d->outMeta->getType(&st, i) & ~1u,  d->outMeta->getLength(&st, i),
-                       d->outMeta->getScale(&st, i),       d->outMeta->getSubType(&st, i),
-                       int(d->outMeta->getCharSet(&st, i))};
-        d->out.push_back(c);
+        ColumnLayout c{m_d->outMeta->getOffset(&st, i),      m_d->outMeta->getNullOffset(&st, i),
+                       m_d->outMeta->getType(&st, i) & ~1u,  m_d->outMeta->getLength(&st, i),
+                       m_d->outMeta->getScale(&st, i),       m_d->outMeta->getSubType(&st, i),
+                       int(m_d->outMeta->getCharSet(&st, i))};
+        m_d->out.push_back(c);
         FieldInfo f;
-        f.name = QString::fromUtf8(d->outMeta->getAlias(&st, i));
-        f.relation = QString::fromUtf8(d->outMeta->getRelation(&st, i));
-        f.origin = QString::fromUtf8(d->outMeta->getField(&st, i));
+        f.name = QString::fromUtf8(m_d->outMeta->getAlias(&st, i));
+        f.relation = QString::fromUtf8(m_d->outMeta->getRelation(&st, i));
+        f.origin = QString::fromUtf8(m_d->outMeta->getField(&st, i));
         f.sqlType = int(c.type);
         f.scale = c.scale;
         f.subType = c.subType;
@@ -294,8 +294,8 @@ void Query::prepare() {
         m_fieldIndex.insert(f.name.toUpper(), int(i));
         m_fields.append(f);
     }
-    d->outBuf.assign(d->outMeta->getMessageLength(&st), 0);
-    d->codec = std::make_shared<const RowCodec>(d->out);
+    m_d->outBuf.assign(m_d->outMeta->getMessageLength(&st), 0);
+    m_d->codec = std::make_shared<const RowCodec>(m_d->out);
 }
 
 void Query::execute() {
@@ -305,7 +305,7 @@ void Query::execute() {
         FbStatus st;
         ITransaction* tra = m_tx.handle();
         IAttachment* att = m_db.attachment();
-        IMessageMetadata* inMeta = d->stmt->getInputMetadata(&st);
+        IMessageMetadata* inMeta = m_d->stmt->getInputMetadata(&st);
         struct ReleaseMeta {
             IMessageMetadata* m;
             ~ReleaseMeta() {
@@ -333,18 +333,18 @@ void Query::execute() {
         std::vector<unsigned char> inBuf = encodeInputs(st, msg, values, texts, att, tra);
 
         if (isSelect()) {
-            d->cursor = d->stmt->openCursor(&st, tra, msg, inBuf.data(), d->outMeta, 0);
+            m_d->cursor = m_d->stmt->openCursor(&st, tra, msg, inBuf.data(), m_d->outMeta, 0);
             m_cursorOpen = true;
             m_rowsAffected = 0;
             return;
         }
-        if (!d->out.empty()) {
-            d->stmt->execute(&st, tra, msg, inBuf.data(), d->outMeta, d->outBuf.data());
+        if (!m_d->out.empty()) {
+            m_d->stmt->execute(&st, tra, msg, inBuf.data(), m_d->outMeta, m_d->outBuf.data());
             m_pendingRow = true;
         } else {
-            d->stmt->execute(&st, tra, msg, inBuf.data(), nullptr, nullptr);
+            m_d->stmt->execute(&st, tra, msg, inBuf.data(), nullptr, nullptr);
         }
-        m_rowsAffected = int(d->stmt->getAffectedRecords(&st));
+        m_rowsAffected = int(m_d->stmt->getAffectedRecords(&st));
     });
     if (m_pendingRow) decodeRow();
     if (!isSelect()) finishAutoCommit();
@@ -373,16 +373,16 @@ RowCodec::BlobReader Query::blobReader() {
 
 void Query::decodeRow() {
     const auto readBlob = blobReader();
-    m_row.resize(int(d->out.size()));
-    for (int i = 0; i < int(d->out.size()); ++i)
-        m_row[i] = d->codec->decode(d->outBuf.data(), i, readBlob);
+    m_row.resize(int(m_d->out.size()));
+    for (int i = 0; i < int(m_d->out.size()); ++i)
+        m_row[i] = m_d->codec->decode(m_d->outBuf.data(), i, readBlob);
 }
 
 bool Query::fetch() {
     if (!m_cursorOpen) return false;
-    if (!d->fetchStatus) d->fetchStatus = std::make_unique<FbStatus>();
+    if (!m_d->fetchStatus) m_d->fetchStatus = std::make_unique<FbStatus>();
     const bool got = m_db.call(
-        [&] { return d->cursor->fetchNext(&*d->fetchStatus, d->outBuf.data()) == IStatus::RESULT_OK; });
+        [&] { return m_d->cursor->fetchNext(&*m_d->fetchStatus, m_d->outBuf.data()) == IStatus::RESULT_OK; });
     if (!got) close();
     return got;
 }
@@ -390,16 +390,16 @@ bool Query::fetch() {
 bool Query::nextPacked(QByteArray& packed) {
     if (m_pendingRow) {
         m_pendingRow = false;
-        packed = d->codec->pack(d->outBuf.data(), blobReader());
+        packed = m_d->codec->pack(m_d->outBuf.data(), blobReader());
         return true;
     }
     if (!fetch()) return false;
-    packed = d->codec->pack(d->outBuf.data(), blobReader());
+    packed = m_d->codec->pack(m_d->outBuf.data(), blobReader());
     return true;
 }
 
 std::shared_ptr<const RowCodec> Query::codec() const {
-    return d->codec;
+    return m_d->codec;
 }
 
 bool Query::next() {
@@ -416,18 +416,18 @@ void Query::close() {
     m_pendingRow = false;
     if (!m_cursorOpen) return;
     m_cursorOpen = false;
-    const bool alive = d->generation == m_db.generation();
-    if (d->cursor) {
+    const bool alive = m_d->generation == m_db.generation();
+    if (m_d->cursor) {
         FbStatus st;
         try {
             if (alive)
-                d->cursor->close(&st);
+                m_d->cursor->close(&st);
             else
-                d->cursor->release();
+                m_d->cursor->release();
         } catch (const FbException&) {
-            d->cursor->release();
+            m_d->cursor->release();
         }
-        d->cursor = nullptr;
+        m_d->cursor = nullptr;
     }
     finishAutoCommit();
 }

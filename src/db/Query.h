@@ -101,7 +101,7 @@ private:
     bool m_cursorOpen = false;
     bool m_pendingRow = false; // RETURNING row waiting to be read by next()
     int m_rowsAffected = 0;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_d;
 };
 
 // Typed reads of a value as it comes from a Query or a DataSet; nullopt for NULL.

@@ -4,7 +4,7 @@ namespace vorlan::refdata {
 
 namespace {
 
-QString Column(const QString& alias, const QString& column) {
+QString column(const QString& alias, const QString& column) {
     return alias.isEmpty() ? column : alias + QLatin1Char('.') + column;
 }
 
@@ -12,7 +12,7 @@ QString Column(const QString& alias, const QString& column) {
 
 QString CarrierFilterSQL(const QString& alias, const TSelectCARRIERS& userCarrier, const QString& idList,
                          bool subContractorVisible) {
-    const QString carrier = Column(alias, QStringLiteral("CARRIER"));
+    const QString carrier = column(alias, QStringLiteral("CARRIER"));
     if (userCarrier._id && *userCarrier._id > 0) {
         const QString id = QString::number(*userCarrier._id);
         return QStringLiteral("and(Exists (select * from CARRIERS where (IND=") + carrier +
@@ -32,7 +32,7 @@ QString CarrierFilterSQL(const QString& alias, const QString& idList, bool subCo
 
 QString PoligonFilterSQL(const QString& alias, const QString& idList) {
     if (idList.isEmpty()) return {};
-    return QStringLiteral("and(") + Column(alias, QStringLiteral("POLIGON")) + QStringLiteral(" in (") +
+    return QStringLiteral("and(") + column(alias, QStringLiteral("POLIGON")) + QStringLiteral(" in (") +
            idList + QStringLiteral("))");
 }
 

@@ -7,7 +7,7 @@ namespace vorlan::refdata {
 namespace {
 
 // Tried in this order; the first that matches decides.
-const QRegularExpression& PlatePattern(int index) {
+const QRegularExpression& platePattern(int index) {
     static const QRegularExpression patterns[] = {
         QRegularExpression(
             QStringLiteral("^[А,В,Е,К,М,Н,О,Р,С,Т,У,Х]{1}\\d{3}[А,В,Е,К,М,Н,О,Р,С,Т,У,Х]{2}\\d{2,3}$")),
@@ -19,7 +19,7 @@ const QRegularExpression& PlatePattern(int index) {
 }
 
 // "$" also matches before a final line feed; the plate must match as a whole.
-bool MatchesWhole(const QRegularExpression& pattern, const QString& text) {
+bool matchesWhole(const QRegularExpression& pattern, const QString& text) {
     const QRegularExpressionMatch m = pattern.match(text);
     return m.hasMatch() && m.capturedStart(0) == 0 && m.capturedLength(0) == text.size();
 }
@@ -28,7 +28,7 @@ bool MatchesWhole(const QRegularExpression& pattern, const QString& text) {
 
 bool VerifiGOSNomer(const QString& nomer) {
     for (int i = 0; i < 3; ++i)
-        if (MatchesWhole(PlatePattern(i), nomer)) return true;
+        if (matchesWhole(platePattern(i), nomer)) return true;
     return false;
 }
 

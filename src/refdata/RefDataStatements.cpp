@@ -7,18 +7,18 @@ namespace vorlan::refdata {
 
 namespace {
 
-QString RegionLine(int region) {
+QString regionLine(int region) {
     return QStringLiteral("and(REGION=") + QString::number(region) + QLatin1Char(')');
 }
 
-QString NumbersOnly(const QString& idText) {
+QString numbersOnly(const QString& idText) {
     QStringList parts;
     for (const int id : ParseIdList(idText))
         parts.append(QString::number(id));
     return parts.join(QLatin1Char(','));
 }
 
-QString NameByIdSQL(const char* table, int id) {
+QString nameByIdSql(const char* table, int id) {
     return QStringLiteral("select FNAME from ") + QLatin1String(table) + QStringLiteral(" where ind=") +
            QString::number(id);
 }
@@ -27,9 +27,9 @@ QString NameByIdSQL(const char* table, int id) {
 
 QString PoligonCachSQL(int region, const QString& poligonFilter, const TSelectPoligon& userPoligon) {
     QStringList lines{QStringLiteral("select IND,FNAME from POLIGONS where (DEL=0)")};
-    if (region > 0) lines.append(RegionLine(region));
+    if (region > 0) lines.append(regionLine(region));
     if (!poligonFilter.isEmpty())
-        lines.append(QStringLiteral("and(ind in (") + NumbersOnly(poligonFilter) + QStringLiteral("))"));
+        lines.append(QStringLiteral("and(ind in (") + numbersOnly(poligonFilter) + QStringLiteral("))"));
     if (userPoligon._ID && *userPoligon._ID > 0)
         lines.append(QStringLiteral("and(ind=") + QString::number(*userPoligon._ID) + QLatin1Char(')'));
     lines.append(QStringLiteral("order by FNAME"));
@@ -38,14 +38,14 @@ QString PoligonCachSQL(int region, const QString& poligonFilter, const TSelectPo
 
 QString CarrierCachSQL(int region) {
     QStringList lines{QStringLiteral("select IND,FNAME,SUB_FNAME from CARRIERS where (DEL=0)")};
-    if (region > 0) lines.append(RegionLine(region));
+    if (region > 0) lines.append(regionLine(region));
     lines.append(QStringLiteral("order by FNAME"));
     return lines.join(QLatin1Char('\n'));
 }
 
 QString GarbageSourceCachSQL(int region) {
     QStringList lines{QStringLiteral("Select IND,FNAME from GARBAGE_SOURCE WHERE (DEL=0)")};
-    if (region > 0) lines.append(RegionLine(region));
+    if (region > 0) lines.append(regionLine(region));
     lines.append(QStringLiteral("order by FNAME"));
     return lines.join(QLatin1Char('\n'));
 }
@@ -55,20 +55,20 @@ QString FKKOCachSQL() {
 }
 
 QString CarrierByIDSQL(int id) {
-    return NameByIdSQL("CARRIERS", id);
+    return nameByIdSql("CARRIERS", id);
 }
 
 QString PoligonByIDSQL(int id) {
-    return NameByIdSQL("POLIGONS", id);
+    return nameByIdSql("POLIGONS", id);
 }
 
 QString GarbageSourceByIDSQL(int id) {
-    return NameByIdSQL("GARBAGE_SOURCE", id);
+    return nameByIdSql("GARBAGE_SOURCE", id);
 }
 
-ProprietorStatements ProprietorFilterSQL(int16_t Ftype, const TSelectCARRIERS& userCarrier, int region,
+ProprietorStatements ProprietorFilterSQL(int16_t ftype, const TSelectCARRIERS& userCarrier, int region,
                                          bool subContractorVisible) {
-    const QString kind = QString::number(Ftype);
+    const QString kind = QString::number(ftype);
     const QString name = subContractorVisible
                              ? QStringLiteral("iif(SUB_FNAME>'',SUB_FNAME||' ('||FNAME||')',FNAME)")
                              : QStringLiteral("FNAME");
@@ -77,7 +77,7 @@ ProprietorStatements ProprietorFilterSQL(int16_t Ftype, const TSelectCARRIERS& u
                      QStringLiteral(")and(DEL=0)");
     if (userCarrier._id && *userCarrier._id > 0)
         select += QStringLiteral("and(IND=") + QString::number(*userCarrier._id) + QLatin1Char(')');
-    if (region > 0) select += RegionLine(region);
+    if (region > 0) select += regionLine(region);
     if (!subContractorVisible) select += QStringLiteral("and(SUB_IND=0)");
 
     const QString insert = QStringLiteral("insert into CARRIERS (Fname,Ftype,Region) values (:Fname,") +

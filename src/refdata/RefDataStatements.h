@@ -36,7 +36,7 @@ struct ProprietorStatements {
     QString select; // already trimmed
     QString insert;
 };
-ProprietorStatements ProprietorFilterSQL(int16_t Ftype, const TSelectCARRIERS& userCarrier, int region,
+ProprietorStatements ProprietorFilterSQL(int16_t ftype, const TSelectCARRIERS& userCarrier, int region,
                                          bool subContractorVisible);
 
 // The data set is queried again only when its select statement changes (compared trimmed).

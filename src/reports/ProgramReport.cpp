@@ -30,13 +30,13 @@ QStringList fieldNames(const db::Query& query) {
 } // namespace
 
 FirebirdQueryRunner::FirebirdQueryRunner(db::Database& database, db::Transaction& tx)
-    : db_(database), tx_(tx) {}
+    : m_db(database), m_tx(tx) {}
 
 FirebirdQueryRunner::~FirebirdQueryRunner() = default;
 
 std::unique_ptr<MemoryDataSource> FirebirdQueryRunner::fetch(const QString& sql, const QVariantMap& params,
                                                              qint64 maxRows) {
-    db::Query query(db_, tx_, sql);
+    db::Query query(m_db, m_tx, sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         if (query.hasParam(it.key())) query.bind(it.key(), it.value());
     query.execute();
@@ -48,23 +48,23 @@ std::unique_ptr<MemoryDataSource> FirebirdQueryRunner::fetch(const QString& sql,
         rows->addRow(std::move(row));
     }
     query.close();
-    tx_.commit();
+    m_tx.commit();
     return rows;
 }
 
 std::unique_ptr<IReportDataSource> FirebirdQueryRunner::run(const QString& sql, const QVariantMap& params,
                                                             const QueryContext& context) {
     if (!context.idle) return fetch(sql, params, context.maxRows);
-    if (!worker_) {
-        worker_ = std::make_unique<QThreadPool>();
-        worker_->setMaxThreadCount(1);
+    if (!m_worker) {
+        m_worker = std::make_unique<QThreadPool>();
+        m_worker->setMaxThreadCount(1);
     }
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::unique_ptr<MemoryDataSource> rows;
     std::exception_ptr failure;
-    worker_->start([&] {
+    m_worker->start([&] {
         std::unique_ptr<MemoryDataSource> result;
         std::exception_ptr error;
         try {
@@ -85,13 +85,13 @@ std::unique_ptr<IReportDataSource> FirebirdQueryRunner::run(const QString& sql, 
         }
         context.idle();
     }
-    worker_->waitForDone();
+    m_worker->waitForDone();
     if (failure) std::rethrow_exception(failure);
     return rows;
 }
 
 void FirebirdQueryRunner::cancel() {
-    db::cancelOperation(db_);
+    db::cancelOperation(m_db);
 }
 
 std::shared_ptr<FirebirdQueryRunner> makeQueryRunner(session::TFDB& fdb) {
@@ -102,7 +102,7 @@ CounterpartyLookup makeCounterpartyLookup(const session::TFDB& fdb) {
     return [&fdb](int id) { return refdata::CarrierNameByID(fdb.CarrierCach, id, false); };
 }
 
-void InstallReportServices(session::TFDB& fdb, Report& report) {
+void installReportServices(session::TFDB& fdb, Report& report) {
     report.setQueryRunner(makeQueryRunner(fdb));
     report.setCounterpartyLookup(makeCounterpartyLookup(fdb));
 }

@@ -43,9 +43,9 @@ public:
 private:
     std::unique_ptr<MemoryDataSource> fetch(const QString& sql, const QVariantMap& params, qint64 maxRows);
 
-    db::Database& db_;
-    db::Transaction& tx_;
-    std::unique_ptr<QThreadPool> worker_;
+    db::Database& m_db;
+    db::Transaction& m_tx;
+    std::unique_ptr<QThreadPool> m_worker;
 };
 
 // A runner on the data module's connection and read transaction.
@@ -57,6 +57,6 @@ CounterpartyLookup makeCounterpartyLookup(const session::TFDB& fdb);
 
 // Gives `report` what every report of the program needs: its template queries
 // run on the program's connection, GetKontragent reads the carrier cache.
-void InstallReportServices(session::TFDB& fdb, Report& report);
+void installReportServices(session::TFDB& fdb, Report& report);
 
 } // namespace vorlan::reports

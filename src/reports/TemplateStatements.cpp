@@ -21,7 +21,7 @@ const QString kDelete = QStringLiteral("DELETE FROM REPORT_TEMPLATE where id=:id
 
 } // namespace
 
-TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& date, const QString& search) {
+TemplateListStatement buildTemplateListStatement(const std::optional<QDate>& date, const QString& search) {
     TemplateListStatement s;
     s.refresh = kSelect + QStringLiteral(" where R.ID=:ID");
     s.select.sql = kSelect + QStringLiteral("\nwhere (R.id>=0)");
@@ -39,15 +39,15 @@ TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& dat
     return s;
 }
 
-QString TemplateInsertSql() {
+QString templateInsertSql() {
     return kInsert;
 }
 
-QString TemplateUpdateSql() {
+QString templateUpdateSql() {
     return kUpdate;
 }
 
-QString TemplateDeleteSql() {
+QString templateDeleteSql() {
     return kDelete;
 }
 

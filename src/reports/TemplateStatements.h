@@ -16,10 +16,10 @@ struct TemplateListStatement {
     db::Statement select;
     QString refresh;
 };
-TemplateListStatement BuildTemplateListStatement(const std::optional<QDate>& date, const QString& search);
+TemplateListStatement buildTemplateListStatement(const std::optional<QDate>& date, const QString& search);
 
-QString TemplateInsertSql();
-QString TemplateUpdateSql();
-QString TemplateDeleteSql();
+QString templateInsertSql();
+QString templateUpdateSql();
+QString templateDeleteSql();
 
 } // namespace vorlan::reports

@@ -21,21 +21,21 @@ QDate dateOrDayZero(const QVariant& value) {
 
 } // namespace
 
-int ChooseReportVersion(const DocumentCachArray& cache, const QString& ReportName, const QDate& Fdate) {
+int chooseReportVersion(const DocumentCachArray& cache, const QString& reportName, const QDate& fdate) {
     for (size_t i = 0; i < cache.size(); ++i) {
         const TDocument& doc = cache[i];
-        if (doc.Kodename != ReportName) continue;
-        if (doc.BeginFrom > Fdate) continue;
-        if (doc.ENDTO < Fdate) continue;
+        if (doc.Kodename != reportName) continue;
+        if (doc.BeginFrom > fdate) continue;
+        if (doc.ENDTO < fdate) continue;
         return int(i);
     }
     return -1;
 }
 
-TemplateStore::TemplateStore(session::TFDB& fdb) : fdb_(fdb), runner_(makeQueryRunner(fdb)) {}
+TemplateStore::TemplateStore(session::TFDB& fdb) : m_fdb(fdb), m_runner(makeQueryRunner(fdb)) {}
 
 void TemplateStore::LoadDocumentCache() {
-    db::Query& q = fdb_.TMPFIBQuery();
+    db::Query& q = m_fdb.TMPFIBQuery();
     q.setSql(QStringLiteral("select ID,KNAME,BEGINFROM,ENDTO,EXTPARAM from REPORT_TEMPLATE where (BEGINFROM "
                             "is not null) order by BEGINFROM"));
     q.execute();
@@ -50,18 +50,18 @@ void TemplateStore::LoadDocumentCache() {
         cache.push_back(std::move(doc));
     }
     q.close();
-    cache_ = std::move(cache);
+    m_cache = std::move(cache);
 }
 
 void TemplateStore::ClearDocumentCache() {
-    for (TDocument& doc : cache_)
+    for (TDocument& doc : m_cache)
         doc.Temlate.clear();
 }
 
-int TemplateStore::FindReport(const QString& ReportName, const QDate& Fdate) {
-    const int index = ChooseReportVersion(cache_, ReportName, Fdate);
+int TemplateStore::FindReport(const QString& reportName, const QDate& fdate) {
+    const int index = chooseReportVersion(m_cache, reportName, fdate);
     if (index < 0) return -1;
-    TDocument& doc = cache_[size_t(index)];
+    TDocument& doc = m_cache[size_t(index)];
     if (doc.Temlate.isEmpty()) {
         QBuffer buffer(&doc.Temlate);
         buffer.open(QIODevice::WriteOnly);
@@ -70,14 +70,14 @@ int TemplateStore::FindReport(const QString& ReportName, const QDate& Fdate) {
     return index;
 }
 
-bool TemplateStore::LoadReport(const QString& ReportName, Report& report, const QDate& Fdate,
+bool TemplateStore::LoadReport(const QString& reportName, Report& report, const QDate& fdate,
                                QString* error) {
-    const int index = FindReport(ReportName, Fdate);
+    const int index = FindReport(reportName, fdate);
     if (index < 0) {
         if (error) *error = kNotFound;
         return false;
     }
-    const TDocument& doc = cache_[size_t(index)];
+    const TDocument& doc = m_cache[size_t(index)];
     SetupReport(report);
     if (!report.loadFromData(doc.Temlate, doc.Kodename)) {
         if (error) *error = report.errorString();
@@ -88,7 +88,7 @@ bool TemplateStore::LoadReport(const QString& ReportName, Report& report, const 
 }
 
 bool TemplateStore::GetFileFromReport_Template(int id, QIODevice& stream) {
-    db::Query& q = fdb_.TMPFIBQuery();
+    db::Query& q = m_fdb.TMPFIBQuery();
     q.setSql(QStringLiteral("Select REPORT FROM REPORT_TEMPLATE WHERE (ID=") + QString::number(id) +
              QStringLiteral(")and(not REPORT is null)"));
     q.execute();
@@ -108,10 +108,10 @@ void TemplateStore::SaveFileToReport_Template(int ind, QIODevice& stream) {
     stream.seek(0);
     const QByteArray bytes = stream.readAll();
     stream.seek(0);
-    fdb_.execEdit(QStringLiteral("Update REPORT_TEMPLATE SET REPORT=:REPORT,CRC32=:CRC32 WHERE ID=:ID"),
-                  {{QStringLiteral("REPORT"), bytes},
-                   {QStringLiteral("CRC32"), qint64(db::crc32Of(bytes))},
-                   {QStringLiteral("ID"), ind}});
+    m_fdb.execEdit(QStringLiteral("Update REPORT_TEMPLATE SET REPORT=:REPORT,CRC32=:CRC32 WHERE ID=:ID"),
+                   {{QStringLiteral("REPORT"), bytes},
+                    {QStringLiteral("CRC32"), qint64(db::crc32Of(bytes))},
+                    {QStringLiteral("ID"), ind}});
 }
 
 bool TemplateStore::LoadFileToReport_Template(int id, const QString& path, QString* error) {
@@ -120,24 +120,24 @@ bool TemplateStore::LoadFileToReport_Template(int id, const QString& path, QStri
     // An existing file name stays: it names the first file loaded for the version.
     const QString keepName = QStringLiteral("FILENAME=coalesce(nullif(FILENAME,''),:FILENAME)");
     if (!change->replacesBytes) {
-        fdb_.execEdit(QStringLiteral("update REPORT_TEMPLATE set ") + keepName +
-                          QStringLiteral(" where ID=:ID"),
-                      {{QStringLiteral("FILENAME"), change->fileName}, {QStringLiteral("ID"), id}});
+        m_fdb.execEdit(QStringLiteral("update REPORT_TEMPLATE set ") + keepName +
+                           QStringLiteral(" where ID=:ID"),
+                       {{QStringLiteral("FILENAME"), change->fileName}, {QStringLiteral("ID"), id}});
         return true;
     }
-    fdb_.execEdit(QStringLiteral("update REPORT_TEMPLATE set REPORT=:REPORT,CRC32=:CRC32,") + keepName +
-                      QStringLiteral(" where ID=:ID"),
-                  {{QStringLiteral("REPORT"), change->bytes},
-                   {QStringLiteral("CRC32"), qint64(change->crc32)},
-                   {QStringLiteral("FILENAME"), change->fileName},
-                   {QStringLiteral("ID"), id}});
+    m_fdb.execEdit(QStringLiteral("update REPORT_TEMPLATE set REPORT=:REPORT,CRC32=:CRC32,") + keepName +
+                       QStringLiteral(" where ID=:ID"),
+                   {{QStringLiteral("REPORT"), change->bytes},
+                    {QStringLiteral("CRC32"), qint64(change->crc32)},
+                    {QStringLiteral("FILENAME"), change->fileName},
+                    {QStringLiteral("ID"), id}});
     return true;
 }
 
 void TemplateStore::SetupReport(Report& report) const {
-    report.setQueryRunner(runner_);
-    report.setCounterpartyLookup(makeCounterpartyLookup(fdb_));
-    if (observers_) report.setPreparationObserver(observers_());
+    report.setQueryRunner(m_runner);
+    report.setCounterpartyLookup(makeCounterpartyLookup(m_fdb));
+    if (m_observers) report.setPreparationObserver(m_observers());
 }
 
 } // namespace vorlan::reports

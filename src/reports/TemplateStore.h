@@ -44,7 +44,7 @@ inline QDate dayZero() {
 
 // Index of the version of `ReportName` (exact case) in force on `Fdate`: the
 // first entry, in catalogue order, whose inclusive range covers the date; -1 when none.
-int ChooseReportVersion(const DocumentCachArray& cache, const QString& ReportName, const QDate& Fdate);
+int chooseReportVersion(const DocumentCachArray& cache, const QString& reportName, const QDate& fdate);
 
 // The catalogue and the template operations on the program's connection. One
 // lives as long as the data module.
@@ -54,18 +54,18 @@ public:
 
     // Reads the catalogue (versions with a BEGINFROM, in ascending BEGINFROM); bytes stay unread.
     void LoadDocumentCache();
-    const DocumentCachArray& DocumentCach() const { return cache_; }
+    const DocumentCachArray& DocumentCach() const { return m_cache; }
     // Forgets the bytes read so far ("Очистить кеш"); the catalogue itself stays.
     void ClearDocumentCache();
 
     // Index of the version in force on `Fdate`, or -1. A chosen version whose bytes
     // are not in memory yet reads them; a version without bytes is read again next time.
-    int FindReport(const QString& ReportName, const QDate& Fdate);
+    int FindReport(const QString& reportName, const QDate& fdate);
 
     // Loads the version in force on `Fdate` into `report` (with SetupReport's services) and sets
     // its tag to the version's ID. False, with the reason in `error` ("Документ не найден", or the
     // template's error when the stored bytes do not load).
-    bool LoadReport(const QString& ReportName, Report& report, const QDate& Fdate, QString* error = nullptr);
+    bool LoadReport(const QString& reportName, Report& report, const QDate& fdate, QString* error = nullptr);
 
     // Writes the REPORT blob of row `id` into `stream` at its position; false when the
     // row does not exist or has no blob.
@@ -84,14 +84,14 @@ public:
     void SetupReport(Report& report) const;
     // What watches a long preparation: in the program with windows, the "Стоп" window.
     void setPreparationObservers(std::function<std::shared_ptr<IPreparationObserver>()> make) {
-        observers_ = std::move(make);
+        m_observers = std::move(make);
     }
 
 private:
-    session::TFDB& fdb_;
-    DocumentCachArray cache_;
-    std::shared_ptr<FirebirdQueryRunner> runner_;
-    std::function<std::shared_ptr<IPreparationObserver>()> observers_;
+    session::TFDB& m_fdb;
+    DocumentCachArray m_cache;
+    std::shared_ptr<FirebirdQueryRunner> m_runner;
+    std::function<std::shared_ptr<IPreparationObserver>()> m_observers;
 };
 
 } // namespace vorlan::reports

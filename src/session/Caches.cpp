@@ -86,10 +86,10 @@ void GarbageSourceByID(session::TFDB& fdb, int id, TSelectGarbageSource& value) 
     value.Name = nameOf(fdb, GarbageSourceByIDSQL(id));
 }
 
-void ProprietorFilter(session::TFDB& fdb, int16_t Ftype) {
+void ProprietorFilter(session::TFDB& fdb, int16_t ftype) {
     db::DataSet& ds = fdb.Proprietor();
     const ProprietorStatements s =
-        ProprietorFilterSQL(Ftype, fdb.CurrentUser.Carrier, fdb.CurrentUser.REGION, fdb.SubContractorVisible);
+        ProprietorFilterSQL(ftype, fdb.CurrentUser.Carrier, fdb.CurrentUser.REGION, fdb.SubContractorVisible);
     if (ds.isActive() && !ProprietorNeedsRequery(ds.selectSql(), s.select)) return;
     ds.setUpdateSql(QString::fromLatin1(ProprietorUpdateSQL));
     ds.setDeleteSql(QString::fromLatin1(ProprietorDeleteSQL));

@@ -24,6 +24,6 @@ void GarbageSourceByID(TFDB& fdb, int id, refdata::TSelectGarbageSource& value);
 
 // (Re)queries the shared counterparty data set for one kind; nothing happens when its statement
 // would not change.
-void ProprietorFilter(TFDB& fdb, int16_t Ftype);
+void ProprietorFilter(TFDB& fdb, int16_t ftype);
 
 } // namespace vorlan::session

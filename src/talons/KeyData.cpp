@@ -80,7 +80,7 @@ void TKeyData::clear() {
     Talon.clear();
 }
 
-bool TKeyData::ParseKey(const QString& key, int Current_poligon, const KeyReadingContext& context) {
+bool TKeyData::ParseKey(const QString& key, int currentPoligon, const KeyReadingContext& context) {
     clear();
     if (key.size() > kMaxScannedTextLength)
         throw DecodeError("the text is " + std::to_string(key.size()) +
@@ -90,7 +90,7 @@ bool TKeyData::ParseKey(const QString& key, int Current_poligon, const KeyReadin
 
     if (key.startsWith(QLatin1String("TALON"))) {
         isTalon = true;
-        const bool result = Talon.ParseKey(key, Current_poligon);
+        const bool result = Talon.ParseKey(key, currentPoligon);
         Tarif = qint16(Talon.TARIF);
         DataKey = Talon.DataKey;
         Region = Talon.Region;
@@ -98,9 +98,9 @@ bool TKeyData::ParseKey(const QString& key, int Current_poligon, const KeyReadin
         KontragentID = Talon.KontragentID;
         return result;
     }
-    if (key.startsWith(QLatin1String("RFID"))) return readCard(key, Current_poligon, context);
+    if (key.startsWith(QLatin1String("RFID"))) return readCard(key, currentPoligon, context);
     if (key.size() > 40 && key.size() < 56 && key.startsWith(u'X'))
-        return readCard(key, Current_poligon, context);
+        return readCard(key, currentPoligon, context);
 
     // The key: the whole text, or in a combined text the part between the kind and "#". It is
     // DataKey; a card key is read below, a talon code there stays as it is (it is not read).
@@ -121,7 +121,7 @@ bool TKeyData::ParseKey(const QString& key, int Current_poligon, const KeyReadin
     DataKey = innerKey;
 
     if (innerKey.startsWith(u'X') || innerKey.startsWith(QLatin1String("RFID")))
-        return readCard(innerKey, Current_poligon, context);
+        return readCard(innerKey, currentPoligon, context);
     return true;
 }
 
@@ -197,7 +197,7 @@ void TKeyData::readPackedPayload() {
     if (r.ended()) SmallError = true; // the payload ended before its last field
 }
 
-bool TKeyData::readCard(const QString& key, int Current_poligon, const KeyReadingContext& context) {
+bool TKeyData::readCard(const QString& key, int currentPoligon, const KeyReadingContext& context) {
     TRFIDData card;
     const bool result = card.ParseKey(key);
     DataKey = card.DataKey;
@@ -209,10 +209,10 @@ bool TKeyData::readCard(const QString& key, int Current_poligon, const KeyReadin
 
     if (Poligon == 0) {
         const auto& cardSlots = card.Poligon;
-        const auto same = std::find(cardSlots.begin(), cardSlots.end(), Current_poligon);
+        const auto same = std::find(cardSlots.begin(), cardSlots.end(), currentPoligon);
         if (same != cardSlots.end()) {
             Poligon = *same;
-        } else if (Current_poligon == 0 && cardSlots[0] != TRFIDData::kEmptySlot &&
+        } else if (currentPoligon == 0 && cardSlots[0] != TRFIDData::kEmptySlot &&
                    cardSlots[1] == TRFIDData::kEmptySlot && cardSlots[2] == TRFIDData::kEmptySlot &&
                    cardSlots[3] == TRFIDData::kEmptySlot) {
             Poligon = cardSlots[0]; // the card's only landfill

@@ -70,13 +70,13 @@ struct TKeyData {
     // (0 when not known). Returns whether the text was recognised. Throws DecodeError when the
     // text is longer than kMaxScannedTextLength, or when a talon code, a card code or a packed
     // payload is not Base64URL (the record is then partly filled and must not be used).
-    bool ParseKey(const QString& key, int Current_poligon,
+    bool ParseKey(const QString& key, int currentPoligon,
                   const KeyReadingContext& context = KeyReadingContext::Workstation());
 
 private:
     void readActPayload(QChar kind, const KeyReadingContext& context);
     void readPackedPayload();
-    bool readCard(const QString& key, int Current_poligon, const KeyReadingContext& context);
+    bool readCard(const QString& key, int currentPoligon, const KeyReadingContext& context);
 };
 
 } // namespace vorlan::talons

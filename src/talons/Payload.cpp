@@ -7,15 +7,15 @@ namespace vorlan::talons {
 void PayloadWriter::putShortText(const QString& text) {
     const QByteArray ansi = ToCp1251(text).left(255);
     put<quint8>(quint8(ansi.size()));
-    bytes_.append(ansi);
+    m_bytes.append(ansi);
 }
 
 bool PayloadReader::getShortText(QString& out) {
     quint8 length = 0;
     if (!get(length)) return false;
-    const qsizetype start = pos_;
+    const qsizetype start = m_pos;
     if (!take(length)) return false;
-    out = FromCp1251(QByteArrayView(bytes_.constData() + start, length));
+    out = FromCp1251(QByteArrayView(m_bytes.constData() + start, length));
     return true;
 }
 

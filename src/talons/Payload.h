@@ -24,16 +24,16 @@ public:
         } else {
             qToLittleEndian(value, raw);
         }
-        bytes_.append(reinterpret_cast<const char*>(raw), qsizetype(sizeof(T)));
+        m_bytes.append(reinterpret_cast<const char*>(raw), qsizetype(sizeof(T)));
     }
     // Writes the length byte and the Windows-1251 bytes. A text longer than 255 bytes is cut
     // to its first 255 bytes, so the length byte always matches what follows.
     void putShortText(const QString& text);
 
-    const QByteArray& bytes() const { return bytes_; }
+    const QByteArray& bytes() const { return m_bytes; }
 
 private:
-    QByteArray bytes_;
+    QByteArray m_bytes;
 };
 
 // Reads values in order. A value is read only when all its bytes are present; from the first
@@ -41,12 +41,12 @@ private:
 // untouched. Never reads outside the payload.
 class PayloadReader {
 public:
-    explicit PayloadReader(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    explicit PayloadReader(QByteArray bytes) : m_bytes(std::move(bytes)) {}
 
     template <typename T> bool get(T& out) {
         static_assert(std::is_arithmetic_v<T>);
         if (!take(qsizetype(sizeof(T)))) return false;
-        const auto* raw = reinterpret_cast<const unsigned char*>(bytes_.constData() + pos_ - sizeof(T));
+        const auto* raw = reinterpret_cast<const unsigned char*>(m_bytes.constData() + m_pos - sizeof(T));
         if constexpr (std::is_floating_point_v<T>) {
             static_assert(sizeof(T) == 8);
             const quint64 bits = qFromLittleEndian<quint64>(raw);
@@ -60,22 +60,22 @@ public:
     // The length byte and the text; both must be complete.
     bool getShortText(QString& out);
 
-    bool ended() const { return ended_; }
-    qsizetype position() const { return pos_; }
+    bool ended() const { return m_ended; }
+    qsizetype position() const { return m_pos; }
 
 private:
     bool take(qsizetype count) {
-        if (ended_ || count < 0 || count > bytes_.size() - pos_) {
-            ended_ = true;
+        if (m_ended || count < 0 || count > m_bytes.size() - m_pos) {
+            m_ended = true;
             return false;
         }
-        pos_ += count;
+        m_pos += count;
         return true;
     }
 
-    QByteArray bytes_;
-    qsizetype pos_ = 0;
-    bool ended_ = false;
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+    bool m_ended = false;
 };
 
 } // namespace vorlan::talons

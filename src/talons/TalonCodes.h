@@ -38,7 +38,7 @@ struct TNewTalonData {
     // clear; DataKey := key; "TALON1" is dropped, any other text is decoded whole; fields are
     // read in order while their bytes last. Returns true. Throws DecodeError when the text is
     // not Base64URL. Current_poligon is not used.
-    bool ParseKey(const QString& key, int Current_poligon = 0);
+    bool ParseKey(const QString& key, int currentPoligon = 0);
 };
 
 // The code of the talon, or an empty text when it does not read back with the same TalonDT,

@@ -10,7 +10,7 @@
 #include <QSvgRenderer>
 
 // The pictures live in the library's own resource file; a static library must register it itself.
-static void InitVehicleResources() {
+static void initVehicleResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(vehicles);
         return true;
@@ -22,13 +22,13 @@ namespace vorlan::vehicles {
 
 namespace {
 
-std::optional<int> OptionalInt(const QVariant& v) {
+std::optional<int> optionalInt(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
     return v.toInt();
 }
 
-QImage RenderSvg(const QString& resource, int width) {
-    InitVehicleResources();
+QImage renderSvg(const QString& resource, int width) {
+    initVehicleResources();
     QSvgRenderer svg(resource);
     if (!svg.isValid()) return {};
     const QSize natural = svg.defaultSize();
@@ -51,7 +51,7 @@ ReestrRow ReestrRowOf(const db::DataSet& list) {
     static const char* const poligons[] = {"POLIGON1", "POLIGON2", "POLIGON3", "POLIGON4"};
     static const char* const names[] = {"PNAME1", "PNAME2", "PNAME3", "PNAME4"};
     for (int i = 0; i < 4; ++i) {
-        row.POLIGON[size_t(i)] = OptionalInt(field(poligons[i]));
+        row.POLIGON[size_t(i)] = optionalInt(field(poligons[i]));
         row.PNAME[size_t(i)] = field(names[i]).toString();
     }
     row.GOS_NOMER = field("GOS_NOMER").toString();
@@ -105,12 +105,12 @@ QString LogoResourceName(int userRegion) {
 }
 
 QImage LogoImage(int userRegion, int width) {
-    return RenderSvg(QStringLiteral(":/vehicles/") + LogoResourceName(userRegion) + QStringLiteral(".svg"),
+    return renderSvg(QStringLiteral(":/vehicles/") + LogoResourceName(userRegion) + QStringLiteral(".svg"),
                      width);
 }
 
 QImage CardBackImage(int width) {
-    return RenderSvg(QStringLiteral(":/vehicles/CardBack.svg"), width);
+    return renderSvg(QStringLiteral(":/vehicles/CardBack.svg"), width);
 }
 
 } // namespace vorlan::vehicles

@@ -10,7 +10,7 @@ using namespace refdata;
 
 namespace {
 
-std::optional<qint64> HexNumber(const QString& digits) {
+std::optional<qint64> hexNumber(const QString& digits) {
     bool ok = false;
     const qint64 value = digits.toLongLong(&ok, 16);
     if (!ok) return std::nullopt;
@@ -18,7 +18,7 @@ std::optional<qint64> HexNumber(const QString& digits) {
 }
 
 // The plate in capitals, with Latin letters replaced by the Cyrillic plate letters they look like.
-QString CyrillicPlateLetters(const QString& plate) {
+QString cyrillicPlateLetters(const QString& plate) {
     static const QString latin = QStringLiteral("ABEKMHOPCTYX");
     static const QString cyrillic = QStringLiteral("АВЕКМНОРСТУХ");
     QString out = plate.toUpper();
@@ -32,7 +32,7 @@ QString CyrillicPlateLetters(const QString& plate) {
 QString PlateMessage(const QString& plate) {
     QString message = QStringLiteral("Гос. номер указан неправильно!");
     const QString trimmed = plate.trimmed();
-    const QString cyrillic = CyrillicPlateLetters(trimmed);
+    const QString cyrillic = cyrillicPlateLetters(trimmed);
     if (cyrillic != trimmed && VerifiGOSNomer(cyrillic))
         message += QStringLiteral("\r\nБуквы номера набираются заглавными русскими буквами (кириллицей): "
                                   "А В Е К М Н О Р С Т У Х");
@@ -86,11 +86,12 @@ QStringList KestraCaptions(int mask) {
 QString ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContractorVisible) {
     QString sql = QString::fromUtf8(kReestrSelectBase) + QStringLiteral(" where (1=1)");
     if (userRegion > 0) sql += QStringLiteral("and(R.REGION=%1)").arg(userRegion);
-    const QString& L = filter.poligonList;
-    if (!L.isEmpty())
-        sql += QStringLiteral(" and( (R.POLIGON1 in (") + L + QStringLiteral(")) or (R.POLIGON2 in (") + L +
-               QStringLiteral(")) or (R.POLIGON3 in (") + L + QStringLiteral(")) or (R.POLIGON4 in (") + L +
-               QStringLiteral(")) )");
+    const QString& poligons = filter.poligonList;
+    if (!poligons.isEmpty())
+        sql += QStringLiteral(" and( (R.POLIGON1 in (") + poligons +
+               QStringLiteral(")) or (R.POLIGON2 in (") + poligons +
+               QStringLiteral(")) or (R.POLIGON3 in (") + poligons +
+               QStringLiteral(")) or (R.POLIGON4 in (") + poligons + QStringLiteral(")) )");
     sql += CarrierFilterSQL(QStringLiteral("R"), filter.carrierList, subContractorVisible);
     if (filter.kestraVisible && filter.kestraMask > 0)
         sql += QStringLiteral("and (BIN_AND(SEND_TO_KESTRA,%1)>0)").arg(filter.kestraMask);
@@ -102,9 +103,9 @@ std::optional<QString> RfidFromScan(const QString& captured) {
     if (text.startsWith(QLatin1Char('u'))) return std::nullopt;
     std::optional<qint64> number;
     if (text.startsWith(QLatin1String("IN")))
-        number = HexNumber(text.mid(3));
+        number = hexNumber(text.mid(3));
     else if (text.startsWith(QLatin1String("OUT")))
-        number = HexNumber(text.mid(4));
+        number = hexNumber(text.mid(4));
     return number ? QString::number(*number) : QStringLiteral("0");
 }
 

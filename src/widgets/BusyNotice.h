@@ -8,7 +8,7 @@
 
 namespace vorlan::widgets {
 
-inline constexpr char DefaultBusyText[] = "Идет обработка пожалуйста подождите";
+inline constexpr char kDefaultBusyText[] = "Идет обработка пожалуйста подождите";
 
 class BusyNotice : public QWidget {
     Q_OBJECT
@@ -16,7 +16,7 @@ public:
     // The notice is a child of `over` and covers it.
     explicit BusyNotice(QWidget* over);
 
-    void showText(const QString& text = QString::fromUtf8(DefaultBusyText));
+    void showText(const QString& text = QString::fromUtf8(kDefaultBusyText));
     void hideNotice();
     const QString& text() const { return m_text; }
     bool isShown() const { return !isHidden(); }
@@ -32,7 +32,7 @@ private:
 // Shows a notice for the lifetime of the object.
 class BusyScope {
 public:
-    BusyScope(BusyNotice& notice, const QString& text = QString::fromUtf8(DefaultBusyText));
+    BusyScope(BusyNotice& notice, const QString& text = QString::fromUtf8(kDefaultBusyText));
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;

@@ -70,7 +70,7 @@ void TCheckedComboBox::SetChecked(int index, bool checked) {
     if (checked) {
         QList<int> order = m_tickOrder;
         order.append(index);
-        if (tickedCaptions(order).size() > MaxTextLength) {
+        if (tickedCaptions(order).size() > kMaxTextLength) {
             ShowMessage(QStringLiteral("There is no room for Selected"), this);
             return;
         }

@@ -17,7 +17,7 @@ class TCheckedComboBox : public QComboBox {
 
 public:
     // The closed text never grows beyond this many characters.
-    static constexpr int MaxTextLength = 7023;
+    static constexpr int kMaxTextLength = 7023;
 
     explicit TCheckedComboBox(QWidget* parent = nullptr);
 
@@ -28,7 +28,7 @@ public:
     int ItemValue(int index) const;
 
     bool GetChecked(int index) const;
-    // A tick that would make the closed text longer than MaxTextLength is refused with the message
+    // A tick that would make the closed text longer than kMaxTextLength is refused with the message
     // "There is no room for Selected". Every change raises OnChange.
     void SetChecked(int index, bool checked);
 

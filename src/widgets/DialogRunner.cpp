@@ -7,21 +7,21 @@ namespace vorlan::widgets {
 
 namespace {
 // The innermost live interceptor; only tests install one.
-DialogInterceptor* activeInterceptor = nullptr;
+DialogInterceptor* g_activeInterceptor = nullptr;
 } // namespace
 
 int ExecDialog(QDialog& dialog) {
-    if (activeInterceptor) return activeInterceptor->run(dialog);
+    if (g_activeInterceptor) return g_activeInterceptor->run(dialog);
     return dialog.exec();
 }
 
 DialogInterceptor::DialogInterceptor(std::function<void(QDialog&)> answer)
-    : m_answer(std::move(answer)), m_previous(activeInterceptor) {
-    activeInterceptor = this;
+    : m_answer(std::move(answer)), m_previous(g_activeInterceptor) {
+    g_activeInterceptor = this;
 }
 
 DialogInterceptor::~DialogInterceptor() {
-    activeInterceptor = m_previous;
+    g_activeInterceptor = m_previous;
 }
 
 int DialogInterceptor::run(QDialog& dialog) {

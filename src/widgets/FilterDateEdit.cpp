@@ -6,7 +6,7 @@ namespace vorlan::widgets {
 
 FilterDateEdit::FilterDateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
     m_pause.setSingleShot(true);
-    m_pause.setInterval(TypingPauseMs);
+    m_pause.setInterval(kTypingPauseMs);
     connect(&m_pause, &QTimer::timeout, this, &FilterDateEdit::commitPending);
     connect(this, &QDateEdit::dateChanged, this, &FilterDateEdit::onDateChanged);
     connect(this, &QAbstractSpinBox::editingFinished, this, &FilterDateEdit::commitPending);

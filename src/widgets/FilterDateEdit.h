@@ -12,7 +12,7 @@ class FilterDateEdit : public QDateEdit {
     Q_OBJECT
 public:
     // The pause after the last typed change that completes the date.
-    static constexpr int TypingPauseMs = 800;
+    static constexpr int kTypingPauseMs = 800;
 
     explicit FilterDateEdit(const QDate& date, QWidget* parent = nullptr);
 

@@ -10,9 +10,9 @@ namespace vorlan::widgets {
 namespace {
 
 // The innermost live interceptor; only tests install one.
-MessageInterceptor* activeInterceptor = nullptr;
+MessageInterceptor* g_activeInterceptor = nullptr;
 
-QMessageBox::StandardButton FallbackAnswer(const MessageRequest& request) {
+QMessageBox::StandardButton fallbackAnswer(const MessageRequest& request) {
     if (request.defaultButton != QMessageBox::NoButton) return request.defaultButton;
     for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
         if (request.buttons.testFlag(static_cast<QMessageBox::StandardButton>(bit)))
@@ -21,11 +21,11 @@ QMessageBox::StandardButton FallbackAnswer(const MessageRequest& request) {
     return QMessageBox::NoButton;
 }
 
-QString DisplayText(QString text) {
+QString displayText(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-void Show(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* parent) {
+void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* parent) {
     ShowMessageBox({caption, text, icon, QMessageBox::Ok, QMessageBox::Ok}, parent);
 }
 
@@ -38,31 +38,31 @@ QString ProgramCaption() {
 QMessageBox::StandardButton ShowMessageBox(const MessageRequest& given, QWidget* parent) {
     MessageRequest request = given;
     if (request.caption.isEmpty()) request.caption = ProgramCaption();
-    if (activeInterceptor) return activeInterceptor->answer(request);
+    if (g_activeInterceptor) return g_activeInterceptor->answer(request);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No widgets in this process (command line): report the text instead of crashing.
         qWarning().noquote() << request.caption << ":" << request.text;
-        return FallbackAnswer(request);
+        return fallbackAnswer(request);
     }
-    QMessageBox box(request.icon, request.caption, DisplayText(request.text), request.buttons, parent);
+    QMessageBox box(request.icon, request.caption, displayText(request.text), request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void ShowMessage(const QString& text, QWidget* parent) {
-    Show(QMessageBox::Information, ProgramCaption(), text, parent);
+    showBox(QMessageBox::Information, ProgramCaption(), text, parent);
 }
 
 void ShowInformation(const QString& caption, const QString& text, QWidget* parent) {
-    Show(QMessageBox::Information, caption, text, parent);
+    showBox(QMessageBox::Information, caption, text, parent);
 }
 
 void ShowWarning(const QString& caption, const QString& text, QWidget* parent) {
-    Show(QMessageBox::Warning, caption, text, parent);
+    showBox(QMessageBox::Warning, caption, text, parent);
 }
 
 void ShowError(const QString& caption, const QString& text, QWidget* parent) {
-    Show(QMessageBox::Critical, caption, text, parent);
+    showBox(QMessageBox::Critical, caption, text, parent);
 }
 
 void ShowDatabaseError(const std::exception& error, QWidget* parent) {
@@ -76,18 +76,18 @@ bool AskYesNo(const QString& caption, const QString& text, QMessageBox::Standard
 }
 
 MessageInterceptor::MessageInterceptor(QList<QMessageBox::StandardButton> answers)
-    : answers_(std::move(answers)), previous_(activeInterceptor) {
-    activeInterceptor = this;
+    : m_answers(std::move(answers)), m_previous(g_activeInterceptor) {
+    g_activeInterceptor = this;
 }
 
 MessageInterceptor::~MessageInterceptor() {
-    activeInterceptor = previous_;
+    g_activeInterceptor = m_previous;
 }
 
 QMessageBox::StandardButton MessageInterceptor::answer(const MessageRequest& request) {
-    requests_.append(request);
-    if (answers_.isEmpty()) return FallbackAnswer(request);
-    return answers_.takeFirst();
+    m_requests.append(request);
+    if (m_answers.isEmpty()) return fallbackAnswer(request);
+    return m_answers.takeFirst();
 }
 
 bool ConfirmDelete(QWidget* parent, const QString& text, QMessageBox::Icon icon) {

@@ -53,15 +53,15 @@ public:
     MessageInterceptor(const MessageInterceptor&) = delete;
     MessageInterceptor& operator=(const MessageInterceptor&) = delete;
 
-    void addAnswer(QMessageBox::StandardButton answer) { answers_.append(answer); }
-    const QList<MessageRequest>& requests() const { return requests_; }
+    void addAnswer(QMessageBox::StandardButton answer) { m_answers.append(answer); }
+    const QList<MessageRequest>& requests() const { return m_requests; }
 
     QMessageBox::StandardButton answer(const MessageRequest& request);
 
 private:
-    QList<QMessageBox::StandardButton> answers_;
-    QList<MessageRequest> requests_;
-    MessageInterceptor* previous_ = nullptr;
+    QList<QMessageBox::StandardButton> m_answers;
+    QList<MessageRequest> m_requests;
+    MessageInterceptor* m_previous = nullptr;
 };
 
 } // namespace vorlan::widgets

@@ -81,8 +81,8 @@ QIcon photo() {
 
 // A sheet with a heading bar and lines: the act; a coupon with a perforated stub: the talon.
 QPixmap card(CardPictureKind kind) {
-    constexpr int size = 96;
-    QPixmap pix(size, size);
+    constexpr int kCardSide = 96;
+    QPixmap pix(kCardSide, kCardSide);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);

@@ -32,12 +32,12 @@ class FakeGrid : public QWidget, public vorlan::widgets::IAllowedOperations {
     Q_OBJECT
 public:
     using QWidget::QWidget;
-    Operations allowedOperations() const override { return operations; }
-    void setAllowedOperations(Operations value) override { operations = value; }
+    Operations allowedOperations() const override { return m_operations; }
+    void setAllowedOperations(Operations value) override { m_operations = value; }
     const QMetaObject& gridMetaObject() const override { return FakeGrid::staticMetaObject; }
 
 private:
-    Operations operations = vorlan::widgets::AllOperations;
+    Operations m_operations = vorlan::widgets::AllOperations;
 };
 
 // A class derived from the grid keeps its operations.
@@ -52,32 +52,32 @@ class Probe : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ isVisible WRITE setVisible)
 public:
-    Probe(const QString& name, QStringList& log, QObject* parent) : QObject(parent), log(log) {
+    Probe(const QString& name, QStringList& log, QObject* parent) : QObject(parent), m_log(log) {
         setObjectName(name);
     }
-    bool isVisible() const { return visible; }
+    bool isVisible() const { return m_visible; }
     void setVisible(bool value) {
-        visible = value;
-        log.append(objectName());
+        m_visible = value;
+        m_log.append(objectName());
     }
 
 private:
-    QStringList& log;
-    bool visible = true;
+    QStringList& m_log;
+    bool m_visible = true;
 };
 
 // Runs an action when a posted event reaches it.
 class EventHook : public QObject {
 public:
-    explicit EventHook(std::function<void()> onEvent) : onEvent(std::move(onEvent)) {}
+    explicit EventHook(std::function<void()> onEvent) : m_onEvent(std::move(onEvent)) {}
     bool event(QEvent* e) override {
         if (e->type() != QEvent::User) return QObject::event(e);
-        onEvent();
+        m_onEvent();
         return true;
     }
 
 private:
-    std::function<void()> onEvent;
+    std::function<void()> m_onEvent;
 };
 
 QT_BEGIN_NAMESPACE
@@ -125,7 +125,7 @@ struct TestWindow {
 
     // What the rights can change on each named object, as "name.field" -> value; widgets report their
     // own explicit state, not the one inherited from their parents.
-    std::map<QString, QString> State() {
+    std::map<QString, QString> state() {
         std::map<QString, QString> state;
         for (QObject* object : window.findChildren<QObject*>()) {
             const QString name = object->objectName().toLower();
@@ -162,7 +162,7 @@ private:
 };
 
 // The design state with the given "name.field=value" changes.
-std::map<QString, QString> Expected(std::map<QString, QString> state, const QStringList& changes) {
+std::map<QString, QString> expectedState(std::map<QString, QString> state, const QStringList& changes) {
     for (const QString& change : changes) {
         const QStringList parts = change.split('=');
         EXPECT_TRUE(state.count(parts[0])) << parts[0].toStdString();
@@ -219,10 +219,10 @@ TEST(ApllyRights, AppliesEntriesToTheWindowsObjects) {
     };
     for (const Case& c : cases) {
         TestWindow w;
-        const std::map<QString, QString> expected = Expected(w.State(), c.changes);
+        const std::map<QString, QString> expected = expectedState(w.state(), c.changes);
         MessageInterceptor messages;
         EXPECT_TRUE(ApllyRights(&w.window, c.rights, c.formName)) << c.rights;
-        EXPECT_EQ(w.State(), expected) << c.rights;
+        EXPECT_EQ(w.state(), expected) << c.rights;
         EXPECT_TRUE(messages.requests().isEmpty()) << c.rights;
     }
 }
@@ -242,10 +242,10 @@ TEST(ApllyRights, AnObjectWithoutThePropertyStopsWithAMessage) {
     };
     for (const Case& c : cases) {
         TestWindow w;
-        const std::map<QString, QString> expected = Expected(w.State(), c.changes);
+        const std::map<QString, QString> expected = expectedState(w.state(), c.changes);
         MessageInterceptor messages;
         EXPECT_FALSE(ApllyRights(&w.window, c.rights, ""));
-        EXPECT_EQ(w.State(), expected) << c.rights;
+        EXPECT_EQ(w.state(), expected) << c.rights;
         ASSERT_EQ(messages.requests().size(), 1) << c.rights;
         const auto& message = messages.requests().front();
         EXPECT_TRUE(message.text.startsWith(QStringLiteral("Ошибка при инициализации прав "))) << c.rights;

@@ -7,14 +7,14 @@ using vorlan::access::TrightData;
 namespace {
 
 // "name[e1|e2];name2[...]": sections and entries exactly as parsed.
-QString Describe(const TrightData& rights) {
+QString describe(const TrightData& rights) {
     QStringList sections;
     for (const auto& section : rights.RightsClass)
         sections.append(section.TFormName + '[' + section.SubClass.join('|') + ']');
     return sections.join(';');
 }
 
-TrightData Parse(const QString& text) {
+TrightData parse(const QString& text) {
     TrightData rights;
     rights.Create(text);
     return rights;
@@ -51,8 +51,8 @@ TEST(TrightDataParse, SectionsEntriesAndWrittenForm) {
         {"a(b(c.0),d.1)", "a[b(c.0]", "a(b(c.0)"},
     };
     for (const Case& c : cases) {
-        const TrightData rights = Parse(c.rights);
-        EXPECT_EQ(Describe(rights), c.parsed) << c.rights;
+        const TrightData rights = parse(c.rights);
+        EXPECT_EQ(describe(rights), c.parsed) << c.rights;
         EXPECT_EQ(rights.GetString(), c.written) << c.rights;
         EXPECT_EQ(rights.IsNull(), QString(c.parsed).isEmpty()) << c.rights;
     }
@@ -63,7 +63,7 @@ TEST(TrightDataParse, CreateSetsTextAndReplacesEarlierSections) {
     rights.Create("a(x.0)", "first");
     rights.Create("b(y.1)", "Правило");
     EXPECT_EQ(rights.Text, "Правило");
-    EXPECT_EQ(Describe(rights), "b[y.1]");
+    EXPECT_EQ(describe(rights), "b[y.1]");
     rights.Clear();
     EXPECT_TRUE(rights.IsNull());
     EXPECT_EQ(rights.GetString(), "");
@@ -84,7 +84,7 @@ TEST(TrightDataWrite, SectionsWithoutEntriesAreLeftOut) {
 }
 
 TEST(TrightDataIndex, FindAddAndDelete) {
-    TrightData rights = Parse("a(x.0,y.1,z.6),b(q.5)");
+    TrightData rights = parse("a(x.0,y.1,z.6),b(q.5)");
     EXPECT_EQ(rights.FormExists("a"), 0);
     EXPECT_EQ(rights.FormExists("b"), 1);
     EXPECT_EQ(rights.FormExists("A"), -1) << "names are compared exactly";
@@ -132,13 +132,13 @@ TEST(TrightDataSets, ConcatAndSubtractWithDataOrString) {
          "startform(mnproprietor.6),all(tarif_tko.6)"},
     };
     for (const Case& c : cases) {
-        TrightData fromData = Parse(c.base);
-        TrightData fromString = Parse(c.base);
+        TrightData fromData = parse(c.base);
+        TrightData fromString = parse(c.base);
         if (c.concat) {
-            fromData.ConcatWith(Parse(c.operand));
+            fromData.ConcatWith(parse(c.operand));
             fromString.ConcatWith(QString(c.operand));
         } else {
-            fromData.SubtractWith(Parse(c.operand));
+            fromData.SubtractWith(parse(c.operand));
             fromString.SubtractWith(QString(c.operand));
         }
         EXPECT_EQ(fromData.GetString(), c.expected) << c.base << (c.concat ? " + " : " - ") << c.operand;
@@ -147,15 +147,15 @@ TEST(TrightDataSets, ConcatAndSubtractWithDataOrString) {
 }
 
 TEST(TrightDataSets, EmptiedSectionsStayButAreNotWritten) {
-    TrightData rights = Parse("a(x.0),b(y.1)");
+    TrightData rights = parse("a(x.0),b(y.1)");
     rights.SubtractWith(QString("a(x.0),b(y.1)"));
     EXPECT_FALSE(rights.IsNull());
-    EXPECT_EQ(Describe(rights), "a[];b[]");
+    EXPECT_EQ(describe(rights), "a[];b[]");
     EXPECT_EQ(rights.GetString(), "");
 }
 
 TEST(TrightDataSets, OperandMayBeTheRecordItself) {
-    TrightData rights = Parse("a(x.0,y.1),b(z.6)");
+    TrightData rights = parse("a(x.0,y.1),b(z.6)");
     rights.ConcatWith(rights);
     EXPECT_EQ(rights.GetString(), "a(x.0,y.1),b(z.6)");
     rights.SubtractWith(rights);
@@ -180,5 +180,5 @@ TEST(TrightDataSets, Equal) {
         {"scanaktform(button3.0),all(tarif_tko.6)", "all(tarif_tko.6),scanaktform(button3.0)", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TrightData::Equal(Parse(c.a), Parse(c.b)), c.expected) << c.a << " ⊇ " << c.b;
+        EXPECT_EQ(TrightData::Equal(parse(c.a), parse(c.b)), c.expected) << c.a << " ⊇ " << c.b;
 }

@@ -25,17 +25,17 @@ public:
 
 protected:
     QVariant scalar(const QString& sql, const db::Params& params = {}) {
-        return fdb->readValue({sql, params});
+        return m_fdb->readValue({sql, params});
     }
     QList<qint64> inds(const QString& sql) {
         QList<qint64> list;
-        fdb->read({sql, {}}, [&](const db::Query& q) { list << q.value(0).toLongLong(); });
+        m_fdb->read({sql, {}}, [&](const db::Query& q) { list << q.value(0).toLongLong(); });
         return list;
     }
     // A data set over the given acts, set up as the register sets up its own.
     std::unique_ptr<db::DataSet> actSet(const QString& where) {
-        auto acts =
-            std::make_unique<db::DataSet>(fdb->database(), fdb->SelectTransaction(), fdb->EditTransaction());
+        auto acts = std::make_unique<db::DataSet>(m_fdb->database(), m_fdb->SelectTransaction(),
+                                                  m_fdb->EditTransaction());
         acts->setSelectSql(QStringLiteral("select * from SCAN_DATA where ") + where +
                            QStringLiteral(" order by IND"));
         acts->setRefreshSql(QStringLiteral("select * from SCAN_DATA where IND=:OLD_IND"));
@@ -66,17 +66,17 @@ TEST_F(ActCommandsTest, RecordRoundTripKeepsNullsApartFromEmptyTexts) {
             .toLongLong();
     ASSERT_GT(source, 0);
     ActRecord act;
-    fdb->read({QStringLiteral("select * from SCAN_DATA where IND=:IND"), {{"IND", source}}},
-              [&](const db::Query& q) { act = ActRecordOf(q); });
+    m_fdb->read({QStringLiteral("select * from SCAN_DATA where IND=:IND"), {{"IND", source}}},
+                [&](const db::Query& q) { act = ActRecordOf(q); });
     EXPECT_FALSE(act.VOLUME.has_value());
     EXPECT_TRUE(act.KEY_PART2.isNull());
     EXPECT_TRUE(act.INFO.isEmpty() && !act.INFO.isNull());
 
     act.KEY_GUID = QStringLiteral("copy-of-%1").arg(source);
     act.AKT_NUM = QStringLiteral("O'Brien"); // user text is bound, never pasted
-    fdb->execEdit({QStringLiteral("insert into SCAN_DATA (%1) values (:%2)")
-                       .arg(ActAllColumns().join(u','), ActAllColumns().join(QStringLiteral(",:"))),
-                   ActParams(act, ActAllColumns())});
+    m_fdb->execEdit({QStringLiteral("insert into SCAN_DATA (%1) values (:%2)")
+                         .arg(ActAllColumns().join(u','), ActAllColumns().join(QStringLiteral(",:"))),
+                     ActParams(act, ActAllColumns())});
     const qint64 copy =
         scalar("select IND from SCAN_DATA where KEY_GUID=:G", {{"G", act.KEY_GUID}}).toLongLong();
     ASSERT_GT(copy, 0);
@@ -96,12 +96,12 @@ TEST_F(ActCommandsTest, RecordRoundTripKeepsNullsApartFromEmptyTexts) {
 TEST_F(ActCommandsTest, InsertFindsTheSameActAndUpdatesItOnlyWhenAsked) {
     const talons::TKeyData key =
         handKey(QStringLiteral("А777АА27"), QDateTime(QDate::currentDate(), QTime(7, 7, 7)));
-    EXPECT_TRUE(FindSameAct(*fdb, key).isNull());
+    EXPECT_TRUE(FindSameAct(*m_fdb, key).isNull());
     auto acts = actSet(QStringLiteral("IND < 0"));
     ActRecord act = ActRecordFromKey(key, 27);
     act.INFAFROM = 1;
     InsertAct(*acts, act);
-    const QVariant stored = FindSameAct(*fdb, key);
+    const QVariant stored = FindSameAct(*m_fdb, key);
     ASSERT_FALSE(stored.isNull());
     EXPECT_EQ(scalar("select KEY_PART2 from SCAN_DATA where IND=:I", {{"I", stored}}).toString(), "")
         << "a key's missing texts are stored empty, so the identity index sees a hand entry";
@@ -128,7 +128,7 @@ TEST_F(ActCommandsTest, EditedActIsNotStoredOverAnotherUsersChange) {
     ASSERT_EQ(mine->recordCount(), 1);
     mine->setCurrentRow(0);
     ActRecord act = ActRecordOf(*mine);
-    fdb->execEdit({QStringLiteral("update SCAN_DATA set FIO='Другой' where IND=:I"), {{"I", ind}}});
+    m_fdb->execEdit({QStringLiteral("update SCAN_DATA set FIO='Другой' where IND=:I"), {{"I", ind}}});
 
     act.FIO = QStringLiteral("Мой");
     EXPECT_THROW(StoreEditedAct(*mine, act), db::SaveConflict);
@@ -152,8 +152,8 @@ TEST_F(ActCommandsTest, AlignmentWritesOnlyDifferingActsChunkByChunk) {
     QStringList sameIds;
     for (const qint64 i : same)
         sameIds << QString::number(i);
-    fdb->execEdit({QStringLiteral("update SCAN_DATA set FIO=:V where IND in (%1)").arg(sameIds.join(u',')),
-                   {{"V", value}}});
+    m_fdb->execEdit({QStringLiteral("update SCAN_DATA set FIO=:V where IND in (%1)").arg(sameIds.join(u',')),
+                     {{"V", value}}});
     const QString editDates =
         QStringLiteral(
             "select list(EDITDATE) from (select EDITDATE from SCAN_DATA where IND in (%1) order by IND)")
@@ -166,7 +166,7 @@ TEST_F(ActCommandsTest, AlignmentWritesOnlyDifferingActsChunkByChunk) {
 
     QList<int> reports;
     const AlignOutcome stopped = AlignColumnValues(
-        *fdb, QStringLiteral("FIO"), value, all.mid(30),
+        *m_fdb, QStringLiteral("FIO"), value, all.mid(30),
         [&](int done) {
             reports << done;
             return false;
@@ -176,7 +176,7 @@ TEST_F(ActCommandsTest, AlignmentWritesOnlyDifferingActsChunkByChunk) {
     EXPECT_EQ(reports, QList<int>{25});
     EXPECT_EQ(scalar("select count(*) from SCAN_DATA where FIO=:V", {{"V", value}}).toInt(), 30 + 25);
 
-    const AlignOutcome done = AlignColumnValues(*fdb, QStringLiteral("FIO"), value, all, {}, 25);
+    const AlignOutcome done = AlignColumnValues(*m_fdb, QStringLiteral("FIO"), value, all, {}, 25);
     EXPECT_FALSE(done.stopped);
     EXPECT_EQ(done.done, 90);
     EXPECT_EQ(scalar("select count(*) from SCAN_DATA where FIO=:V", {{"V", value}}).toInt(), 90);
@@ -189,26 +189,26 @@ TEST_F(ActCommandsTest, AlignmentWritesOnlyDifferingActsChunkByChunk) {
         << "the history names the aligning user";
 
     // A column the register never writes is left alone.
-    EXPECT_EQ(AlignColumnValues(*fdb, QStringLiteral("KEY_GUID"), QStringLiteral("x"), all).done, 0);
+    EXPECT_EQ(AlignColumnValues(*m_fdb, QStringLiteral("KEY_GUID"), QStringLiteral("x"), all).done, 0);
 }
 
 TEST_F(ActCommandsTest, CardCodeOfARegisteredVehicleOnlyAtItsLandfills) {
     QString gos, code;
     int carrier = 0, poligon = 0;
-    fdb->read({QStringLiteral(
-                   "select first 1 GOS_NOMER, QRCODE, CARRIER, POLIGON1 from REESTR_AVTO where QRCODE > '' "
-                   "and POLIGON1 is not null"),
-               {}},
-              [&](const db::Query& q) {
-                  gos = q.value(0).toString();
-                  code = q.value(1).toString();
-                  carrier = q.value(2).toInt();
-                  poligon = q.value(3).toInt();
-              });
+    m_fdb->read({QStringLiteral(
+                     "select first 1 GOS_NOMER, QRCODE, CARRIER, POLIGON1 from REESTR_AVTO where QRCODE > '' "
+                     "and POLIGON1 is not null"),
+                 {}},
+                [&](const db::Query& q) {
+                    gos = q.value(0).toString();
+                    code = q.value(1).toString();
+                    carrier = q.value(2).toInt();
+                    poligon = q.value(3).toInt();
+                });
     ASSERT_FALSE(gos.isEmpty());
-    EXPECT_EQ(FindCardQRCode(*fdb, gos, poligon, carrier), std::optional<QString>(code));
-    EXPECT_EQ(FindCardQRCode(*fdb, gos, -5, carrier), std::nullopt);
-    EXPECT_EQ(FindCardQRCode(*fdb, QStringLiteral("'or'1'='1"), poligon, carrier), std::nullopt);
+    EXPECT_EQ(FindCardQRCode(*m_fdb, gos, poligon, carrier), std::optional<QString>(code));
+    EXPECT_EQ(FindCardQRCode(*m_fdb, gos, -5, carrier), std::nullopt);
+    EXPECT_EQ(FindCardQRCode(*m_fdb, QStringLiteral("'or'1'='1"), poligon, carrier), std::nullopt);
     EXPECT_EQ(KeyWithoutCard(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7))), "13.12.2026 09:05:07");
 }
 

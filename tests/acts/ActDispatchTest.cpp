@@ -60,11 +60,11 @@ public:
 protected:
     void SetUp() override {
         DemoSessionTest::SetUp();
-        fdb->execEdit(QStringLiteral("delete from LOGS"));
+        m_fdb->execEdit(QStringLiteral("delete from LOGS"));
     }
 
     QVariant scalar(const QString& sql, const db::Params& params = {}) {
-        return fdb->readValue({sql, params});
+        return m_fdb->readValue({sql, params});
     }
     int logs() { return scalar("select count(*) from LOGS").toInt(); }
     int kestraHistory(qint64 act) {
@@ -74,7 +74,7 @@ protected:
     }
     // A fresh act with this dispatch value.
     qint64 actWith(const QVariant& kestra) {
-        fdb->execEdit(
+        m_fdb->execEdit(
             QStringLiteral("insert into SCAN_DATA (FDATETIME, GOS_NOMER, POLIGON, CARRIER, REGION, TARIF, "
                            "USERID, SEND_TO_KESTRA, DATAKEY) values (current_timestamp, 'А002АА63', 1, "
                            "1, 63, 0, 1, :K, :D)"),
@@ -107,7 +107,7 @@ TEST_F(DispatchTest, MarkingSetsTheWaitingBitsWithOneHistoryRow) {
     };
     for (const Case& c : cases) {
         const qint64 act = actWith(c.stored);
-        MarkActsForKestra(*fdb, {{act, 1, c.stored.toInt()}}, 1);
+        MarkActsForKestra(*m_fdb, {{act, 1, c.stored.toInt()}}, 1);
         const QString name = c.stored.isNull() ? QStringLiteral("null") : c.stored.toString();
         EXPECT_EQ(scalar("select SEND_TO_KESTRA from SCAN_DATA where IND=:I", {{"I", act}}).toInt(), c.after)
             << name.toStdString();
@@ -120,7 +120,7 @@ TEST_F(DispatchTest, MarkingSetsTheWaitingBitsWithOneHistoryRow) {
 TEST_F(DispatchTest, MarkingFollowsTheValueStoredMeanwhile) {
     const qint64 resent = actWith(16);             // listed as failed (128), sent since
     const qint64 otherChannel = actWith(256 | 16); // listed as 128, now channel 2 failed
-    MarkActsForKestra(*fdb, {{resent, 1, 128}, {otherChannel, 1, 128}}, 1);
+    MarkActsForKestra(*m_fdb, {{resent, 1, 128}, {otherChannel, 1, 128}}, 1);
     EXPECT_EQ(scalar("select SEND_TO_KESTRA from SCAN_DATA where IND=:I", {{"I", resent}}).toInt(), 16);
     EXPECT_EQ(kestraHistory(resent), 0);
     EXPECT_EQ(scalar("select SEND_TO_KESTRA from SCAN_DATA where IND=:I", {{"I", otherChannel}}).toInt(), 4);
@@ -131,10 +131,10 @@ TEST_F(DispatchTest, QueueWritesOneRowPerActInOrder) {
     QList<ListedAct> list = acts(3);
     list << list.first();         // the same act queued twice gets two rows
     list[1].POLIGON = QVariant(); // an act without a landfill
-    QueueActsToPoligon(*fdb, list);
+    QueueActsToPoligon(*m_fdb, list);
     QList<ListedAct> written;
     QStringList columns;
-    fdb->read({QStringLiteral("select FINDEX, FILTERID, TABLEID, FTYPE, SQLS from LOGS order by IND"), {}},
+    m_fdb->read({QStringLiteral("select FINDEX, FILTERID, TABLEID, FTYPE, SQLS from LOGS order by IND"), {}},
               [&](const db::Query& q) {
                   written << ListedAct{q.value(0).toLongLong(), q.value(1), 0};
                   EXPECT_EQ(q.value(2).toString(), QStringLiteral("SCAN_DATA"));
@@ -159,13 +159,13 @@ TEST_F(DispatchTest, QueueWritesOneRowPerActInOrder) {
 // 250 acts are queued together; 251 or none are refused with the operator's message and write
 // nothing; a failure on the last row leaves none of the others.
 TEST_F(DispatchTest, QueueIsAllOrNothing) {
-    QueueActsToPoligon(*fdb, acts(250));
+    QueueActsToPoligon(*m_fdb, acts(250));
     EXPECT_EQ(logs(), 250);
-    fdb->execEdit(QStringLiteral("delete from LOGS"));
+    m_fdb->execEdit(QStringLiteral("delete from LOGS"));
 
     for (const int count : {251, 0}) {
         try {
-            QueueActsToPoligon(*fdb, acts(count));
+            QueueActsToPoligon(*m_fdb, acts(count));
             ADD_FAILURE() << count << " acts queued";
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), *PoligonQueueRefusal(count));
@@ -175,13 +175,13 @@ TEST_F(DispatchTest, QueueIsAllOrNothing) {
 
     QList<ListedAct> failing = acts(250);
     failing.last().POLIGON = QVariant(qint64(1) << 40); // no landfill identifier fits
-    EXPECT_ANY_THROW(QueueActsToPoligon(*fdb, failing));
+    EXPECT_ANY_THROW(QueueActsToPoligon(*m_fdb, failing));
     EXPECT_EQ(logs(), 0);
 }
 
 // The acts of chosen data set rows, in the order asked.
 TEST_F(DispatchTest, ListedActsFollowTheRowsAsked) {
-    db::DataSet list(fdb->database(), fdb->SelectTransaction(), fdb->EditTransaction());
+    db::DataSet list(m_fdb->database(), m_fdb->SelectTransaction(), m_fdb->EditTransaction());
     list.setSelectSql(QStringLiteral("select IND, POLIGON, SEND_TO_KESTRA from SCAN_DATA order by IND"));
     list.open();
     ASSERT_GT(list.recordCount(), 3);

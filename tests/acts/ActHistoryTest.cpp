@@ -51,11 +51,11 @@ public:
 
 protected:
     QVariant scalar(const QString& sql, const db::Params& params = {}) {
-        return fdb->readValue({sql, params});
+        return m_fdb->readValue({sql, params});
     }
     // A fresh act of user 1, whose history then holds only its insertion.
     qint64 newAct() {
-        fdb->execEdit(QStringLiteral("insert into SCAN_DATA (FDATETIME, GOS_NOMER, POLIGON, CARRIER, REGION, "
+        m_fdb->execEdit(QStringLiteral("insert into SCAN_DATA (FDATETIME, GOS_NOMER, POLIGON, CARRIER, REGION, "
                                      "TARIF, USERID, DATAKEY) values (:D, 'А001АА63', 1, 1, 63, 0, 1, :K)"),
                       {{"D", QDateTime(QDate(2022, 3, 5), QTime(14, 7, 33))},
                        {"K", QStringLiteral("XHIST-%1").arg(++m_keys)}});
@@ -67,7 +67,7 @@ protected:
     };
     QList<Row> history(qint64 act, bool subContractors) {
         QList<Row> rows;
-        fdb->read(DocHistoryStatement(act, subContractors), [&](const db::Query& q) {
+        m_fdb->read(DocHistoryStatement(act, subContractors), [&](const db::Query& q) {
             rows << Row{q.value("FTYPE").toInt(), q.value("OLD_VALUE").toString(),
                         q.value("NEW_VALUE").toString(), q.value("USERNAME").toString()};
         });
@@ -91,11 +91,11 @@ TEST_F(HistoryStatementTest, RowsInTheOrderOfTheirChange) {
     };
     const Written written[] = {{5, 30}, {6, 10}, {8, 20}, {9, 20}, {2, 0}};
     for (const Written& w : written)
-        fdb->execEdit(
+        m_fdb->execEdit(
             QStringLiteral("insert into SCAN_DATA_HISTORY (SCANIND, FTYPE, USERID, EDITDATE) values "
                            "(:S, :F, 1, :D)"),
             {{"S", act}, {"F", w.ftype}, {"D", base.addSecs(60 * w.minutes)}});
-    fdb->execEdit(QStringLiteral("update SCAN_DATA_HISTORY set EDITDATE=:D where SCANIND=:S and FTYPE=15"),
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA_HISTORY set EDITDATE=:D where SCANIND=:S and FTYPE=15"),
                   {{"D", base.addDays(-1)}, {"S", act}});
     QList<int> order;
     for (const Row& r : history(act, false))
@@ -122,7 +122,7 @@ TEST_F(HistoryStatementTest, NamesInsteadOfIdentifiers) {
         scalar("select FNAME from GARBAGE_SOURCE where IND=:I", {{"I", source}}).toString();
     ASSERT_FALSE(subName.isEmpty() || poligon2.isEmpty() || sourceName.isEmpty());
 
-    fdb->execEdit(QStringLiteral("update SCAN_DATA set CARRIER=:C, POLIGON=:P, GARBAGE_SOURCE=:G, TARIF=4, "
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set CARRIER=:C, POLIGON=:P, GARBAGE_SOURCE=:G, TARIF=4, "
                                  "FIO='Петров' where IND=:I"),
                   {{"C", sub}, {"P", poligon}, {"G", source}, {"I", act}});
     for (const bool subContractors : {false, true}) {

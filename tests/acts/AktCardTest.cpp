@@ -42,7 +42,7 @@ using namespace vorlan;
 using acts::AktCardValues;
 using acts::TAkt_Form;
 using acts::TScanAktForm;
-using vorlan::testing::Control;
+using vorlan::testing::control;
 using widgets::DialogInterceptor;
 using widgets::MessageInterceptor;
 
@@ -183,14 +183,14 @@ TEST(TalonCard, MonthInRussianWords) {
 class AktCardTest : public vorlan::testing::RegisterFixture {
 protected:
     QVariant value(const QString& sql) {
-        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-        db::Query q(fdb->database(), tx, sql);
+        db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(m_fdb->database(), tx, sql);
         return q.scalar();
     }
     // A register listing every tariff.
     std::unique_ptr<TScanAktForm> openAll() {
         auto form = open();
-        Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+        control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
         return form;
     }
     static void selectRow(TScanAktForm& form, const QString& gos) {
@@ -202,105 +202,105 @@ protected:
 
 TEST_F(AktCardTest, OnlyTaggedControlsStayEnabledWithoutSuperEdit) {
     for (const char* rights : {"", "all(super_edit.7)"}) {
-        fdb->CurrentUser.RIGHTS = QString::fromLatin1(rights);
+        m_fdb->CurrentUser.RIGHTS = QString::fromLatin1(rights);
         TAkt_Form card(context());
         card.setWeighingEditable(true);
-        Control<QPushButton>(card, "CopyButton")->setEnabled(true);
+        control<QPushButton>(card, "CopyButton")->setEnabled(true);
         card.show();
         const bool super = *rights != 0;
-        EXPECT_TRUE(Control<QPlainTextEdit>(card, "Txt_Info")->isEnabled()) << rights;
-        EXPECT_TRUE(Control<vorlan::refdata::TGarbageSourceSelectBox>(card, "GARBAGE_SOURCE")->isEnabled())
+        EXPECT_TRUE(control<QPlainTextEdit>(card, "Txt_Info")->isEnabled()) << rights;
+        EXPECT_TRUE(control<vorlan::refdata::TGarbageSourceSelectBox>(card, "GARBAGE_SOURCE")->isEnabled())
             << rights;
-        EXPECT_TRUE(Control<QPushButton>(card, "Button1")->isEnabled()) << rights;
+        EXPECT_TRUE(control<QPushButton>(card, "Button1")->isEnabled()) << rights;
         for (QWidget* w :
-             QList<QWidget*>{Control<QLineEdit>(card, "TalonEdit"), Control<QLineEdit>(card, "FIO"),
-                             Control<QLineEdit>(card, "GOS_NOMER"), Control<QDateTimeEdit>(card, "DT"),
-                             Control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox"),
-                             Control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox"),
-                             Control<QSpinBox>(card, "Brutto"), Control<QComboBox>(card, "TARIF"),
-                             Control<QPushButton>(card, "CopyButton")})
+             QList<QWidget*>{control<QLineEdit>(card, "TalonEdit"), control<QLineEdit>(card, "FIO"),
+                             control<QLineEdit>(card, "GOS_NOMER"), control<QDateTimeEdit>(card, "DT"),
+                             control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox"),
+                             control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox"),
+                             control<QSpinBox>(card, "Brutto"), control<QComboBox>(card, "TARIF"),
+                             control<QPushButton>(card, "CopyButton")})
             EXPECT_EQ(w->isEnabled(), super) << rights << " " << w->objectName().toStdString();
     }
 }
 
 TEST_F(AktCardTest, FieldsNormaliseAsTheOperatorLeavesThem) {
-    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
     TAkt_Form card(context());
     card.setWeighingEditable(true);
     card.show();
-    Control<QLineEdit>(card, "TalonEdit")->setText("12");
-    emit Control<QLineEdit>(card, "TalonEdit")->editingFinished();
-    EXPECT_EQ(Control<QLineEdit>(card, "TalonEdit")->text(), QStringLiteral("000012"));
-    Control<QLineEdit>(card, "FIO")->setText("иванов  ии");
-    emit Control<QLineEdit>(card, "FIO")->editingFinished();
-    EXPECT_EQ(Control<QLineEdit>(card, "FIO")->text(), QStringLiteral("Иванов И.И."));
-    Control<QSpinBox>(card, "Brutto")->setValue(0);
+    control<QLineEdit>(card, "TalonEdit")->setText("12");
+    emit control<QLineEdit>(card, "TalonEdit")->editingFinished();
+    EXPECT_EQ(control<QLineEdit>(card, "TalonEdit")->text(), QStringLiteral("000012"));
+    control<QLineEdit>(card, "FIO")->setText("иванов  ии");
+    emit control<QLineEdit>(card, "FIO")->editingFinished();
+    EXPECT_EQ(control<QLineEdit>(card, "FIO")->text(), QStringLiteral("Иванов И.И."));
+    control<QSpinBox>(card, "Brutto")->setValue(0);
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(Control<QSpinBox>(card, "Brutto"), &in);
-    EXPECT_EQ(Control<QSpinBox>(card, "Brutto")->text(), QString());
-    Control<QLineEdit>(card, "GOS_NOMER")->setText(" А12ВС63 ");
+    QApplication::sendEvent(control<QSpinBox>(card, "Brutto"), &in);
+    EXPECT_EQ(control<QSpinBox>(card, "Brutto")->text(), QString());
+    control<QLineEdit>(card, "GOS_NOMER")->setText(" А12ВС63 ");
     EXPECT_FALSE(card.CheckGosNomer());
-    EXPECT_EQ(Control<QLineEdit>(card, "GOS_NOMER")->text(), QStringLiteral("А12ВС63"));
-    EXPECT_EQ(Control<QLineEdit>(card, "GOS_NOMER")->palette().color(QPalette::Text), QColor(Qt::red));
-    Control<QLineEdit>(card, "GOS_NOMER")->setText("А123ВС63");
+    EXPECT_EQ(control<QLineEdit>(card, "GOS_NOMER")->text(), QStringLiteral("А12ВС63"));
+    EXPECT_EQ(control<QLineEdit>(card, "GOS_NOMER")->palette().color(QPalette::Text), QColor(Qt::red));
+    control<QLineEdit>(card, "GOS_NOMER")->setText("А123ВС63");
     EXPECT_TRUE(card.CheckGosNomer());
-    EXPECT_EQ(Control<QLineEdit>(card, "GOS_NOMER")->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(control<QLineEdit>(card, "GOS_NOMER")->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
 // Leaving the plate field with a wrong plate shows the balloon over the field, even though the check
 // moves the focus back to it; Tab leaves the date-time editor in one step.
 TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
-    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
     TAkt_Form card(context());
     card.setWeighingEditable(true);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     card.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
-    Control<QLineEdit>(card, "GOS_NOMER")->setFocus();
+    control<QLineEdit>(card, "GOS_NOMER")->setFocus();
     for (const QChar c : QStringLiteral("А12ВС63"))
-        QTest::sendKeyEvent(QTest::Click, Control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_unknown, QString(c),
+        QTest::sendKeyEvent(QTest::Click, control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_unknown, QString(c),
                             Qt::NoModifier);
-    QTest::keyClick(Control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_Tab);
+    QTest::keyClick(control<QLineEdit>(card, "GOS_NOMER"), Qt::Key_Tab);
     QApplication::processEvents();
-    QWidget* balloon = widgets::BalloonHintOf(Control<QLineEdit>(card, "GOS_NOMER"));
+    QWidget* balloon = widgets::BalloonHintOf(control<QLineEdit>(card, "GOS_NOMER"));
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->findChild<QLabel*>("BalloonTitle")->text(), QStringLiteral("Внимание !"));
     EXPECT_EQ(balloon->findChild<QLabel*>("BalloonText")->text(),
               QStringLiteral("Гос номер машины указан не верно"));
-    EXPECT_TRUE(Control<QLineEdit>(card, "GOS_NOMER")->hasFocus());
+    EXPECT_TRUE(control<QLineEdit>(card, "GOS_NOMER")->hasFocus());
     EXPECT_LE(balloon->geometry().bottom(),
-              Control<QLineEdit>(card, "GOS_NOMER")->mapToGlobal(QPoint(0, 0)).y());
+              control<QLineEdit>(card, "GOS_NOMER")->mapToGlobal(QPoint(0, 0)).y());
 
-    Control<QDateTimeEdit>(card, "DT")->setFocus();
-    QTest::keyClick(Control<QDateTimeEdit>(card, "DT"), Qt::Key_Tab);
-    EXPECT_FALSE(Control<QDateTimeEdit>(card, "DT")->hasFocus());
+    control<QDateTimeEdit>(card, "DT")->setFocus();
+    QTest::keyClick(control<QDateTimeEdit>(card, "DT"), Qt::Key_Tab);
+    EXPECT_FALSE(control<QDateTimeEdit>(card, "DT")->hasFocus());
 }
 
 TEST_F(AktCardTest, ManualEntryStoresTheCardAsANewAct) {
-    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
-    fdb->CurrentUser.REGION = 63;
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    m_fdb->CurrentUser.REGION = 63;
     auto form = openAll();
     const int before = form->grid()->rowCount();
     MessageInterceptor messages;
     DialogInterceptor answer([](QDialog& d) {
         auto& card = static_cast<TAkt_Form&>(d);
         EXPECT_EQ(card.windowTitle(), QStringLiteral("Ввод талона вручную"));
-        EXPECT_EQ(Control<QPushButton>(card, "Button1")->text(), QStringLiteral("Добавить"));
-        EXPECT_FALSE(Control<QLabel>(card, "Label19")->isVisibleTo(&card));
-        Control<QPushButton>(card, "Button1")
+        EXPECT_EQ(control<QPushButton>(card, "Button1")->text(), QStringLiteral("Добавить"));
+        EXPECT_FALSE(control<QLabel>(card, "Label19")->isVisibleTo(&card));
+        control<QPushButton>(card, "Button1")
             ->click(); // empty card: the first check refuses it and the card stays open
-        Control<QLineEdit>(card, "TalonEdit")->setText("000321");
-        Control<QLineEdit>(card, "AKT_NUM")->setText("321");
-        Control<QLineEdit>(card, "GOS_NOMER")->setText("М321ММ63");
-        Control<QLineEdit>(card, "FIO")->setText("Сидоров С.С.");
-        Control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox")->Select(1, QString());
-        Control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox")->Select(1, QString());
-        Control<QSpinBox>(card, "Brutto")->setValue(15000);
-        Control<QSpinBox>(card, "Tara")->setValue(9000);
-        Control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("  ручной ввод ");
-        Control<QCheckBox>(card, "chk_NoCarrier")->setChecked(true);
-        Control<QPushButton>(card, "Button1")->click();
+        control<QLineEdit>(card, "TalonEdit")->setText("000321");
+        control<QLineEdit>(card, "AKT_NUM")->setText("321");
+        control<QLineEdit>(card, "GOS_NOMER")->setText("М321ММ63");
+        control<QLineEdit>(card, "FIO")->setText("Сидоров С.С.");
+        control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox")->Select(1, QString());
+        control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox")->Select(1, QString());
+        control<QSpinBox>(card, "Brutto")->setValue(15000);
+        control<QSpinBox>(card, "Tara")->setValue(9000);
+        control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("  ручной ввод ");
+        control<QCheckBox>(card, "chk_NoCarrier")->setChecked(true);
+        control<QPushButton>(card, "Button1")->click();
     });
     form->ManualEntry();
     ASSERT_EQ(messages.requests().size(), 1);
@@ -370,17 +370,17 @@ TEST_F(AktCardTest, EditingProtectsScannedActsAndClearsTheNewDriverMark) {
     DialogInterceptor answer([](QDialog& d) {
         auto& card = static_cast<TAkt_Form&>(d);
         EXPECT_EQ(card.windowTitle(), QStringLiteral("Редактирование талона вручную"));
-        EXPECT_EQ(Control<QLineEdit>(card, "FIO")->palette().color(QPalette::Text), QColor(Qt::red));
-        EXPECT_EQ(Control<QLineEdit>(card, "TalonEdit")->text(), QStringLiteral("000001"));
-        EXPECT_FALSE(Control<QLineEdit>(card, "FIO")->isReadOnly());
-        Control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("исправлено");
-        Control<QCheckBox>(card, "SortBox1")->setChecked(true);
-        Control<QPushButton>(card, "Button1")->click();
+        EXPECT_EQ(control<QLineEdit>(card, "FIO")->palette().color(QPalette::Text), QColor(Qt::red));
+        EXPECT_EQ(control<QLineEdit>(card, "TalonEdit")->text(), QStringLiteral("000001"));
+        EXPECT_FALSE(control<QLineEdit>(card, "FIO")->isReadOnly());
+        control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("исправлено");
+        control<QCheckBox>(card, "SortBox1")->setChecked(true);
+        control<QPushButton>(card, "Button1")->click();
     });
     MessageInterceptor messages; // the plate check of ТЕСТ3 fails: its card stays open
     form->EditCurrentAkt();
     EXPECT_EQ(value("select INFO from SCAN_DATA where GOS_NOMER='ТЕСТ3'").toString(), QString());
-    fdb->execEdit("update SCAN_DATA set GOS_NOMER='Т003ТТ63', AKT_NUM='3' where GOS_NOMER='ТЕСТ3'");
+    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='Т003ТТ63', AKT_NUM='3' where GOS_NOMER='ТЕСТ3'");
     form->RefreshAktList();
     selectRow(*form, "Т003ТТ63");
     form->EditCurrentAkt();
@@ -388,17 +388,17 @@ TEST_F(AktCardTest, EditingProtectsScannedActsAndClearsTheNewDriverMark) {
     EXPECT_EQ(value("select INFO" + where).toString(), QStringLiteral("исправлено"));
     EXPECT_EQ(value("select OPTIONS" + where).toInt(), 0); // bit 16 cleared
     EXPECT_EQ(value("select IS_SORT" + where).toInt(), 1);
-    fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ3', OPTIONS=16, INFO=null, IS_SORT=0, AKT_NUM=null "
-                  "where GOS_NOMER='Т003ТТ63'");
+    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ3', OPTIONS=16, INFO=null, IS_SORT=0, AKT_NUM=null "
+                    "where GOS_NOMER='Т003ТТ63'");
 }
 
 TEST_F(AktCardTest, CopyInsertsTheCurrentActMarkedAsACopy) {
-    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
     auto form = openAll();
-    fdb->execEdit("update SCAN_DATA set GOS_NOMER='Е555ЕЕ63' where GOS_NOMER='ТЕСТ1'");
+    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='Е555ЕЕ63' where GOS_NOMER='ТЕСТ1'");
     // The vehicle's card for the act's carrier and landfill gives the copy its key.
-    fdb->execEdit("insert into REESTR_AVTO (GOS_NOMER, CARRIER, POLIGON1, POLIGON2, QRCODE) values "
-                  "('Е555ЕЕ63', 1, 7, 1, 'RFID1COPYTEST')");
+    m_fdb->execEdit("insert into REESTR_AVTO (GOS_NOMER, CARRIER, POLIGON1, POLIGON2, QRCODE) values "
+                    "('Е555ЕЕ63', 1, 7, 1, 'RFID1COPYTEST')");
     form->RefreshAktList();
     selectRow(*form, "Е555ЕЕ63");
     const qint64 source = form->acts().fieldValue("IND").toLongLong();
@@ -419,20 +419,21 @@ TEST_F(AktCardTest, CopyInsertsTheCurrentActMarkedAsACopy) {
     EXPECT_TRUE(value("select INFO" + where).toString().startsWith(QStringLiteral("Скопировано admin ")));
     EXPECT_EQ(value("select DATAKEY" + where).toString(), QStringLiteral("RFID1COPYTEST"));
     EXPECT_EQ(form->acts().fieldValue("IND").toLongLong(), value("select IND" + where).toLongLong());
-    fdb->execEdit(QStringLiteral("delete from SCAN_DATA where GOS_NOMER='Е555ЕЕ63' and IND<>%1").arg(source));
-    fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ1' where GOS_NOMER='Е555ЕЕ63'");
-    fdb->execEdit("delete from REESTR_AVTO where QRCODE='RFID1COPYTEST'");
+    m_fdb->execEdit(
+        QStringLiteral("delete from SCAN_DATA where GOS_NOMER='Е555ЕЕ63' and IND<>%1").arg(source));
+    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ1' where GOS_NOMER='Е555ЕЕ63'");
+    m_fdb->execEdit("delete from REESTR_AVTO where QRCODE='RFID1COPYTEST'");
 }
 
 TEST_F(AktCardTest, AlignColumnPostsOnlyTheRowsThatDiffer) {
-    fdb->CurrentUser.RIGHTS = QStringLiteral("all(massive_record_upate.6)");
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(massive_record_upate.6)");
     auto form = openAll();
     // Narrow the list to the three known acts (they share talon, carrier and landfill).
-    Control<QCheckBox>(*form, "chk_Dublicate")->setChecked(true);
-    fdb->execEdit("update SCAN_DATA set INFO='A' where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
-    fdb->execEdit("update SCAN_DATA set INFO='B' where GOS_NOMER='ТЕСТ3'");
+    control<QCheckBox>(*form, "chk_Dublicate")->setChecked(true);
+    m_fdb->execEdit("update SCAN_DATA set INFO='A' where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
+    m_fdb->execEdit("update SCAN_DATA set INFO='B' where GOS_NOMER='ТЕСТ3'");
     form->RefreshAktList();
-    ASSERT_NE(Control<QMenu>(*form, "TitleMenu"), nullptr);
+    ASSERT_NE(control<QMenu>(*form, "TitleMenu"), nullptr);
     selectRow(*form, "ТЕСТ1");
     const QVariant editedBefore =
         value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')");
@@ -455,7 +456,7 @@ TEST_F(AktCardTest, AlignColumnPostsOnlyTheRowsThatDiffer) {
     EXPECT_EQ(value("select max(EDITDATE) from SCAN_DATA where GOS_NOMER in ('ТЕСТ1','ТЕСТ2')"),
               editedBefore);
     EXPECT_EQ(form->grid()->rowCount(), shown); // the list is reopened
-    fdb->execEdit("update SCAN_DATA set INFO=null where GOS_NOMER in ('ТЕСТ1','ТЕСТ2','ТЕСТ3')");
+    m_fdb->execEdit("update SCAN_DATA set INFO=null where GOS_NOMER in ('ТЕСТ1','ТЕСТ2','ТЕСТ3')");
 }
 
 TEST_F(AktCardTest, ScannedCodesOpenTheirCards) {
@@ -467,10 +468,10 @@ TEST_F(AktCardTest, ScannedCodesOpenTheirCards) {
     talon.Talon.TalonDT = talons::DateToDayCount(QDate(2024, 3, 1));
     auto* talonCard = form->ShowTalonCard(talon);
     EXPECT_EQ(talonCard->windowTitle(), QStringLiteral("Талон"));
-    EXPECT_EQ(Control<QLineEdit>(*talonCard, "TalonEdit")->text(), QStringLiteral("000123"));
-    EXPECT_EQ(Control<QLabel>(*talonCard, "MonthLabel")->text(), QStringLiteral("Март 2024"));
-    EXPECT_FALSE(Control<QLineEdit>(*talonCard, "KontragentEdit")->text().isEmpty());
-    EXPECT_FALSE(Control<QLineEdit>(*talonCard, "PoligonEdit")->text().isEmpty());
+    EXPECT_EQ(control<QLineEdit>(*talonCard, "TalonEdit")->text(), QStringLiteral("000123"));
+    EXPECT_EQ(control<QLabel>(*talonCard, "MonthLabel")->text(), QStringLiteral("Март 2024"));
+    EXPECT_FALSE(control<QLineEdit>(*talonCard, "KontragentEdit")->text().isEmpty());
+    EXPECT_FALSE(control<QLineEdit>(*talonCard, "PoligonEdit")->text().isEmpty());
     talonCard->close();
     talons::TKeyData act;
     act.Talon.Talon = "000045";
@@ -480,8 +481,8 @@ TEST_F(AktCardTest, ScannedCodesOpenTheirCards) {
     auto* actCard = form->ShowAktCard(act);
     EXPECT_EQ(actCard->windowTitle(), QStringLiteral("Акты"));
     EXPECT_FALSE(actCard->isModal());
-    EXPECT_TRUE(Control<QLabel>(*actCard, "Label6")->isVisible());
-    EXPECT_EQ(Control<QSpinBox>(*actCard, "Brutto")->value(), 15000);
+    EXPECT_TRUE(control<QLabel>(*actCard, "Label6")->isVisible());
+    EXPECT_EQ(control<QSpinBox>(*actCard, "Brutto")->value(), 15000);
     actCard->close();
 }
 
@@ -491,10 +492,10 @@ namespace {
 
 TEST_F(AktCardTest, PrintButtonShowsTheWeighingActOfTheCard) {
     db::installDefaultTemplates(*demo->db, db::defaultTemplatesDir());
-    reports::TemplateStore templates(*fdb);
+    reports::TemplateStore templates(*m_fdb);
     templates.LoadDocumentCache();
-    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7),takt_form(printakt.6)");
-    this->templates = &templates;
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7),takt_form(printakt.6)");
+    this->m_templates = &templates;
     auto form = openAll();
     int row = -1; // an act whose plate passes the plate rule
     for (int r = 0; r < form->grid()->rowCount() && row < 0; ++r)
@@ -512,8 +513,8 @@ TEST_F(AktCardTest, PrintButtonShowsTheWeighingActOfTheCard) {
             return;
         }
         auto& card = static_cast<TAkt_Form&>(d);
-        ASSERT_TRUE(Control<QToolButton>(card, "PrintAkt")->isVisibleTo(&card));
-        Control<QToolButton>(card, "PrintAkt")->click();
+        ASSERT_TRUE(control<QToolButton>(card, "PrintAkt")->isVisibleTo(&card));
+        control<QToolButton>(card, "PrintAkt")->click();
     });
     form->EditCurrentAkt();
     EXPECT_TRUE(messages.requests().isEmpty());
@@ -589,7 +590,7 @@ TEST_F(AktCardTest, ScannedTextsAreStoredByWhatTheyCarry) {
         EXPECT_EQ(value("select BRUTTO" + where + " and AKT_NUM='000501'").toInt(), 15000);
         EXPECT_EQ(value("select INFAFROM" + where + " and AKT_NUM='000502'").toInt(), acts::INFAFROM_SCANNED);
     }
-    fdb->execEdit(QStringLiteral("update SCAN_DATA set BRUTTO=1 where DATAKEY='%1'").arg(card));
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set BRUTTO=1 where DATAKEY='%1'").arg(card));
     {
         MessageInterceptor no({QMessageBox::No});
         scan(*form, first);
@@ -623,23 +624,23 @@ TEST_F(AktCardTest, ScannedTextsAreStoredByWhatTheyCarry) {
             messages.requests()[0].text.startsWith(QStringLiteral("Отсканированный текст слишком длинный")));
     }
     form.reset();
-    fdb->CurrentUser.INTERFASEID = 2; // a carrier's representative
+    m_fdb->CurrentUser.INTERFASEID = 2; // a carrier's representative
     auto carrierForm = openAll();
     MessageInterceptor messages;
     scan(*carrierForm, printedActCode(card, "504", ten.addSecs(1200), 12000, 7000));
     EXPECT_EQ(carrierForm->lastScan().kind, acts::ScannedCode::Act);
     EXPECT_EQ(value("select count(*)" + where).toInt(), 2);
     EXPECT_EQ(value("select count(*) from SCAN_DATA").toInt(), acts + 2);
-    fdb->execEdit(QStringLiteral("delete from SCAN_DATA where DATAKEY='%1'").arg(card));
+    m_fdb->execEdit(QStringLiteral("delete from SCAN_DATA where DATAKEY='%1'").arg(card));
 }
 
 // Every act entered by hand for a vehicle with a card takes the card's code as its key: two entries at
 // different times and a copy are three acts, stored without the duplicate question; the same weighing
 // time again is the same act. A hand-entered act shows its landfill and net mass at once.
 TEST_F(AktCardTest, HandEntriesAndCopiesOfACardedVehicleAreSeparateActs) {
-    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
-    fdb->execEdit("insert into REESTR_AVTO (GOS_NOMER, CARRIER, POLIGON1, QRCODE) values "
-                  "('Р777РР63', 1, 1, 'RFID1HANDTEST')");
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    m_fdb->execEdit("insert into REESTR_AVTO (GOS_NOMER, CARRIER, POLIGON1, QRCODE) values "
+                    "('Р777РР63', 1, 1, 'RFID1HANDTEST')");
     const QString where = QStringLiteral(" from SCAN_DATA where DATAKEY='RFID1HANDTEST'");
     const QDateTime nine(vorlan::testing::monthStart(), QTime(9, 0));
     auto form = openAll();
@@ -648,16 +649,16 @@ TEST_F(AktCardTest, HandEntriesAndCopiesOfACardedVehicleAreSeparateActs) {
         MessageInterceptor messages({QMessageBox::No});
         DialogInterceptor answer([&](QDialog& d) {
             auto& card = static_cast<TAkt_Form&>(d);
-            Control<QLineEdit>(card, "TalonEdit")->setText("000077");
-            Control<QLineEdit>(card, "AKT_NUM")->setText("77");
-            Control<QLineEdit>(card, "GOS_NOMER")->setText("Р777РР63");
-            Control<QLineEdit>(card, "FIO")->setText("Сидоров С.С.");
-            Control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox")->Select(1, QString());
-            Control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox")->Select(1, QString());
-            Control<QDateTimeEdit>(card, "DT")->setDateTime(when);
-            Control<QSpinBox>(card, "Brutto")->setValue(brutto);
-            Control<QSpinBox>(card, "Tara")->setValue(8000);
-            Control<QPushButton>(card, "Button1")->click();
+            control<QLineEdit>(card, "TalonEdit")->setText("000077");
+            control<QLineEdit>(card, "AKT_NUM")->setText("77");
+            control<QLineEdit>(card, "GOS_NOMER")->setText("Р777РР63");
+            control<QLineEdit>(card, "FIO")->setText("Сидоров С.С.");
+            control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox")->Select(1, QString());
+            control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox")->Select(1, QString());
+            control<QDateTimeEdit>(card, "DT")->setDateTime(when);
+            control<QSpinBox>(card, "Brutto")->setValue(brutto);
+            control<QSpinBox>(card, "Tara")->setValue(8000);
+            control<QPushButton>(card, "Button1")->click();
         });
         form->ManualEntry();
         asked += messages.requests();
@@ -682,16 +683,16 @@ TEST_F(AktCardTest, HandEntriesAndCopiesOfACardedVehicleAreSeparateActs) {
     EXPECT_TRUE(messages.requests().isEmpty()) << messages.requests().value(0).text.toStdString();
     EXPECT_EQ(value("select count(*)" + where).toInt(), 3);
     EXPECT_FALSE(form->acts().fieldValue("POLIGONName").toString().isEmpty());
-    fdb->execEdit("delete from SCAN_DATA where DATAKEY='RFID1HANDTEST'");
-    fdb->execEdit("delete from REESTR_AVTO where QRCODE='RFID1HANDTEST'");
+    m_fdb->execEdit("delete from SCAN_DATA where DATAKEY='RFID1HANDTEST'");
+    m_fdb->execEdit("delete from REESTR_AVTO where QRCODE='RFID1HANDTEST'");
 }
 
 // Saving an act that another user changed meanwhile is refused with the operator's message; the card
 // opens again over the act as it is now, with the operator's entries, and saving it then stores them.
 TEST_F(AktCardTest, StaleSaveOfAnActKeepsTheOperatorsEntries) {
-    fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
     auto form = openAll();
-    fdb->execEdit("update SCAN_DATA set GOS_NOMER='С001СС63', AKT_NUM='9' where GOS_NOMER='ТЕСТ1'");
+    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='С001СС63', AKT_NUM='9' where GOS_NOMER='ТЕСТ1'");
     form->RefreshAktList();
     selectRow(*form, "С001СС63");
     const QString where = QStringLiteral(" from SCAN_DATA where GOS_NOMER='С001СС63'");
@@ -703,13 +704,13 @@ TEST_F(AktCardTest, StaleSaveOfAnActKeepsTheOperatorsEntries) {
         auto& card = static_cast<TAkt_Form&>(d);
         if (++opened == 1) {
             // Another workstation stores new masses while this card is open.
-            fdb->execEdit("update SCAN_DATA set BRUTTO=30000, TARA=9999 where GOS_NOMER='С001СС63'");
-            Control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("моя правка");
+            m_fdb->execEdit("update SCAN_DATA set BRUTTO=30000, TARA=9999 where GOS_NOMER='С001СС63'");
+            control<QPlainTextEdit>(card, "Txt_Info")->setPlainText("моя правка");
         } else {
-            commentOnReopen = Control<QPlainTextEdit>(card, "Txt_Info")->toPlainText();
-            bruttoOnReopen = Control<QSpinBox>(card, "Brutto")->value();
+            commentOnReopen = control<QPlainTextEdit>(card, "Txt_Info")->toPlainText();
+            bruttoOnReopen = control<QSpinBox>(card, "Brutto")->value();
         }
-        Control<QPushButton>(card, "Button1")->click();
+        control<QPushButton>(card, "Button1")->click();
     });
     form->EditCurrentAkt();
     EXPECT_EQ(opened, 2);
@@ -720,8 +721,9 @@ TEST_F(AktCardTest, StaleSaveOfAnActKeepsTheOperatorsEntries) {
     EXPECT_EQ(commentOnReopen, QStringLiteral("моя правка"));
     EXPECT_EQ(bruttoOnReopen, 12000); // the operator's entries, not the other user's
     EXPECT_EQ(value("select INFO" + where).toString(), QStringLiteral("моя правка"));
-    fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ1', AKT_NUM=null, INFO=null, BRUTTO=12000, TARA=8000 "
-                  "where GOS_NOMER='С001СС63'");
+    m_fdb->execEdit(
+        "update SCAN_DATA set GOS_NOMER='ТЕСТ1', AKT_NUM=null, INFO=null, BRUTTO=12000, TARA=8000 "
+        "where GOS_NOMER='С001СС63'");
 }
 
 } // namespace

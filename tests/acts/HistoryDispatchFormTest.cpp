@@ -26,7 +26,7 @@
 
 using namespace vorlan;
 using acts::TScanAktForm;
-using vorlan::testing::Control;
+using vorlan::testing::control;
 using vorlan::testing::monthStart;
 using widgets::MessageInterceptor;
 
@@ -35,7 +35,7 @@ namespace {
 class RegisterHistoryTest : public vorlan::testing::RegisterFixture {
 protected:
     QVariant scalar(const QString& sql, const db::Params& params = {}) {
-        return fdb->readValue({sql, params});
+        return m_fdb->readValue({sql, params});
     }
     qint64 indOf(const char* gos) {
         return scalar("select IND from SCAN_DATA where GOS_NOMER=:G", {{"G", QString::fromUtf8(gos)}})
@@ -44,7 +44,7 @@ protected:
     // A register listing every tariff, with the act of that IND current.
     std::unique_ptr<TScanAktForm> openAt(qint64 ind) {
         auto form = open();
-        Control<widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+        control<widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
         widgets::DataGrid& grid = *form->grid();
         for (int row = 0; row < grid.rowCount(); ++row)
             if (grid.value(row, "IND").toLongLong() == ind) grid.setCurrentRow(row);
@@ -66,7 +66,7 @@ protected:
     // A register in the area listing only the known acts (the grid's filter row).
     TScanAktForm* openKnown(QMdiArea& area) {
         TScanAktForm* form = openChild(area);
-        Control<widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+        control<widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
         widgets::DataGrid& grid = *form->grid();
         grid.setColumnFilter(grid.columnIndex("GOS_NOMER"), QStringLiteral("ТЕСТ"));
         EXPECT_EQ(grid.rowCount(), 3);
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(RegisterHistoryTest, HistoryButtonListsTheCurrentActsChanges) {
     const qint64 ind = indOf("ТЕСТ1");
-    fdb->execEdit(QStringLiteral("update SCAN_DATA set AKT_NUM='000123', USERID=1 where IND=:I"),
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set AKT_NUM='000123', USERID=1 where IND=:I"),
                   {{"I", ind}});
     const QDateTime later = QDateTime::currentDateTime().addDays(1);
     const QString longText = QStringLiteral("Исправлено по звонку диспетчера полигона, ").repeated(6);
@@ -94,7 +94,7 @@ TEST_F(RegisterHistoryTest, HistoryButtonListsTheCurrentActsChanges) {
     };
     int minute = 0;
     for (const Written& w : written)
-        fdb->execEdit(
+        m_fdb->execEdit(
             QStringLiteral("insert into SCAN_DATA_HISTORY (SCANIND, FTYPE, OLD_VALUE, NEW_VALUE, USERID, "
                            "EDITDATE) values (:S, :F, :O, :N, 1, :D)"),
             {{"S", ind},
@@ -104,7 +104,7 @@ TEST_F(RegisterHistoryTest, HistoryButtonListsTheCurrentActsChanges) {
              {"D", later.addSecs(60 * ++minute)}});
 
     auto form = openAt(ind);
-    Control<QAbstractButton>(*form, "HistoryButton")->click();
+    control<QAbstractButton>(*form, "HistoryButton")->click();
     QPointer<acts::TDocHistoryform> history = form->findChild<acts::TDocHistoryform*>();
     ASSERT_TRUE(history);
     EXPECT_EQ(history->windowTitle(), QStringLiteral("История изменения Акта № 000123"));
@@ -172,14 +172,14 @@ TEST_F(RegisterHistoryTest, HistoryButtonListsTheCurrentActsChanges) {
 
 TEST_F(RegisterHistoryTest, InfoButtonTellsWhoStoredTheAct) {
     const qint64 stored = indOf("ТЕСТ2");
-    fdb->execEdit(QStringLiteral("update SCAN_DATA set USERID=1 where IND=:I"), {{"I", stored}});
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set USERID=1 where IND=:I"), {{"I", stored}});
     const QString editDate = scalar("select EDITDATE from SCAN_DATA where IND=:I", {{"I", stored}})
                                  .toDateTime()
                                  .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     auto form = openAt(stored);
     {
         MessageInterceptor messages;
-        Control<QAbstractButton>(*form, "InfoButton")->click();
+        control<QAbstractButton>(*form, "InfoButton")->click();
         EXPECT_TRUE(messages.requests().isEmpty());
     }
     QPointer<acts::TRecInfo> info = form->findChild<acts::TRecInfo*>();
@@ -187,11 +187,11 @@ TEST_F(RegisterHistoryTest, InfoButtonTellsWhoStoredTheAct) {
     EXPECT_EQ(info->windowTitle(), QStringLiteral("Информация о записи"));
     EXPECT_TRUE(info->isVisible());
     EXPECT_FALSE(info->isModal());
-    EXPECT_EQ(Control<QLabel>(*info, "DateLabel")->text(), editDate);
-    EXPECT_EQ(Control<QLabel>(*info, "UserLabel")->text(), QStringLiteral("admin"));
-    EXPECT_TRUE(Control<QLabel>(*info, "DateLabel")->font().bold());
-    EXPECT_TRUE(Control<QLabel>(*info, "UserLabel")->font().bold());
-    QLineEdit* id = Control<QLineEdit>(*info, "Edit1");
+    EXPECT_EQ(control<QLabel>(*info, "DateLabel")->text(), editDate);
+    EXPECT_EQ(control<QLabel>(*info, "UserLabel")->text(), QStringLiteral("admin"));
+    EXPECT_TRUE(control<QLabel>(*info, "DateLabel")->font().bold());
+    EXPECT_TRUE(control<QLabel>(*info, "UserLabel")->font().bold());
+    QLineEdit* id = control<QLineEdit>(*info, "Edit1");
     EXPECT_EQ(id->text(), QString::number(stored));
     EXPECT_TRUE(id->isVisible());
     EXPECT_TRUE(id->isReadOnly());
@@ -201,10 +201,10 @@ TEST_F(RegisterHistoryTest, InfoButtonTellsWhoStoredTheAct) {
     EXPECT_FALSE(info) << "Enter in the identifier closes the window";
 
     // ТЕСТ1 was stored by no user of the program.
-    fdb->execEdit(QStringLiteral("update SCAN_DATA set USERID=null where IND=:I"), {{"I", indOf("ТЕСТ1")}});
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set USERID=null where IND=:I"), {{"I", indOf("ТЕСТ1")}});
     form = openAt(indOf("ТЕСТ1"));
     MessageInterceptor messages;
-    Control<QAbstractButton>(*form, "InfoButton")->click();
+    control<QAbstractButton>(*form, "InfoButton")->click();
     ASSERT_EQ(messages.requests().size(), 1);
     EXPECT_EQ(messages.requests().first().text, QStringLiteral("Информация по записи не найдена"));
     EXPECT_EQ(form->findChild<acts::TRecInfo*>(), nullptr);
@@ -236,7 +236,7 @@ TEST_F(RegisterDispatchTest, MarkingActsOnTheActiveRegisterOnly) {
     ASSERT_GE(row, 0);
     EXPECT_EQ(form->grid()->value(row, "SEND_TO_KESTRA").toInt(), 2) << "the list is reopened";
 
-    fdb->execEdit(QStringLiteral("update SCAN_DATA set SEND_TO_KESTRA=128 where GOS_NOMER='ТЕСТ2'"));
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set SEND_TO_KESTRA=128 where GOS_NOMER='ТЕСТ2'"));
     form->parentWidget()->close();
     item("Kestra1")->trigger(); // before and after the closed register is freed
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -248,7 +248,7 @@ TEST_F(RegisterDispatchTest, MarkingActsOnTheActiveRegisterOnly) {
 // "miToPoligon" queues the listed acts after the question, once however many registers are open; an
 // empty list and more than 250 acts are refused with their messages.
 TEST_F(RegisterDispatchTest, QueueingTheListedActsForTheLandfills) {
-    fdb->execEdit(QStringLiteral("delete from LOGS"));
+    m_fdb->execEdit(QStringLiteral("delete from LOGS"));
     QMdiArea area;
     area.resize(1200, 700);
     area.show();
@@ -292,8 +292,8 @@ TEST_F(RegisterDispatchTest, QueueingTheListedActsForTheLandfills) {
     };
     form->grid()->clearFilters();
     for (const Case& c : cases) {
-        Control<QDateEdit>(*form, "DT1")->setDate(c.from);
-        Control<QDateEdit>(*form, "DT2")->setDate(c.to);
+        control<QDateEdit>(*form, "DT1")->setDate(c.from);
+        control<QDateEdit>(*form, "DT2")->setDate(c.to);
         MessageInterceptor messages({QMessageBox::Yes});
         item("miToPoligon")->trigger();
         ASSERT_EQ(messages.requests().size(), 1) << c.name;
@@ -305,14 +305,14 @@ TEST_F(RegisterDispatchTest, QueueingTheListedActsForTheLandfills) {
 // A failing run shows the server's error, writes nothing more, and takes its busy notice away; the
 // marking still reopens the list.
 TEST_F(RegisterDispatchTest, FailuresAreShownAndTheBusyNoticeGoes) {
-    fdb->execEdit(QStringLiteral("delete from LOGS"));
+    m_fdb->execEdit(QStringLiteral("delete from LOGS"));
     // Only ТЕСТ3 is to be marked: its change and its history row go together or not at all.
-    fdb->execEdit(QStringLiteral("update SCAN_DATA set SEND_TO_KESTRA=iif(GOS_NOMER='ТЕСТ3',0,16) "
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set SEND_TO_KESTRA=iif(GOS_NOMER='ТЕСТ3',0,16) "
                                  "where GOS_NOMER in ('ТЕСТ2','ТЕСТ3')"));
-    fdb->execEdit(QStringLiteral("create exception E_REFUSED 'refused by the test'"));
+    m_fdb->execEdit(QStringLiteral("create exception E_REFUSED 'refused by the test'"));
     const char* const tables[] = {"LOGS", "SCAN_DATA_HISTORY"};
     for (const char* table : tables)
-        fdb->execEdit(
+        m_fdb->execEdit(
             QStringLiteral("create trigger T_REFUSE_%1 for %1 before insert as begin exception E_REFUSED; "
                            "end")
                 .arg(QLatin1String(table)));
@@ -341,6 +341,6 @@ TEST_F(RegisterDispatchTest, FailuresAreShownAndTheBusyNoticeGoes) {
     EXPECT_EQ(kestraOf("ТЕСТ3"), 0);
     EXPECT_EQ(markings(), before);
     for (const char* table : tables)
-        fdb->execEdit(QStringLiteral("drop trigger T_REFUSE_%1").arg(QLatin1String(table)));
-    fdb->execEdit(QStringLiteral("drop exception E_REFUSED"));
+        m_fdb->execEdit(QStringLiteral("drop trigger T_REFUSE_%1").arg(QLatin1String(table)));
+    m_fdb->execEdit(QStringLiteral("drop exception E_REFUSED"));
 }

@@ -76,24 +76,24 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = ConnectSession(*demo);
-        ASSERT_TRUE(fdb);
-        selection = std::make_unique<refdata::FDBPoligonInterface>(*fdb);
+        m_fdb = connectSession(*demo);
+        ASSERT_TRUE(m_fdb);
+        m_selection = std::make_unique<refdata::FDBPoligonInterface>(*m_fdb);
         for (const char* name : {"wialon1", "Kestra1", "miToPoligon"}) {
-            auto* item = new QAction(QString::fromLatin1(name), &menu);
+            auto* item = new QAction(QString::fromLatin1(name), &m_menu);
             item->setObjectName(QString::fromLatin1(name));
             item->setVisible(false);
         }
     }
     void TearDown() override {
-        qDeleteAll(menu.findChildren<QAction*>());
-        selection.reset();
-        fdb.reset();
+        qDeleteAll(m_menu.findChildren<QAction*>());
+        m_selection.reset();
+        m_fdb.reset();
     }
 
     // The window context of the run: the session, the templates (when a test loads them) and the
     // selection service.
-    frame::WindowContext context() { return {*fdb, templates, selection.get()}; }
+    frame::WindowContext context() { return {*m_fdb, m_templates, m_selection.get()}; }
     // The main menu's items a register follows, as the main window binds them.
     app::RegisterMenuItems menuItems() { return {item("wialon1"), item("Kestra1"), item("miToPoligon")}; }
     // A register shown offscreen (its first refresh runs on showing).
@@ -111,8 +111,8 @@ protected:
         }));
     }
     int scalarInt(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-        db::Query q(fdb->database(), tx, sql);
+        db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(m_fdb->database(), tx, sql);
         for (const auto& [name, value] : params)
             q.bind(name, value);
         return q.scalar().toInt();
@@ -131,13 +131,13 @@ protected:
             if (grid.value(row, QStringLiteral("GOS_NOMER")).toString() == gos) return row;
         return -1;
     }
-    QAction* item(const char* name) { return menu.findChild<QAction*>(QString::fromLatin1(name)); }
+    QAction* item(const char* name) { return m_menu.findChild<QAction*>(QString::fromLatin1(name)); }
 
     inline static vorlan::testing::ScratchDatabase* demo = nullptr;
-    std::unique_ptr<session::TFDB> fdb;
-    std::unique_ptr<refdata::FDBPoligonInterface> selection;
-    reports::TemplateStore* templates = nullptr;
-    QObject menu; // stands for the main window's menu
+    std::unique_ptr<session::TFDB> m_fdb;
+    std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
+    reports::TemplateStore* m_templates = nullptr;
+    QObject m_menu; // stands for the main window's menu
 };
 
 } // namespace vorlan::testing

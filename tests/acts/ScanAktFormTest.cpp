@@ -39,7 +39,7 @@
 
 using namespace vorlan;
 using acts::TScanAktForm;
-using vorlan::testing::Control;
+using vorlan::testing::control;
 using widgets::MessageInterceptor;
 
 namespace {
@@ -57,35 +57,35 @@ TEST_F(ScanAktFormTest, OpensWithTheDesignedFiltersAndTheMonthsActs) {
     item("wialon1")->setEnabled(false);
     auto form = open();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Акты"));
-    EXPECT_EQ(Control<QDateEdit>(*form, "DT1")->date(), monthStart());
-    EXPECT_EQ(Control<QDateEdit>(*form, "DT2")->date(), monthStart().addMonths(1).addDays(-1));
+    EXPECT_EQ(control<QDateEdit>(*form, "DT1")->date(), monthStart());
+    EXPECT_EQ(control<QDateEdit>(*form, "DT2")->date(), monthStart().addMonths(1).addDays(-1));
     for (QCheckBox* box :
-         {Control<QCheckBox>(*form, "chk_NoPoligon"), Control<QCheckBox>(*form, "chk_NoCarrier"),
-          Control<QCheckBox>(*form, "CheckBox4")})
+         {control<QCheckBox>(*form, "chk_NoPoligon"), control<QCheckBox>(*form, "chk_NoCarrier"),
+          control<QCheckBox>(*form, "CheckBox4")})
         EXPECT_EQ(box->checkState(), Qt::PartiallyChecked) << box->objectName().toStdString();
-    EXPECT_EQ(Control<QCheckBox>(*form, "chk_NoPoligon")->text(), QStringLiteral("для полигона"));
-    EXPECT_EQ(Control<QCheckBox>(*form, "chk_NoCarrier")->text(), QStringLiteral("для перевозчика"));
-    EXPECT_FALSE(Control<QCheckBox>(*form, "chk_ShowDeleted")->isVisible()); // shown only by the rights
-    EXPECT_FALSE(Control<QCheckBox>(*form, "chk_Dublicate")->isVisible());
-    EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->text(),
+    EXPECT_EQ(control<QCheckBox>(*form, "chk_NoPoligon")->text(), QStringLiteral("для полигона"));
+    EXPECT_EQ(control<QCheckBox>(*form, "chk_NoCarrier")->text(), QStringLiteral("для перевозчика"));
+    EXPECT_FALSE(control<QCheckBox>(*form, "chk_ShowDeleted")->isVisible()); // shown only by the rights
+    EXPECT_FALSE(control<QCheckBox>(*form, "chk_Dublicate")->isVisible());
+    EXPECT_EQ(control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->text(),
               QStringLiteral("==ВСЕ=="));
-    EXPECT_EQ(Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->text(),
+    EXPECT_EQ(control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->text(),
               QStringLiteral("==ВСЕ=="));
-    ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->Count(), 8);
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(0),
+    ASSERT_EQ(control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->Count(), 8);
+    EXPECT_EQ(control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(0),
               QStringLiteral("необходимо отправить"));
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(7),
+    EXPECT_EQ(control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->ItemCaption(7),
               QStringLiteral("Список Боевой"));
-    EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
+    EXPECT_FALSE(control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
                      ->isVisible()); // follows the main menu's dispatch item, hidden here
-    ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Count(), 4);
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemCaption(0),
+    ASSERT_EQ(control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Count(), 4);
+    EXPECT_EQ(control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemCaption(0),
               QStringLiteral("Машина на полигоне"));
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemValue(0), 33);
-    EXPECT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Text(),
+    EXPECT_EQ(control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->ItemValue(0), 33);
+    EXPECT_EQ(control<vorlan::widgets::TCheckedComboBox>(*form, "GPSStatus")->Text(),
               QStringLiteral("<ВСЕ>"));
-    ASSERT_EQ(Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->Count(), 8);
-    EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->GetChecked(0));
+    ASSERT_EQ(control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->Count(), 8);
+    EXPECT_TRUE(control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->GetChecked(0));
     EXPECT_TRUE(item("wialon1")->isEnabled());
 
     EXPECT_EQ(form->grid()->columnCount(), 24);
@@ -105,37 +105,37 @@ TEST_F(ScanAktFormTest, EveryFilterChangeReopensTheList) {
     const Case cases[] = {
         {"no tariff checked",
          [](TScanAktForm& f) {
-             Control<vorlan::widgets::TCheckedComboBox>(f, "TARIF")->SetChecked(0, false);
+             control<vorlan::widgets::TCheckedComboBox>(f, "TARIF")->SetChecked(0, false);
          },
          "D.DEL=0"},
         {"not counted for the landfill",
-         [](TScanAktForm& f) { Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Checked); },
+         [](TScanAktForm& f) { control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Checked); },
          "D.DEL=0 and bin_and(D.OPTIONS,4)>0"},
         {"counted for the landfill",
-         [](TScanAktForm& f) { Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Unchecked); },
+         [](TScanAktForm& f) { control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::Unchecked); },
          "D.DEL=0 and bin_and(D.OPTIONS,4)=0"},
         {"grayed again, new driver",
          [](TScanAktForm& f) {
-             Control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::PartiallyChecked);
-             Control<QCheckBox>(f, "chk_NewFIO")->setChecked(true);
+             control<QCheckBox>(f, "chk_NoPoligon")->setCheckState(Qt::PartiallyChecked);
+             control<QCheckBox>(f, "chk_NewFIO")->setChecked(true);
          },
          "D.DEL=0 and bin_and(D.OPTIONS,16)>0"},
         {"GPS on the landfill",
          [](TScanAktForm& f) {
-             Control<QCheckBox>(f, "chk_NewFIO")->setChecked(false);
-             Control<vorlan::widgets::TCheckedComboBox>(f, "GPSStatus")->SetChecked(0, true);
+             control<QCheckBox>(f, "chk_NewFIO")->setChecked(false);
+             control<vorlan::widgets::TCheckedComboBox>(f, "GPSStatus")->SetChecked(0, true);
          },
          "D.DEL=0 and D.GPS_STATUS=33"},
         {"deleted only",
          [](TScanAktForm& f) {
-             Control<vorlan::widgets::TCheckedComboBox>(f, "GPSStatus")->SetChecked(0, false);
-             Control<QCheckBox>(f, "chk_ShowDeleted")->setChecked(true);
+             control<vorlan::widgets::TCheckedComboBox>(f, "GPSStatus")->SetChecked(0, false);
+             control<QCheckBox>(f, "chk_ShowDeleted")->setChecked(true);
          },
          "D.DEL=1"},
         {"a one-day period",
          [](TScanAktForm& f) {
-             Control<QCheckBox>(f, "chk_ShowDeleted")->setChecked(false);
-             Control<QDateEdit>(f, "DT2")->setDate(Control<QDateEdit>(f, "DT1")->date());
+             control<QCheckBox>(f, "chk_ShowDeleted")->setChecked(false);
+             control<QDateEdit>(f, "DT2")->setDate(control<QDateEdit>(f, "DT1")->date());
          },
          "D.DEL=0 and cast(D.FDATETIME as date)=cast(dateadd(day, 0, current_date) - extract(day from "
          "current_date) + 1 as date)"},
@@ -148,35 +148,35 @@ TEST_F(ScanAktFormTest, EveryFilterChangeReopensTheList) {
 
 TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
     {
-        fdb->CurrentUser.Carrier._id = 1;
+        m_fdb->CurrentUser.Carrier._id = 1;
         auto form = open();
-        EXPECT_TRUE(Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->isHidden());
-        EXPECT_FALSE(Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->isEnabled());
+        EXPECT_TRUE(control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->isHidden());
+        EXPECT_FALSE(control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->isEnabled());
         EXPECT_EQ(form->grid()->rowCount(),
                   countMonth(
                       "D.DEL=0 and D.TARIF in (0) and exists (select * from CARRIERS C where C.IND=D.CARRIER "
                       "and (C.IND=1 or C.SUB_IND=1))"));
-        fdb->CurrentUser.Carrier._id.reset();
+        m_fdb->CurrentUser.Carrier._id.reset();
     }
     {
-        fdb->CurrentUser.INTERFASEID = 2;
-        fdb->CurrentUser.REGION = 27;
+        m_fdb->CurrentUser.INTERFASEID = 2;
+        m_fdb->CurrentUser.REGION = 27;
         item("Kestra1")->setVisible(true);
         auto form = open();
-        EXPECT_FALSE(Control<QAbstractButton>(*form, "Button3")->isEnabled());
-        EXPECT_FALSE(Control<QAbstractButton>(*form, "SpeedButton2")->isEnabled());
-        EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
+        EXPECT_FALSE(control<QAbstractButton>(*form, "Button3")->isEnabled());
+        EXPECT_FALSE(control<QAbstractButton>(*form, "SpeedButton2")->isEnabled());
+        EXPECT_TRUE(control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
                         ->isHidden()); // region 27 has no dispatch
         EXPECT_FALSE(form->grid()->isColumnVisible(form->grid()->columnIndex("SEND_TO_KESTRA")));
     }
     {
-        fdb->CurrentUser.INTERFASEID = 1;
-        fdb->CurrentUser.REGION = 63;
-        fdb->CurrentUser.RIGHTS = QStringLiteral("scanaktform(chk_showdeleted.6,chk_dublicate.6)");
+        m_fdb->CurrentUser.INTERFASEID = 1;
+        m_fdb->CurrentUser.REGION = 63;
+        m_fdb->CurrentUser.RIGHTS = QStringLiteral("scanaktform(chk_showdeleted.6,chk_dublicate.6)");
         auto form = open();
-        EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isHidden());
-        EXPECT_FALSE(Control<QCheckBox>(*form, "chk_ShowDeleted")->isHidden());
-        EXPECT_FALSE(Control<QCheckBox>(*form, "chk_Dublicate")->isHidden());
+        EXPECT_FALSE(control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isHidden());
+        EXPECT_FALSE(control<QCheckBox>(*form, "chk_ShowDeleted")->isHidden());
+        EXPECT_FALSE(control<QCheckBox>(*form, "chk_Dublicate")->isHidden());
         EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("TitleMenu")),
                   nullptr); // no column alignment without its right
     }
@@ -184,8 +184,8 @@ TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
 
 TEST_F(ScanAktFormTest, MatchingTalonsListsActsSharingATalon) {
     auto form = open();
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
-    Control<QCheckBox>(*form, "chk_Dublicate")->setChecked(true);
+    control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+    control<QCheckBox>(*form, "chk_Dublicate")->setChecked(true);
     const int expected = countMonth("D.DEL=0 and exists (select 1 from SCAN_DATA M where M.DEL=0 and "
                                     "M.IND<>D.IND and M.FDATETIME >= :A and "
                                     "M.FDATETIME < :B and M.TALON is not distinct from D.TALON and M.CARRIER "
@@ -193,12 +193,12 @@ TEST_F(ScanAktFormTest, MatchingTalonsListsActsSharingATalon) {
                                     "M.POLIGON is not distinct from D.POLIGON)");
     ASSERT_GT(expected, 1); // the three known acts share talon, carrier and landfill
     EXPECT_EQ(form->grid()->rowCount(), expected);
-    EXPECT_TRUE(Control<QCheckBox>(*form, "chk_Dublicate")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*form, "chk_Dublicate")->isChecked());
 }
 
 TEST_F(ScanAktFormTest, DisplayRulesColourAndMarkTheKnownActs) {
     auto form = open();
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+    control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
     const widgets::DataGrid& grid = *form->grid();
     const int poligon = grid.columnIndex("POLIGONName"), carrier = grid.columnIndex("CARRIERName"),
               fio = grid.columnIndex("FIO"), ves = grid.columnIndex("VES"),
@@ -328,7 +328,7 @@ TEST_F(ScanAktFormTest, ScannerCaptureClassifiesWhatItReads) {
 
 TEST_F(ScanAktFormTest, CapturedKeysNeverReachTheControls) {
     auto form = open();
-    QDateEdit* edit = Control<QDateEdit>(*form, "DT1");
+    QDateEdit* edit = control<QDateEdit>(*form, "DT1");
     struct Counter : QObject {
         int keys = 0;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -359,7 +359,7 @@ TEST_F(ScanAktFormTest, CapturedKeysNeverReachTheControls) {
 
 TEST_F(ScanAktFormTest, CtrlDeleteMarksTheActDeletedAfterTheQuestion) {
     auto form = open();
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+    control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
     widgets::DataGrid& grid = *form->grid();
     const int row = rowOf(grid, QStringLiteral("ТЕСТ3"));
     ASSERT_GE(row, 0);
@@ -377,7 +377,8 @@ TEST_F(ScanAktFormTest, CtrlDeleteMarksTheActDeletedAfterTheQuestion) {
     EXPECT_EQ(grid.rowCount(), before - 1);
     EXPECT_EQ(rowOf(grid, QStringLiteral("ТЕСТ3")), -1);
     EXPECT_EQ(scalarInt(QStringLiteral("select DEL from SCAN_DATA where IND=%1").arg(ind)), 1);
-    fdb->execEdit(QStringLiteral("update SCAN_DATA set DEL=0 where IND=%1").arg(ind)); // for the other tests
+    m_fdb->execEdit(
+        QStringLiteral("update SCAN_DATA set DEL=0 where IND=%1").arg(ind)); // for the other tests
 }
 
 TEST_F(ScanAktFormTest, ColumnLayoutIsKeptPerUserAndMarkersStayFirst) {
@@ -397,7 +398,7 @@ TEST_F(ScanAktFormTest, ColumnLayoutIsKeptPerUserAndMarkersStayFirst) {
         EXPECT_EQ(form->grid()->columnWidth(fio), 234);
         EXPECT_EQ(form->grid()->visualIndex(fio), acts::kPinnedColumns);
     }
-    fdb->CurrentUser.IND = 2; // another user keeps the designed layout
+    m_fdb->CurrentUser.IND = 2; // another user keeps the designed layout
     auto other = open();
     EXPECT_NE(other->grid()->columnWidth(fio), 234);
     EXPECT_EQ(other->grid()->visualIndex(fio), fio);
@@ -425,7 +426,7 @@ TEST_F(ScanAktFormTest, DispatchItemFollowsTheActiveChild) {
 // leaving the box, or a pause); a whole change of the date reopens it at once.
 TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
     auto form = open();
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+    control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
     int resets = 0;
     QObject::connect(&form->acts(), &db::DataSet::reset, [&] { ++resets; });
     form->RefreshAktList();
@@ -450,7 +451,7 @@ TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
              date.commitPending(); // what the pause timer does
          }},
     };
-    QDateEdit* edit = Control<QDateEdit>(*form, "DT2");
+    QDateEdit* edit = control<QDateEdit>(*form, "DT2");
     for (const Case& c : cases) {
         edit->setFocus();
         edit->setCurrentSection(QDateTimeEdit::DaySection);
@@ -469,8 +470,8 @@ TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
             << c.name;
     }
     resets = 0;
-    Control<QDateEdit>(*form, "DT2")
-        ->setDate(Control<QDateEdit>(*form, "DT2")->date().addDays(1)); // a whole change
+    control<QDateEdit>(*form, "DT2")
+        ->setDate(control<QDateEdit>(*form, "DT2")->date().addDays(1)); // a whole change
     EXPECT_EQ(resets, perRefresh);
 }
 
@@ -493,9 +494,9 @@ TEST_F(ScanAktFormTest, DoubleClickOnAnActOpensItsCard) {
         {"a carrier's representative may not edit", 2, "GOS_NOMER", 0},
     };
     for (const Case& c : cases) {
-        fdb->CurrentUser.INTERFASEID = uint8_t(c.interfaceType);
+        m_fdb->CurrentUser.INTERFASEID = uint8_t(c.interfaceType);
         auto form = open();
-        Control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+        control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
         widgets::DataGrid& grid = *form->grid();
         const int row = rowOf(grid, QStringLiteral("ТЕСТ1"));
         ASSERT_GE(row, 0);
@@ -518,7 +519,7 @@ TEST_F(ScanAktFormTest, DoubleClickOnAnActOpensItsCard) {
 // the grid are inside the window.
 TEST_F(ScanAktFormTest, EverythingReachableAt1280x800) {
     for (const bool allFilters : {false, true}) {
-        fdb->CurrentUser.RIGHTS =
+        m_fdb->CurrentUser.RIGHTS =
             allFilters ? QStringLiteral("scanaktform(chk_showdeleted.6,chk_dublicate.6)") : QString();
         item("Kestra1")->setVisible(allFilters);
         QMainWindow main;
@@ -532,10 +533,10 @@ TEST_F(ScanAktFormTest, EverythingReachableAt1280x800) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QRect window = main.rect();
         for (QAbstractButton* b :
-             {Control<QAbstractButton>(*form, "Button3"), Control<QAbstractButton>(*form, "SpeedButton2"),
-              Control<QAbstractButton>(*form, "InfoButton"), Control<QAbstractButton>(*form, "HistoryButton"),
-              Control<QAbstractButton>(*form, "SpeedButton1"), Control<QAbstractButton>(*form, "Button2"),
-              Control<QAbstractButton>(*form, "SpeedButton4")}) {
+             {control<QAbstractButton>(*form, "Button3"), control<QAbstractButton>(*form, "SpeedButton2"),
+              control<QAbstractButton>(*form, "InfoButton"), control<QAbstractButton>(*form, "HistoryButton"),
+              control<QAbstractButton>(*form, "SpeedButton1"), control<QAbstractButton>(*form, "Button2"),
+              control<QAbstractButton>(*form, "SpeedButton4")}) {
             const QRect at(b->mapTo(&main, QPoint(0, 0)), b->size());
             EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
             EXPECT_TRUE(window.contains(at)) << b->objectName().toStdString() << " at " << at.x() << ","

@@ -17,27 +17,27 @@ const char* const kKeys[] = {"tarif_tko.6", "tarif_svalki.6", "tarif_ns.6", "tar
 const char* const kCaptions[] = {"ТКО",       "Свалки",    "Н/С",       "Хвосты",
                                  "Пром.Кл.3", "Пром.Кл.4", "Пром.Кл.5", "Пром"};
 
-bool KeyInMask(int mask, int key) {
+bool keyInMask(int mask, int key) {
     return (mask >> key) & 1;
 }
 
 // A rights string holding the keys of the mask; odd masks put them in a window section to show that
 // the section does not matter.
-QString RightsFor(int mask) {
+QString rightsFor(int mask) {
     QStringList entries{"button1.0"};
     for (int key = 0; key < 5; ++key) {
-        if (KeyInMask(mask, key)) entries.append(kKeys[key]);
+        if (keyInMask(mask, key)) entries.append(kKeys[key]);
     }
     return QString(mask % 2 ? "scanaktform(%1)" : "all(%1)").arg(entries.join(','));
 }
 
-bool CodeVisible(int mask, int code) {
-    return !KeyInMask(mask, code < 4 ? code : 4);
+bool codeVisible(int mask, int code) {
+    return !keyInMask(mask, code < 4 ? code : 4);
 }
 
 using Offer = std::vector<std::pair<QString, int>>;
 
-Offer Offered(int tarifType, const QString& rights) {
+Offer offered(int tarifType, const QString& rights) {
     Offer offer;
     AddTarif([&](const QString& caption, int code) { offer.emplace_back(caption, code); }, tarifType, rights);
     return offer;
@@ -55,10 +55,10 @@ TEST(Tarif, NamesByCode) {
 
 TEST(Tarif, GetTarifSQLForEveryCombinationOfKeys) {
     for (int mask = 0; mask < 32; ++mask) {
-        const QString rights = RightsFor(mask);
+        const QString rights = rightsFor(mask);
         QStringList visible;
         for (int code = 0; code < 8; ++code) {
-            if (CodeVisible(mask, code)) visible.append(QString::number(code));
+            if (codeVisible(mask, code)) visible.append(QString::number(code));
         }
         const QString list = visible.isEmpty() ? "-1" : visible.join(',');
         const bool restricted = visible.size() < 8;
@@ -88,21 +88,21 @@ TEST(Tarif, GetTarifSQLExamples) {
 
 TEST(Tarif, AddTarifForEveryCombinationOfKeysAndType) {
     for (int mask = 0; mask < 32; ++mask) {
-        const QString rights = RightsFor(mask);
+        const QString rights = rightsFor(mask);
         for (int tarifType : {0, 1, 2}) {
             Offer expected;
             for (int code = 0; code < 8; ++code) {
                 const bool inGroup = tarifType == 0 || (tarifType == 1 ? code < 4 : code >= 4);
-                if (inGroup && CodeVisible(mask, code)) expected.emplace_back(kCaptions[code], code);
+                if (inGroup && codeVisible(mask, code)) expected.emplace_back(kCaptions[code], code);
             }
-            EXPECT_EQ(Offered(tarifType, rights), expected) << rights.toStdString() << " type " << tarifType;
+            EXPECT_EQ(offered(tarifType, rights), expected) << rights.toStdString() << " type " << tarifType;
         }
     }
 }
 
 TEST(Tarif, AddTarifWithAnUnknownTypeOffersNothing) {
-    EXPECT_TRUE(Offered(3, "").empty());
-    EXPECT_TRUE(Offered(-1, "").empty());
+    EXPECT_TRUE(offered(3, "").empty());
+    EXPECT_TRUE(offered(-1, "").empty());
 }
 
 TEST(Tarif, AddTarifAppendsToADropDownWithTheCodeAsData) {

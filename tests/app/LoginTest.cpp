@@ -36,21 +36,21 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = std::make_unique<session::TFDB>(demo->params);
-        ASSERT_TRUE(fdb->ConnectDatabase());
+        m_fdb = std::make_unique<session::TFDB>(demo->params);
+        ASSERT_TRUE(m_fdb->ConnectDatabase());
     }
     QVariant column(const QString& user, const QString& col) {
-        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-        db::Query q(fdb->database(), tx, QStringLiteral("select %1 from USERS where USERNAME=:U").arg(col));
+        db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(m_fdb->database(), tx, QStringLiteral("select %1 from USERS where USERNAME=:U").arg(col));
         q.bind("U", user);
         return q.scalar();
     }
     access::LoginResult check(const QString& login, const QString& password) {
         const QString name = login.trimmed().toUpper(); // as the dialog takes the login box
-        return access::CheckLogin(*fdb, access::getHash_U(name, password), name, "srv");
+        return access::CheckLogin(*m_fdb, access::getHash_U(name, password), name, "srv");
     }
     static ScratchDatabase* demo;
-    std::unique_ptr<session::TFDB> fdb;
+    std::unique_ptr<session::TFDB> m_fdb;
 };
 ScratchDatabase* LoginTest::demo = nullptr;
 
@@ -81,21 +81,21 @@ TEST_F(LoginTest, OutcomesByUserState) {
 }
 
 TEST_F(LoginTest, LandfillOperatorCannotLogIn) {
-    db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-    db::Query q(fdb->database(), tx,
+    db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedRead);
+    db::Query q(m_fdb->database(), tx,
                 "select first 1 USERNAME from USERS where INTERFASEID=3 and USERNAME starting with 'pol1'");
     const QString op = q.scalar().toString();
     tx.commit();
     ASSERT_FALSE(op.isEmpty());
-    fdb->execEdit("update USERS set HASH=:H, PROGVERSION='' where USERNAME=:U",
-                  {{"H", access::getHash_U(op, "secret1")}, {"U", op}});
+    m_fdb->execEdit("update USERS set HASH=:H, PROGVERSION='' where USERNAME=:U",
+                    {{"H", access::getHash_U(op, "secret1")}, {"U", op}});
     EXPECT_EQ(check(op, "secret1").outcome, LoginOutcome::LoginNotAllowed);
 }
 
 TEST_F(LoginTest, SuccessFillsCurrentUserAndWritesAccess) {
     const auto r = check("carrier", "secret1");
     ASSERT_EQ(r.outcome, LoginOutcome::Ok);
-    const auto& u = fdb->CurrentUser;
+    const auto& u = m_fdb->CurrentUser;
     EXPECT_EQ(u.USERNAME, "carrier");
     EXPECT_EQ(u.INTERFASEID, 2);
     EXPECT_EQ(u.HASH, access::getHash_U("carrier", "secret1"));
@@ -109,30 +109,30 @@ TEST_F(LoginTest, SuccessFillsCurrentUserAndWritesAccess) {
 }
 
 TEST_F(LoginTest, AutomaticLoginTouchesNothing) {
-    fdb->execEdit("update USERS set LASTACCESS=null, SERVER_IP='before' where USERNAME='operator27'");
+    m_fdb->execEdit("update USERS set LASTACCESS=null, SERVER_IP='before' where USERNAME='operator27'");
     const QString digest = access::getHash_U("operator27", "secret1");
-    auto r = access::CheckLogin(*fdb, digest, QString(), "srv");
+    auto r = access::CheckLogin(*m_fdb, digest, QString(), "srv");
     EXPECT_EQ(r.outcome, LoginOutcome::Ok);
     EXPECT_TRUE(column("operator27", "LASTACCESS").isNull());
     EXPECT_EQ(column("operator27", "SERVER_IP").toString(), "before");
-    EXPECT_EQ(access::CheckLogin(*fdb, QString::fromLatin1(db::NoPasswordHash), QString(), "").outcome,
+    EXPECT_EQ(access::CheckLogin(*m_fdb, QString::fromLatin1(db::NoPasswordHash), QString(), "").outcome,
               LoginOutcome::PasswordSetupUnavailable);
-    EXPECT_EQ(access::CheckLogin(*fdb, "0123456789ABCDEF0123456789ABCDEF", QString(), "").outcome,
+    EXPECT_EQ(access::CheckLogin(*m_fdb, "0123456789ABCDEF0123456789ABCDEF", QString(), "").outcome,
               LoginOutcome::WrongNameOrPassword);
 }
 
 TEST_F(LoginTest, NoPasswordHashWithoutNoprogCannotLogIn) {
-    fdb->execEdit("update USERS set HASH=:H, PROGVERSION='' where USERNAME='operator63'",
-                  {{"H", QString::fromLatin1(db::NoPasswordHash)}});
+    m_fdb->execEdit("update USERS set HASH=:H, PROGVERSION='' where USERNAME='operator63'",
+                    {{"H", QString::fromLatin1(db::NoPasswordHash)}});
     EXPECT_EQ(check("operator63", "anything").outcome, LoginOutcome::WrongNameOrPassword);
 }
 
 TEST_F(LoginTest, FirstLoginThroughTheDialogSetsPasswordAndRemembers) {
     QTemporaryDir dir;
     const QString ini = dir.path() + "/config.ini";
-    fdb->execEdit("update USERS set HASH=:H, PROGVERSION='NOPROG' where USERNAME='operator'",
-                  {{"H", QString::fromLatin1(db::NoPasswordHash)}});
-    access::TLoginForm form(*fdb, ini, "srv");
+    m_fdb->execEdit("update USERS set HASH=:H, PROGVERSION='NOPROG' where USERNAME='operator'",
+                    {{"H", QString::fromLatin1(db::NoPasswordHash)}});
+    access::TLoginForm form(*m_fdb, ini, "srv");
     form.LoadConfig();
     form.show();
     auto* login = form.findChild<QComboBox*>("LoginEdit");
@@ -206,7 +206,7 @@ TEST_F(LoginTest, FirstLoginThroughTheDialogSetsPasswordAndRemembers) {
 
 TEST_F(LoginTest, NameTypedOnRussianLayoutLogsIn) {
     QTemporaryDir dir;
-    access::TLoginForm form(*fdb, dir.path() + "/config.ini", "");
+    access::TLoginForm form(*m_fdb, dir.path() + "/config.ini", "");
     form.LoadConfig();
     form.show();
     widgets::MessageInterceptor messages;
@@ -216,7 +216,7 @@ TEST_F(LoginTest, NameTypedOnRussianLayoutLogsIn) {
     form.OKBtnClick();
     EXPECT_TRUE(messages.requests().isEmpty());
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(fdb->CurrentUser.USERNAME, "operator27");
+    EXPECT_EQ(m_fdb->CurrentUser.USERNAME, "operator27");
 }
 
 TEST_F(LoginTest, RememberedDigestLogsInOnlyWithNoForm) {
@@ -224,7 +224,7 @@ TEST_F(LoginTest, RememberedDigestLogsInOnlyWithNoForm) {
     const QString ini = dir.path() + "/config.ini";
     access::SaveLoginConfig(ini, "operator27", access::getHash_U("operator27", "secret1"), true,
                             {"operator27"});
-    access::TLoginForm form(*fdb, ini, "");
+    access::TLoginForm form(*m_fdb, ini, "");
     form.LoadConfig();
     form.show(); // fills the boxes from the file
     EXPECT_EQ(form.findChild<QLineEdit*>("PasswordEdit")->text().size(), 32);

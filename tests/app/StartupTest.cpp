@@ -79,7 +79,7 @@ TEST(Startup, WrongPasswordShowsTheServersReason) {
                                                 false); // the server checks the password of a file it has
     const QByteArray host = base.params.host.toUtf8();
     writeConfig(dir.path(), "Host=" + host + "\nServerPath=" + base.params.path.toUtf8() +
-                                "\nPasswordEncoded=" + db::EncodeStoredPassword("wrong-pass", 7).toLatin1() +
+                                "\nPasswordEncoded=" + db::encodeStoredPassword("wrong-pass", 7).toLatin1() +
                                 "\n");
     widgets::MessageInterceptor messages;
     LoginBoxCloser login;

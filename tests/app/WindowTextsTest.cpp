@@ -27,7 +27,7 @@ namespace {
 
 // The title the X11 platform gives the window manager: Qt appends " — " and the application's
 // display name to a top-level title unless that name is empty or already ends the title.
-QString TitleShown(const QWidget& window) {
+QString titleShown(const QWidget& window) {
     const QString name = QGuiApplication::applicationDisplayName();
     const QString title = window.windowTitle();
     if (name.isEmpty() || title.endsWith(name)) return title;
@@ -35,18 +35,18 @@ QString TitleShown(const QWidget& window) {
 }
 
 // Waits for the next message box, records its title and button texts and presses No on it.
-void AnswerNextBox(QString& title, QStringList& buttons) {
+void answerNextBox(QString& title, QStringList& buttons) {
     QTimer::singleShot(0, [&title, &buttons] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (!box || !box->isVisible()) continue;
-            title = TitleShown(*box);
+            title = titleShown(*box);
             for (QAbstractButton* b : box->buttons())
                 buttons << b->text();
             box->button(QMessageBox::No)->click();
             return;
         }
-        AnswerNextBox(title, buttons);
+        answerNextBox(title, buttons);
     });
 }
 
@@ -62,12 +62,12 @@ TEST(WindowTexts, TitlesAreExactlyTheWindowsOwnAndQtSpeaksRussian) {
     QTemporaryDir dir;
     access::TLoginForm login(fdb, dir.path() + "/config.ini", "srv");
     login.show();
-    EXPECT_EQ(TitleShown(login), QStringLiteral("Пользователь"));
+    EXPECT_EQ(titleShown(login), QStringLiteral("Пользователь"));
     login.hide();
 
     app::TStartForm main(fdb);
     main.show();
-    EXPECT_EQ(TitleShown(main), QStringLiteral("Vorlan  v. 22.8.30"));
+    EXPECT_EQ(titleShown(main), QStringLiteral("Vorlan  v. 22.8.30"));
     auto* child = new QLabel(QStringLiteral("окно"));
     child->setWindowTitle(QStringLiteral("Контрагенты"));
     QMdiSubWindow* sub = frame::OpenMdiChild(*main.mdiArea(), child, frame::ChildPlacement::AsDesigned);
@@ -75,7 +75,7 @@ TEST(WindowTexts, TitlesAreExactlyTheWindowsOwnAndQtSpeaksRussian) {
 
     QString title;
     QStringList buttons;
-    AnswerNextBox(title, buttons);
+    answerNextBox(title, buttons);
     EXPECT_FALSE(widgets::AskYesNo(QStringLiteral("Внимание"), QStringLiteral("Удалить запись ?"),
                                    QMessageBox::No, QMessageBox::Question, &main));
     EXPECT_EQ(title, QStringLiteral("Внимание"));

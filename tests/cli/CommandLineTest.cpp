@@ -115,7 +115,7 @@ TEST(CliCommandLine, UsageErrorsAreOneLineWithStatus2) {
 }
 
 TEST(CliCommandLine, DecodePrintsTheJsonOfTheText) {
-    const QString card = Card({5, 7, 48, 48}).EncodeToString();
+    const QString card = sampleCard({5, 7, 48, 48}).EncodeToString();
     CliRun r = cli({"decode", "--poligon", "7", card});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();

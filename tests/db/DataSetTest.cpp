@@ -17,133 +17,134 @@ namespace {
 class DataSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        s = std::make_unique<ScratchDatabase>("dataset");
-        Database& db = *s->db;
-        read = std::make_unique<Transaction>(db, TransactionMode::ReadCommittedRead);
-        write = std::make_unique<Transaction>(db, TransactionMode::ReadCommittedWriteNoWait);
+        m_s = std::make_unique<ScratchDatabase>("dataset");
+        Database& db = *m_s->db;
+        m_read = std::make_unique<Transaction>(db, TransactionMode::ReadCommittedRead);
+        m_write = std::make_unique<Transaction>(db, TransactionMode::ReadCommittedWriteNoWait);
         for (const auto& [name, region] :
              QList<QPair<QString, int>>{{"Бета", 27}, {"Альфа", 63}, {"Гамма", 27}})
             db.executeImmediate(
                 QStringLiteral("insert into CARRIERS (FNAME, FTYPE, REGION) values ('%1', 0, %2)")
                     .arg(name)
                     .arg(region));
-        ds = std::make_unique<DataSet>(db, *read, *write);
-        ds->setSelectSql("select IND, FNAME, REGION, DEL from CARRIERS where DEL=0 and REGION >= :MINREGION");
-        ds->setParam("MINREGION", 0);
-        ds->setInsertSql(
+        m_ds = std::make_unique<DataSet>(db, *m_read, *m_write);
+        m_ds->setSelectSql(
+            "select IND, FNAME, REGION, DEL from CARRIERS where DEL=0 and REGION >= :MINREGION");
+        m_ds->setParam("MINREGION", 0);
+        m_ds->setInsertSql(
             "insert into CARRIERS (FNAME, FTYPE, REGION) values (:FNAME, 0, :REGION) returning IND, DEL");
-        ds->setUpdateSql("update CARRIERS set FNAME=:FNAME where IND=:OLD_IND");
-        ds->setDeleteSql("update CARRIERS set DEL=1 where IND=:IND");
-        ds->setRefreshSql("select IND, FNAME, REGION, DEL from CARRIERS where IND=:IND and DEL=0");
+        m_ds->setUpdateSql("update CARRIERS set FNAME=:FNAME where IND=:OLD_IND");
+        m_ds->setDeleteSql("update CARRIERS set DEL=1 where IND=:IND");
+        m_ds->setRefreshSql("select IND, FNAME, REGION, DEL from CARRIERS where IND=:IND and DEL=0");
     }
     QString nameInDb(qint64 ind) {
-        Query q(*s->db, *read, "select FNAME from CARRIERS where IND=:IND");
+        Query q(*m_s->db, *m_read, "select FNAME from CARRIERS where IND=:IND");
         q.bind("IND", ind);
         const QVariant v = q.scalar();
-        read->commit();
+        m_read->commit();
         return v.toString();
     }
-    std::unique_ptr<ScratchDatabase> s;
-    std::unique_ptr<Transaction> read, write;
-    std::unique_ptr<DataSet> ds;
+    std::unique_ptr<ScratchDatabase> m_s;
+    std::unique_ptr<Transaction> m_read, m_write;
+    std::unique_ptr<DataSet> m_ds;
 };
 } // namespace
 
 TEST_F(DataSetTest, PostInsertWithReturningAndBeforePostHook) {
-    ds->open();
-    ASSERT_EQ(ds->recordCount(), 3);
+    m_ds->open();
+    ASSERT_EQ(m_ds->recordCount(), 3);
     int hookCalls = 0;
-    ds->beforePost = [&](DataSet& d) {
+    m_ds->beforePost = [&](DataSet& d) {
         ++hookCalls;
         d.setFieldValue("REGION", 63);
     };
-    ds->append();
-    EXPECT_EQ(ds->state(), DataSet::State::Insert);
-    ds->setFieldValue("FNAME", QString::fromUtf8("Дельта"));
-    ds->post();
+    m_ds->append();
+    EXPECT_EQ(m_ds->state(), DataSet::State::Insert);
+    m_ds->setFieldValue("FNAME", QString::fromUtf8("Дельта"));
+    m_ds->post();
     EXPECT_EQ(hookCalls, 1);
-    EXPECT_EQ(ds->state(), DataSet::State::Browse);
-    const qint64 ind = ds->fieldValue("IND").toLongLong();
+    EXPECT_EQ(m_ds->state(), DataSet::State::Browse);
+    const qint64 ind = m_ds->fieldValue("IND").toLongLong();
     EXPECT_GT(ind, 0); // written back from RETURNING
-    EXPECT_EQ(ds->fieldValue("DEL").toInt(), 0);
-    EXPECT_EQ(ds->fieldValue("REGION").toInt(), 63);
+    EXPECT_EQ(m_ds->fieldValue("DEL").toInt(), 0);
+    EXPECT_EQ(m_ds->fieldValue("REGION").toInt(), 63);
     EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Дельта")); // committed at once
-    EXPECT_EQ(ds->recordCount(), 4);
+    EXPECT_EQ(m_ds->recordCount(), 4);
 }
 
 TEST_F(DataSetTest, EditCancelPostAndOldValues) {
-    ds->open();
-    ds->setCurrentRow(0);
-    const qint64 ind = ds->fieldValue("IND").toLongLong();
-    const QString before = ds->fieldValue("FNAME").toString();
-    ds->setFieldValue("FNAME", QString("changed"));
-    EXPECT_EQ(ds->state(), DataSet::State::Edit);
-    ds->cancel();
-    EXPECT_EQ(ds->fieldValue("FNAME").toString(), before);
+    m_ds->open();
+    m_ds->setCurrentRow(0);
+    const qint64 ind = m_ds->fieldValue("IND").toLongLong();
+    const QString before = m_ds->fieldValue("FNAME").toString();
+    m_ds->setFieldValue("FNAME", QString("changed"));
+    EXPECT_EQ(m_ds->state(), DataSet::State::Edit);
+    m_ds->cancel();
+    EXPECT_EQ(m_ds->fieldValue("FNAME").toString(), before);
     EXPECT_EQ(nameInDb(ind), before);
 
-    ds->edit();
-    ds->setFieldValue("FNAME", QString("it's new"));
-    ds->post();
+    m_ds->edit();
+    m_ds->setFieldValue("FNAME", QString("it's new"));
+    m_ds->post();
     EXPECT_EQ(nameInDb(ind), "it's new");
 
-    ds->append();
-    ds->cancel(); // a cancelled insert leaves no row behind
-    EXPECT_EQ(ds->recordCount(), 3);
+    m_ds->append();
+    m_ds->cancel(); // a cancelled insert leaves no row behind
+    EXPECT_EQ(m_ds->recordCount(), 3);
 }
 
 TEST_F(DataSetTest, FailedPostKeepsEditStateAndNothingCommitted) {
-    ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, FTYPE=1/0 where IND=:IND");
-    ds->open();
-    const qint64 ind = ds->fieldValue("IND").toLongLong();
-    const QString before = ds->fieldValue("FNAME").toString();
-    ds->setFieldValue("FNAME", QString("x"));
-    EXPECT_THROW(ds->post(), DbError);
-    EXPECT_EQ(ds->state(), DataSet::State::Edit);
-    ds->cancel();
+    m_ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, FTYPE=1/0 where IND=:IND");
+    m_ds->open();
+    const qint64 ind = m_ds->fieldValue("IND").toLongLong();
+    const QString before = m_ds->fieldValue("FNAME").toString();
+    m_ds->setFieldValue("FNAME", QString("x"));
+    EXPECT_THROW(m_ds->post(), DbError);
+    EXPECT_EQ(m_ds->state(), DataSet::State::Edit);
+    m_ds->cancel();
     EXPECT_EQ(nameInDb(ind), before);
 }
 
 TEST_F(DataSetTest, DeleteAndRefreshRecord) {
-    ds->open();
-    ds->setCurrentRow(1);
-    const qint64 gone = ds->fieldValue("IND").toLongLong();
-    ds->deleteRecord();
-    EXPECT_EQ(ds->recordCount(), 2);
+    m_ds->open();
+    m_ds->setCurrentRow(1);
+    const qint64 gone = m_ds->fieldValue("IND").toLongLong();
+    m_ds->deleteRecord();
+    EXPECT_EQ(m_ds->recordCount(), 2);
     {
-        Query q(*s->db, *read, "select DEL from CARRIERS where IND=:IND");
+        Query q(*m_s->db, *m_read, "select DEL from CARRIERS where IND=:IND");
         q.bind("IND", gone);
         EXPECT_EQ(q.scalar().toInt(), 1);
-        read->commit();
+        m_read->commit();
     }
-    ds->setCurrentRow(0);
-    const qint64 ind = ds->fieldValue("IND").toLongLong();
-    s->db->executeImmediate(
+    m_ds->setCurrentRow(0);
+    const qint64 ind = m_ds->fieldValue("IND").toLongLong();
+    m_s->db->executeImmediate(
         QStringLiteral("update CARRIERS set FNAME='renamed elsewhere' where IND=%1").arg(ind));
-    ds->refreshRecord();
-    EXPECT_EQ(ds->fieldValue("FNAME").toString(), "renamed elsewhere");
-    s->db->executeImmediate(QStringLiteral("update CARRIERS set DEL=1 where IND=%1").arg(ind));
-    ds->refreshRecord(); // no longer matches: dropped
-    EXPECT_EQ(ds->recordCount(), 1);
+    m_ds->refreshRecord();
+    EXPECT_EQ(m_ds->fieldValue("FNAME").toString(), "renamed elsewhere");
+    m_s->db->executeImmediate(QStringLiteral("update CARRIERS set DEL=1 where IND=%1").arg(ind));
+    m_ds->refreshRecord(); // no longer matches: dropped
+    EXPECT_EQ(m_ds->recordCount(), 1);
 }
 
 TEST_F(DataSetTest, RowsStayAsReadUntilReopenWhichKeepsTheCurrentRecord) {
-    ds->open();
-    s->db->executeImmediate(
+    m_ds->open();
+    m_s->db->executeImmediate(
         "insert into CARRIERS (FNAME, REGION) values ('Новый', 27)"); // not seen until reopen
-    EXPECT_EQ(ds->recordCount(), 3);
-    ds->setCurrentRow(2);
-    const QVariant current = ds->fieldValue("IND");
-    ds->reopen();
-    EXPECT_EQ(ds->recordCount(), 4);
-    EXPECT_EQ(ds->fieldValue("IND"), current);
+    EXPECT_EQ(m_ds->recordCount(), 3);
+    m_ds->setCurrentRow(2);
+    const QVariant current = m_ds->fieldValue("IND");
+    m_ds->reopen();
+    EXPECT_EQ(m_ds->recordCount(), 4);
+    EXPECT_EQ(m_ds->fieldValue("IND"), current);
 }
 
 namespace {
 
 // Every cell readColumn gives is the value value() gives, for every column (and one either side of
 // them) and row; a number, date or time cell holds exactly what the value shows.
-void ExpectColumnsReadAsValues(const DataSet& ds, const std::string& when) {
+void expectColumnsReadAsValues(const DataSet& ds, const std::string& when) {
     for (int c = -1; c <= ds.fieldCount(); ++c) {
         int next = 0;
         ds.readColumn(c, [&](int first, const CellValue* cells, int count) {
@@ -223,11 +224,11 @@ constexpr const char* kCellRows[] = {
 // Reading a whole column gives what value() gives, through edits, posts, inserts, deletes, row refreshes,
 // a local sort and filter, and a reopen with other rows.
 TEST_F(DataSetTest, ColumnsReadAsTheirValuesThroughEveryChange) {
-    Database& db = *s->db;
+    Database& db = *m_s->db;
     db.executeImmediate(QString::fromLatin1(kCellTable));
     for (const char* row : kCellRows)
         db.executeImmediate(QString::fromUtf8(row));
-    DataSet cells(db, *read, *write);
+    DataSet cells(db, *m_read, *m_write);
     cells.setSelectSql("select * from CELLS order by ID");
     cells.setUpdateSql("update CELLS set VC=:VC, I4=:I4, TS=:TS where ID=:OLD_ID");
     cells.setInsertSql("insert into CELLS (ID, VC, I4) values (:ID, :VC, :I4)");
@@ -235,52 +236,52 @@ TEST_F(DataSetTest, ColumnsReadAsTheirValuesThroughEveryChange) {
     cells.setRefreshSql("select * from CELLS where ID=:ID");
     cells.open();
     ASSERT_EQ(cells.recordCount(), 5);
-    ExpectColumnsReadAsValues(cells, "opened");
+    expectColumnsReadAsValues(cells, "opened");
     {
         // Local times the clock skips or repeats: a cell gives what value() gives for them too.
         const TimeZone moscow("Europe/Moscow");
-        ExpectColumnsReadAsValues(cells, "in a zone with clock changes");
+        expectColumnsReadAsValues(cells, "in a zone with clock changes");
     }
     const int i4 = cells.fieldIndex("I4"), ts = cells.fieldIndex("TS");
 
     cells.setCurrentRow(0);
     cells.setFieldValue("I4", 7);
     cells.setFieldValue("VC", QStringLiteral("правка"));
-    ExpectColumnsReadAsValues(cells, "editing");
+    expectColumnsReadAsValues(cells, "editing");
     cells.post();
     EXPECT_EQ(cells.value(0, i4).toInt(), 7);
-    ExpectColumnsReadAsValues(cells, "posted");
+    expectColumnsReadAsValues(cells, "posted");
 
     cells.append();
     cells.setFieldValue("ID", 9);
     cells.setFieldValue("VC", QStringLiteral("новая"));
-    ExpectColumnsReadAsValues(cells, "inserting");
+    expectColumnsReadAsValues(cells, "inserting");
     cells.post();
-    ExpectColumnsReadAsValues(cells, "inserted");
+    expectColumnsReadAsValues(cells, "inserted");
 
     cells.setCurrentRow(2); // ID 3, between rows read from the server: those after it move up
     cells.deleteRecord();
     ASSERT_EQ(cells.recordCount(), 5);
-    ExpectColumnsReadAsValues(cells, "deleted");
+    expectColumnsReadAsValues(cells, "deleted");
 
     db.executeImmediate("update CELLS set I4=42, TS='2025-01-02 03:04:05' where ID=5");
     cells.setCurrentRow(3); // ID 5
     cells.refreshRecord();
     EXPECT_EQ(cells.value(3, i4).toInt(), 42);
-    ExpectColumnsReadAsValues(cells, "refreshed");
+    expectColumnsReadAsValues(cells, "refreshed");
 
     db.executeImmediate("delete from CELLS where ID=4");
     db.executeImmediate("insert into CELLS (ID, I4, TS) values (10, 1000, '2026-12-13 12:00')");
     cells.reopen();
     ASSERT_EQ(cells.recordCount(), 5);
     EXPECT_EQ(cells.value(4, ts).toDateTime(), QDateTime(QDate(2026, 12, 13), QTime(12, 0)));
-    ExpectColumnsReadAsValues(cells, "reopened");
+    expectColumnsReadAsValues(cells, "reopened");
 }
 
 // Many rows come a block at a time, in order; the reader stops when asked to. Numbers, texts that
 // repeat, texts that hardly repeat (too many to keep apart) and blobs each read as their values.
 TEST_F(DataSetTest, ColumnsReadInBlocksAndStopWhenAsked) {
-    DataSet numbers(*s->db, *read, *write);
+    DataSet numbers(*m_s->db, *m_read, *m_write);
     numbers.setSelectSql(
         "with recursive R (N) as (select 0 from RDB$DATABASE union all select N + 1 from R where N < 159) "
         "select A.N * 160 + B.N as N, 'row ' || (A.N * 160 + B.N) as T, 'kind ' || mod(B.N, 7) as K, "
@@ -316,11 +317,11 @@ TEST_F(DataSetTest, ColumnsReadInBlocksAndStopWhenAsked) {
 // of it is written and the edit stays in the row. After a reload the same entry saves. A row held by
 // another session's open change is refused at once; a row deleted meanwhile is reported as such.
 TEST_F(DataSetTest, SaveOverAnotherSessionsChangeIsRefusedAndTheEditKept) {
-    ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, REGION=:REGION where IND=:IND");
-    ds->open();
-    ds->setCurrentRow(0);
-    const qint64 ind = ds->fieldValue("IND").toLongLong();
-    Database other(s->params);
+    m_ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, REGION=:REGION where IND=:IND");
+    m_ds->open();
+    m_ds->setCurrentRow(0);
+    const qint64 ind = m_ds->fieldValue("IND").toLongLong();
+    Database other(m_s->params);
     other.open();
     const auto otherSession = [&](const QString& sql) {
         Transaction t(other, TransactionMode::ReadCommittedWriteNoWait);
@@ -330,36 +331,36 @@ TEST_F(DataSetTest, SaveOverAnotherSessionsChangeIsRefusedAndTheEditKept) {
         t.commit();
     };
     const auto regionInDb = [&] {
-        Query q(*s->db, *read, "select REGION from CARRIERS where IND=:IND");
+        Query q(*m_s->db, *m_read, "select REGION from CARRIERS where IND=:IND");
         q.bind("IND", ind);
         const int region = q.scalar().toInt();
-        read->commit();
+        m_read->commit();
         return region;
     };
 
     otherSession("update CARRIERS set REGION=99 where IND=:IND");
-    ds->setFieldValue("FNAME", QString::fromUtf8("Новое имя"));
+    m_ds->setFieldValue("FNAME", QString::fromUtf8("Новое имя"));
     try {
-        ds->post();
+        m_ds->post();
         FAIL() << "a save over another session's committed change";
     } catch (const SaveConflict& e) {
         EXPECT_EQ(e.kind(), SaveConflict::Kind::Changed);
-        EXPECT_TRUE(OperatorMessage(e).startsWith(QString::fromUtf8("Запись изменена другим пользователем")));
+        EXPECT_TRUE(operatorMessage(e).startsWith(QString::fromUtf8("Запись изменена другим пользователем")));
     }
-    EXPECT_EQ(ds->state(), DataSet::State::Edit);
-    EXPECT_EQ(ds->fieldValue("FNAME").toString(), QString::fromUtf8("Новое имя"));
+    EXPECT_EQ(m_ds->state(), DataSet::State::Edit);
+    EXPECT_EQ(m_ds->fieldValue("FNAME").toString(), QString::fromUtf8("Новое имя"));
     EXPECT_EQ(regionInDb(), 99);
     EXPECT_NE(nameInDb(ind), QString::fromUtf8("Новое имя"));
 
-    ds->cancel();
-    ds->refreshRecord();
-    ds->setFieldValue("FNAME", QString::fromUtf8("Новое имя"));
-    ds->post();
+    m_ds->cancel();
+    m_ds->refreshRecord();
+    m_ds->setFieldValue("FNAME", QString::fromUtf8("Новое имя"));
+    m_ds->post();
     EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Новое имя"));
     EXPECT_EQ(regionInDb(), 99);
     // Consecutive saves of one session never conflict with themselves.
-    ds->setFieldValue("FNAME", QString::fromUtf8("Второе"));
-    ds->post();
+    m_ds->setFieldValue("FNAME", QString::fromUtf8("Второе"));
+    m_ds->post();
     EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Второе"));
 
     {
@@ -367,23 +368,23 @@ TEST_F(DataSetTest, SaveOverAnotherSessionsChangeIsRefusedAndTheEditKept) {
         Query q(other, hold, "update CARRIERS set FNAME='held' where IND=:IND");
         q.bind("IND", ind);
         q.execute();
-        ds->setFieldValue("FNAME", QString::fromUtf8("Третье"));
+        m_ds->setFieldValue("FNAME", QString::fromUtf8("Третье"));
         try {
-            ds->post();
+            m_ds->post();
             FAIL() << "a save of a row another session holds";
         } catch (const SaveConflict& e) {
             EXPECT_EQ(e.kind(), SaveConflict::Kind::Locked);
         }
-        EXPECT_EQ(ds->state(), DataSet::State::Edit);
+        EXPECT_EQ(m_ds->state(), DataSet::State::Edit);
         hold.rollback();
     }
-    ds->post(); // the same edit, once the other session let go
+    m_ds->post(); // the same edit, once the other session let go
     EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Третье"));
 
     otherSession("delete from CARRIERS where IND=:IND");
-    ds->setFieldValue("FNAME", QString::fromUtf8("Четвертое"));
+    m_ds->setFieldValue("FNAME", QString::fromUtf8("Четвертое"));
     try {
-        ds->post();
+        m_ds->post();
         FAIL() << "a save of a deleted row";
     } catch (const SaveConflict& e) {
         EXPECT_EQ(e.kind(), SaveConflict::Kind::Deleted);
@@ -393,13 +394,13 @@ TEST_F(DataSetTest, SaveOverAnotherSessionsChangeIsRefusedAndTheEditKept) {
 // A listed field computed under the name of an updated column (a name shown with its parent's) is not
 // the stored value: it never makes a save look like another session's change.
 TEST_F(DataSetTest, ComputedFieldOfAnUpdatedColumnIsNoConflict) {
-    ds->setSelectSql("select IND, FNAME || ' (main)' as FNAME, REGION from CARRIERS where DEL=0");
-    ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, REGION=:REGION where IND=:IND");
-    ds->open();
-    const qint64 ind = ds->fieldValue("IND").toLongLong();
-    ds->setFieldValue("REGION", 27);
-    ds->post();
-    ds->setFieldValue("FNAME", QString::fromUtf8("Новое"));
-    ds->post();
+    m_ds->setSelectSql("select IND, FNAME || ' (main)' as FNAME, REGION from CARRIERS where DEL=0");
+    m_ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, REGION=:REGION where IND=:IND");
+    m_ds->open();
+    const qint64 ind = m_ds->fieldValue("IND").toLongLong();
+    m_ds->setFieldValue("REGION", 27);
+    m_ds->post();
+    m_ds->setFieldValue("FNAME", QString::fromUtf8("Новое"));
+    m_ds->post();
     EXPECT_EQ(nameInDb(ind), QString::fromUtf8("Новое"));
 }

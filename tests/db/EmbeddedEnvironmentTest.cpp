@@ -19,22 +19,22 @@ namespace {
 class FakeSystem {
 public:
     FakeSystem() {
-        QDir(dir.path()).mkpath("plugins");
-        QDir(dir.path()).mkpath("intl");
+        QDir(m_dir.path()).mkpath("plugins");
+        QDir(m_dir.path()).mkpath("intl");
         write("plugins.conf", "# the system's plugins.conf\n");
         write("firebird.msg", "messages");
         write("intl/libfbintl.so", "the real module");
         write("intl/fbintl.conf", "intl conf");
     }
-    QString path() const { return dir.path(); }
+    QString path() const { return m_dir.path(); }
     void write(const QString& name, const QByteArray& data) {
-        QFile f(dir.path() + u'/' + name);
+        QFile f(m_dir.path() + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     }
 
 private:
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 QByteArray readAll(const QString& path) {

@@ -186,19 +186,19 @@ class TwoUsersOnOneFile : public ::testing::Test {
 protected:
     void SetUp() override {
         if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
-        openToEverybody(dir.path());
-        nobody = asNobody(dir.path());
-        if (nobody.isEmpty()) GTEST_SKIP() << "needs root and a user to switch to";
-        cli = copyForOthers(QStringLiteral(VORLAN_CLI), dir.path());
-        ASSERT_FALSE(cli.isEmpty());
-        path = dir.path() + "/two-users.fdb";
+        openToEverybody(m_dir.path());
+        m_nobody = asNobody(m_dir.path());
+        if (m_nobody.isEmpty()) GTEST_SKIP() << "needs root and a user to switch to";
+        m_cli = copyForOthers(QStringLiteral(VORLAN_CLI), m_dir.path());
+        ASSERT_FALSE(m_cli.isEmpty());
+        m_path = m_dir.path() + "/two-users.fdb";
         int status = -1;
-        const QString out = runCli({"init-db", path}, &status, nobody, cli);
+        const QString out = runCli({"init-db", m_path}, &status, m_nobody, m_cli);
         ASSERT_EQ(status, 0) << out.toStdString();
     }
-    QTemporaryDir dir;
-    QStringList nobody;
-    QString cli, path;
+    QTemporaryDir m_dir;
+    QStringList m_nobody;
+    QString m_cli, m_path;
 };
 
 TEST_F(TwoUsersOnOneFile, AnotherUserIsRefusedWhileThisProcessHoldsTheFile) {
@@ -207,37 +207,37 @@ TEST_F(TwoUsersOnOneFile, AnotherUserIsRefusedWhileThisProcessHoldsTheFile) {
     {
         // This process (root, a lock table of its own) keeps the file open.
         ConnectionParams p;
-        p.path = path;
+        p.path = m_path;
         Database db(p);
         db.open();
-        out = runCli({"check-db", path}, &status, nobody, cli);
+        out = runCli({"check-db", m_path}, &status, m_nobody, m_cli);
         EXPECT_EQ(status, 1) << out.toStdString();
         EXPECT_TRUE(refusedForAnotherLockTable(out)) << out.toStdString();
-        EXPECT_TRUE(out.contains(path)) << out.toStdString();
+        EXPECT_TRUE(out.contains(m_path)) << out.toStdString();
         // The same user with another lock folder would keep another lock table as well.
-        out = runCli({"check-db", path}, &status, {"env", "FIREBIRD_LOCK=" + dir.path() + "/other-lock"});
+        out = runCli({"check-db", m_path}, &status, {"env", "FIREBIRD_LOCK=" + m_dir.path() + "/other-lock"});
         EXPECT_EQ(status, 1) << out.toStdString();
         EXPECT_TRUE(refusedForAnotherLockTable(out)) << out.toStdString();
         // A process of this user with this lock folder shares the file.
-        out = runCli({"check-db", path}, &status);
+        out = runCli({"check-db", m_path}, &status);
         EXPECT_EQ(status, 0) << out.toStdString();
     }
     // Closed here: the other user may open it now.
-    out = runCli({"check-db", path}, &status, nobody, cli);
+    out = runCli({"check-db", m_path}, &status, m_nobody, m_cli);
     EXPECT_EQ(status, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("USERS: 1")) << out.toStdString();
 }
 
 TEST_F(TwoUsersOnOneFile, AnotherUsersProcessHoldingTheFileRefusesThisOne) {
-    const QString helper = copyForOthers(thisTestProgram(), dir.path());
+    const QString helper = copyForOthers(thisTestProgram(), m_dir.path());
     ASSERT_FALSE(helper.isEmpty());
     int status = -1;
     QString out;
 
     QProcess holder;
     holder.setProcessChannelMode(QProcess::MergedChannels);
-    holder.start(nobody.first(), nobody.mid(1) + QStringList{"VORLAN_TEST_HOLD=" + path, helper,
-                                                             "--gtest_filter=LocalFile.HoldOpenHelper"});
+    holder.start(m_nobody.first(), m_nobody.mid(1) + QStringList{"VORLAN_TEST_HOLD=" + m_path, helper,
+                                                                 "--gtest_filter=LocalFile.HoldOpenHelper"});
     QByteArray said;
     while (!said.contains("HOLDING") && !said.contains("HOLD FAILED") && holder.waitForReadyRead(30000))
         said += holder.readAll();
@@ -245,7 +245,7 @@ TEST_F(TwoUsersOnOneFile, AnotherUsersProcessHoldingTheFileRefusesThisOne) {
 
     // Root, in this process and in a child, is refused while the other user's process has it open.
     ConnectionParams p;
-    p.path = path;
+    p.path = m_path;
     Database db(p);
     try {
         db.open();
@@ -253,13 +253,13 @@ TEST_F(TwoUsersOnOneFile, AnotherUsersProcessHoldingTheFileRefusesThisOne) {
     } catch (const vorlan::db::DbError& e) {
         EXPECT_TRUE(refusedForAnotherLockTable(e.message())) << e.message().toStdString();
     }
-    out = runCli({"check-db", path}, &status);
+    out = runCli({"check-db", m_path}, &status);
     EXPECT_EQ(status, 1) << out.toStdString();
     EXPECT_TRUE(refusedForAnotherLockTable(out)) << out.toStdString();
 
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(30000));
-    out = runCli({"check-db", path}, &status);
+    out = runCli({"check-db", m_path}, &status);
     EXPECT_EQ(status, 0) << out.toStdString();
 }
 

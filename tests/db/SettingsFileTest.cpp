@@ -100,12 +100,12 @@ TEST(SettingsFile, RestrictCreatesAndNarrows) {
     QTemporaryDir dir;
     const QString ini = dir.path() + "/config.ini";
     const mode_t old = ::umask(022);
-    ASSERT_TRUE(RestrictSettingsFile(ini));
+    ASSERT_TRUE(restrictSettingsFile(ini));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ::chmod(QFile::encodeName(ini).constData(), 0644);
-    ASSERT_TRUE(RestrictSettingsFile(ini));
+    ASSERT_TRUE(restrictSettingsFile(ini));
     ::stat(QFile::encodeName(ini).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ::umask(old);

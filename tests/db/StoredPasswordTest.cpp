@@ -8,13 +8,13 @@ using namespace vorlan::db;
 TEST(StoredPassword, DecodeRules) {
     // Hand-made: "AB" is 41 42; fillers '2' at position 1 and 'F' at position 4; mask bits 1 and 4 = 0x12.
     // The lowest marked position gives the count, so the 'F' at position 4 does not.
-    EXPECT_EQ(DecodeStoredPassword("241F42"
+    EXPECT_EQ(decodeStoredPassword("241F42"
                                    "00000012"),
               "AB");
-    EXPECT_EQ(DecodeStoredPassword("1234567"), QString()); // shorter than 8
-    EXPECT_EQ(DecodeStoredPassword(""), QString());
-    EXPECT_EQ(DecodeStoredPassword("0000000Z"), QString()); // mask not hexadecimal
-    EXPECT_EQ(DecodeStoredPassword("00000000"), QString()); // no marked position: no characters
+    EXPECT_EQ(decodeStoredPassword("1234567"), QString()); // shorter than 8
+    EXPECT_EQ(decodeStoredPassword(""), QString());
+    EXPECT_EQ(decodeStoredPassword("0000000Z"), QString()); // mask not hexadecimal
+    EXPECT_EQ(decodeStoredPassword("00000000"), QString()); // no marked position: no characters
 }
 
 TEST(StoredPassword, EncodeRoundTrips) {
@@ -22,22 +22,22 @@ TEST(StoredPassword, EncodeRoundTrips) {
         "", "a", "masterkey", "Pa$$w0rd", "123456789012345", QString::fromUtf8("ÿé")};
     for (const QString& p : passwords) {
         for (quint32 seed : {1u, 7u, 12345u, 0u}) {
-            const QString e = EncodeStoredPassword(p, seed);
+            const QString e = encodeStoredPassword(p, seed);
             ASSERT_FALSE(e.isEmpty()) << p.toStdString();
-            EXPECT_TRUE(IsValidStoredPassword(e)) << e.toStdString();
-            EXPECT_EQ(DecodeStoredPassword(e), p) << e.toStdString();
+            EXPECT_TRUE(isValidStoredPassword(e)) << e.toStdString();
+            EXPECT_EQ(decodeStoredPassword(e), p) << e.toStdString();
             if (p.size() <= 12) {
                 EXPECT_EQ(e.size(), 33) << e.toStdString();
             }
         }
     }
-    EXPECT_TRUE(EncodeStoredPassword("1234567890123456").isEmpty()); // 16 characters do not fit one digit
-    EXPECT_TRUE(EncodeStoredPassword(QString::fromUtf8("пароль")).isEmpty());
+    EXPECT_TRUE(encodeStoredPassword("1234567890123456").isEmpty()); // 16 characters do not fit one digit
+    EXPECT_TRUE(encodeStoredPassword(QString::fromUtf8("пароль")).isEmpty());
 }
 
 TEST(StoredPassword, DefaultDecodesToServerPassword) {
     EXPECT_EQ(ConnectionSettings::kDefaultPasswordEncoded.size(), 33);
-    EXPECT_EQ(DecodeStoredPassword(ConnectionSettings::kDefaultPasswordEncoded), "masterkey");
+    EXPECT_EQ(decodeStoredPassword(ConnectionSettings::kDefaultPasswordEncoded), "masterkey");
 }
 
 TEST(ConnectionSettingsFile, DefaultsAndBadValues) {
@@ -84,8 +84,8 @@ TEST(ConnectionSettingsFile, DatabaseName) {
 
 TEST(ConnectionSettingsFile, ClientLibraryInProgramFolderFirst) {
     QTemporaryDir dir;
-    EXPECT_EQ(FindClientLibrary(dir.path() + "/"), "libfbclient.so.2");
+    EXPECT_EQ(findClientLibrary(dir.path() + "/"), "libfbclient.so.2");
     QDir(dir.path()).mkpath("firebird/lib");
     QFile(dir.path() + "/firebird/lib/libfbclient.so").open(QIODevice::WriteOnly);
-    EXPECT_EQ(FindClientLibrary(dir.path() + "/"), dir.path() + "/firebird/lib/libfbclient.so");
+    EXPECT_EQ(findClientLibrary(dir.path() + "/"), dir.path() + "/firebird/lib/libfbclient.so");
 }

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorlan;
-using vorlan::testing::Control;
+using vorlan::testing::control;
 
 namespace {
 
@@ -33,30 +33,30 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = vorlan::testing::ConnectSession(*demo);
-        ASSERT_TRUE(fdb);
-        templates = std::make_unique<reports::TemplateStore>(*fdb);
-        templates->LoadDocumentCache();
+        m_fdb = vorlan::testing::connectSession(*demo);
+        ASSERT_TRUE(m_fdb);
+        m_templates = std::make_unique<reports::TemplateStore>(*m_fdb);
+        m_templates->LoadDocumentCache();
     }
-    frame::WindowContext context() { return {*fdb, templates.get(), nullptr}; }
+    frame::WindowContext context() { return {*m_fdb, m_templates.get(), nullptr}; }
 
     static vorlan::testing::ScratchDatabase* demo;
-    std::unique_ptr<session::TFDB> fdb;
-    std::unique_ptr<reports::TemplateStore> templates;
+    std::unique_ptr<session::TFDB> m_fdb;
+    std::unique_ptr<reports::TemplateStore> m_templates;
 };
 vorlan::testing::ScratchDatabase* FrameTest::demo = nullptr;
 
 // The rights are applied when the window is first shown, before `then`; a second show changes
 // nothing the window did meanwhile.
 TEST_F(FrameTest, RightsApplyOnTheFirstShowOnly) {
-    fdb->CurrentUser.RIGHTS = QStringLiteral("somewindow(okbutton.1)");
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("somewindow(okbutton.1)");
     QWidget window;
     window.setObjectName(QStringLiteral("SomeWindow"));
     auto* ok = new QPushButton(QStringLiteral("OK"), &window);
     ok->setObjectName(QStringLiteral("OkButton"));
     int calls = 0;
     bool enabledAtThen = true;
-    frame::ApplyRightsOnFirstShow(window, *fdb, QString(), [&] {
+    frame::ApplyRightsOnFirstShow(window, *m_fdb, QString(), [&] {
         ++calls;
         enabledAtThen = ok->isEnabled();
     });
@@ -78,7 +78,7 @@ TEST_F(FrameTest, GridLayoutIsStoredOnCloseAndRestoredOnOpen) {
         auto* grid = new widgets::DataGrid(window.get());
         grid->addColumn(QStringLiteral("A"), QStringLiteral("А"), 80);
         grid->addColumn(QStringLiteral("B"), QStringLiteral("Б"), 80);
-        frame::KeepGridLayout(*window, *grid, *fdb, 77);
+        frame::KeepGridLayout(*window, *grid, *m_fdb, 77);
         return std::make_pair(std::move(window), grid);
     };
     {
@@ -143,7 +143,7 @@ TEST_F(FrameTest, MenuWindowsOpenWithTheirPlacementAndRights) {
         {"N2", "scanaktform(button3.0)", "Button3", false, true},
     };
     for (const auto& c : cases) {
-        fdb->CurrentUser.RIGHTS = QString::fromLatin1(c.rights);
+        m_fdb->CurrentUser.RIGHTS = QString::fromLatin1(c.rights);
         QPointer<QWidget> window = app::OpenMenuWindow(QLatin1String(c.item), context(), area);
         ASSERT_TRUE(window) << c.item;
         QPointer<QMdiSubWindow> child = qobject_cast<QMdiSubWindow*>(window->parentWidget());
@@ -152,14 +152,14 @@ TEST_F(FrameTest, MenuWindowsOpenWithTheirPlacementAndRights) {
         if (!c.maximized && QByteArray(c.item) != "AvtoReg") {
             EXPECT_EQ(child->height(), area.viewport()->height()) << c.item << ": the full height";
         }
-        QAbstractButton* button = Control<QAbstractButton>(*window, c.control);
+        QAbstractButton* button = control<QAbstractButton>(*window, c.control);
         ASSERT_TRUE(button) << c.item;
         EXPECT_EQ(button->isVisible(), c.visible) << c.item;
         child->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(window) << c.item << " is freed with its frame";
     }
-    frame::WindowContext noTemplates{*fdb};
+    frame::WindowContext noTemplates{*m_fdb};
     EXPECT_EQ(app::OpenMenuWindow(QStringLiteral("AvtoReg"), noTemplates, area), nullptr)
         << "the registry prints: it needs the templates";
     EXPECT_EQ(app::OpenMenuWindow(QStringLiteral("VesLimit"), context(), area), nullptr);

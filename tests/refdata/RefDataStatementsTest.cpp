@@ -6,13 +6,13 @@ using namespace vorlan::refdata;
 
 namespace {
 
-TSelectPoligon Bound(std::optional<int> id) {
+TSelectPoligon bound(std::optional<int> id) {
     TSelectPoligon poligon;
     poligon._ID = id;
     return poligon;
 }
 
-TSelectCARRIERS BoundCarrier(std::optional<int> id) {
+TSelectCARRIERS boundCarrier(std::optional<int> id) {
     TSelectCARRIERS carrier;
     carrier._id = id;
     return carrier;
@@ -42,7 +42,7 @@ TEST(CacheStatements, LandfillsByRegionFilterAndBinding) {
          "by FNAME"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PoligonCachSQL(c.region, c.filter, Bound(c.poligon)), c.expected)
+        EXPECT_EQ(PoligonCachSQL(c.region, c.filter, bound(c.poligon)), c.expected)
             << c.region << " " << c.filter;
 }
 
@@ -92,7 +92,7 @@ TEST(ProprietorFilter, SelectAndInsertStatements) {
     };
     for (const Case& c : cases) {
         const ProprietorStatements statements =
-            ProprietorFilterSQL(c.ftype, BoundCarrier(c.carrier), c.region, c.subVisible);
+            ProprietorFilterSQL(c.ftype, boundCarrier(c.carrier), c.region, c.subVisible);
         EXPECT_EQ(statements.select, c.select) << c.ftype << " " << c.region;
         EXPECT_EQ(statements.insert, c.insert) << c.ftype << " " << c.region;
     }

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 using namespace vorlan::refdata;
-using vorlan::testing::SaveShot;
+using vorlan::testing::saveShot;
 
 namespace {
 
-void MoveMouse(QWidget& widget, const QPoint& pos) {
+void moveMouse(QWidget& widget, const QPoint& pos) {
     QMouseEvent move(QEvent::MouseMove, pos, widget.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
@@ -81,11 +81,11 @@ TEST(SelectBox, ButtonsInsideTheRightEdge) {
     EXPECT_TRUE(events.log.isEmpty()) << "a click on the text does nothing";
 
     // The hand cursor over the buttons only.
-    MoveMouse(box, find.center());
+    moveMouse(box, find.center());
     EXPECT_EQ(box.cursor().shape(), Qt::PointingHandCursor);
-    MoveMouse(box, del.center());
+    moveMouse(box, del.center());
     EXPECT_EQ(box.cursor().shape(), Qt::PointingHandCursor);
-    MoveMouse(box, QPoint(20, box.height() / 2));
+    moveMouse(box, QPoint(20, box.height() / 2));
     EXPECT_NE(box.cursor().shape(), Qt::PointingHandCursor);
 }
 
@@ -179,6 +179,6 @@ TEST(SelectBox, Screenshot) {
     window.resize(720, 40);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    MoveMouse(*chosen, chosen->findButtonRect().center()); // highlighted
-    SaveShot(window, QStringLiteral("selectbox"));
+    moveMouse(*chosen, chosen->findButtonRect().center()); // highlighted
+    saveShot(window, QStringLiteral("selectbox"));
 }

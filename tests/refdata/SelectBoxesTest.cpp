@@ -32,8 +32,8 @@
 
 using namespace vorlan;
 using namespace vorlan::refdata;
-using vorlan::testing::Control;
-using vorlan::testing::SaveShot;
+using vorlan::testing::control;
+using vorlan::testing::saveShot;
 using vorlan::testing::ScratchDatabase;
 using widgets::DataGrid;
 using widgets::DialogInterceptor;
@@ -55,22 +55,22 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = vorlan::testing::ConnectSession(*demo, {.region = 27});
-        ASSERT_TRUE(fdb);
-        selection = std::make_unique<FDBPoligonInterface>(*fdb);
+        m_fdb = vorlan::testing::connectSession(*demo, {.region = 27});
+        ASSERT_TRUE(m_fdb);
+        m_selection = std::make_unique<FDBPoligonInterface>(*m_fdb);
     }
     void TearDown() override {
-        selection.reset();
-        fdb.reset();
+        m_selection.reset();
+        m_fdb.reset();
     }
     QVariant scalar(const QString& sql) {
-        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-        db::Query q(fdb->database(), tx, sql);
+        db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(m_fdb->database(), tx, sql);
         return q.scalar();
     }
     QList<int> ids(const QString& sql) {
-        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-        db::Query q(fdb->database(), tx, sql);
+        db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(m_fdb->database(), tx, sql);
         q.execute();
         QList<int> out;
         while (q.next())
@@ -79,11 +79,11 @@ protected:
     }
     template <typename Box> std::unique_ptr<Box> makeBox(bool multi) {
         auto box = std::make_unique<Box>();
-        box->setPoligonInterface(selection.get());
+        box->setPoligonInterface(m_selection.get());
         box->setDefaultText(QStringLiteral("==ВСЕ=="));
         box->setExtendetSelect(multi);
         box->resize(300, box->sizeHint().height());
-        QObject::connect(box.get(), &TSelectBox::OnSelectChange, [this] { ++changes; });
+        QObject::connect(box.get(), &TSelectBox::OnSelectChange, [this] { ++m_changes; });
         return box;
     }
     static void clickFind(TSelectBox& box) {
@@ -108,7 +108,7 @@ protected:
     }
     // "Добавить": a new row whose name is being typed in the grid's cell editor.
     static QLineEdit* startNewCounterparty(TProprietorForm& form) {
-        Control<QAbstractButton>(form, "InsertButton")->click();
+        control<QAbstractButton>(form, "InsertButton")->click();
         QTableView* view = form.grid()->view();
         return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
     }
@@ -122,9 +122,9 @@ protected:
     }
 
     static ScratchDatabase* demo;
-    std::unique_ptr<session::TFDB> fdb;
-    std::unique_ptr<FDBPoligonInterface> selection;
-    int changes = 0;
+    std::unique_ptr<session::TFDB> m_fdb;
+    std::unique_ptr<FDBPoligonInterface> m_selection;
+    int m_changes = 0;
 };
 ScratchDatabase* SelectBoxesTest::demo = nullptr;
 
@@ -132,12 +132,12 @@ ScratchDatabase* SelectBoxesTest::demo = nullptr;
 
 TEST_F(SelectBoxesTest, LandfillsSeveralPreselectedTickedAtTheTop) {
     auto box = makeBox<TPoligonSelectBox>(true);
-    const arraySpravochnik& cache = fdb->PoligonCach;
+    const arraySpravochnik& cache = m_fdb->PoligonCach;
     ASSERT_GE(cache.size(), 3);
     const int preset = cache.last().id;
     box->Select(preset, QString()); // the name is looked up by id
     EXPECT_EQ(box->text(), cache.last().name);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(m_changes, 1);
     int other = -1;
     DialogInterceptor answer([&](QDialog& d) {
         auto& form = dynamic_cast<TFormSelect1&>(d);
@@ -148,7 +148,7 @@ TEST_F(SelectBoxesTest, LandfillsSeveralPreselectedTickedAtTheTop) {
         EXPECT_EQ(grid.value(0, "KOD").toInt(), preset) << "the preselected landfill comes first";
         EXPECT_TRUE(grid.isTicked(0));
         EXPECT_EQ(grid.tickedCount(), 1);
-        SaveShot(form, QStringLiteral("formselect1-multi"));
+        saveShot(form, QStringLiteral("formselect1-multi"));
         other = grid.value(2, "KOD").toInt();
         grid.setTicked(2, true);
         form.selectButton()->click();
@@ -161,12 +161,12 @@ TEST_F(SelectBoxesTest, LandfillsSeveralPreselectedTickedAtTheTop) {
     EXPECT_EQ(value.GetSQLINstring(), QStringLiteral("%1,%2").arg(preset).arg(other));
     EXPECT_EQ(box->text(), cache.last().name + QStringLiteral(", ") + PoligonNameByID(cache, other));
     EXPECT_TRUE(box->SelectedID().isNull());
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(m_changes, 2);
 }
 
 TEST_F(SelectBoxesTest, LandfillSingleChoiceByIdWithTheCursorOnTheCurrent) {
     auto box = makeBox<TPoligonSelectBox>(false);
-    const arraySpravochnik& cache = fdb->PoligonCach;
+    const arraySpravochnik& cache = m_fdb->PoligonCach;
     QList<int> byId;
     for (const auto& e : cache)
         byId << e.id;
@@ -192,9 +192,9 @@ TEST_F(SelectBoxesTest, LandfillSingleChoiceByIdWithTheCursorOnTheCurrent) {
 TEST_F(SelectBoxesTest, CancelKeepsThePreselectedEntriesTheCacheHolds) {
     // A user limited to two landfills; a landfill outside them is dropped on cancel.
     const QList<int> two = ids("select first 2 IND from POLIGONS where REGION=27 order by IND");
-    fdb->CurrentUser.POLIGON_FILTER = QStringLiteral("%1,%2").arg(two[0]).arg(two[1]);
-    LoadLookupCaches(*fdb);
-    ASSERT_EQ(fdb->PoligonCach.size(), 2);
+    m_fdb->CurrentUser.POLIGON_FILTER = QStringLiteral("%1,%2").arg(two[0]).arg(two[1]);
+    LoadLookupCaches(*m_fdb);
+    ASSERT_EQ(m_fdb->PoligonCach.size(), 2);
     const int outside = scalar("select max(IND) from POLIGONS where REGION=63").toInt();
 
     auto box = makeBox<TPoligonSelectBox>(true);
@@ -211,11 +211,11 @@ TEST_F(SelectBoxesTest, CancelKeepsThePreselectedEntriesTheCacheHolds) {
     single->Select(two[1], QString());
     clickFind(*single);
     EXPECT_EQ(single->Poligon()._ID, two[1]);
-    EXPECT_EQ(single->text(), PoligonNameByID(fdb->PoligonCach, two[1]));
+    EXPECT_EQ(single->text(), PoligonNameByID(m_fdb->PoligonCach, two[1]));
 }
 
 TEST_F(SelectBoxesTest, WasteSourcesChosenAndCancelled) {
-    const arraySpravochnik& cache = fdb->GarbageSourceCach;
+    const arraySpravochnik& cache = m_fdb->GarbageSourceCach;
     ASSERT_GE(cache.size(), 2);
     auto box = makeBox<TGarbageSourceSelectBox>(true);
     DialogInterceptor pick([&](QDialog& d) {
@@ -258,14 +258,14 @@ TEST_F(SelectBoxesTest, WasteSourcesChosenAndCancelled) {
 TEST_F(SelectBoxesTest, BoxesUseTheInterfaceTheirWindowHandsThem) {
     QWidget window;
     auto* box = new TPoligonSelectBox(&window);
-    const int id = fdb->PoligonCach.first().id;
+    const int id = m_fdb->PoligonCach.first().id;
     box->Select(id, QString());
     EXPECT_TRUE(box->text().isEmpty()) << "no interface: no lookup";
-    FDBPoligonInterface selection(*fdb);
+    FDBPoligonInterface selection(*m_fdb);
     SetPoligonInterface(window, &selection);
     box->Select(id, QString());
-    EXPECT_EQ(box->text(), fdb->PoligonCach.first().name);
-    EXPECT_EQ(selection.PoligonNamesOf(QString::number(id)), fdb->PoligonCach.first().name);
+    EXPECT_EQ(box->text(), m_fdb->PoligonCach.first().name);
+    EXPECT_EQ(selection.PoligonNamesOf(QString::number(id)), m_fdb->PoligonCach.first().name);
     EXPECT_EQ(selection.PoligonNamesOf(QString()), QString());
 }
 
@@ -283,16 +283,16 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
             QList<int> shown = shownIds(grid, "IND");
             std::sort(shown.begin(), shown.end());
             EXPECT_EQ(shown, expected) << "kind 0 of the user's region, no sub-contractors";
-            EXPECT_TRUE(Control<QAbstractButton>(form, "InsertButton")->isHidden());
-            EXPECT_TRUE(Control<QAbstractButton>(form, "UpdateButton")->isHidden());
-            EXPECT_TRUE(Control<QAbstractButton>(form, "DeleteButton")->isHidden());
+            EXPECT_TRUE(control<QAbstractButton>(form, "InsertButton")->isHidden());
+            EXPECT_TRUE(control<QAbstractButton>(form, "UpdateButton")->isHidden());
+            EXPECT_TRUE(control<QAbstractButton>(form, "DeleteButton")->isHidden());
             EXPECT_TRUE(grid.isReadOnly());
             EXPECT_FALSE(grid.ticksVisible());
-            SaveShot(form, QStringLiteral("proprietor-dialog"));
+            saveShot(form, QStringLiteral("proprietor-dialog"));
             grid.setCurrentRow(2);
             chosenId = grid.value(2, "IND").toInt();
             chosenName = grid.value(2, "FNAME").toString();
-            Control<QAbstractButton>(form, "SelectButton")->click();
+            control<QAbstractButton>(form, "SelectButton")->click();
         });
         clickFind(*box);
     }
@@ -301,15 +301,15 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
     EXPECT_FALSE(box->CARRIERS().multiselectarray.has_value());
     EXPECT_EQ(box->text(), chosenName);
     EXPECT_EQ(box->SelectedID().toInt(), chosenId);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(m_changes, 1);
     {
         // Closing the dialog keeps the value, and nothing changes.
         DialogInterceptor close([](QDialog& d) {
-            Control<QAbstractButton>(dynamic_cast<TProprietorForm&>(d), "CloseButton")->click();
+            control<QAbstractButton>(dynamic_cast<TProprietorForm&>(d), "CloseButton")->click();
         });
         clickFind(*box);
         EXPECT_EQ(box->CARRIERS()._id, chosenId);
-        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(m_changes, 1);
     }
 
     // Several: ticked ones come back as the list; next time they are ticked at the top.
@@ -323,7 +323,7 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
             grid.setTicked(1, true);
             grid.setTicked(3, true);
             ticked = {grid.value(1, "IND").toInt(), grid.value(3, "IND").toInt()};
-            Control<QAbstractButton>(form, "SelectButton")->click();
+            control<QAbstractButton>(form, "SelectButton")->click();
         });
         clickFind(*multi);
     }
@@ -343,7 +343,7 @@ TEST_F(SelectBoxesTest, CounterpartyChosenOnceAndSeveral) {
             EXPECT_EQ(top, want) << "ticked rows moved to the top";
             EXPECT_TRUE(grid.isTicked(0));
             EXPECT_TRUE(grid.isTicked(1));
-            SaveShot(form, QStringLiteral("proprietor-dialog-multi"));
+            saveShot(form, QStringLiteral("proprietor-dialog-multi"));
             // Nothing ticked, then a double-click: that one row, with its id.
             grid.clearTicks();
             grid.setCurrentRow(2);
@@ -371,7 +371,7 @@ TEST_F(SelectBoxesTest, EnterInTheSearchTakesTheOneRowLeft) {
         QTest::keyClick(search, Qt::Key_Return);
         return d.result() == QDialog::Accepted || d.result() == TProprietorForm::All;
     };
-    const arraySpravochnik& cache = fdb->PoligonCach;
+    const arraySpravochnik& cache = m_fdb->PoligonCach;
     ASSERT_GE(cache.size(), 2);
     for (const bool multi : {false, true}) {
         auto box = makeBox<TPoligonSelectBox>(multi);
@@ -401,7 +401,7 @@ TEST_F(SelectBoxesTest, EnterInTheSearchTakesTheOneRowLeft) {
     EXPECT_EQ(carriers->CARRIERS()._id, id);
     EXPECT_EQ(carriers->text(), name);
 
-    TFormSelect list(*fdb);
+    TFormSelect list(*m_fdb);
     list.SelectTable().setSelectSql(
         QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 order by 1"));
     DialogInterceptor answer([&](QDialog& d) {
@@ -415,7 +415,7 @@ TEST_F(SelectBoxesTest, EnterInTheSearchTakesTheOneRowLeft) {
 TEST_F(SelectBoxesTest, UserBoundToACounterpartySeesOnlyIt) {
     const int own =
         scalar("select min(IND) from CARRIERS where FTYPE=0 and REGION=27 and SUB_IND=0 and DEL=0").toInt();
-    fdb->CurrentUser.Carrier._id = own;
+    m_fdb->CurrentUser.Carrier._id = own;
     struct Case {
         int16_t kind;
         int region;
@@ -423,12 +423,12 @@ TEST_F(SelectBoxesTest, UserBoundToACounterpartySeesOnlyIt) {
     };
     const Case cases[] = {{0, 27, true}, {1, 27, false}, {0, 63, false}, {0, 0, true}};
     for (const Case& c : cases) {
-        fdb->CurrentUser.REGION = c.region;
+        m_fdb->CurrentUser.REGION = c.region;
         TSelectCARRIERS current, value;
         QList<int> shown;
         DialogInterceptor answer(
             [&](QDialog& d) { shown = shownIds(*dynamic_cast<TProprietorForm&>(d).grid(), "IND"); });
-        SelectCarriers(*fdb, current, 0, value, false, c.kind, nullptr);
+        SelectCarriers(*m_fdb, current, 0, value, false, c.kind, nullptr);
         EXPECT_EQ(shown, c.seesOwn ? QList<int>{own} : QList<int>{}) << c.kind << "/" << c.region;
     }
 }
@@ -438,8 +438,8 @@ TEST_F(SelectBoxesTest, SubContractorsWithAndWithoutTheRight) {
         ids("select IND from CARRIERS where SUB_FNAME>'' and FTYPE=0 and REGION=27 and DEL=0");
     ASSERT_FALSE(subs.isEmpty());
     for (const bool visible : {false, true}) {
-        fdb->SubContractorVisible = visible;
-        TProprietorForm form(*fdb);
+        m_fdb->SubContractorVisible = visible;
+        TProprietorForm form(*m_fdb);
         form.Ftype = 0;
         form.show();
         DataGrid& grid = *form.grid();
@@ -447,7 +447,7 @@ TEST_F(SelectBoxesTest, SubContractorsWithAndWithoutTheRight) {
         for (const int sub : subs)
             EXPECT_EQ(shown.contains(sub), visible) << sub;
         if (!visible) continue;
-        SaveShot(form, QStringLiteral("proprietor-subcontractors"));
+        saveShot(form, QStringLiteral("proprietor-subcontractors"));
         const int row = rowOf(grid, "IND", subs[0]);
         const QString parent =
             scalar(QStringLiteral("select FNAME from CARRIERS where IND=%1").arg(subs[0])).toString();
@@ -463,13 +463,13 @@ TEST_F(SelectBoxesTest, SubContractorsWithAndWithoutTheRight) {
             rowOf(grid, "IND",
                   scalar("select min(IND) from CARRIERS where SUB_IND=0 and FTYPE=0 and REGION=27").toInt());
         EXPECT_TRUE(grid.model()->flags(grid.model()->index(plain, 1)) & Qt::ItemIsEditable);
-        fdb->Proprietor().close(); // the next round builds its statement anew
+        m_fdb->Proprietor().close(); // the next round builds its statement anew
     }
 }
 
 TEST_F(SelectBoxesTest, AddingAndDeletingACounterpartyWriteKindAndRegion) {
-    fdb->CurrentUser.REGION = 63;
-    TProprietorForm form(*fdb);
+    m_fdb->CurrentUser.REGION = 63;
+    TProprietorForm form(*m_fdb);
     showCounterparties(form);
     DataGrid& grid = *form.grid();
     EXPECT_FALSE(grid.isReadOnly()) << "editing is allowed when \"Изменить\" is shown";
@@ -479,8 +479,8 @@ TEST_F(SelectBoxesTest, AddingAndDeletingACounterpartyWriteKindAndRegion) {
     ASSERT_EQ(grid.rowCount(), before + 1);
     ASSERT_NE(editor, nullptr) << "the name is typed in the grid";
     editor->setText(QStringLiteral("ООО \"Новый контрагент\""));
-    Control<QAbstractButton>(form, "UpdateButton")->click(); // posts
-    EXPECT_EQ(fdb->Proprietor().state(), db::DataSet::State::Browse);
+    control<QAbstractButton>(form, "UpdateButton")->click(); // posts
+    EXPECT_EQ(m_fdb->Proprietor().state(), db::DataSet::State::Browse);
     const int ind = grid.value(grid.currentRow(), "IND").toInt();
     ASSERT_GT(ind, 0) << "the key comes back from RETURNING";
     EXPECT_EQ(
@@ -488,15 +488,15 @@ TEST_F(SelectBoxesTest, AddingAndDeletingACounterpartyWriteKindAndRegion) {
                    .arg(ind))
             .toString(),
         QStringLiteral("1/63/0/ООО \"Новый контрагент\""));
-    SaveShot(form, QStringLiteral("proprietor-window"));
+    saveShot(form, QStringLiteral("proprietor-window"));
 
     // Deleting is designed off; a rights entry would show it. No keeps, Yes marks the row deleted.
-    Control<QAbstractButton>(form, "DeleteButton")->setVisible(true);
-    Control<QAbstractButton>(form, "DeleteButton")->setEnabled(true);
+    control<QAbstractButton>(form, "DeleteButton")->setVisible(true);
+    control<QAbstractButton>(form, "DeleteButton")->setEnabled(true);
     MessageInterceptor messages({QMessageBox::No, QMessageBox::Yes});
-    Control<QAbstractButton>(form, "DeleteButton")->click();
+    control<QAbstractButton>(form, "DeleteButton")->click();
     EXPECT_EQ(scalar(QStringLiteral("select DEL from CARRIERS where IND=%1").arg(ind)).toInt(), 0);
-    Control<QAbstractButton>(form, "DeleteButton")->click();
+    control<QAbstractButton>(form, "DeleteButton")->click();
     ASSERT_EQ(messages.requests().size(), 2);
     EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Удалить запись?"));
     EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Warning);
@@ -513,9 +513,9 @@ TEST_F(SelectBoxesTest, OpensAsAChildOfTheFrame) {
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QPointer<TProprietorForm> form =
-        qobject_cast<TProprietorForm*>(app::OpenMenuWindow("KontrProm", frame::WindowContext{*fdb}, *area));
+        qobject_cast<TProprietorForm*>(app::OpenMenuWindow("KontrProm", frame::WindowContext{*m_fdb}, *area));
     ASSERT_TRUE(form);
-    EXPECT_FALSE(Control<QAbstractButton>(*form, "SelectButton")->isEnabled());
+    EXPECT_FALSE(control<QAbstractButton>(*form, "SelectButton")->isEnabled());
     EXPECT_EQ(form->parentWidget()->height(), area->viewport()->height());
     EXPECT_EQ(
         form->grid()->rowCount(),
@@ -524,7 +524,7 @@ TEST_F(SelectBoxesTest, OpensAsAChildOfTheFrame) {
     doubleClickRow(*form->grid(), 0); // starts editing, chooses nothing
     EXPECT_TRUE(form->isVisible());
     form->grid()->postEdits();
-    Control<QAbstractButton>(*form, "CloseButton")->click();
+    control<QAbstractButton>(*form, "CloseButton")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form) << "the child frees itself";
 }
@@ -534,7 +534,7 @@ TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
                                        "'О''Нил' from RDB$DATABASE order by 1");
     QString other;
     {
-        TFormSelect form(*fdb);
+        TFormSelect form(*m_fdb);
         form.SelectTable().setSelectSql(sql);
         DialogInterceptor answer([&](QDialog& d) {
             DataGrid& grid = *form.grid();
@@ -545,7 +545,7 @@ TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
             grid.setTicked(0, true);
             grid.setTicked(2, true);
             grid.setSearchText(QStringLiteral("нил")); // hides the other one: its tick still counts
-            SaveShot(form, QStringLiteral("formselect"));
+            saveShot(form, QStringLiteral("formselect"));
             form.selectButton()->click();
         });
         EXPECT_EQ(widgets::ExecDialog(form), QDialog::Accepted);
@@ -553,7 +553,7 @@ TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
         EXPECT_EQ(form.SelectedStringsSql, QStringLiteral("'О''Нил','") + other + QLatin1Char('\''));
     }
     {
-        TFormSelect form(*fdb);
+        TFormSelect form(*m_fdb);
         form.SelectTable().setSelectSql(sql);
         DialogInterceptor answer([&](QDialog&) {
             DataGrid& grid = *form.grid();
@@ -566,7 +566,7 @@ TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
         EXPECT_EQ(form.SelectedStringsSql, QStringLiteral("'О''Нил'"));
     }
     {
-        TFormSelect form(*fdb);
+        TFormSelect form(*m_fdb);
         form.SelectTable().setSelectSql(sql);
         DialogInterceptor answer([&](QDialog&) { form.selectButton()->click(); });
         EXPECT_EQ(widgets::ExecDialog(form), QDialog::Accepted);
@@ -596,7 +596,7 @@ TEST_F(SelectBoxesTest, ChooserShowsTheClassColumnForTheIndustrialTalonWindow) {
             if (owner) {
                 EXPECT_GE(grid.columnWidth(dop), 40);
                 EXPECT_EQ(form.width(), plainWidth) << "fitWidth widens both alike";
-                SaveShot(form, QStringLiteral("formselect1-class"));
+                saveShot(form, QStringLiteral("formselect1-class"));
             } else {
                 plainWidth = form.width();
                 EXPECT_EQ(plainWidth, 420 + int(list[1].name.size()));
@@ -614,7 +614,7 @@ TEST_F(SelectBoxesTest, ChooserShowsTheClassColumnForTheIndustrialTalonWindow) {
     DialogInterceptor empty([&](QDialog& d) {
         auto& form = dynamic_cast<TFormSelect1&>(d);
         EXPECT_EQ(form.grid()->emptyText(), QStringLiteral("Нет данных для выбора"));
-        SaveShot(form, QStringLiteral("formselect1-empty"));
+        saveShot(form, QStringLiteral("formselect1-empty"));
     });
     EXPECT_FALSE(SelectFromSpravochnik({}, QVariant(5), false, chosen, true, false));
     EXPECT_TRUE(chosen.isEmpty());
@@ -622,15 +622,15 @@ TEST_F(SelectBoxesTest, ChooserShowsTheClassColumnForTheIndustrialTalonWindow) {
 
 // "Обновить" while a new counterparty is still being typed stores it first: nothing typed is lost.
 TEST_F(SelectBoxesTest, RefreshStoresTheCounterpartyBeingTyped) {
-    fdb->CurrentUser.REGION = 63;
-    TProprietorForm form(*fdb);
+    m_fdb->CurrentUser.REGION = 63;
+    TProprietorForm form(*m_fdb);
     showCounterparties(form);
     DataGrid& grid = *form.grid();
     QLineEdit* editor = startNewCounterparty(form);
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("ООО \"Не потерять\""));
-    Control<QAbstractButton>(form, "RefreshButton")->click();
-    EXPECT_EQ(fdb->Proprietor().state(), db::DataSet::State::Browse);
+    control<QAbstractButton>(form, "RefreshButton")->click();
+    EXPECT_EQ(m_fdb->Proprietor().state(), db::DataSet::State::Browse);
     EXPECT_EQ(
         scalar(QStringLiteral("select count(*) from CARRIERS where FNAME='ООО \"Не потерять\"'")).toInt(), 1);
     bool listed = false;

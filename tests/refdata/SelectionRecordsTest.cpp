@@ -9,7 +9,7 @@ using namespace vorlan::refdata;
 namespace {
 
 // The three records hold their id under different names; fill any of them the same way.
-template <typename Record> Record Make(std::optional<int> id, std::optional<IdList> list) {
+template <typename Record> Record make(std::optional<int> id, std::optional<IdList> list) {
     Record record;
     if constexpr (requires { record._ID; })
         record._ID = id;
@@ -45,7 +45,7 @@ TYPED_TEST(SelectionRecord, GetSQLINstring) {
         {9, IdList{}, ""},
     };
     for (const Case& c : cases) {
-        const TypeParam record = Make<TypeParam>(c.id, c.list);
+        const TypeParam record = make<TypeParam>(c.id, c.list);
         EXPECT_EQ(record.GetSQLINstring(), c.expected) << (c.id ? *c.id : -999);
     }
 }
@@ -65,9 +65,9 @@ TEST(SelectionRecords, SetMultiSelectFromString) {
         {"   ", std::nullopt, IdList{42}},
     };
     for (const Case& c : cases) {
-        TSelectPoligon poligon = Make<TSelectPoligon>(std::nullopt, IdList{42});
-        TSelectCARRIERS carriers = Make<TSelectCARRIERS>(std::nullopt, IdList{42});
-        TSelectGarbageSource source = Make<TSelectGarbageSource>(std::nullopt, IdList{42});
+        TSelectPoligon poligon = make<TSelectPoligon>(std::nullopt, IdList{42});
+        TSelectCARRIERS carriers = make<TSelectCARRIERS>(std::nullopt, IdList{42});
+        TSelectGarbageSource source = make<TSelectGarbageSource>(std::nullopt, IdList{42});
         poligon.SetMultiSelectFromString(c.text);
         carriers.SetMultiselectFromString(c.text);
         source.SetMultiselectFromString(c.text);
@@ -79,9 +79,9 @@ TEST(SelectionRecords, SetMultiSelectFromString) {
 
 TEST(SelectionRecords, NonNumericItemThrowsAndLeavesTheListAlone) {
     for (const char* text : {"1,x", "abc", "1,,2", "1,2,", "1.5", "2147483648", "0x10"}) {
-        TSelectPoligon poligon = Make<TSelectPoligon>(std::nullopt, IdList{42});
-        TSelectCARRIERS carriers = Make<TSelectCARRIERS>(std::nullopt, IdList{42});
-        TSelectGarbageSource source = Make<TSelectGarbageSource>(std::nullopt, IdList{42});
+        TSelectPoligon poligon = make<TSelectPoligon>(std::nullopt, IdList{42});
+        TSelectCARRIERS carriers = make<TSelectCARRIERS>(std::nullopt, IdList{42});
+        TSelectGarbageSource source = make<TSelectGarbageSource>(std::nullopt, IdList{42});
         EXPECT_THROW(poligon.SetMultiSelectFromString(text), ConversionError) << text;
         EXPECT_THROW(carriers.SetMultiselectFromString(text), ConversionError) << text;
         EXPECT_THROW(source.SetMultiselectFromString(text), ConversionError) << text;
@@ -107,5 +107,5 @@ TEST(SelectionRecords, KodInMultiselect) {
         {IdList{1, 5}, 2, false}, {IdList{-1}, -1, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Make<TSelectPoligon>(c.k, c.list).Kod_in_Multiselect(c.k), c.expected) << c.k;
+        EXPECT_EQ(make<TSelectPoligon>(c.k, c.list).Kod_in_Multiselect(c.k), c.expected) << c.k;
 }

@@ -52,7 +52,7 @@ protected:
         addVersion("E_TEST", QDate(2024, 1, 1), QDate(2030, 12, 31), kCountTemplate);
         addVersion("E_PASTE", QDate(2018, 1, 1), QDate(2030, 12, 31), kPastingTemplate);
         addVersion("E_LOOP", QDate(2018, 1, 1), QDate(2030, 12, 31), kEndlessTemplate);
-        fdb.reset(); // the command opens the file on its own
+        m_fdb.reset(); // the command opens the file on its own
     }
 
     QString run(const QStringList& args, int* status) {
@@ -85,8 +85,8 @@ protected:
         return pdfText(file.readAll());
     }
 
-    QTemporaryDir dir;
-    QString pdf = dir.filePath("out.pdf");
+    QTemporaryDir m_dir;
+    QString m_pdf = m_dir.filePath("out.pdf");
 };
 
 } // namespace
@@ -94,49 +94,49 @@ protected:
 TEST_F(PrintCommandTest, WritesThePdfOfTheVersionInForceWithTheVariables) {
     if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
     int status = -1;
-    QString out = run({"--db", scratch->params.path, "--key", "E_TEST", "--date", "2024-06-01", "--var",
-                       "NAME=Иванов И.И.", "--var", "COUNT=41", "--pdf", pdf},
+    QString out = run({"--db", m_scratch->params.path, "--key", "E_TEST", "--date", "2024-06-01", "--var",
+                       "NAME=Иванов И.И.", "--var", "COUNT=41", "--pdf", m_pdf},
                       &status);
     ASSERT_EQ(status, 0) << out.toStdString();
-    QString text = pdfFileText(pdf);
+    QString text = pdfFileText(m_pdf);
     EXPECT_TRUE(text.contains("Вторая версия: Иванов И.И.")) << text.toStdString();
     EXPECT_TRUE(text.contains("Следующий номер 42")) << "integer variable: " << text.toStdString();
 
-    out = run({"--db", scratch->params.path, "--key", "E_TEST", "--date", "2023-12-31", "--var",
-               "NAME=Петров", "--pdf", pdf},
+    out = run({"--db", m_scratch->params.path, "--key", "E_TEST", "--date", "2023-12-31", "--var",
+               "NAME=Петров", "--pdf", m_pdf},
               &status);
     ASSERT_EQ(status, 0) << out.toStdString();
-    text = pdfFileText(pdf);
+    text = pdfFileText(m_pdf);
     EXPECT_TRUE(text.contains("Первая версия: Петров")) << text.toStdString();
 }
 
 TEST_F(PrintCommandTest, FailuresAreReportedAndWriteNoPdf) {
     if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
-    const QString db = scratch->params.path;
-    const QString missingDb = dir.filePath("missing.fdb");
+    const QString db = m_scratch->params.path;
+    const QString missingDb = m_dir.filePath("missing.fdb");
     struct Case {
         QStringList args;
         int status;
         const char* output;
     };
     const Case cases[] = {
-        {{"--db", db, "--key", "E_NONE", "--pdf", pdf}, 1, "Документ не найден"},
-        {{"--db", db, "--key", "e_test", "--pdf", pdf}, 1, "Документ не найден"},
-        {{"--db", db, "--key", "E_TEST", "--date", "2017-12-31", "--pdf", pdf}, 1, "Документ не найден"},
-        {{"--db", db, "--key", "E_TEST", "--date", "2024-06-01", "--var", "COUNT=много", "--pdf", pdf},
+        {{"--db", db, "--key", "E_NONE", "--pdf", m_pdf}, 1, "Документ не найден"},
+        {{"--db", db, "--key", "e_test", "--pdf", m_pdf}, 1, "Документ не найден"},
+        {{"--db", db, "--key", "E_TEST", "--date", "2017-12-31", "--pdf", m_pdf}, 1, "Документ не найден"},
+        {{"--db", db, "--key", "E_TEST", "--date", "2024-06-01", "--var", "COUNT=много", "--pdf", m_pdf},
          2,
          "COUNT"},
-        {{"--db", missingDb, "--key", "E_TEST", "--pdf", pdf}, 1, "missing.fdb"},
-        {{"--db", db, "--key", "E_TEST", "--date", "01.06.2024", "--pdf", pdf}, 2, "usage"},
+        {{"--db", missingDb, "--key", "E_TEST", "--pdf", m_pdf}, 1, "missing.fdb"},
+        {{"--db", db, "--key", "E_TEST", "--date", "01.06.2024", "--pdf", m_pdf}, 2, "usage"},
         {{"--db", db, "--key", "E_TEST"}, 2, "usage"},
-        {{"--db", db, "--key", "E_TEST", "--var", "NAME", "--pdf", pdf}, 2, "usage"},
+        {{"--db", db, "--key", "E_TEST", "--var", "NAME", "--pdf", m_pdf}, 2, "usage"},
     };
     for (const Case& c : cases) {
         int status = -1;
         const QString out = run(c.args, &status);
         EXPECT_EQ(status, c.status) << c.args.join(' ').toStdString() << "\n" << out.toStdString();
         EXPECT_TRUE(out.contains(QString::fromUtf8(c.output))) << out.toStdString();
-        EXPECT_FALSE(QFile::exists(pdf)) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(m_pdf)) << c.args.join(' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(missingDb)) << "a mistyped path creates no database";
 }
@@ -146,13 +146,13 @@ TEST_F(PrintCommandTest, FailuresAreReportedAndWriteNoPdf) {
 TEST_F(PrintCommandTest, VarTextIsNeverPastedIntoAQuery) {
     if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
     int status = -1;
-    const QString out = run({"--db", scratch->params.path, "--key", "E_PASTE", "--date", "2024-06-01",
-                             "--var", "GOS_NOMER=x' or '1'='1", "--pdf", pdf},
+    const QString out = run({"--db", m_scratch->params.path, "--key", "E_PASTE", "--date", "2024-06-01",
+                             "--var", "GOS_NOMER=x' or '1'='1", "--pdf", m_pdf},
                             &status);
     EXPECT_EQ(status, 1) << out.toStdString();
     EXPECT_TRUE(out.contains("Шаблон «E_PASTE»")) << out.toStdString();
     EXPECT_TRUE(out.contains("переменная «GOS_NOMER» — обычный текст")) << out.toStdString();
-    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(m_pdf));
 }
 
 // SIGTERM or SIGINT stops a print that would not end by itself: the command
@@ -170,8 +170,8 @@ TEST_F(PrintCommandTest, ASignalEndsAnEndlessPrintCleanly) {
     for (const Case& c : cases) {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(VORLAN_CLI), {"print", "--db", scratch->params.path, "--key", "E_LOOP",
-                                             "--date", "2024-06-01", "--pdf", pdf});
+        p.start(QStringLiteral(VORLAN_CLI), {"print", "--db", m_scratch->params.path, "--key", "E_LOOP",
+                                             "--date", "2024-06-01", "--pdf", m_pdf});
         ASSERT_TRUE(p.waitForStarted());
         ASSERT_TRUE(waitForSignalHandling(p)) << "the command takes signals once its database is open";
         ::kill(pid_t(p.processId()), c.signal);
@@ -180,6 +180,6 @@ TEST_F(PrintCommandTest, ASignalEndsAnEndlessPrintCleanly) {
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out.toStdString();
         EXPECT_EQ(p.exitCode(), 128 + c.signal) << out.toStdString();
         EXPECT_TRUE(out.contains(QString::fromUtf8(c.message))) << out.toStdString();
-        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_FALSE(QFile::exists(m_pdf));
     }
 }

@@ -62,19 +62,19 @@ protected:
         act("5-1", 5, "2024-03-05 12:00:00", 1);
     }
 
-    void exec(const QString& sql) { fdb->execEdit(sql); }
+    void exec(const QString& sql) { m_fdb->execEdit(sql); }
     void act(const QString& number, int carrier, const QString& time, int tarif) {
-        fdb->execEdit("insert into SCAN_DATA (AKT_NUM, CARRIER, FDATETIME, BRUTTO, TARA, TARIF) "
-                      "values (:AKT_NUM, :CARRIER, :FDATETIME, 12500, 2000, :TARIF)",
-                      {{"AKT_NUM", number},
-                       {"CARRIER", carrier},
-                       {"FDATETIME", QDateTime::fromString(time, "yyyy-MM-dd HH:mm:ss")},
-                       {"TARIF", tarif}});
+        m_fdb->execEdit("insert into SCAN_DATA (AKT_NUM, CARRIER, FDATETIME, BRUTTO, TARA, TARIF) "
+                        "values (:AKT_NUM, :CARRIER, :FDATETIME, 12500, 2000, :TARIF)",
+                        {{"AKT_NUM", number},
+                         {"CARRIER", carrier},
+                         {"FDATETIME", QDateTime::fromString(time, "yyyy-MM-dd HH:mm:ss")},
+                         {"TARIF", tarif}});
     }
 
     std::unique_ptr<Report> actsReport() {
         auto report = loadReport(kActsByCarrier, "E_REP1");
-        InstallReportServices(*fdb, *report);
+        installReportServices(*m_fdb, *report);
         report->setSqlFragment("CarrierIds", "1,2,3,4,5");
         report->setSqlFragment("TarifSQL", " and (D.TARIF in (0,1,2,3)) ");
         report->setVariable("REGION", 27);
@@ -120,20 +120,20 @@ TEST_F(ProgramQueryTest, ServerErrorStopsThePreparationWithItsText) {
 }
 
 TEST_F(ProgramQueryTest, GetKontragentReadsTheCarrierCacheWhenTheReportRuns) {
-    fdb->CurrentUser.REGION = 27;
-    session::LoadCarrierCach(*fdb);
+    m_fdb->CurrentUser.REGION = 27;
+    session::LoadCarrierCach(*m_fdb);
     auto report = loadReport(R"(<report><reportTitle name="Title" height="30">
   <text name="A" left="0" top="0" width="100" height="5">1=[GetKontragent(1)]</text>
   <text name="B" left="0" top="5" width="100" height="5">3=[GetKontragent(3)]</text>
   <text name="C" left="0" top="10" width="100" height="5">4=[GetKontragent(4)]</text>
   <text name="D" left="0" top="15" width="100" height="5">99=[GetKontragent(99)]</text>
 </reportTitle></report>)");
-    InstallReportServices(*fdb, *report);
+    installReportServices(*m_fdb, *report);
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     // Another region's carrier and a deleted one are not in the cache.
     EXPECT_EQ(firstPage(*report), "1=Альфа | 3= | 4= | 99=");
 
-    fdb->CarrierCach = {{3, "Гамма (кеш)", ""}};
+    m_fdb->CarrierCach = {{3, "Гамма (кеш)", ""}};
     ASSERT_TRUE(report->prepare()) << report->errorString().toStdString();
     EXPECT_EQ(firstPage(*report), "1= | 3=Гамма (кеш) | 4= | 99=");
 }
@@ -152,12 +152,12 @@ TEST_F(ProgramQueryTest, ASlowQueryIsCancelledOnTheServer) {
 </report>)";
     class StopAtFirstStep : public IPreparationObserver {
     public:
-        void started(Report& report, const QString&) override { report_ = &report; }
-        void step() override { report_->requestStop(); }
+        void started(Report& report, const QString&) override { m_report = &report; }
+        void step() override { m_report->requestStop(); }
         void finished() override {}
 
     private:
-        Report* report_ = nullptr;
+        Report* m_report = nullptr;
     };
     struct Case {
         const char* name;
@@ -171,7 +171,7 @@ TEST_F(ProgramQueryTest, ASlowQueryIsCancelledOnTheServer) {
     };
     for (const Case& c : cases) {
         auto report = loadReport(slow, "E_SLOW");
-        InstallReportServices(*fdb, *report);
+        installReportServices(*m_fdb, *report);
         ReportLimits limits;
         limits.queryMs = c.queryMs;
         report->setLimits(limits);

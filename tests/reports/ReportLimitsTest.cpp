@@ -119,16 +119,16 @@ std::vector<HostileCase> hostileCases() {
 // Calls requestStop() on the report at its first step.
 class StoppingObserver : public IPreparationObserver {
 public:
-    void started(Report& report, const QString&) override { report_ = &report; }
+    void started(Report& report, const QString&) override { m_report = &report; }
     void step() override {
         ++steps;
-        if (report_) report_->requestStop();
+        if (m_report) m_report->requestStop();
     }
-    void finished() override { report_ = nullptr; }
+    void finished() override { m_report = nullptr; }
     int steps = 0;
 
 private:
-    Report* report_ = nullptr;
+    Report* m_report = nullptr;
 };
 
 const QByteArray kManySlowRows =

@@ -34,15 +34,15 @@ inline QByteArray labelTemplate(const QString& label) {
 class StoreDatabase : public ::testing::Test {
 protected:
     StoreDatabase() {
-        scratch->db->close();
-        fdb = std::make_unique<session::TFDB>(scratch->params);
-        if (!fdb->ConnectDatabase()) ADD_FAILURE() << fdb->lastError().toStdString();
+        m_scratch->db->close();
+        m_fdb = std::make_unique<session::TFDB>(m_scratch->params);
+        if (!m_fdb->ConnectDatabase()) ADD_FAILURE() << m_fdb->lastError().toStdString();
     }
 
     // Inserts a version; a null QVariant leaves the column empty. Returns its ID.
     int addVersion(const QString& key, const QVariant& begin, const QVariant& end, const QVariant& bytes = {},
                    const QVariant& fileName = {}) {
-        db::Query q(fdb->database(), fdb->EditTransaction(),
+        db::Query q(m_fdb->database(), m_fdb->EditTransaction(),
                     "insert into REPORT_TEMPLATE (KNAME, BEGINFROM, ENDTO, REPORT, FILENAME, EXTPARAM) "
                     "values (:KNAME, :BEGINFROM, :ENDTO, :REPORT, :FILENAME, :EXTPARAM) returning ID");
         q.bind("KNAME", key);
@@ -53,28 +53,28 @@ protected:
         q.bind("EXTPARAM", key.left(3));
         q.execute();
         const int id = q.next() ? q.value(0).toInt() : 0;
-        fdb->EditTransaction().commit();
+        m_fdb->EditTransaction().commit();
         return id;
     }
 
     QVariant column(int id, const QString& name) {
-        db::Query q(fdb->database(), fdb->SelectTransaction(),
+        db::Query q(m_fdb->database(), m_fdb->SelectTransaction(),
                     QStringLiteral("select %1 from REPORT_TEMPLATE where ID = :ID").arg(name));
         q.bind("ID", id);
         const QVariant value = q.scalar();
-        fdb->SelectTransaction().commit();
+        m_fdb->SelectTransaction().commit();
         return value;
     }
 
     void setBytes(int id, const QVariant& bytes) {
-        fdb->execEdit("update REPORT_TEMPLATE set REPORT = :REPORT where ID = :ID",
-                      {{"REPORT", bytes}, {"ID", id}});
+        m_fdb->execEdit("update REPORT_TEMPLATE set REPORT = :REPORT where ID = :ID",
+                        {{"REPORT", bytes}, {"ID", id}});
     }
 
     // Declared before the data module, so the module closes before the file is dropped.
-    std::unique_ptr<vorlan::testing::ScratchDatabase> scratch =
+    std::unique_ptr<vorlan::testing::ScratchDatabase> m_scratch =
         std::make_unique<vorlan::testing::ScratchDatabase>(QStringLiteral("store"));
-    std::unique_ptr<session::TFDB> fdb;
+    std::unique_ptr<session::TFDB> m_fdb;
 };
 
 } // namespace vorlan::reports::test

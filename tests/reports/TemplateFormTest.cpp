@@ -37,7 +37,7 @@
 using namespace vorlan;
 using namespace vorlan::reports;
 using namespace vorlan::reports::test;
-using vorlan::testing::Control;
+using vorlan::testing::control;
 using widgets::DialogInterceptor;
 
 namespace {
@@ -81,25 +81,25 @@ struct FileDialogScript {
 class TemplateFormTest : public StoreDatabase {
 protected:
     TemplateFormTest() {
-        form.fileDialogs.open = openDialog.dialog();
-        form.fileDialogs.save = saveDialog.dialog();
+        m_form.fileDialogs.open = m_openDialog.dialog();
+        m_form.fileDialogs.save = m_saveDialog.dialog();
     }
 
     void show() {
-        form.show();
-        ASSERT_TRUE(form.reports().isActive());
+        m_form.show();
+        ASSERT_TRUE(m_form.reports().isActive());
     }
 
     // KNAMEs of the listed rows.
     QSet<QString> listed() const {
         QSet<QString> keys;
-        for (int row = 0; row < form.reports().recordCount(); ++row)
-            keys.insert(form.reports().value(row, QStringLiteral("KNAME")).toString());
+        for (int row = 0; row < m_form.reports().recordCount(); ++row)
+            keys.insert(m_form.reports().value(row, QStringLiteral("KNAME")).toString());
         return keys;
     }
 
     void selectId(int id) {
-        db::DataSet& ds = form.reports();
+        db::DataSet& ds = m_form.reports();
         for (int row = 0; row < ds.recordCount(); ++row)
             if (ds.value(row, QStringLiteral("ID")).toInt() == id) {
                 ds.setCurrentRow(row);
@@ -108,26 +108,26 @@ protected:
         ADD_FAILURE() << "row " << id << " is not listed";
     }
 
-    QString dir(const QString& name) const { return tmp.filePath(name); }
+    QString dir(const QString& name) const { return m_tmp.filePath(name); }
 
-    widgets::MessageInterceptor messages;
-    TemplateStore store{*fdb};
-    TTemplate_form form{frame::WindowContext{*fdb, &store}};
-    FileDialogScript openDialog;
-    FileDialogScript saveDialog;
-    QTemporaryDir tmp;
+    widgets::MessageInterceptor m_messages;
+    TemplateStore m_store{*m_fdb};
+    TTemplate_form m_form{frame::WindowContext{*m_fdb, &m_store}};
+    FileDialogScript m_openDialog;
+    FileDialogScript m_saveDialog;
+    QTemporaryDir m_tmp;
 };
 
 TEST(TemplateListStatement, DateAndSearchTextAreBoundNotPasted) {
     const QString search = QStringLiteral("x') or (1=1");
-    const TemplateListStatement s = BuildTemplateListStatement(d(2024, 3, 5), search);
+    const TemplateListStatement s = buildTemplateListStatement(d(2024, 3, 5), search);
     EXPECT_FALSE(s.select.sql.contains(search));
     EXPECT_FALSE(s.select.sql.contains(QStringLiteral("05.03.2024")));
     EXPECT_TRUE(s.select.sql.contains(QStringLiteral("where (R.id>=0)")));
     EXPECT_TRUE(s.refresh.endsWith(QStringLiteral("FROM REPORT_TEMPLATE R   where R.ID=:ID")));
     ASSERT_EQ(s.select.params.size(), 2);
 
-    const TemplateListStatement plain = BuildTemplateListStatement(std::nullopt, QString());
+    const TemplateListStatement plain = buildTemplateListStatement(std::nullopt, QString());
     EXPECT_TRUE(plain.select.params.isEmpty());
     EXPECT_TRUE(plain.select.sql.endsWith(QStringLiteral("\nwhere (R.id>=0)")));
 }
@@ -158,20 +158,20 @@ TEST_F(TemplateFormTest, ListFollowsTheDateBoxAndTheSearchInsideTemplates) {
     };
     show();
     for (const Case& c : cases) {
-        Control<QCheckBox>(form, "DT1Check")->setChecked(c.dated);
-        if (c.dated) Control<QDateEdit>(form, "DT1")->setDate(c.date);
-        Control<QLineEdit>(form, "Edit1")->setText(QString::fromUtf8(c.search));
-        Control<QAbstractButton>(form, "RefreshButton")->click();
+        control<QCheckBox>(m_form, "DT1Check")->setChecked(c.dated);
+        if (c.dated) control<QDateEdit>(m_form, "DT1")->setDate(c.date);
+        control<QLineEdit>(m_form, "Edit1")->setText(QString::fromUtf8(c.search));
+        control<QAbstractButton>(m_form, "RefreshButton")->click();
         EXPECT_EQ(listed(), c.expected) << c.dated << " " << c.search;
     }
-    EXPECT_TRUE(messages.requests().isEmpty());
+    EXPECT_TRUE(m_messages.requests().isEmpty());
 }
 
 TEST_F(TemplateFormTest, OpensWithTodayTickedAndTheColumnsInOrder) {
-    EXPECT_EQ(form.windowTitle(), "Шаблоны документов");
-    EXPECT_TRUE(Control<QCheckBox>(form, "DT1Check")->isChecked());
-    EXPECT_EQ(Control<QDateEdit>(form, "DT1")->date(), QDate::currentDate());
-    const widgets::DataGrid& g = *form.grid();
+    EXPECT_EQ(m_form.windowTitle(), "Шаблоны документов");
+    EXPECT_TRUE(control<QCheckBox>(m_form, "DT1Check")->isChecked());
+    EXPECT_EQ(control<QDateEdit>(m_form, "DT1")->date(), QDate::currentDate());
+    const widgets::DataGrid& g = *m_form.grid();
     const QStringList fields = {"VERSIONS",   "ID",   "KNAME",    "BEGINFROM",     "ENDTO",
                                 "FILENAME_T", "INFO", "EXTPARAM", "EXTPARAM_INFO", "EDITDATE"};
     ASSERT_EQ(g.columnCount(), fields.size());
@@ -187,9 +187,9 @@ TEST_F(TemplateFormTest, OpensWithTodayTickedAndTheColumnsInOrder) {
 
 TEST_F(TemplateFormTest, AddTakesTheKeyOrWithShiftEveryFieldOfTheCurrentRow) {
     const int source = addVersion("E_AKT", d(2021, 2, 3), d(2022, 4, 5), labelTemplate("акт"));
-    fdb->execEdit("update REPORT_TEMPLATE set EXTPARAM_INFO='описание', VERIFI_IDS='1,2' where ID=:ID",
-                  {{"ID", source}});
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    m_fdb->execEdit("update REPORT_TEMPLATE set EXTPARAM_INFO='описание', VERIFI_IDS='1,2' where ID=:ID",
+                    {{"ID", source}});
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
     selectId(source);
 
@@ -209,11 +209,11 @@ TEST_F(TemplateFormTest, AddTakesTheKeyOrWithShiftEveryFieldOfTheCurrentRow) {
             auto& edit = dynamic_cast<TTemplateEdit&>(dialog);
             caption = edit.windowTitle();
             offered = edit.fields();
-            Control<QLineEdit>(edit, "Edit1")->setText(QStringLiteral("E_NEW"));
-            Control<QDateEdit>(edit, "DT2")->setDate(d(2009, 1, 1)); // before the start: accepted as it is
-            Control<QPushButton>(edit, "SaveButton")->click();
+            control<QLineEdit>(edit, "Edit1")->setText(QStringLiteral("E_NEW"));
+            control<QDateEdit>(edit, "DT2")->setDate(d(2009, 1, 1)); // before the start: accepted as it is
+            control<QPushButton>(edit, "SaveButton")->click();
         });
-        form.InsertButtonClick(c.modifiers);
+        m_form.InsertButtonClick(c.modifiers);
         ASSERT_EQ(answer.count(), 1);
         EXPECT_EQ(caption, "Новый шаблон");
         EXPECT_EQ(offered.BEGINFROM, c.offered.BEGINFROM);
@@ -223,7 +223,7 @@ TEST_F(TemplateFormTest, AddTakesTheKeyOrWithShiftEveryFieldOfTheCurrentRow) {
         EXPECT_EQ(offered.EXTPARAM_INFO, c.offered.EXTPARAM_INFO);
         EXPECT_EQ(offered.VERIFI_IDS, c.offered.VERIFI_IDS);
 
-        const QVariant id = form.reports().fieldValue("ID");
+        const QVariant id = m_form.reports().fieldValue("ID");
         ASSERT_FALSE(id.isNull()) << "the returned ID is put into the new row";
         EXPECT_EQ(column(id.toInt(), "KNAME").toString(), "E_NEW");
         EXPECT_EQ(column(id.toInt(), "BEGINFROM").toDate(), c.offered.BEGINFROM);
@@ -235,24 +235,24 @@ TEST_F(TemplateFormTest, AddTakesTheKeyOrWithShiftEveryFieldOfTheCurrentRow) {
 }
 
 TEST_F(TemplateFormTest, CancelledAddWritesNothingAndAnEmptyListOffersNoKey) {
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
     QString offeredKey = QStringLiteral("?");
     DialogInterceptor cancel([&](QDialog& dialog) {
-        offeredKey = Control<QLineEdit>(dynamic_cast<TTemplateEdit&>(dialog), "Edit1")->text();
+        offeredKey = control<QLineEdit>(dynamic_cast<TTemplateEdit&>(dialog), "Edit1")->text();
         dialog.reject();
     });
-    form.InsertButtonClick(Qt::ShiftModifier);
+    m_form.InsertButtonClick(Qt::ShiftModifier);
     EXPECT_EQ(offeredKey, "");
-    EXPECT_EQ(form.reports().recordCount(), 0);
-    form.RefreshList();
-    EXPECT_EQ(form.reports().recordCount(), 0);
+    EXPECT_EQ(m_form.reports().recordCount(), 0);
+    m_form.RefreshList();
+    EXPECT_EQ(m_form.reports().recordCount(), 0);
 }
 
 TEST_F(TemplateFormTest, ChangeRewritesTheSixFieldsAndKeepsTheBytes) {
     const QByteArray bytes = labelTemplate("акт");
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2021, 12, 31), bytes, "akt.vrt");
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
     selectId(id);
     QString caption;
@@ -262,9 +262,9 @@ TEST_F(TemplateFormTest, ChangeRewritesTheSixFieldsAndKeepsTheBytes) {
         caption = edit.windowTitle();
         offered = edit.fields();
         edit.setFields({d(2022, 1, 1), d(2022, 12, 31), "E_AKT_NEW", "p", "опис", "7"});
-        Control<QPushButton>(edit, "SaveButton")->click();
+        control<QPushButton>(edit, "SaveButton")->click();
     });
-    Control<QAbstractButton>(form, "UpdateButton")->click();
+    control<QAbstractButton>(m_form, "UpdateButton")->click();
     ASSERT_EQ(answer.count(), 1);
     EXPECT_NE(caption, "Новый шаблон");
     EXPECT_EQ(offered.KNAME, "E_AKT");
@@ -281,42 +281,42 @@ TEST_F(TemplateFormTest, ChangeRewritesTheSixFieldsAndKeepsTheBytes) {
 TEST_F(TemplateFormTest, ChangeWithoutARowOpensNothing) {
     show();
     DialogInterceptor answer([](QDialog& dialog) { dialog.accept(); });
-    Control<QAbstractButton>(form, "UpdateButton")->click();
-    Control<QAbstractButton>(form, "LoadButton")->click();
+    control<QAbstractButton>(m_form, "UpdateButton")->click();
+    control<QAbstractButton>(m_form, "LoadButton")->click();
     EXPECT_EQ(answer.count(), 0);
-    EXPECT_EQ(openDialog.calls, 0);
+    EXPECT_EQ(m_openDialog.calls, 0);
 }
 
 TEST_F(TemplateFormTest, DeleteAsksFirstAndAPendingEditIsOnlyPosted) {
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31));
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
     selectId(id);
 
-    form.reports().setFieldValue("INFO", QStringLiteral("правка"));
-    Control<QAbstractButton>(form, "DeleteButton")->click();
-    EXPECT_TRUE(messages.requests().isEmpty()) << "no question while an edit is pending";
+    m_form.reports().setFieldValue("INFO", QStringLiteral("правка"));
+    control<QAbstractButton>(m_form, "DeleteButton")->click();
+    EXPECT_TRUE(m_messages.requests().isEmpty()) << "no question while an edit is pending";
     EXPECT_EQ(column(id, "INFO").toString(), "правка");
 
-    messages.addAnswer(QMessageBox::No);
-    Control<QAbstractButton>(form, "DeleteButton")->click();
-    ASSERT_EQ(messages.requests().size(), 1);
-    const widgets::MessageRequest& ask = messages.requests()[0];
+    m_messages.addAnswer(QMessageBox::No);
+    control<QAbstractButton>(m_form, "DeleteButton")->click();
+    ASSERT_EQ(m_messages.requests().size(), 1);
+    const widgets::MessageRequest& ask = m_messages.requests()[0];
     EXPECT_EQ(ask.caption, "Внимание");
     EXPECT_EQ(ask.text, "Удалить документ");
     EXPECT_EQ(ask.icon, QMessageBox::Question);
     EXPECT_EQ(ask.defaultButton, QMessageBox::No);
     EXPECT_EQ(column(id, "ID").toInt(), id);
 
-    messages.addAnswer(QMessageBox::Yes);
-    Control<QAbstractButton>(form, "DeleteButton")->click();
+    m_messages.addAnswer(QMessageBox::Yes);
+    control<QAbstractButton>(m_form, "DeleteButton")->click();
     EXPECT_TRUE(column(id, "ID").isNull());
-    EXPECT_EQ(form.reports().recordCount(), 0);
+    EXPECT_EQ(m_form.reports().recordCount(), 0);
 }
 
 TEST_F(TemplateFormTest, LoadingFilesStoresBytesWithCrcAndKeepsTheFirstFileName) {
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31));
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
     const QByteArray first = labelTemplate("первый");
     const QByteArray second = labelTemplate("второй");
@@ -337,24 +337,24 @@ TEST_F(TemplateFormTest, LoadingFilesStoresBytesWithCrcAndKeepsTheFirstFileName)
     };
     for (const Case& c : cases) {
         selectId(id);
-        openDialog.answer = dir(QString::fromUtf8(c.file));
-        Control<QAbstractButton>(form, "LoadButton")->click();
-        EXPECT_EQ(openDialog.preselected, QString::fromUtf8(c.preselected)) << c.file;
-        EXPECT_EQ(openDialog.offeredFilter,
-                  "Шаблон Vorlan (*.vrt);;Шаблон PHP (*.php);;Все файлы (*.*);;" + openDialog.preselected);
+        m_openDialog.answer = dir(QString::fromUtf8(c.file));
+        control<QAbstractButton>(m_form, "LoadButton")->click();
+        EXPECT_EQ(m_openDialog.preselected, QString::fromUtf8(c.preselected)) << c.file;
+        EXPECT_EQ(m_openDialog.offeredFilter,
+                  "Шаблон Vorlan (*.vrt);;Шаблон PHP (*.php);;Все файлы (*.*);;" + m_openDialog.preselected);
         EXPECT_EQ(column(id, "REPORT").toByteArray(), c.bytes) << c.file;
         EXPECT_EQ(column(id, "CRC32").toLongLong(), qint64(db::crc32Of(c.bytes))) << c.file;
         EXPECT_EQ(column(id, "FILENAME").toString(), c.fileName) << c.file;
-        EXPECT_EQ(form.reports().fieldValue("FILENAME_T").toString(), c.fileName) << "the row is refreshed";
+        EXPECT_EQ(m_form.reports().fieldValue("FILENAME_T").toString(), c.fileName) << "the row is refreshed";
     }
-    EXPECT_TRUE(messages.requests().isEmpty());
+    EXPECT_TRUE(m_messages.requests().isEmpty());
 
     // A PHP file into a version without a file name gives it the name only.
     const int php = addVersion("E_PHP", d(2021, 1, 1), d(2030, 12, 31));
-    form.RefreshList();
+    m_form.RefreshList();
     selectId(php);
-    openDialog.answer = dir("akt.PHP");
-    Control<QAbstractButton>(form, "LoadButton")->click();
+    m_openDialog.answer = dir("akt.PHP");
+    control<QAbstractButton>(m_form, "LoadButton")->click();
     EXPECT_EQ(column(php, "FILENAME").toString(), "akt.PHP");
     EXPECT_TRUE(column(php, "REPORT").isNull());
     EXPECT_TRUE(column(php, "CRC32").isNull());
@@ -363,22 +363,22 @@ TEST_F(TemplateFormTest, LoadingFilesStoresBytesWithCrcAndKeepsTheFirstFileName)
 TEST_F(TemplateFormTest, BrokenOrMissingTemplateFileIsRefusedAndNothingWritten) {
     const QByteArray stored = labelTemplate("старый");
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31), stored, "akt.vrt");
-    fdb->execEdit("update REPORT_TEMPLATE set CRC32=:C where ID=:ID",
-                  {{"C", qint64(db::crc32Of(stored))}, {"ID", id}});
+    m_fdb->execEdit("update REPORT_TEMPLATE set CRC32=:C where ID=:ID",
+                    {{"C", qint64(db::crc32Of(stored))}, {"ID", id}});
     writeFile(dir("broken.vrt"), "<report name=\"x\"><reportTitle");
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
     for (const char* file : {"broken.vrt", "missing.vrt"}) {
         selectId(id);
         widgets::MessageInterceptor shown;
-        openDialog.answer = dir(QString::fromUtf8(file));
-        Control<QAbstractButton>(form, "LoadButton")->click();
+        m_openDialog.answer = dir(QString::fromUtf8(file));
+        control<QAbstractButton>(m_form, "LoadButton")->click();
         ASSERT_EQ(shown.requests().size(), 1) << file;
         EXPECT_TRUE(shown.requests()[0].text.contains(QString::fromUtf8(file))) << file;
         EXPECT_EQ(column(id, "REPORT").toByteArray(), stored) << file;
         EXPECT_EQ(column(id, "CRC32").toLongLong(), qint64(db::crc32Of(stored))) << file;
         EXPECT_EQ(column(id, "FILENAME").toString(), "akt.vrt") << file;
-        EXPECT_EQ(form.reports().state(), db::DataSet::State::Browse) << file;
+        EXPECT_EQ(m_form.reports().state(), db::DataSet::State::Browse) << file;
     }
 }
 
@@ -386,53 +386,53 @@ TEST_F(TemplateFormTest, SavingWritesTheStoredBytesOnlyForTheFirstFilterEntry) {
     const QByteArray bytes = labelTemplate("сохранить");
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31), bytes, "akt.vrt");
     const int empty = addVersion("E_EMPTY", d(2021, 1, 1), d(2030, 12, 31), {}, "empty.vrt");
-    form.DefSaveDir = tmp.path();
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    m_form.DefSaveDir = m_tmp.path();
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
 
     selectId(id);
-    saveDialog.answer = dir("out.vrt");
-    Control<QAbstractButton>(form, "SaveButton")->click();
-    EXPECT_EQ(saveDialog.offeredDir, dir("akt.vrt"));
-    EXPECT_EQ(saveDialog.offeredFilter, "Шаблон Vorlan (akt.vrt);;Шаблон PHP (akt.php)");
-    EXPECT_EQ(saveDialog.preselected, "Шаблон Vorlan (akt.vrt)");
+    m_saveDialog.answer = dir("out.vrt");
+    control<QAbstractButton>(m_form, "SaveButton")->click();
+    EXPECT_EQ(m_saveDialog.offeredDir, dir("akt.vrt"));
+    EXPECT_EQ(m_saveDialog.offeredFilter, "Шаблон Vorlan (akt.vrt);;Шаблон PHP (akt.php)");
+    EXPECT_EQ(m_saveDialog.preselected, "Шаблон Vorlan (akt.vrt)");
     EXPECT_EQ(readFile(dir("out.vrt")), bytes) << "round trip";
 
-    saveDialog.answer = dir("renamed.Php");
-    Control<QAbstractButton>(form, "SaveButton")->click();
+    m_saveDialog.answer = dir("renamed.Php");
+    control<QAbstractButton>(m_form, "SaveButton")->click();
     EXPECT_FALSE(QFile::exists(dir("renamed.Php")));
     EXPECT_EQ(readFile(dir("renamed.vrt")), bytes);
 
-    saveDialog.answer = dir("second.php");
-    saveDialog.answerFilter = "Шаблон PHP (akt.php)";
-    Control<QAbstractButton>(form, "SaveButton")->click();
+    m_saveDialog.answer = dir("second.php");
+    m_saveDialog.answerFilter = "Шаблон PHP (akt.php)";
+    control<QAbstractButton>(m_form, "SaveButton")->click();
     EXPECT_FALSE(QFile::exists(dir("second.php")));
     EXPECT_FALSE(QFile::exists(dir("second.vrt")));
-    saveDialog.answerFilter.clear();
-    EXPECT_TRUE(messages.requests().isEmpty());
+    m_saveDialog.answerFilter.clear();
+    EXPECT_TRUE(m_messages.requests().isEmpty());
 
     selectId(empty);
-    saveDialog.answer = dir("empty.vrt");
-    Control<QAbstractButton>(form, "SaveButton")->click();
-    ASSERT_EQ(messages.requests().size(), 1);
-    EXPECT_EQ(messages.requests()[0].text, "Файл не прикреплен");
+    m_saveDialog.answer = dir("empty.vrt");
+    control<QAbstractButton>(m_form, "SaveButton")->click();
+    ASSERT_EQ(m_messages.requests().size(), 1);
+    EXPECT_EQ(m_messages.requests()[0].text, "Файл не прикреплен");
     EXPECT_FALSE(QFile::exists(dir("empty.vrt")));
 }
 
 TEST_F(TemplateFormTest, CellEditIsPostedWhenTheWindowCloses) {
     const int id = addVersion("E_AKT", d(2021, 1, 1), d(2030, 12, 31), labelTemplate("акт"));
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
     selectId(id);
-    widgets::DataGridModel& model = *form.grid()->model();
-    const int row = form.grid()->currentRow();
-    ASSERT_TRUE(model.setData(model.index(row, form.grid()->columnIndex("INFO")),
+    widgets::DataGridModel& model = *m_form.grid()->model();
+    const int row = m_form.grid()->currentRow();
+    ASSERT_TRUE(model.setData(model.index(row, m_form.grid()->columnIndex("INFO")),
                               QStringLiteral("примечание"), Qt::EditRole));
-    ASSERT_FALSE(
-        model.setData(model.index(row, form.grid()->columnIndex("KNAME")), QStringLiteral("X"), Qt::EditRole))
+    ASSERT_FALSE(model.setData(model.index(row, m_form.grid()->columnIndex("KNAME")), QStringLiteral("X"),
+                               Qt::EditRole))
         << "the key is not edited in the grid";
-    Control<QAbstractButton>(form, "CloseButton")->click();
-    EXPECT_FALSE(form.isVisible());
+    control<QAbstractButton>(m_form, "CloseButton")->click();
+    EXPECT_FALSE(m_form.isVisible());
     EXPECT_EQ(column(id, "INFO").toString(), "примечание");
     EXPECT_EQ(column(id, "KNAME").toString(), "E_AKT");
     EXPECT_EQ(column(id, "REPORT").toByteArray(), labelTemplate("акт")) << "the update keeps the bytes";
@@ -442,25 +442,25 @@ TEST_F(TemplateFormTest, ClearingTheCacheMakesPrintingReadTheNewlyLoadedBytes) {
     const QByteArray before = labelTemplate("до");
     const QByteArray after = labelTemplate("после");
     const int id = addVersion("E_AKT", d(2020, 1, 1), d(2030, 12, 31), before, "akt.vrt");
-    store.LoadDocumentCache();
+    m_store.LoadDocumentCache();
     const QDate today = d(2024, 5, 1);
-    ASSERT_EQ(store.FindReport("E_AKT", today), 0);
-    EXPECT_EQ(store.DocumentCach()[0].Temlate, before);
+    ASSERT_EQ(m_store.FindReport("E_AKT", today), 0);
+    EXPECT_EQ(m_store.DocumentCach()[0].Temlate, before);
 
-    Control<QCheckBox>(form, "DT1Check")->setChecked(false);
+    control<QCheckBox>(m_form, "DT1Check")->setChecked(false);
     show();
     selectId(id);
     writeFile(dir("akt.vrt"), after);
-    openDialog.answer = dir("akt.vrt");
-    Control<QAbstractButton>(form, "LoadButton")->click();
+    m_openDialog.answer = dir("akt.vrt");
+    control<QAbstractButton>(m_form, "LoadButton")->click();
     ASSERT_EQ(column(id, "REPORT").toByteArray(), after);
-    store.FindReport("E_AKT", today);
-    EXPECT_EQ(store.DocumentCach()[0].Temlate, before) << "bytes already read stay until cleared";
+    m_store.FindReport("E_AKT", today);
+    EXPECT_EQ(m_store.DocumentCach()[0].Temlate, before) << "bytes already read stay until cleared";
 
-    Control<QAbstractButton>(form, "ClearCacheButton")->click();
-    EXPECT_EQ(store.DocumentCach().size(), 1u);
-    store.FindReport("E_AKT", today);
-    EXPECT_EQ(store.DocumentCach()[0].Temlate, after);
+    control<QAbstractButton>(m_form, "ClearCacheButton")->click();
+    EXPECT_EQ(m_store.DocumentCach().size(), 1u);
+    m_store.FindReport("E_AKT", today);
+    EXPECT_EQ(m_store.DocumentCach()[0].Temlate, after);
 }
 
 TEST_F(TemplateFormTest, OpensMaximisedInTheFrameAndEscapeClosesAndFreesIt) {
@@ -468,7 +468,7 @@ TEST_F(TemplateFormTest, OpensMaximisedInTheFrameAndEscapeClosesAndFreesIt) {
     area.resize(900, 500);
     area.show();
     QPointer<TTemplate_form> child = qobject_cast<TTemplate_form*>(
-        app::OpenMenuWindow("ReportTempl", frame::WindowContext{*fdb, &store}, area));
+        app::OpenMenuWindow("ReportTempl", frame::WindowContext{*m_fdb, &m_store}, area));
     ASSERT_TRUE(child);
     QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
     ASSERT_TRUE(frame);
@@ -492,10 +492,10 @@ TEST_F(TemplateFormTest, Screenshot) {
     addVersion("E_AKT", d(2024, 1, 1), d(2030, 12, 31), labelTemplate("акт 2024"), "akt_2024.vrt");
     addVersion("E_TALON_NEW", d(2020, 1, 1), d(2030, 12, 31), labelTemplate("талон"), "talon.vrt");
     addVersion("E_REP1", d(2020, 1, 1), {});
-    form.resize(1200, 420);
+    m_form.resize(1200, 420);
     show();
     QDir().mkpath(shots);
-    EXPECT_TRUE(form.grab().save(shots + QStringLiteral("/template_form.png")));
+    EXPECT_TRUE(m_form.grab().save(shots + QStringLiteral("/template_form.png")));
     TTemplateEdit edit;
     edit.setWindowTitle(QStringLiteral("Новый шаблон"));
     EXPECT_TRUE(edit.grab().save(shots + QStringLiteral("/template_edit.png")));

@@ -55,14 +55,14 @@ TEST(ChooseReportVersion, FirstVersionWhoseInclusiveRangeCoversTheDate) {
         {"E_REP1", d(2024, 3, 16), -1}, {"", d(2021, 6, 1), -1},       {"E_AKT", QDate(), -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChooseReportVersion(cache, c.key, c.date), c.expected)
+        EXPECT_EQ(chooseReportVersion(cache, c.key, c.date), c.expected)
             << c.key << " " << c.date.toString(Qt::ISODate).toStdString();
 }
 
 class TemplateStoreTest : public StoreDatabase {
 protected:
-    widgets::MessageInterceptor noBoxes; // a box shown by mistake must not wait for a click
-    TemplateStore store{*fdb};
+    widgets::MessageInterceptor m_noBoxes; // a box shown by mistake must not wait for a click
+    TemplateStore m_store{*m_fdb};
 };
 
 TEST_F(TemplateStoreTest, CatalogueHoldsDatedVersionsInBeginFromOrderWithoutBytes) {
@@ -70,9 +70,9 @@ TEST_F(TemplateStoreTest, CatalogueHoldsDatedVersionsInBeginFromOrderWithoutByte
     const int early = addVersion("E_AKT", d(2018, 1, 1), d(2023, 12, 31), labelTemplate("ранняя"));
     const int open = addVersion("E_REP1", d(2020, 5, 1), {}, labelTemplate("без конца"));
     addVersion("E_REP2", {}, d(2030, 12, 31), labelTemplate("без начала"));
-    store.LoadDocumentCache();
+    m_store.LoadDocumentCache();
 
-    const DocumentCachArray& cache = store.DocumentCach();
+    const DocumentCachArray& cache = m_store.DocumentCach();
     ASSERT_EQ(cache.size(), 3u) << "no row without BEGINFROM, not the rights editor's row -1";
     EXPECT_EQ(cache[0].IND, early);
     EXPECT_EQ(cache[1].IND, open);
@@ -86,57 +86,57 @@ TEST_F(TemplateStoreTest, CatalogueHoldsDatedVersionsInBeginFromOrderWithoutByte
 
     // A version added later is found only when the catalogue is read again.
     const int added = addVersion("E_NEW", d(2018, 1, 1), d(2030, 12, 31), labelTemplate("новая"));
-    EXPECT_EQ(store.FindReport("E_NEW", d(2024, 3, 1)), -1);
-    store.LoadDocumentCache();
-    const int index = store.FindReport("E_NEW", d(2024, 3, 1));
+    EXPECT_EQ(m_store.FindReport("E_NEW", d(2024, 3, 1)), -1);
+    m_store.LoadDocumentCache();
+    const int index = m_store.FindReport("E_NEW", d(2024, 3, 1));
     ASSERT_GE(index, 0);
-    EXPECT_EQ(store.DocumentCach()[size_t(index)].IND, added);
+    EXPECT_EQ(m_store.DocumentCach()[size_t(index)].IND, added);
 }
 
 TEST_F(TemplateStoreTest, BytesAreReadOnceUntilTheCacheIsCleared) {
     const int id = addVersion("E_AKT", d(2018, 1, 1), d(2030, 12, 31), labelTemplate("первая"));
-    store.LoadDocumentCache();
-    const int index = store.FindReport("E_AKT", d(2024, 3, 1));
+    m_store.LoadDocumentCache();
+    const int index = m_store.FindReport("E_AKT", d(2024, 3, 1));
     ASSERT_EQ(index, 0);
-    EXPECT_EQ(store.DocumentCach()[0].Temlate.toStdString(), labelTemplate("первая").toStdString());
+    EXPECT_EQ(m_store.DocumentCach()[0].Temlate.toStdString(), labelTemplate("первая").toStdString());
 
     setBytes(id, labelTemplate("вторая"));
-    EXPECT_EQ(store.FindReport("E_AKT", d(2024, 3, 1)), 0);
-    EXPECT_EQ(store.DocumentCach()[0].Temlate.toStdString(), labelTemplate("первая").toStdString())
+    EXPECT_EQ(m_store.FindReport("E_AKT", d(2024, 3, 1)), 0);
+    EXPECT_EQ(m_store.DocumentCach()[0].Temlate.toStdString(), labelTemplate("первая").toStdString())
         << "served from memory";
 
-    store.ClearDocumentCache();
-    EXPECT_TRUE(store.DocumentCach()[0].Temlate.isEmpty());
-    EXPECT_EQ(store.DocumentCach().size(), 1u) << "the catalogue itself stays";
-    EXPECT_EQ(store.FindReport("E_AKT", d(2024, 3, 1)), 0);
-    EXPECT_EQ(store.DocumentCach()[0].Temlate.toStdString(), labelTemplate("вторая").toStdString());
+    m_store.ClearDocumentCache();
+    EXPECT_TRUE(m_store.DocumentCach()[0].Temlate.isEmpty());
+    EXPECT_EQ(m_store.DocumentCach().size(), 1u) << "the catalogue itself stays";
+    EXPECT_EQ(m_store.FindReport("E_AKT", d(2024, 3, 1)), 0);
+    EXPECT_EQ(m_store.DocumentCach()[0].Temlate.toStdString(), labelTemplate("вторая").toStdString());
 }
 
 TEST_F(TemplateStoreTest, VersionWithoutBytesIsReadAgainOnEveryRequest) {
     const int id = addVersion("E_AKT", d(2018, 1, 1), d(2030, 12, 31));
-    store.LoadDocumentCache();
-    EXPECT_EQ(store.FindReport("E_AKT", d(2024, 3, 1)), 0);
-    EXPECT_TRUE(store.DocumentCach()[0].Temlate.isEmpty());
+    m_store.LoadDocumentCache();
+    EXPECT_EQ(m_store.FindReport("E_AKT", d(2024, 3, 1)), 0);
+    EXPECT_TRUE(m_store.DocumentCach()[0].Temlate.isEmpty());
 
     Report report;
     QString error;
-    EXPECT_FALSE(store.LoadReport("E_AKT", report, d(2024, 3, 1), &error));
+    EXPECT_FALSE(m_store.LoadReport("E_AKT", report, d(2024, 3, 1), &error));
     EXPECT_TRUE(error.contains("E_AKT")) << error.toStdString();
     EXPECT_FALSE(report.isLoaded());
 
     setBytes(id, labelTemplate("загружена"));
-    ASSERT_TRUE(store.LoadReport("E_AKT", report, d(2024, 3, 1), &error)) << error.toStdString();
-    EXPECT_EQ(store.DocumentCach()[0].Temlate.toStdString(), labelTemplate("загружена").toStdString());
+    ASSERT_TRUE(m_store.LoadReport("E_AKT", report, d(2024, 3, 1), &error)) << error.toStdString();
+    EXPECT_EQ(m_store.DocumentCach()[0].Temlate.toStdString(), labelTemplate("загружена").toStdString());
 }
 
 TEST_F(TemplateStoreTest, GetReportLoadsTheVersionInForceAndTagsItWithItsId) {
     addVersion("E_AKT", d(2018, 1, 1), d(2023, 12, 31), labelTemplate("старая"));
     const int current = addVersion("E_AKT", d(2024, 1, 1), d(2030, 12, 31), labelTemplate("новая"));
-    store.LoadDocumentCache();
+    m_store.LoadDocumentCache();
 
     widgets::MessageInterceptor messages;
     Report report;
-    ASSERT_TRUE(GetReport(store, "E_AKT", report, d(2024, 3, 1)));
+    ASSERT_TRUE(GetReport(m_store, "E_AKT", report, d(2024, 3, 1)));
     EXPECT_TRUE(messages.requests().isEmpty());
     EXPECT_EQ(report.tag(), current);
     EXPECT_EQ(report.templateKey(), "E_AKT");
@@ -148,7 +148,7 @@ TEST_F(TemplateStoreTest, GetReportLoadsTheVersionInForceAndTagsItWithItsId) {
 TEST_F(TemplateStoreTest, GetReportFailureShowsTheMessageAndLeavesNothingLoaded) {
     addVersion("E_AKT", d(2018, 1, 1), d(2030, 12, 31), labelTemplate("акт"));
     addVersion("E_BAD", d(2018, 1, 1), d(2030, 12, 31), QByteArray("<report><nonsense/></report>"));
-    store.LoadDocumentCache();
+    m_store.LoadDocumentCache();
     struct Case {
         const char* key;
         const char* message; // a fragment of the text shown
@@ -160,9 +160,9 @@ TEST_F(TemplateStoreTest, GetReportFailureShowsTheMessageAndLeavesNothingLoaded)
     };
     for (const Case& c : cases) {
         Report report;
-        ASSERT_TRUE(GetReport(store, "E_AKT", report, d(2024, 3, 1)));
+        ASSERT_TRUE(GetReport(m_store, "E_AKT", report, d(2024, 3, 1)));
         widgets::MessageInterceptor messages;
-        EXPECT_FALSE(GetReport(store, c.key, report, d(2024, 3, 1))) << c.key;
+        EXPECT_FALSE(GetReport(m_store, c.key, report, d(2024, 3, 1))) << c.key;
         ASSERT_EQ(messages.requests().size(), 1) << c.key;
         EXPECT_TRUE(messages.requests()[0].text.contains(QString::fromUtf8(c.message)))
             << c.key << ": " << messages.requests()[0].text.toStdString();
@@ -190,7 +190,7 @@ TEST_F(TemplateStoreTest, SavedBytesComeBackWithTheirCrc32) {
         QBuffer in(&source);
         in.open(QIODevice::ReadOnly);
         in.seek(in.size()); // the whole content is stored whatever the position
-        store.SaveFileToReport_Template(c.id, in);
+        m_store.SaveFileToReport_Template(c.id, in);
         EXPECT_EQ(in.pos(), 0);
         EXPECT_EQ(column(c.id, "CRC32").toLongLong(), qint64(db::crc32Of(c.bytes)));
 
@@ -198,7 +198,7 @@ TEST_F(TemplateStoreTest, SavedBytesComeBackWithTheirCrc32) {
         QBuffer out(&target);
         out.open(QIODevice::ReadWrite);
         out.seek(2);
-        ASSERT_TRUE(store.GetFileFromReport_Template(c.id, out));
+        ASSERT_TRUE(m_store.GetFileFromReport_Template(c.id, out));
         EXPECT_TRUE(target == "XY" + c.bytes)
             << "written at the stream's position, " << c.bytes.size() << " bytes";
     }
@@ -212,7 +212,7 @@ TEST_F(TemplateStoreTest, ReadingARowWithoutBytesGivesFalseAndLeavesTheStream) {
         QByteArray target = "XY";
         QBuffer out(&target);
         out.open(QIODevice::ReadWrite);
-        EXPECT_FALSE(store.GetFileFromReport_Template(id, out)) << id;
+        EXPECT_FALSE(m_store.GetFileFromReport_Template(id, out)) << id;
         EXPECT_EQ(target.toStdString(), "XY");
     }
 }
@@ -253,10 +253,10 @@ TEST_F(TemplateStoreTest, TemplateFileIsCheckedBeforeItIsStored) {
         QByteArray old = oldBytes;
         QBuffer oldStream(&old);
         oldStream.open(QIODevice::ReadOnly);
-        store.SaveFileToReport_Template(id, oldStream);
+        m_store.SaveFileToReport_Template(id, oldStream);
 
         QString error;
-        EXPECT_EQ(store.LoadFileToReport_Template(id, path, &error), c.accepted) << c.file;
+        EXPECT_EQ(m_store.LoadFileToReport_Template(id, path, &error), c.accepted) << c.file;
         if (!c.accepted) {
             EXPECT_TRUE(error.contains(c.file)) << c.file << ": " << error.toStdString();
         }

@@ -50,11 +50,11 @@ public:
 
 protected:
     qint64 actOf(const QVariant& user) {
-        fdb->execEdit(
+        m_fdb->execEdit(
             QStringLiteral("insert into SCAN_DATA (FDATETIME, GOS_NOMER, POLIGON, CARRIER, REGION, USERID, "
                            "DATAKEY) values (current_timestamp, 'А003АА63', 1, 1, 63, :U, :K)"),
             {{"U", user}, {"K", QStringLiteral("XINFO-%1").arg(++m_keys)}});
-        return fdb->readValue({QStringLiteral("select max(IND) from SCAN_DATA"), {}}).toLongLong();
+        return m_fdb->readValue({QStringLiteral("select max(IND) from SCAN_DATA"), {}}).toLongLong();
     }
 
     int m_keys = 0;
@@ -65,10 +65,10 @@ protected:
 TEST_F(RecordInfoTest, AuthorAndTimeOfARecord) {
     const qint64 byAdmin = actOf(1);
     const QDateTime stored =
-        fdb->readValue({QStringLiteral("select EDITDATE from SCAN_DATA where IND=:I"), {{"I", byAdmin}}})
+        m_fdb->readValue({QStringLiteral("select EDITDATE from SCAN_DATA where IND=:I"), {{"I", byAdmin}}})
             .toDateTime();
     const std::optional<RecordInfo> info =
-        ReadRecordInfo(*fdb, QStringLiteral("SCAN_DATA"), QString::number(byAdmin));
+        ReadRecordInfo(*m_fdb, QStringLiteral("SCAN_DATA"), QString::number(byAdmin));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->EDITDATE, stored.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
     EXPECT_EQ(info->USERNAME, QStringLiteral("admin"));
@@ -76,11 +76,11 @@ TEST_F(RecordInfoTest, AuthorAndTimeOfARecord) {
 
     // A history row keeps no edit time of its own to show.
     const qint64 history =
-        fdb->readValue(
+        m_fdb->readValue(
                {QStringLiteral("select max(IND) from SCAN_DATA_HISTORY where SCANIND=:I"), {{"I", byAdmin}}})
             .toLongLong();
     const std::optional<RecordInfo> row =
-        ReadRecordInfo(*fdb, QStringLiteral("SCAN_DATA_HISTORY"), QString::number(history));
+        ReadRecordInfo(*m_fdb, QStringLiteral("SCAN_DATA_HISTORY"), QString::number(history));
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->EDITDATE.isEmpty());
     EXPECT_EQ(row->USERNAME, QStringLiteral("admin"));
@@ -102,5 +102,5 @@ TEST_F(RecordInfoTest, NotFound) {
         {"unknown table", QStringLiteral("AVTO_LOG"), QStringLiteral("1")},
     };
     for (const Case& c : cases)
-        EXPECT_FALSE(ReadRecordInfo(*fdb, c.table, c.id)) << c.name;
+        EXPECT_FALSE(ReadRecordInfo(*m_fdb, c.table, c.id)) << c.name;
 }

@@ -19,7 +19,7 @@ struct SessionUser {
 };
 
 // Null, with a test failure, when the connection fails.
-inline std::unique_ptr<session::TFDB> ConnectSession(const ScratchDatabase& database,
+inline std::unique_ptr<session::TFDB> connectSession(const ScratchDatabase& database,
                                                      const SessionUser& user = {}) {
     auto fdb = std::make_unique<session::TFDB>(database.params);
     if (!fdb->ConnectDatabase()) {
@@ -45,13 +45,13 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = ConnectSession(*demo);
-        ASSERT_TRUE(fdb);
+        m_fdb = connectSession(*demo);
+        ASSERT_TRUE(m_fdb);
     }
-    void TearDown() override { fdb.reset(); }
+    void TearDown() override { m_fdb.reset(); }
 
     inline static ScratchDatabase* demo = nullptr;
-    std::unique_ptr<session::TFDB> fdb;
+    std::unique_ptr<session::TFDB> m_fdb;
 };
 
 } // namespace vorlan::testing

@@ -15,7 +15,7 @@
 namespace vorlan::testing {
 
 // Saves a picture of the widget when VORLAN_SHOT_DIR names a folder (for looking at the widgets).
-inline void SaveShot(QWidget& widget, const QString& name) {
+inline void saveShot(QWidget& widget, const QString& name) {
     const QString dir = qEnvironmentVariable("VORLAN_SHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);

@@ -13,8 +13,8 @@ using namespace vorlan::talons::test;
 
 namespace {
 
-const QString kTalonCode = MunicipalTalon().EncodeToString(0x1234); // 57 characters
-const QString kCardCode = Card().EncodeToString(7);                 // 48 characters
+const QString kTalonCode = municipalTalon().EncodeToString(0x1234); // 57 characters
+const QString kCardCode = sampleCard().EncodeToString(7);           // 48 characters
 
 double at(int y, int mo, int d, int h, int mi) {
     return DayCountOf(QDate(y, mo, d), QTime(h, mi));
@@ -25,7 +25,7 @@ struct Reading {
     bool result = false;
 };
 
-Reading read(const QString& text, int poligon = 0, const KeyReadingContext& context = FixedContext()) {
+Reading read(const QString& text, int poligon = 0, const KeyReadingContext& context = fixedContext()) {
     Reading r;
     r.result = r.key.ParseKey(text, poligon, context);
     return r;
@@ -44,12 +44,12 @@ TEST(KeyDataClassification, ByLengthAndPrefix) {
         QString talon;
     };
     const QString talonNoNumber = [] {
-        auto t = MunicipalTalon();
+        auto t = municipalTalon();
         t.Talon.clear();
         return t.EncodeToString(1);
     }();
     const QString talonOneDigit = [] {
-        auto t = MunicipalTalon();
+        auto t = municipalTalon();
         t.Talon = "1";
         return t.EncodeToString(1);
     }();
@@ -91,7 +91,7 @@ TEST(KeyDataClassification, ByLengthAndPrefix) {
 }
 
 TEST(KeyDataClassification, TalonCodeFillsTheKey) {
-    TNewTalonData t = MunicipalTalon();
+    TNewTalonData t = municipalTalon();
     t.PoligonID = 65536 + 12; // Poligon keeps the low 16 bits
     t.TARIF = 7;
     t.FKKO = {5, 6};
@@ -113,7 +113,7 @@ TEST(KeyDataClassification, TalonCodeFillsTheKey) {
 }
 
 TEST(KeyDataClassification, CardCodeFillsTheKey) {
-    const Reading r = read(kCardCode, 0, FixedContext(u',', 3));
+    const Reading r = read(kCardCode, 0, fixedContext(u',', 3));
     EXPECT_TRUE(r.result);
     EXPECT_FALSE(r.key.isTalon);
     EXPECT_EQ(r.key.DataKey, kCardCode);
@@ -133,11 +133,11 @@ TEST(KeyDataClassification, DecodingErrorsReachTheCaller) {
         kTalonCode.left(30) + u'!' + kTalonCode.mid(31),
         kCardCode.left(30) + u'=' + kCardCode.mid(31),
         QStringLiteral("TALON1") + QString(17, u'A'), // 4k+1 payload characters
-        PackedText(kCardCode).replace(QStringLiteral("#PACK1A"), QStringLiteral("#PACK1*")),
+        packedText(kCardCode).replace(QStringLiteral("#PACK1A"), QStringLiteral("#PACK1*")),
     };
     for (const auto& text : cases) {
         TKeyData k;
-        EXPECT_THROW(k.ParseKey(text, 0, FixedContext()), DecodeError) << text.toStdString();
+        EXPECT_THROW(k.ParseKey(text, 0, fixedContext()), DecodeError) << text.toStdString();
     }
 }
 
@@ -159,7 +159,7 @@ TEST(KeyDataCardSlots, LandfillChoice) {
         {{48, 5, 48, 48}, 48, 48}, // a place numbered 48 matches slot 0
     };
     for (const auto& c : cases) {
-        const Reading r = read(Card(c.cardSlots).EncodeToString(), c.current);
+        const Reading r = read(sampleCard(c.cardSlots).EncodeToString(), c.current);
         EXPECT_TRUE(r.result);
         EXPECT_EQ(r.key.Poligon, c.expected)
             << c.cardSlots[0] << "," << c.cardSlots[1] << "," << c.cardSlots[2] << "," << c.cardSlots[3]
@@ -169,7 +169,7 @@ TEST(KeyDataCardSlots, LandfillChoice) {
 
 TEST(KeyDataCardSlots, ActNumberFromCardAndMinute) {
     for (const int minute : {0, 7, 10, 59}) {
-        const Reading r = read(kCardCode, 0, FixedContext(u',', minute));
+        const Reading r = read(kCardCode, 0, fixedContext(u',', minute));
         EXPECT_EQ(r.key.AKT_NUM,
                   QStringLiteral("4321") + QStringLiteral("%1").arg(minute, 2, 10, QChar(u'0')));
     }
@@ -179,7 +179,7 @@ TEST(KeyDataCombined, Kind3AsThePrintoutWritesIt) {
     // "3" + card code + "#" + act number, date, driver, plate, masses, quantities, landfill.
     ActFields f;
     f.poligon = QString(QChar(7));
-    const QString text = ActText(u'3', kCardCode, f);
+    const QString text = actText(u'3', kCardCode, f);
     ASSERT_EQ(text.size(), 1 + 48 + 1 + 68);
     const Reading r = read(text, 0);
     EXPECT_TRUE(r.result);
@@ -205,7 +205,7 @@ TEST(KeyDataCombined, PayloadFieldsWithAKeyThatIsNoCard) {
     f.voditel = QStringLiteral("petrov  pp");
     f.gos = QStringLiteral("a123vs63");
     f.poligon = QString(QChar(u'0')); // landfill 48 is written as "0"
-    const QString text = ActText(u'2', kTalonCode, f);
+    const QString text = actText(u'2', kTalonCode, f);
     const Reading r = read(text, 0);
     EXPECT_TRUE(r.result);
     EXPECT_FALSE(r.key.isTalon); // the key before "#" is kept, not read
@@ -224,9 +224,9 @@ TEST(KeyDataCombined, Kind1Positions) {
     f.brutto = QStringLiteral("63001"); // no limit for kind 1
     f.volume = QStringLiteral("001.5"); // the walk turns "." into the separator
     f.compact = QStringLiteral("2,000");
-    const QString text = ActText(u'1', kCardCode, f);
+    const QString text = actText(u'1', kCardCode, f);
     ASSERT_EQ(text.size(), 1 + 48 + 1 + 65);
-    const Reading r = read(text, 0, FixedContext(u','));
+    const Reading r = read(text, 0, fixedContext(u','));
     EXPECT_TRUE(r.result);
     EXPECT_FALSE(r.key.SmallError);
     EXPECT_EQ(r.key.AKT_NUM, QStringLiteral("0123"));
@@ -252,7 +252,7 @@ TEST(KeyDataCombined, GrossMassLimitOfKinds2And3) {
     for (const auto& c : cases) {
         ActFields f;
         f.brutto = QString::fromLatin1(c.brutto);
-        const Reading r = read(ActText(c.kind, kCardCode, f));
+        const Reading r = read(actText(c.kind, kCardCode, f));
         EXPECT_EQ(r.key.SmallError, c.smallError) << QString(c.kind).toStdString() << " " << c.brutto;
         EXPECT_EQ(r.key.Brutto, f.brutto.toInt()) << c.brutto; // the value itself is kept
     }
@@ -300,7 +300,7 @@ TEST(KeyDataCombined, BadFieldsStayZeroAndMarkSmallError) {
     for (const auto& c : cases) {
         ActFields f;
         c.change(f);
-        const Reading r = read(ActText(u'3', kCardCode, f));
+        const Reading r = read(actText(u'3', kCardCode, f));
         EXPECT_TRUE(r.result) << c.name;
         EXPECT_TRUE(r.key.SmallError) << c.name;
         EXPECT_EQ(r.key.AKT_NUM, QStringLiteral("000045")) << c.name;
@@ -313,19 +313,19 @@ TEST(KeyDataCombined, LenientDecimalsFollowTheSeparator) {
     ActFields f;
     f.volume = QStringLiteral("012.5");
     for (const QChar sep : {QChar(u','), QChar(u'.')}) {
-        const Reading r = read(ActText(u'3', kCardCode, f), 0, FixedContext(sep));
+        const Reading r = read(actText(u'3', kCardCode, f), 0, fixedContext(sep));
         EXPECT_FALSE(r.key.SmallError) << sep.toLatin1();
         EXPECT_DOUBLE_EQ(r.key.VOLUME, 12.5) << sep.toLatin1();
     }
     f.volume = QStringLiteral("0012."); // the last character is not examined:
-    EXPECT_TRUE(read(ActText(u'3', kCardCode, f), 0, FixedContext(u',')).key.SmallError); // "." stays
-    EXPECT_FALSE(read(ActText(u'3', kCardCode, f), 0, FixedContext(u'.')).key.SmallError);
+    EXPECT_TRUE(read(actText(u'3', kCardCode, f), 0, fixedContext(u',')).key.SmallError); // "." stays
+    EXPECT_FALSE(read(actText(u'3', kCardCode, f), 0, fixedContext(u'.')).key.SmallError);
 }
 
 TEST(KeyDataCombined, ShortPayloads) {
     ActFields f;
     f.compact = QStringLiteral("003,5");
-    const QString full = ActText(u'2', QString(100, u'K'), f);
+    const QString full = actText(u'2', QString(100, u'K'), f);
     const qsizetype hash = full.indexOf(u'#');
     struct Case {
         int part2Length;
@@ -368,7 +368,7 @@ TEST(KeyDataCombined, WithoutHashTheKeyIsEmpty) {
 }
 
 TEST(KeyDataCombined, HashRightAfterTheKind) {
-    const Reading r = read(ActText(u'3', QString()) + QString(30, u' '));
+    const Reading r = read(actText(u'3', QString()) + QString(30, u' '));
     EXPECT_TRUE(r.result);
     EXPECT_TRUE(r.key.DataKey.isEmpty());
     EXPECT_EQ(r.key.Brutto, 12345);
@@ -377,15 +377,15 @@ TEST(KeyDataCombined, HashRightAfterTheKind) {
 TEST(KeyDataCombined, SmallErrorIsResetByEachPayload) {
     TKeyData k;
     k.SmallError = true;
-    EXPECT_TRUE(k.ParseKey(ActText(u'3', kCardCode), 0, FixedContext()));
+    EXPECT_TRUE(k.ParseKey(actText(u'3', kCardCode), 0, fixedContext()));
     EXPECT_FALSE(k.SmallError);
     k.SmallError = true;
-    EXPECT_TRUE(k.ParseKey(kCardCode, 0, FixedContext())); // no payload: left as it was
+    EXPECT_TRUE(k.ParseKey(kCardCode, 0, fixedContext())); // no payload: left as it was
     EXPECT_TRUE(k.SmallError);
 }
 
 TEST(KeyDataPacked, AllFields) {
-    const Reading r = read(PackedText(kCardCode), 0);
+    const Reading r = read(packedText(kCardCode), 0);
     EXPECT_TRUE(r.result);
     EXPECT_FALSE(r.key.SmallError);
     EXPECT_TRUE(r.key.KeyPart2.startsWith(QLatin1String("4PACK1")));
@@ -402,7 +402,7 @@ TEST(KeyDataPacked, AllFields) {
     EXPECT_EQ(r.key.Region, 63);
     EXPECT_EQ(r.key.KardIND, 4321);
 
-    const QString noCard = PackedText(QString(40, u'K'));
+    const QString noCard = packedText(QString(40, u'K'));
     const Reading p = read(noCard);
     EXPECT_EQ(p.key.Tarif, 5);
     EXPECT_EQ(p.key.Region, 63);
@@ -412,11 +412,11 @@ TEST(KeyDataPacked, AllFields) {
 
 TEST(KeyDataPacked, NotPackLeavesEverythingUnreadAndNoError) {
     for (const char* marker : {"#PAKC1", "#pack1", "#PAC", "#"}) {
-        QString text = PackedText(kCardCode);
+        QString text = packedText(kCardCode);
         text.replace(QStringLiteral("#PACK1"), QString::fromLatin1(marker));
         TKeyData k;
         k.SmallError = true;
-        EXPECT_TRUE(k.ParseKey(text, 0, FixedContext())) << marker;
+        EXPECT_TRUE(k.ParseKey(text, 0, fixedContext())) << marker;
         EXPECT_FALSE(k.SmallError) << marker;
         EXPECT_EQ(k.Brutto, 0) << marker;
         EXPECT_EQ(k.DTScan, 0.0) << marker;
@@ -426,9 +426,9 @@ TEST(KeyDataPacked, NotPackLeavesEverythingUnreadAndNoError) {
 }
 
 TEST(KeyDataPacked, ShortPayloadKeepsWhatIsThereAndMarksSmallError) {
-    const QByteArray full = PackedPayload();
+    const QByteArray full = packedPayload();
     for (int n = 0; n < full.size(); ++n) {
-        const Reading r = read(PackedText(QString(100, u'K'), full.left(n)));
+        const Reading r = read(packedText(QString(100, u'K'), full.left(n)));
         EXPECT_TRUE(r.result) << n;
         EXPECT_TRUE(r.key.SmallError) << n;
         EXPECT_EQ(r.key.AVG_VES, n >= 2 ? 3 : 0) << n;
@@ -443,7 +443,7 @@ TEST(KeyDataPacked, ADateThatIsNoDateMarksSmallError) {
          {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e18}) {
         PackedFields f;
         f.dtScan = bad;
-        const Reading r = read(PackedText(QString(40, u'K'), PackedPayload(f)));
+        const Reading r = read(packedText(QString(40, u'K'), packedPayload(f)));
         EXPECT_TRUE(r.key.SmallError) << bad;
         EXPECT_EQ(r.key.DTScan, 0.0) << bad;
         EXPECT_EQ(r.key.Brutto, 12345) << bad;
@@ -461,7 +461,7 @@ TEST(KeyData, ClearKeepsTheCallersFields) {
     k.DTScan = k.VOLUME = k.COMPACT = 9;
     k.Direction = TDirection::Out;
     k.isTalon = true;
-    k.Talon = MunicipalTalon();
+    k.Talon = municipalTalon();
     k.Talon.SmallError = true;
     k.INFO = k.OperatorFIO = QStringLiteral("kept");
     k.Options = k.is_sort = 32;

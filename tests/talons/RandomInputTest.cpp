@@ -19,21 +19,21 @@ constexpr int kMaxLength = 300;
 
 class Inputs {
 public:
-    Inputs() : rng_(20240305) {
-        const QString card = Card().EncodeToString(7);
-        TNewTalonData industrial = MunicipalTalon();
+    Inputs() : m_rng(20240305) {
+        const QString card = sampleCard().EncodeToString(7);
+        TNewTalonData industrial = municipalTalon();
         industrial.TARIF = 7;
         industrial.FKKO = {1, 2, 3};
-        seeds_ = {
-            MunicipalTalon().EncodeToString(1),
+        m_seeds = {
+            municipalTalon().EncodeToString(1),
             industrial.EncodeToString(2),
             card,
-            ActText(u'1', card),
-            ActText(u'2', MunicipalTalon().EncodeToString(3)),
-            ActText(u'3', card),
-            ActText(u'3', QString()) + QString(30, u' '),
-            PackedText(card),
-            PackedText(QString(40, u'K')),
+            actText(u'1', card),
+            actText(u'2', municipalTalon().EncodeToString(3)),
+            actText(u'3', card),
+            actText(u'3', QString()) + QString(30, u' '),
+            packedText(card),
+            packedText(QString(40, u'K')),
             QStringLiteral("X12") + QString(60, u'7'),
         };
     }
@@ -43,9 +43,9 @@ public:
         case 0:
             return randomText();
         case 1:
-            return mutate(seeds_[pick(int(seeds_.size()))]);
+            return mutate(m_seeds[pick(int(m_seeds.size()))]);
         case 2:
-            return mutate(mutate(seeds_[pick(int(seeds_.size()))]));
+            return mutate(mutate(m_seeds[pick(int(m_seeds.size()))]));
         default:
             return prefixed();
         }
@@ -56,14 +56,14 @@ public:
     }
 
 private:
-    int pick(int n) { return int(rng_() % unsigned(n)); }
+    int pick(int n) { return int(m_rng() % unsigned(n)); }
 
     QChar randomChar() {
         static const QString kBase64 =
             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
         switch (pick(8)) {
         case 0:
-            return QChar(char16_t(rng_() & 0xFFFF)); // anything, lone surrogates included
+            return QChar(char16_t(m_rng() & 0xFFFF)); // anything, lone surrogates included
         case 1:
             return QChar(char16_t(0x400 + pick(0x60))); // Cyrillic
         case 2:
@@ -122,15 +122,15 @@ private:
         return s.left(kMaxLength);
     }
 
-    std::mt19937 rng_;
-    QList<QString> seeds_;
+    std::mt19937 m_rng;
+    QList<QString> m_seeds;
 };
 
 } // namespace
 
 TEST(RandomInput, ReadersNeverFailOtherThanWithDecodeError) {
     Inputs inputs;
-    const KeyReadingContext context = FixedContext();
+    const KeyReadingContext context = fixedContext();
     int recognised = 0, decodeErrors = 0, smallErrors = 0, talons = 0, cards = 0;
     for (int i = 0; i < kInputs; ++i) {
         const QString text = inputs.next();

@@ -14,7 +14,7 @@ using namespace vorlan::talons::test;
 namespace {
 
 QJsonObject decode(const QString& text, int poligon = 0) {
-    return DecodeScannedText(text, poligon, FixedContext());
+    return DecodeScannedText(text, poligon, fixedContext());
 }
 
 const QStringList kKeyFields = {"DataKey",        "KeyPart2", "KardIND",    "Ver",         "Region",
@@ -36,7 +36,7 @@ QSet<QString> keysOf(const QJsonObject& o) {
 
 TEST(KeyDataJson, EveryFieldUnderItsName) {
     TKeyData k;
-    k.ParseKey(MunicipalTalon().EncodeToString(), 0, FixedContext());
+    k.ParseKey(municipalTalon().EncodeToString(), 0, fixedContext());
     const QJsonObject o = KeyDataToJson(k, true);
     EXPECT_EQ(keysOf(o), QSet<QString>(kKeyFields.begin(), kKeyFields.end()));
     EXPECT_EQ(keysOf(o["Talon"].toObject()), QSet<QString>(kTalonFields.begin(), kTalonFields.end()));
@@ -44,7 +44,7 @@ TEST(KeyDataJson, EveryFieldUnderItsName) {
 
 TEST(KeyDataJson, Values) {
     TKeyData k;
-    k.ParseKey(ActText(u'3', Card().EncodeToString()), 0, FixedContext());
+    k.ParseKey(actText(u'3', sampleCard().EncodeToString()), 0, fixedContext());
     k.GARBAGE_SOURCE = 17;
     k.Direction = TDirection::In;
     const QJsonObject o = KeyDataToJson(k, true);
@@ -70,7 +70,7 @@ TEST(KeyDataJson, Values) {
 }
 
 TEST(KeyDataJson, TalonDatesAndWasteTypes) {
-    TNewTalonData t = MunicipalTalon();
+    TNewTalonData t = municipalTalon();
     t.TARIF = 7;
     t.FKKO = {3, 4};
     t.TalonDTend = std::numeric_limits<double>::infinity();
@@ -83,19 +83,19 @@ TEST(KeyDataJson, TalonDatesAndWasteTypes) {
 }
 
 TEST(DecodeScannedText, ReadsTheTextForTheLandfill) {
-    const QJsonObject o = decode(Card({5, 7, 48, 48}).EncodeToString(), 7);
+    const QJsonObject o = decode(sampleCard({5, 7, 48, 48}).EncodeToString(), 7);
     EXPECT_EQ(o["recognised"], true);
     EXPECT_EQ(o["Poligon"], 7);
     EXPECT_EQ(o["GosNomer"], "А123ВС63");
     EXPECT_EQ(o["AKT_NUM"], "432107");
 
-    EXPECT_EQ(decode(Card({5, 7, 48, 48}).EncodeToString(), 5)["Poligon"], 5);
-    EXPECT_EQ(decode(Card({5, 7, 48, 48}).EncodeToString())["Poligon"], 0);
+    EXPECT_EQ(decode(sampleCard({5, 7, 48, 48}).EncodeToString(), 5)["Poligon"], 5);
+    EXPECT_EQ(decode(sampleCard({5, 7, 48, 48}).EncodeToString())["Poligon"], 0);
     EXPECT_EQ(decode("--not-an-option-but-long-text")["recognised"], true);
 }
 
 TEST(DecodeScannedText, TalonNestedUnderTalon) {
-    const QString code = MunicipalTalon().EncodeToString();
+    const QString code = municipalTalon().EncodeToString();
     const QJsonObject o = decode(code);
     EXPECT_EQ(o["isTalon"], true);
     EXPECT_EQ(o["DataKey"], code);

@@ -33,7 +33,7 @@ void expectSameTalon(const TNewTalonData& a, const TNewTalonData& b) {
 
 TEST(TalonCode, MatchesTheByteLayout) {
     // Built independently (Python struct "<BHddiihH" + length + text, urlsafe Base64, "=" stripped).
-    EXPECT_EQ(MunicipalTalon().EncodeToString(0x1234),
+    EXPECT_EQ(municipalTalon().EncodeToString(0x1234),
               QStringLiteral("TALON1ATQSAAAAAIAd5kAAAAAAQCHmQHsAAAAFAAAAPwAAAAYwMDAxMjM"));
 
     TNewTalonData t;
@@ -50,14 +50,14 @@ TEST(TalonCode, MatchesTheByteLayout) {
 }
 
 TEST(TalonCode, SixDigitMunicipalTalonIs57Characters) {
-    const QString code = MunicipalTalon().EncodeToString();
+    const QString code = municipalTalon().EncodeToString();
     EXPECT_EQ(code.size(), 57);
     EXPECT_TRUE(code.startsWith(QLatin1String("TALON1")));
     EXPECT_EQ(payloadOf(code, 6).size(), 38);
 }
 
 TEST(TalonCode, RoundTrip) {
-    TNewTalonData industrial = MunicipalTalon();
+    TNewTalonData industrial = municipalTalon();
     industrial.TARIF = 7;
     industrial.FKKO = {11, 22, -33, std::numeric_limits<qint32>::max()};
     industrial.Talon = QStringLiteral("П-000777");
@@ -68,7 +68,7 @@ TEST(TalonCode, RoundTrip) {
     extremes.PoligonID = std::numeric_limits<qint32>::max();
     extremes.Region = -1;
     extremes.TARIF = 65535;
-    const TNewTalonData cases[] = {MunicipalTalon(), industrial, extremes, TNewTalonData{}};
+    const TNewTalonData cases[] = {municipalTalon(), industrial, extremes, TNewTalonData{}};
     for (const auto& t : cases) {
         const QString code = t.EncodeToString();
         TNewTalonData back;
@@ -80,7 +80,7 @@ TEST(TalonCode, RoundTrip) {
 }
 
 TEST(TalonCode, EveryEncodingDrawsANewRandomValue) {
-    const TNewTalonData t = MunicipalTalon();
+    const TNewTalonData t = municipalTalon();
     QSet<QString> codes;
     for (int i = 0; i < 10; ++i) {
         const QString code = t.EncodeToString();
@@ -95,7 +95,7 @@ TEST(TalonCode, EveryEncodingDrawsANewRandomValue) {
 }
 
 TEST(TalonCode, Tariff7AddsOnePlusFourBytesPerWasteType) {
-    TNewTalonData municipal = MunicipalTalon();
+    TNewTalonData municipal = municipalTalon();
     const qsizetype base = payloadOf(municipal.EncodeToString(), 6).size();
     for (const int n : {0, 1, 3, 255}) {
         TNewTalonData t = municipal;
@@ -113,7 +113,7 @@ TEST(TalonCode, Tariff7AddsOnePlusFourBytesPerWasteType) {
 }
 
 TEST(TalonCode, WasteTypesOnlyForTariff7) {
-    TNewTalonData t = MunicipalTalon();
+    TNewTalonData t = municipalTalon();
     t.TARIF = 4;
     t.FKKO = {1, 2, 3};
     TNewTalonData back;
@@ -123,7 +123,7 @@ TEST(TalonCode, WasteTypesOnlyForTariff7) {
 }
 
 TEST(TalonCode, LongValuesAreCutSoTheCodeStaysReadable) {
-    TNewTalonData t = MunicipalTalon();
+    TNewTalonData t = municipalTalon();
     t.TARIF = 7;
     for (int i = 0; i < 300; ++i)
         t.FKKO.append(i);
@@ -135,7 +135,7 @@ TEST(TalonCode, LongValuesAreCutSoTheCodeStaysReadable) {
 }
 
 TEST(TalonCode, CharactersOutsideTheCodePageComeBackAsSubstitutes) {
-    TNewTalonData t = MunicipalTalon();
+    TNewTalonData t = municipalTalon();
     t.Talon = QStringLiteral("12✓Ж");
     const QString code = CheckedTalonCode(t);
     ASSERT_FALSE(code.isEmpty()); // the check does not compare the number
@@ -145,7 +145,7 @@ TEST(TalonCode, CharactersOutsideTheCodePageComeBackAsSubstitutes) {
 }
 
 TEST(TalonCode, ShortPayloadLeavesTheRestCleared) {
-    const QByteArray full = payloadOf(MunicipalTalon().EncodeToString(0x1234), 6);
+    const QByteArray full = payloadOf(municipalTalon().EncodeToString(0x1234), 6);
     struct Case {
         int bytes;
         qint32 kontragent;
@@ -195,7 +195,7 @@ TEST(TalonCode, OtherVersionsAreDecodedWhole) {
 }
 
 TEST(TalonCode, ClearKeepsSmallError) {
-    TNewTalonData t = MunicipalTalon();
+    TNewTalonData t = municipalTalon();
     t.Ver = 9;
     t.FKKO = {1};
     t.klass_othod = QStringLiteral("IV");
@@ -214,7 +214,7 @@ TEST(TalonCode, ClearKeepsSmallError) {
 }
 
 TEST(CheckedTalonCode, ReturnsTheCodeWhenItReadsBack) {
-    const TNewTalonData t = MunicipalTalon();
+    const TNewTalonData t = municipalTalon();
     const QString code = CheckedTalonCode(t);
     ASSERT_EQ(code.size(), 57);
     TNewTalonData back;
@@ -223,28 +223,29 @@ TEST(CheckedTalonCode, ReturnsTheCodeWhenItReadsBack) {
 }
 
 TEST(CheckedTalonCode, EmptyOnAMismatch) {
-    TNewTalonData version2 = MunicipalTalon();
+    TNewTalonData version2 = municipalTalon();
     version2.Ver = 2; // "TALON2..." does not read back
-    TNewTalonData version12 = MunicipalTalon();
+    TNewTalonData version12 = municipalTalon();
     version12.Ver = 12;
-    TNewTalonData notADate = MunicipalTalon();
+    TNewTalonData notADate = municipalTalon();
     notADate.TalonDT = std::numeric_limits<double>::quiet_NaN(); // NaN never equals itself
     for (const auto& t : {version2, version12, notADate})
         EXPECT_TRUE(CheckedTalonCode(t).isEmpty()) << int(t.Ver);
 }
 
 TEST(CardCode, MatchesTheByteLayout) {
-    EXPECT_EQ(Card().EncodeToString(7), QStringLiteral("RFID1AQcA4RAAAE0AAAAFADAAMAAwAD8AAgAIwDEyM8LRNjM"));
+    EXPECT_EQ(sampleCard().EncodeToString(7),
+              QStringLiteral("RFID1AQcA4RAAAE0AAAAFADAAMAAwAD8AAgAIwDEyM8LRNjM"));
 }
 
 TEST(CardCode, RoundTrip) {
-    TRFIDData odd = Card({-1, 0, 32767, -32768});
+    TRFIDData odd = sampleCard({-1, 0, 32767, -32768});
     odd.IND = std::numeric_limits<qint32>::max();
     odd.KontragentID = -7;
     odd.Region = -2;
     odd.Tarif = 7;
     odd.GosNomer = QString();
-    const TRFIDData cases[] = {Card(), Card({5, 7, 9, 11}), odd};
+    const TRFIDData cases[] = {sampleCard(), sampleCard({5, 7, 9, 11}), odd};
     for (const auto& c : cases) {
         const QString code = c.EncodeToString();
         EXPECT_TRUE(code.startsWith(QLatin1String("RFID1")));
@@ -261,12 +262,12 @@ TEST(CardCode, RoundTrip) {
     }
     QSet<QString> codes;
     for (int i = 0; i < 10; ++i)
-        codes.insert(Card().EncodeToString());
+        codes.insert(sampleCard().EncodeToString());
     EXPECT_GT(codes.size(), 1);
 }
 
 TEST(CardCode, ShortPayloadLeavesTheRestZero) {
-    const QByteArray full = payloadOf(Card().EncodeToString(7), 5);
+    const QByteArray full = payloadOf(sampleCard().EncodeToString(7), 5);
     for (int n = 0; n <= full.size(); ++n) {
         TRFIDData c;
         c.GosNomer = QStringLiteral("stale");
@@ -301,7 +302,7 @@ TEST(CardCode, OlderCardKeysAreRecognisedByShapeAndRejected) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TRFIDData::IsOlderCardKeyShape(c.key), c.shape) << c.key.toStdString();
-        TRFIDData card = Card();
+        TRFIDData card = sampleCard();
         EXPECT_FALSE(card.ParseKey(c.key)) << c.key.toStdString();
         EXPECT_EQ(card.DataKey, c.key);
         EXPECT_EQ(card.IND, 0);

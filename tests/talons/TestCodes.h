@@ -15,7 +15,7 @@
 namespace vorlan::talons::test {
 
 // A municipal-waste talon for January 2024, talon "000123".
-inline TNewTalonData MunicipalTalon() {
+inline TNewTalonData municipalTalon() {
     TNewTalonData t;
     t.clear();
     t.TalonDT = DateToDayCount(QDate(2024, 1, 1));
@@ -29,7 +29,7 @@ inline TNewTalonData MunicipalTalon() {
 }
 
 // A card admitted to landfill 5 only (the other cardSlots 48).
-inline TRFIDData Card(std::array<qint16, 4> cardSlots = {5, 48, 48, 48}) {
+inline TRFIDData sampleCard(std::array<qint16, 4> cardSlots = {5, 48, 48, 48}) {
     TRFIDData c;
     c.Ver = 1;
     c.IND = 4321;
@@ -55,7 +55,7 @@ struct ActFields {
 };
 
 // kind + key + "#" + the fixed-width payload (kind "1": 4-character act number, no landfill).
-inline QString ActText(QChar kind, const QString& key, const ActFields& f = {}) {
+inline QString actText(QChar kind, const QString& key, const ActFields& f = {}) {
     const bool kind1 = kind == u'1';
     QString s = QString(kind) + key + u'#';
     s += PadZeroLeft(f.aktNum.right(kind1 ? 4 : 6), kind1 ? 4 : 6);
@@ -81,7 +81,7 @@ struct PackedFields {
     QString gos = QStringLiteral("А123ВС63");
 };
 
-inline QByteArray PackedPayload(const PackedFields& f = {}) {
+inline QByteArray packedPayload(const PackedFields& f = {}) {
     PayloadWriter w;
     w.put<quint8>(f.version);
     w.put<quint8>(f.avgVes);
@@ -97,12 +97,12 @@ inline QByteArray PackedPayload(const PackedFields& f = {}) {
     return w.bytes();
 }
 
-inline QString PackedText(const QString& key, const QByteArray& payload = PackedPayload()) {
+inline QString packedText(const QString& key, const QByteArray& payload = packedPayload()) {
     return QStringLiteral("4") + key + QStringLiteral("#PACK1") + EncodeBase64Url(payload);
 }
 
 // A context with "," as the decimal separator and a clock standing at 10:07.
-inline KeyReadingContext FixedContext(QChar separator = u',', int minute = 7) {
+inline KeyReadingContext fixedContext(QChar separator = u',', int minute = 7) {
     KeyReadingContext c;
     c.decimalSeparator = separator;
     c.now = [minute] { return QDateTime(QDate(2024, 3, 5), QTime(10, minute)); };

@@ -52,8 +52,8 @@
 using namespace vorlan;
 using namespace vorlan::refdata;
 using namespace vorlan::vehicles;
-using vorlan::testing::Control;
-using vorlan::testing::SaveShot;
+using vorlan::testing::control;
+using vorlan::testing::saveShot;
 using vorlan::testing::ScratchDatabase;
 using widgets::DialogInterceptor;
 using widgets::MessageInterceptor;
@@ -76,30 +76,30 @@ protected:
         demo = nullptr;
     }
     void SetUp() override {
-        fdb = vorlan::testing::ConnectSession(*demo);
-        ASSERT_TRUE(fdb);
-        store = std::make_unique<reports::TemplateStore>(*fdb);
-        store->LoadDocumentCache();
+        m_fdb = vorlan::testing::connectSession(*demo);
+        ASSERT_TRUE(m_fdb);
+        m_store = std::make_unique<reports::TemplateStore>(*m_fdb);
+        m_store->LoadDocumentCache();
     }
     void TearDown() override {
-        store.reset();
-        fdb.reset();
+        m_store.reset();
+        m_fdb.reset();
     }
     std::unique_ptr<TFReestr_Avto> openWindow() {
-        auto form = std::make_unique<TFReestr_Avto>(frame::WindowContext{*fdb, store.get()});
+        auto form = std::make_unique<TFReestr_Avto>(frame::WindowContext{*m_fdb, m_store.get()});
         form->show();
         return form;
     }
     QVariant scalar(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-        db::Query q(fdb->database(), tx, sql);
+        db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(m_fdb->database(), tx, sql);
         for (const auto& [name, value] : params)
             q.bind(name, value);
         return q.scalar();
     }
     QList<QVariantList> rows(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedRead);
-        db::Query q(fdb->database(), tx, sql);
+        db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedRead);
+        db::Query q(m_fdb->database(), tx, sql);
         for (const auto& [name, value] : params)
             q.bind(name, value);
         q.execute();
@@ -110,8 +110,8 @@ protected:
     }
     // Runs a change and commits it; the first column of its RETURNING row.
     QVariant change(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-        db::Transaction tx(fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
-        db::Query q(fdb->database(), tx, sql);
+        db::Transaction tx(m_fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
+        db::Query q(m_fdb->database(), tx, sql);
         for (const auto& [name, value] : params)
             q.bind(name, value);
         q.execute();
@@ -160,8 +160,8 @@ protected:
     }
 
     static ScratchDatabase* demo;
-    std::unique_ptr<session::TFDB> fdb;
-    std::unique_ptr<reports::TemplateStore> store;
+    std::unique_ptr<session::TFDB> m_fdb;
+    std::unique_ptr<reports::TemplateStore> m_store;
 };
 
 ScratchDatabase* ReestrAvtoTest::demo = nullptr;
@@ -172,22 +172,22 @@ TEST_F(ReestrAvtoTest, ListShowsEveryVehicleOfTheUsersRegion) {
     const int all = count(QStringLiteral("select count(*) from REESTR_AVTO"));
     ASSERT_GT(all, 20);
     EXPECT_EQ(form->grid()->rowCount(), all);
-    EXPECT_TRUE(Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isVisibleTo(form.get()));
+    EXPECT_TRUE(control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isVisibleTo(form.get()));
     EXPECT_TRUE(form->grid()->isColumnVisible(12));
     EXPECT_EQ(form->grid()->columnTitle(12), QStringLiteral("RFID ID (стар)"));
-    SaveShot(*form, QStringLiteral("reestr_avto"));
+    saveShot(*form, QStringLiteral("reestr_avto"));
 
     for (const int region : {27, 63}) {
-        fdb->CurrentUser.REGION = region;
+        m_fdb->CurrentUser.REGION = region;
         auto regional = openWindow();
         EXPECT_EQ(regional->grid()->rowCount(),
                   count(QStringLiteral("select count(*) from REESTR_AVTO where REGION=:R"), {{"R", region}}))
             << region;
         // region 27 has no external lists and no old RFID column
         EXPECT_EQ(
-            Control<vorlan::widgets::TCheckedComboBox>(*regional, "chkKestra")->isVisibleTo(regional.get()),
+            control<vorlan::widgets::TCheckedComboBox>(*regional, "chkKestra")->isVisibleTo(regional.get()),
             region != 27);
-        EXPECT_EQ(Control<QLabel>(*regional, "KestraLabel")->isVisibleTo(regional.get()), region != 27);
+        EXPECT_EQ(control<QLabel>(*regional, "KestraLabel")->isVisibleTo(regional.get()), region != 27);
         EXPECT_EQ(regional->grid()->isColumnVisible(12), region != 27);
     }
 }
@@ -216,10 +216,10 @@ TEST_F(ReestrAvtoTest, LandfillInAnyOfTheFourColumns) {
     EXPECT_EQ(listCount({QStringLiteral("%1,%2").arg(a).arg(b), {}, true, 0}, 0, false), anySlot({a, b}));
 
     auto form = openWindow();
-    Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->Select(a, QString());
+    control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->Select(a, QString());
     EXPECT_EQ(form->grid()->rowCount(), anySlot({a}));
-    Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->clear_all();
-    emit Control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->OnSelectChange();
+    control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->clear_all();
+    emit control<vorlan::refdata::TPoligonSelectBox>(*form, "PoligonBox")->OnSelectChange();
     EXPECT_EQ(form->grid()->rowCount(), count(QStringLiteral("select count(*) from REESTR_AVTO")));
 }
 
@@ -237,16 +237,16 @@ TEST_F(ReestrAvtoTest, CounterpartyRuleWithAndWithoutSubContractors) {
     EXPECT_EQ(listCount({{}, QString::number(parent), true, 0}, 0, true), own);
 
     auto form = openWindow();
-    Control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->Select(parent, QString());
+    control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->Select(parent, QString());
     EXPECT_EQ(form->grid()->rowCount(), withSubs);
-    fdb->SubContractorVisible = true;
+    m_fdb->SubContractorVisible = true;
     form->RefreshList();
     EXPECT_EQ(form->grid()->rowCount(), own);
 }
 
 TEST_F(ReestrAvtoTest, CarrierBoundUserIsNotLimitedHere) {
     const int parent = parentWithVehiclesOfSubs();
-    fdb->CurrentUser.Carrier._id = parent;
+    m_fdb->CurrentUser.Carrier._id = parent;
     auto form = openWindow();
     EXPECT_EQ(form->grid()->rowCount(), count(QStringLiteral("select count(*) from REESTR_AVTO")));
 }
@@ -262,22 +262,22 @@ TEST_F(ReestrAvtoTest, ExternalListsByMask) {
     ASSERT_LT(inAny(9), masks.size());
 
     auto form = openWindow();
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
+    control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
         ->SetChecked(0, true); // "Список для отправки номер 1"
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
+    control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")
         ->SetChecked(3, true); // "Список Предбоевой"
     EXPECT_EQ(form->filter().kestraMask, 9);
     EXPECT_EQ(form->grid()->rowCount(), inAny(9));
     for (int r = 0; r < form->grid()->rowCount(); ++r)
         EXPECT_NE(form->grid()->value(r, QStringLiteral("SEND_TO_KESTRA")).toInt() & 9, 0);
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(0, false);
-    Control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(3, false);
+    control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(0, false);
+    control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->SetChecked(3, false);
     EXPECT_EQ(form->grid()->rowCount(), masks.size());
 
     // a user of region 27 has no list filter
-    fdb->CurrentUser.REGION = 27;
+    m_fdb->CurrentUser.REGION = 27;
     auto regional = openWindow();
-    Control<vorlan::widgets::TCheckedComboBox>(*regional, "chkKestra")->SetChecked(0, true);
+    control<vorlan::widgets::TCheckedComboBox>(*regional, "chkKestra")->SetChecked(0, true);
     EXPECT_EQ(regional->grid()->rowCount(),
               count(QStringLiteral("select count(*) from REESTR_AVTO where REGION=27")));
 }
@@ -298,7 +298,7 @@ TEST_F(ReestrAvtoTest, KestraCellTextAndHint) {
     EXPECT_EQ(grid.displayText(row, column), QString());
     grid.setCurrentRow(row);
     grid.view()->scrollTo(grid.model()->index(row, column));
-    SaveShot(*form, QStringLiteral("reestr_avto_kestra"));
+    saveShot(*form, QStringLiteral("reestr_avto_kestra"));
     // the hint lists the lists of the row
     QWidget* viewport = grid.view()->viewport();
     const QPoint at = grid.view()->visualRect(grid.model()->index(row, column)).center();
@@ -308,12 +308,12 @@ TEST_F(ReestrAvtoTest, KestraCellTextAndHint) {
     QToolTip::hideText();
     grid.setEnabled(false);
     EXPECT_EQ(grid.displayText(row, column), KestraCaptions(mask).join(QLatin1Char(',')));
-    SaveShot(*form, QStringLiteral("reestr_avto_disabled"));
+    saveShot(*form, QStringLiteral("reestr_avto_disabled"));
     grid.setEnabled(true);
 }
 
 // Works the dialog of the next ExecDialog; `work` runs with it.
-template <typename Work> DialogInterceptor AnswerEdit(Work work) {
+template <typename Work> DialogInterceptor answerEdit(Work work) {
     return DialogInterceptor([work](QDialog& d) {
         auto* edit = qobject_cast<TFReestrEdit*>(&d);
         ASSERT_NE(edit, nullptr);
@@ -322,7 +322,7 @@ template <typename Work> DialogInterceptor AnswerEdit(Work work) {
 }
 
 TEST_F(ReestrAvtoTest, AddChecksInOrderAndInserts) {
-    fdb->CurrentUser.REGION = 63;
+    m_fdb->CurrentUser.REGION = 63;
     auto form = openWindow();
     const int before = form->grid()->rowCount();
     const int carrier =
@@ -336,29 +336,29 @@ TEST_F(ReestrAvtoTest, AddChecksInOrderAndInserts) {
     QColor invalidColour, validColour;
     QDate end;
     {
-        auto dialogs = AnswerEdit([&](TFReestrEdit& d) {
+        auto dialogs = answerEdit([&](TFReestrEdit& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Редактирование"));
-            end = Control<QDateEdit>(d, "DT1")->date();
-            EXPECT_EQ(Control<QDateEdit>(d, "DT2")->date(), QDate::currentDate());
-            EXPECT_FALSE(Control<QLineEdit>(d, "Region")->isEnabled());
-            EXPECT_EQ(Control<QLineEdit>(d, "Region")->text(), QStringLiteral("Самарская область"));
-            EXPECT_EQ(Control<QComboBox>(d, "TarifBox")->currentIndex(), 0);
-            Control<QLineEdit>(d, "RFID")->setText(QStringLiteral("12a"));
-            Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("A123BC63")); // Latin letters
-            Control<QPushButton>(d, "OkButton")->click();
-            Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->Select(carrier, QString());
-            Control<QPushButton>(d, "OkButton")->click();
-            Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox1")->Select(poligon, QString());
-            Control<QPushButton>(d, "OkButton")->click();
-            Control<QLineEdit>(d, "RFID")->setText(QString());
-            Control<QPushButton>(d, "OkButton")->click();
-            invalidColour = Control<QLineEdit>(d, "GOSNOMER")->palette().color(QPalette::Text);
-            Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral(" А123ВС63 "));
+            end = control<QDateEdit>(d, "DT1")->date();
+            EXPECT_EQ(control<QDateEdit>(d, "DT2")->date(), QDate::currentDate());
+            EXPECT_FALSE(control<QLineEdit>(d, "Region")->isEnabled());
+            EXPECT_EQ(control<QLineEdit>(d, "Region")->text(), QStringLiteral("Самарская область"));
+            EXPECT_EQ(control<QComboBox>(d, "TarifBox")->currentIndex(), 0);
+            control<QLineEdit>(d, "RFID")->setText(QStringLiteral("12a"));
+            control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("A123BC63")); // Latin letters
+            control<QPushButton>(d, "OkButton")->click();
+            control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->Select(carrier, QString());
+            control<QPushButton>(d, "OkButton")->click();
+            control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox1")->Select(poligon, QString());
+            control<QPushButton>(d, "OkButton")->click();
+            control<QLineEdit>(d, "RFID")->setText(QString());
+            control<QPushButton>(d, "OkButton")->click();
+            invalidColour = control<QLineEdit>(d, "GOSNOMER")->palette().color(QPalette::Text);
+            control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral(" А123ВС63 "));
             d.setTarif(2);
-            Control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->SetChecked(1, true);
-            Control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->SetChecked(4, true);
-            Control<QPushButton>(d, "OkButton")->click();
-            validColour = Control<QLineEdit>(d, "GOSNOMER")->palette().color(QPalette::Text);
+            control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->SetChecked(1, true);
+            control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->SetChecked(4, true);
+            control<QPushButton>(d, "OkButton")->click();
+            validColour = control<QLineEdit>(d, "GOSNOMER")->palette().color(QPalette::Text);
         });
         form->InsertButtonClick();
         EXPECT_EQ(dialogs.count(), 1);
@@ -405,7 +405,7 @@ TEST_F(ReestrAvtoTest, CancelledDialogWritesNothing) {
     auto form = openWindow();
     const int before = count(QStringLiteral("select count(*) from REESTR_AVTO"));
     {
-        auto dialogs = AnswerEdit([](TFReestrEdit& d) { Control<QPushButton>(d, "CancelButton")->click(); });
+        auto dialogs = answerEdit([](TFReestrEdit& d) { control<QPushButton>(d, "CancelButton")->click(); });
         form->InsertButtonClick();
         form->grid()->setCurrentRow(0);
         form->UpdateButtonClick();
@@ -419,7 +419,7 @@ TEST_F(ReestrAvtoTest, OpensAsChildAndEditsOnDoubleClick) {
     area.resize(1200, 700);
     area.show();
     QPointer<TFReestr_Avto> form = qobject_cast<TFReestr_Avto*>(
-        app::OpenMenuWindow("AvtoReg", frame::WindowContext{*fdb, store.get()}, area));
+        app::OpenMenuWindow("AvtoReg", frame::WindowContext{*m_fdb, m_store.get()}, area));
     ASSERT_TRUE(form);
     ASSERT_EQ(area.subWindowList().size(), 1);
     EXPECT_EQ(area.subWindowList()[0]->windowTitle(), QStringLiteral("Реестр автомобилей"));
@@ -428,7 +428,7 @@ TEST_F(ReestrAvtoTest, OpensAsChildAndEditsOnDoubleClick) {
         int shown = 0;
         DialogInterceptor dialogs([&](QDialog& d) {
             ++shown;
-            EXPECT_EQ(Control<QLineEdit>(*qobject_cast<TFReestrEdit*>(&d), "GOSNOMER")->text(),
+            EXPECT_EQ(control<QLineEdit>(*qobject_cast<TFReestrEdit*>(&d), "GOSNOMER")->text(),
                       form->grid()->value(1, QStringLiteral("GOS_NOMER")).toString());
             d.reject();
         });
@@ -458,28 +458,28 @@ TEST_F(ReestrAvtoTest, EditPresetsAndUpdatesTheRow) {
     ASSERT_GE(row, 0);
     form->grid()->setCurrentRow(row);
     {
-        auto dialogs = AnswerEdit([&](TFReestrEdit& d) {
-            EXPECT_EQ(Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->CARRIERS()._id,
+        auto dialogs = answerEdit([&](TFReestrEdit& d) {
+            EXPECT_EQ(control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->CARRIERS()._id,
                       old[0].toInt());
-            EXPECT_FALSE(Control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->text().isEmpty());
-            EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox1")->Poligon()._ID,
+            EXPECT_FALSE(control<vorlan::refdata::TCARRIERSSelectBox>(d, "KontragentBox")->text().isEmpty());
+            EXPECT_EQ(control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox1")->Poligon()._ID,
                       old[1].toInt());
-            EXPECT_EQ(Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->Poligon()._ID,
+            EXPECT_EQ(control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->Poligon()._ID,
                       old[2].toInt());
             EXPECT_FALSE(
-                Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox4")->Poligon()._ID.has_value());
-            EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), old[3].toString());
-            EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QString::number(old[4].toLongLong()));
+                control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox4")->Poligon()._ID.has_value());
+            EXPECT_EQ(control<QLineEdit>(d, "GOSNOMER")->text(), old[3].toString());
+            EXPECT_EQ(control<QLineEdit>(d, "RFID")->text(), QString::number(old[4].toLongLong()));
             EXPECT_EQ(d.kestraMask(), old[5].toInt());
-            EXPECT_EQ(Control<QComboBox>(d, "TarifBox")->currentData().toInt(), old[6].toInt());
-            EXPECT_EQ(Control<QDateEdit>(d, "DT2")->date(), old[7].toDate());
-            EXPECT_EQ(Control<QDateEdit>(d, "DT1")->date(), old[8].toDate());
-            Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("Х777ХХ27"));
-            Control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->clear_all();
-            Control<QLineEdit>(d, "RFID")->setText(QStringLiteral("424242"));
-            Control<QDateEdit>(d, "DT2")->setDate(QDate(2025, 2, 3));
+            EXPECT_EQ(control<QComboBox>(d, "TarifBox")->currentData().toInt(), old[6].toInt());
+            EXPECT_EQ(control<QDateEdit>(d, "DT2")->date(), old[7].toDate());
+            EXPECT_EQ(control<QDateEdit>(d, "DT1")->date(), old[8].toDate());
+            control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("Х777ХХ27"));
+            control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->clear_all();
+            control<QLineEdit>(d, "RFID")->setText(QStringLiteral("424242"));
+            control<QDateEdit>(d, "DT2")->setDate(QDate(2025, 2, 3));
             d.setKestraMask(8);
-            Control<QPushButton>(d, "OkButton")->click();
+            control<QPushButton>(d, "OkButton")->click();
         });
         form->UpdateButtonClick();
         EXPECT_EQ(dialogs.count(), 1);
@@ -512,16 +512,17 @@ TEST_F(ReestrAvtoTest, FailedPostShowsTheErrorAndLeavesTheRow) {
     ASSERT_GE(row, 0);
     form->grid()->setCurrentRow(row);
 
-    db::Transaction other(fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
-    db::Query lock(fdb->database(), other, QStringLiteral("update REESTR_AVTO set TARIF=TARIF where IND=:I"));
+    db::Transaction other(m_fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
+    db::Query lock(m_fdb->database(), other,
+                   QStringLiteral("update REESTR_AVTO set TARIF=TARIF where IND=:I"));
     lock.bind(QStringLiteral("I"), ind);
     lock.execute();
 
     MessageInterceptor messages;
     {
-        auto dialogs = AnswerEdit([](TFReestrEdit& d) {
-            Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("К999МН27"));
-            Control<QPushButton>(d, "OkButton")->click();
+        auto dialogs = answerEdit([](TFReestrEdit& d) {
+            control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("К999МН27"));
+            control<QPushButton>(d, "OkButton")->click();
         });
         form->UpdateButtonClick();
     }
@@ -563,7 +564,7 @@ TEST_F(ReestrAvtoTest, DeleteAsksFirst) {
     EXPECT_EQ(rowOf(*form->grid(), ind), -1);
 
     // nothing to delete, nothing asked
-    fdb->CurrentUser.REGION = 99;
+    m_fdb->CurrentUser.REGION = 99;
     auto empty = openWindow();
     ASSERT_EQ(empty->grid()->rowCount(), 0);
     MessageInterceptor none;
@@ -575,43 +576,43 @@ TEST_F(ReestrAvtoTest, DeleteAsksFirst) {
 TEST(ReestrEditDialog, ScannerFillsRfid) {
     TFReestrEdit d(nullptr, QString(), 27, nullptr);
     d.show();
-    EXPECT_FALSE(Control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->isVisibleTo(&d));
-    EXPECT_EQ(Control<QDateEdit>(d, "DT1")->date(), QDate::currentDate().addMonths(365));
-    EXPECT_EQ(Control<QLabel>(d, "RFIDPicture")->toolTip(), QStringLiteral("Код c обратной стороны карты"));
-    Control<QLineEdit>(d, "GOSNOMER")->setFocus();
-    Control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("А1"));
-    QTest::keyClicks(Control<QLineEdit>(d, "GOSNOMER"), QStringLiteral("/IN:1A2B"));
+    EXPECT_FALSE(control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->isVisibleTo(&d));
+    EXPECT_EQ(control<QDateEdit>(d, "DT1")->date(), QDate::currentDate().addMonths(365));
+    EXPECT_EQ(control<QLabel>(d, "RFIDPicture")->toolTip(), QStringLiteral("Код c обратной стороны карты"));
+    control<QLineEdit>(d, "GOSNOMER")->setFocus();
+    control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("А1"));
+    QTest::keyClicks(control<QLineEdit>(d, "GOSNOMER"), QStringLiteral("/IN:1A2B"));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
-    EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QStringLiteral("6699"));
-    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(),
+    EXPECT_EQ(control<QLineEdit>(d, "RFID")->text(), QStringLiteral("6699"));
+    EXPECT_EQ(control<QLineEdit>(d, "GOSNOMER")->text(),
               QStringLiteral("А1")); // the scan did not land in the plate
     EXPECT_TRUE(d.isVisible());      // Enter ended the capture, not the dialog
 
     QTest::keyClicks(&d, QStringLiteral("|garbage|"));
-    EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLineEdit>(d, "RFID")->text(), QStringLiteral("0"));
     QTest::keyClicks(&d, QStringLiteral("/uIN:FF/"));
-    EXPECT_EQ(Control<QLineEdit>(d, "RFID")->text(), QStringLiteral("0")); // ignored
+    EXPECT_EQ(control<QLineEdit>(d, "RFID")->text(), QStringLiteral("0")); // ignored
 
     // Typed plates come out in capitals, as in the act card.
-    Control<QLineEdit>(d, "GOSNOMER")->clear();
-    Control<QLineEdit>(d, "GOSNOMER")->setFocus();
+    control<QLineEdit>(d, "GOSNOMER")->clear();
+    control<QLineEdit>(d, "GOSNOMER")->setFocus();
     const auto type = [&](const QString& text) {
         for (const QChar c : text) // key by key, any alphabet
-            QTest::sendKeyEvent(QTest::Click, Control<QLineEdit>(d, "GOSNOMER"), Qt::Key_unknown, QString(c),
+            QTest::sendKeyEvent(QTest::Click, control<QLineEdit>(d, "GOSNOMER"), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
     };
     type(QStringLiteral("а123вс63"));
-    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС63"));
-    QTest::keyClick(Control<QLineEdit>(d, "GOSNOMER"), Qt::Key_Left);
+    EXPECT_EQ(control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС63"));
+    QTest::keyClick(control<QLineEdit>(d, "GOSNOMER"), Qt::Key_Left);
     type(QStringLiteral("х"));
-    EXPECT_EQ(Control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС6Х3"))
+    EXPECT_EQ(control<QLineEdit>(d, "GOSNOMER")->text(), QStringLiteral("А123ВС6Х3"))
         << "the cursor stays where it was";
-    SaveShot(d, QStringLiteral("reestr_edit"));
+    saveShot(d, QStringLiteral("reestr_edit"));
 }
 
 // ---- the printed card
 
-QString RunTool(const QString& program, const QStringList& args, int* status = nullptr) {
+QString runTool(const QString& program, const QStringList& args, int* status = nullptr) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(-1);
@@ -620,7 +621,7 @@ QString RunTool(const QString& program, const QStringList& args, int* status = n
 }
 
 // Prints the current row of the window; the preview is exported to `pdf` instead of shown.
-int PrintToPdf(TFReestr_Avto& form, const QString& pdf) {
+int printToPdf(TFReestr_Avto& form, const QString& pdf) {
     DialogInterceptor previews([&](QDialog& d) {
         auto* preview = qobject_cast<reports::ReportPreview*>(&d);
         ASSERT_NE(preview, nullptr);
@@ -648,7 +649,7 @@ TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
-        fdb->CurrentUser.REGION = c.region;
+        m_fdb->CurrentUser.REGION = c.region;
         const QList<QVariantList> picked = rows(
             QStringLiteral(
                 "select first 1 R.IND, R.GOS_NOMER, R.CARRIER, C.FNAME, R.QRCODE, R.POLIGON1, R.POLIGON2, "
@@ -670,10 +671,10 @@ TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
         MessageInterceptor messages;
-        ASSERT_EQ(PrintToPdf(*form, pdf), 1);
+        ASSERT_EQ(printToPdf(*form, pdf), 1);
         ASSERT_TRUE(messages.requests().isEmpty()) << messages.requests().value(0).text.toStdString();
 
-        const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         EXPECT_TRUE(text.contains(talons::FormatGosNomer(plate))) << text.toStdString();
         EXPECT_TRUE(text.contains(pick[3].toString())) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Карточка № %1").arg(ind))) << text.toStdString();
@@ -687,7 +688,7 @@ TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
         }
 
         const QString stem = dir.filePath(QStringLiteral("card"));
-        RunTool(QStringLiteral("pdftoppm"),
+        runTool(QStringLiteral("pdftoppm"),
                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
                  QStringLiteral("-singlefile"), pdf, stem});
         const QString png = stem + QStringLiteral(".png");
@@ -696,7 +697,7 @@ TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
                                  QStringLiteral("/card%1.png").arg(c.region));
         int status = -1;
         const QString scanned =
-            RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png}, &status)
+            runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png}, &status)
                 .trimmed();
         ASSERT_EQ(status, 0) << "no QR code found";
         talons::TRFIDData card;
@@ -731,14 +732,14 @@ TEST_F(ReestrAvtoTest, TemplateOnItsOwnFindsTheVehicleByItsCode) {
                             "where QRCODE is not null order by IND desc"))[0];
     reports::Report report;
     QString error;
-    ASSERT_TRUE(store->LoadReport(QStringLiteral("E_REESTR_ONE"), report, QDate::currentDate(), &error))
+    ASSERT_TRUE(m_store->LoadReport(QStringLiteral("E_REESTR_ONE"), report, QDate::currentDate(), &error))
         << error.toStdString();
     report.setVariable(QStringLiteral("BARC"), v[1].toString());
     ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
     ASSERT_TRUE(reports::exportPdf(*report.preparedDocument(), pdf));
-    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Карточка № %1").arg(v[0].toInt()))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Действует с %1 по %2")
                                   .arg(v[2].toDate().toString(QStringLiteral("dd.MM.yyyy")),
@@ -755,7 +756,7 @@ TEST_F(ReestrAvtoTest, CardThatDoesNotReadBackIsNotPrinted) {
     form->grid()->setCurrentRow(row);
     QTemporaryDir dir;
     MessageInterceptor messages;
-    EXPECT_EQ(PrintToPdf(*form, dir.filePath(QStringLiteral("card.pdf"))), 0);
+    EXPECT_EQ(printToPdf(*form, dir.filePath(QStringLiteral("card.pdf"))), 0);
     ASSERT_EQ(messages.requests().size(), 1);
     EXPECT_EQ(messages.requests()[0].text.toStdString(), "Попробуйте еще раз");
     EXPECT_TRUE(scalar(QStringLiteral("select QRCODE from REESTR_AVTO where IND=:I"), {{"I", ind}}).isNull());

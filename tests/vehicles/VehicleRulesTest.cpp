@@ -14,11 +14,11 @@
 using namespace vorlan::refdata;
 using namespace vorlan::vehicles;
 using vorlan::talons::TRFIDData;
-using vorlan::testing::Control;
+using vorlan::testing::control;
 
 namespace {
 
-std::string S(const QString& s) {
+std::string toStd(const QString& s) {
     return s.toStdString();
 }
 
@@ -63,8 +63,8 @@ TEST(VerifiGOSNomer, Plates) {
 }
 
 TEST(ReestrListSQL, NoFilterAllRegions) {
-    EXPECT_EQ(S(ReestrListSQL({}, 0, false)), std::string(kReestrSelectBase) + " where (1=1)");
-    EXPECT_EQ(S(ReestrListSQL({}, -1, true)), std::string(kReestrSelectBase) + " where (1=1)");
+    EXPECT_EQ(toStd(ReestrListSQL({}, 0, false)), std::string(kReestrSelectBase) + " where (1=1)");
+    EXPECT_EQ(toStd(ReestrListSQL({}, -1, true)), std::string(kReestrSelectBase) + " where (1=1)");
 }
 
 TEST(ReestrListSQL, ConditionsInOrder) {
@@ -96,13 +96,13 @@ TEST(ReestrListSQL, ConditionsInOrder) {
          "(R.POLIGON4 in (2)) )and(R.CARRIER in (8))and (BIN_AND(SEND_TO_KESTRA,16)>0)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(S(ReestrListSQL(c.filter, c.region, c.sub)),
+        EXPECT_EQ(toStd(ReestrListSQL(c.filter, c.region, c.sub)),
                   std::string(kReestrSelectBase) + " where (1=1)" + c.tail)
             << c.tail;
 }
 
 TEST(ReestrStatements, RefreshIsTheListHeadForOneRow) {
-    EXPECT_EQ(S(ReestrRefreshSQL()), std::string(kReestrSelectBase) + " Where R.IND=:IND");
+    EXPECT_EQ(toStd(ReestrRefreshSQL()), std::string(kReestrSelectBase) + " Where R.IND=:IND");
 }
 
 TEST(KestraLists, BitsAndCaptions) {
@@ -131,14 +131,14 @@ TEST(ReestrEditTarifs, HiddenByRights) {
     for (const Case& c : cases) {
         TFReestrEdit dialog(nullptr, QString::fromUtf8(c.rights), 63);
         QList<int> codes;
-        for (int i = 0; i < Control<QComboBox>(dialog, "TarifBox")->count(); ++i)
-            codes << Control<QComboBox>(dialog, "TarifBox")->itemData(i).toInt();
+        for (int i = 0; i < control<QComboBox>(dialog, "TarifBox")->count(); ++i)
+            codes << control<QComboBox>(dialog, "TarifBox")->itemData(i).toInt();
         EXPECT_EQ(codes, c.codes) << c.rights;
     }
     TFReestrEdit dialog(nullptr, QString(), 63);
     QStringList captions;
-    for (int i = 0; i < Control<QComboBox>(dialog, "TarifBox")->count(); ++i)
-        captions << Control<QComboBox>(dialog, "TarifBox")->itemText(i);
+    for (int i = 0; i < control<QComboBox>(dialog, "TarifBox")->count(); ++i)
+        captions << control<QComboBox>(dialog, "TarifBox")->itemText(i);
     EXPECT_EQ(captions.join(QLatin1Char('|')),
               QStringLiteral("ТКО|Свалки|Н/С|Хвосты|Пром.Кл.3|Пром.Кл.4|Пром.Кл.5|Пром"));
 }
@@ -174,7 +174,7 @@ TEST(RfidFromScan, ScannedTexts) {
             continue;
         }
         ASSERT_TRUE(rfid.has_value()) << c.scanned;
-        EXPECT_EQ(S(*rfid), c.rfid) << c.scanned;
+        EXPECT_EQ(toStd(*rfid), c.rfid) << c.scanned;
     }
 }
 
@@ -183,7 +183,7 @@ struct Fed {
     QString swallowed;
     QStringList captured;
 };
-Fed Feed(CardScanCapture& scanner, const QString& keys) {
+Fed feed(CardScanCapture& scanner, const QString& keys) {
     Fed fed;
     for (const QChar ch : keys) {
         const bool enter = ch == QLatin1Char('\r');
@@ -214,8 +214,8 @@ TEST(CardScanCapture, StartsAndEndsOnMarks) {
     };
     for (const Case& c : cases) {
         CardScanCapture scanner;
-        const Fed fed = Feed(scanner, QString::fromUtf8(c.keys));
-        EXPECT_EQ(S(fed.swallowed), c.swallowed) << c.keys;
+        const Fed fed = feed(scanner, QString::fromUtf8(c.keys));
+        EXPECT_EQ(toStd(fed.swallowed), c.swallowed) << c.keys;
         EXPECT_EQ(fed.captured, c.captured) << c.keys;
         EXPECT_EQ(scanner.capturing(), c.capturingAfter) << c.keys;
     }
@@ -253,13 +253,13 @@ TEST(CheckReestrEdit, OrderAndMessages) {
     for (const Case& c : cases) {
         const ReestrEditCheck check = CheckReestrEdit(c.values);
         EXPECT_EQ(check.field, c.field) << c.message;
-        EXPECT_EQ(S(check.message), c.message);
+        EXPECT_EQ(toStd(check.message), c.message);
     }
     EXPECT_EQ(RfidNumber(QString()), std::nullopt);
     EXPECT_EQ(RfidNumber(QStringLiteral("0012")), 12);
 }
 
-ReestrRow SampleRow() {
+ReestrRow sampleRow() {
     ReestrRow row;
     row.IND = 4711;
     row.CARRIER = 12;
@@ -273,7 +273,7 @@ ReestrRow SampleRow() {
 }
 
 TEST(VehicleCard, CardDataOfRow) {
-    const TRFIDData card = CardDataOf(SampleRow());
+    const TRFIDData card = CardDataOf(sampleRow());
     EXPECT_EQ(card.Ver, 0);
     EXPECT_EQ(card.IND, 4711);
     EXPECT_EQ(card.KontragentID, 12);
@@ -292,7 +292,7 @@ TEST(VehicleCard, CardDataOfRow) {
 }
 
 TEST(VehicleCard, PoligonNamesOnlyOfSetLandfills) {
-    ReestrRow row = SampleRow();
+    ReestrRow row = sampleRow();
     EXPECT_EQ(CardPoligonNames(row), QStringLiteral("Полигон Северный\r\nПолигон Южный"));
     row.POLIGON = {7, std::nullopt, std::nullopt, std::nullopt};
     EXPECT_EQ(CardPoligonNames(row), QStringLiteral("Полигон Северный"));
@@ -300,7 +300,7 @@ TEST(VehicleCard, PoligonNamesOnlyOfSetLandfills) {
 }
 
 TEST(VehicleCard, MismatchedReadBack) {
-    const TRFIDData card = CardDataOf(SampleRow());
+    const TRFIDData card = CardDataOf(sampleRow());
     TRFIDData other = card;
     other.IND = 4712;
     EXPECT_FALSE(CardCodeReadsBack(card, other.EncodeToString()));
@@ -309,14 +309,14 @@ TEST(VehicleCard, MismatchedReadBack) {
     EXPECT_FALSE(CardCodeReadsBack(card, other.EncodeToString()));
     EXPECT_FALSE(CardCodeReadsBack(card, QStringLiteral("RFID0***")));
     // a plate character outside the card's code page does not come back
-    ReestrRow row = SampleRow();
+    ReestrRow row = sampleRow();
     row.GOS_NOMER = QStringLiteral("А123ВС27✓");
     const TRFIDData odd = CardDataOf(row);
     EXPECT_FALSE(CardCodeReadsBack(odd, odd.EncodeToString()));
 }
 
 TEST(VehicleCard, Variables) {
-    const CardVariables v = CardVariablesOf(SampleRow(), QStringLiteral("RFID0abc"));
+    const CardVariables v = CardVariablesOf(sampleRow(), QStringLiteral("RFID0abc"));
     EXPECT_EQ(v.GOS_NOMER, QStringLiteral("А 123 ВС 27"));
     EXPECT_EQ(v.CARRIER_NAME, QStringLiteral("ООО \"Вывоз\""));
     EXPECT_EQ(v.POLIGONs, QStringLiteral("Полигон Северный\r\nПолигон Южный"));

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using vorlan::testing::SaveShot;
+using vorlan::testing::saveShot;
 using vorlan::widgets::MessageInterceptor;
 using vorlan::widgets::TCheckedComboBox;
 
@@ -73,7 +73,7 @@ TEST(CheckedComboBox, TextLimitRefusesTheTick) {
         box.SetChecked(7, true);
         EXPECT_EQ(box.GetChecked(7), c.accepted) << c.lastLength;
         EXPECT_EQ(changes, c.accepted ? 1 : 0) << c.lastLength;
-        EXPECT_LE(box.Text().size(), TCheckedComboBox::MaxTextLength);
+        EXPECT_LE(box.Text().size(), TCheckedComboBox::kMaxTextLength);
         if (c.accepted) {
             EXPECT_TRUE(messages.requests().isEmpty());
             EXPECT_EQ(box.CheckedValues(), QStringLiteral("0,1,2,3,4,5,6,7"));
@@ -101,9 +101,9 @@ TEST(CheckedComboBox, ClicksInTheOpenListTickAndKeepItOpen) {
                       view->visualRect(view->model()->index(1, 0)).center());
     EXPECT_EQ(f.box.Text(), QStringLiteral("Пустой трек,Машина не найдена"));
     EXPECT_EQ(f.box.CheckedValues(), QStringLiteral("1,2"));
-    SaveShot(*view->window(), QStringLiteral("checkedcombo-open"));
+    saveShot(*view->window(), QStringLiteral("checkedcombo-open"));
     f.box.hidePopup();
-    SaveShot(f.box, QStringLiteral("checkedcombo-closed"));
+    saveShot(f.box, QStringLiteral("checkedcombo-closed"));
 }
 
 TEST(CheckedComboBox, TheClickThatOpensTheListTicksNothing) {

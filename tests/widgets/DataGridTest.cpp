@@ -27,7 +27,7 @@ using namespace vorlan;
 using namespace vorlan::widgets;
 using namespace vorlan::session;
 using vorlan::testing::GridDatabase;
-using vorlan::testing::SaveShot;
+using vorlan::testing::saveShot;
 
 namespace {
 
@@ -40,17 +40,17 @@ protected:
     }
     void SetUp() override {
         database->fill();
-        set = database->openSet();
-        grid = std::make_unique<DataGrid>();
-        grid->resize(820, 320);
-        addColumns(*grid);
-        grid->setDataSet(&set->data);
-        grid->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        m_set = database->openSet();
+        m_grid = std::make_unique<DataGrid>();
+        m_grid->resize(820, 320);
+        addColumns(*m_grid);
+        m_grid->setDataSet(&m_set->data);
+        m_grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_grid.get()));
     }
     void TearDown() override {
-        grid.reset();
-        set.reset();
+        m_grid.reset();
+        m_set.reset();
     }
     static void addColumns(DataGrid& g) {
         GridColumn& ind = g.addColumn(QStringLiteral("IND"), QStringLiteral("Код"), 40);
@@ -79,28 +79,28 @@ protected:
     // The values of one field in the order shown.
     QStringList shown(const QString& field) const {
         QStringList out;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            out << grid->value(r, field).toString();
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            out << m_grid->value(r, field).toString();
         return out;
     }
     QPoint titleCenter(int column) const {
-        GridHeader* h = grid->header();
+        GridHeader* h = m_grid->header();
         return QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->titlesHeight() - 5);
     }
     void clickTitle(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::mouseClick(grid->header()->viewport(), Qt::LeftButton, modifiers, titleCenter(column));
+        QTest::mouseClick(m_grid->header()->viewport(), Qt::LeftButton, modifiers, titleCenter(column));
     }
 
     static GridDatabase* database;
-    std::unique_ptr<GridDatabase::Set> set;
-    std::unique_ptr<DataGrid> grid;
+    std::unique_ptr<GridDatabase::Set> m_set;
+    std::unique_ptr<DataGrid> m_grid;
 };
 GridDatabase* DataGridTest::database = nullptr;
 
 const QStringList kIds = {"1", "2", "3", "4", "5", "6"};
 
 // Types text (any alphabet) into a widget key by key.
-void TypeText(QWidget* widget, const QString& text) {
+void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &press);
@@ -119,33 +119,33 @@ public:
 } // namespace
 
 TEST_F(DataGridTest, ShowsFormattedCellsTitlesAndCount) {
-    EXPECT_EQ(grid->rowCount(), 6);
-    EXPECT_EQ(grid->displayText(0, 2), QStringLiteral("1,25")); // "0.###"
-    EXPECT_EQ(grid->displayText(3, 2), QStringLiteral("12,346"));
-    EXPECT_EQ(grid->displayText(0, 4), QStringLiteral("01.12.2024 08:15:00")); // date pattern
-    EXPECT_EQ(grid->displayText(0, 5), QStringLiteral("Ящик"));                // key shown as its caption
-    EXPECT_EQ(grid->displayText(3, 5), QStringLiteral("Акула"));
-    EXPECT_EQ(grid->displayText(4, 5), QString()); // null key
-    EXPECT_EQ(grid->displayText(0, 6), QString()); // a check box, no text
-    EXPECT_TRUE(grid->model()->isChecked(0, 6));
-    EXPECT_FALSE(grid->model()->isChecked(1, 6));
-    EXPECT_EQ(grid->header()->titleLevels(), 2);
-    EXPECT_FALSE(grid->isColumnVisible(7));
-    EXPECT_EQ(grid->model()->headerData(2, Qt::Vertical).toInt(), 3); // row numbers
-    EXPECT_EQ(grid->statusText(), QStringLiteral("Записей: 6"));
-    EXPECT_EQ(grid->footerText(3), QStringLiteral("1000"));
-    EXPECT_EQ(grid->footerText(0), QStringLiteral("6"));
-    EXPECT_EQ(grid->footerText(2), QStringLiteral("17,22")); // 17.2206 by "0.##"
-    SaveShot(*grid, QStringLiteral("datagrid"));
+    EXPECT_EQ(m_grid->rowCount(), 6);
+    EXPECT_EQ(m_grid->displayText(0, 2), QStringLiteral("1,25")); // "0.###"
+    EXPECT_EQ(m_grid->displayText(3, 2), QStringLiteral("12,346"));
+    EXPECT_EQ(m_grid->displayText(0, 4), QStringLiteral("01.12.2024 08:15:00")); // date pattern
+    EXPECT_EQ(m_grid->displayText(0, 5), QStringLiteral("Ящик"));                // key shown as its caption
+    EXPECT_EQ(m_grid->displayText(3, 5), QStringLiteral("Акула"));
+    EXPECT_EQ(m_grid->displayText(4, 5), QString()); // null key
+    EXPECT_EQ(m_grid->displayText(0, 6), QString()); // a check box, no text
+    EXPECT_TRUE(m_grid->model()->isChecked(0, 6));
+    EXPECT_FALSE(m_grid->model()->isChecked(1, 6));
+    EXPECT_EQ(m_grid->header()->titleLevels(), 2);
+    EXPECT_FALSE(m_grid->isColumnVisible(7));
+    EXPECT_EQ(m_grid->model()->headerData(2, Qt::Vertical).toInt(), 3); // row numbers
+    EXPECT_EQ(m_grid->statusText(), QStringLiteral("Записей: 6"));
+    EXPECT_EQ(m_grid->footerText(3), QStringLiteral("1000"));
+    EXPECT_EQ(m_grid->footerText(0), QStringLiteral("6"));
+    EXPECT_EQ(m_grid->footerText(2), QStringLiteral("17,22")); // 17.2206 by "0.##"
+    saveShot(*m_grid, QStringLiteral("datagrid"));
 }
 
 TEST_F(DataGridTest, ClickingTitlesSortsLocally) {
-    set->data.setCurrentRow(3); // Елисеев
+    m_set->data.setCurrentRow(3); // Елисеев
     clickTitle(1);
     // Russian alphabetical order, any case; null first; Ё next to Е.
     EXPECT_EQ(shown("IND"), QStringList({"5", "2", "6", "1", "4", "3"}));
-    EXPECT_EQ(grid->value(grid->currentRow(), "IND").toInt(), 4) << "the current record stays current";
-    EXPECT_EQ(set->data.currentRow(), 3);
+    EXPECT_EQ(m_grid->value(m_grid->currentRow(), "IND").toInt(), 4) << "the current record stays current";
+    EXPECT_EQ(m_set->data.currentRow(), 3);
     clickTitle(1); // again: the other way round
     EXPECT_EQ(shown("IND"), QStringList({"3", "4", "1", "6", "2", "5"}));
 
@@ -153,39 +153,39 @@ TEST_F(DataGridTest, ClickingTitlesSortsLocally) {
     EXPECT_EQ(shown("MASS"), QStringList({"", "100", "100", "200", "300", "300"}));
     EXPECT_EQ(shown("IND"), QStringList({"5", "2", "4", "3", "1", "6"}));
     clickTitle(4, Qt::ControlModifier); // Ctrl adds the date as a second key
-    ASSERT_EQ(grid->sort().size(), 2);
+    ASSERT_EQ(m_grid->sort().size(), 2);
     EXPECT_EQ(shown("IND"), QStringList({"5", "2", "4", "3", "1", "6"}));
     clickTitle(4, Qt::ControlModifier); // and turns it round
-    EXPECT_EQ(grid->sort()[1], (GridSortKey{4, false}));
+    EXPECT_EQ(m_grid->sort()[1], (GridSortKey{4, false}));
     EXPECT_EQ(shown("IND"), QStringList({"5", "4", "2", "3", "6", "1"}));
 
     clickTitle(5); // a key list sorts by its captions: Акула, Бочка, Бочка, Ящик, Ящик
     EXPECT_EQ(shown("KIND"), QStringList({"", "3", "2", "2", "1", "1"}));
-    EXPECT_EQ(set->data.recordCount(), 6) << "the data set itself is neither sorted nor queried";
-    EXPECT_EQ(set->data.value(0, "IND").toInt(), 1);
-    SaveShot(*grid, QStringLiteral("datagrid-sorted"));
+    EXPECT_EQ(m_set->data.recordCount(), 6) << "the data set itself is neither sorted nor queried";
+    EXPECT_EQ(m_set->data.value(0, "IND").toInt(), 1);
+    saveShot(*m_grid, QStringLiteral("datagrid-sorted"));
 }
 
 TEST_F(DataGridTest, SortSurvivesReopenAndFollowsNewRows) {
-    grid->setSort({{3, false}, {0, true}});
+    m_grid->setSort({{3, false}, {0, true}});
     EXPECT_EQ(shown("IND"), QStringList({"1", "6", "3", "2", "4", "5"}));
     database->db().executeImmediate(QStringLiteral("update GRID_T set MASS=999 where IND=5"));
-    set->data.reopen();
+    m_set->data.reopen();
     EXPECT_EQ(shown("IND"), QStringList({"5", "1", "6", "3", "2", "4"}));
 }
 
 TEST_F(DataGridTest, FilterRowAndSearchPanel) {
-    grid->setFilterRowVisible(true);
-    QLineEdit* massFilter = grid->header()->filterEditor(3);
+    m_grid->setFilterRowVisible(true);
+    QLineEdit* massFilter = m_grid->header()->filterEditor(3);
     ASSERT_NE(massFilter, nullptr);
     ASSERT_TRUE(massFilter->isVisible());
-    EXPECT_EQ(grid->header()->filterEditor(7)->isVisible(), false) << "hidden column, no editor";
-    TypeText(massFilter, QStringLiteral(">100"));
+    EXPECT_EQ(m_grid->header()->filterEditor(7)->isVisible(), false) << "hidden column, no editor";
+    typeText(massFilter, QStringLiteral(">100"));
     EXPECT_EQ(shown("IND"), QStringList({"1", "3", "6"}));
-    EXPECT_EQ(grid->statusText(), QStringLiteral("Записей: 3"));
-    EXPECT_EQ(grid->footerText(3), QStringLiteral("800")) << "footers sum the rows shown";
-    EXPECT_EQ(grid->footerText(0), QStringLiteral("3")) << "and count them";
-    SaveShot(*grid, QStringLiteral("datagrid-filter-row"));
+    EXPECT_EQ(m_grid->statusText(), QStringLiteral("Записей: 3"));
+    EXPECT_EQ(m_grid->footerText(3), QStringLiteral("800")) << "footers sum the rows shown";
+    EXPECT_EQ(m_grid->footerText(0), QStringLiteral("3")) << "and count them";
+    saveShot(*m_grid, QStringLiteral("datagrid-filter-row"));
 
     struct Case {
         int column;
@@ -202,46 +202,46 @@ TEST_F(DataGridTest, FilterRowAndSearchPanel) {
         {5, "бочка", {"2", "6"}},   // by the caption of the key
         {6, "=1", {"1", "4", "6"}}, // check box by its value
     };
-    grid->setColumnFilter(3, QString());
+    m_grid->setColumnFilter(3, QString());
     for (const Case& c : cases) {
-        grid->setColumnFilter(c.column, QString::fromUtf8(c.filter));
+        m_grid->setColumnFilter(c.column, QString::fromUtf8(c.filter));
         EXPECT_EQ(shown("IND"), c.ids) << c.column << " " << c.filter;
-        grid->setColumnFilter(c.column, QString());
+        m_grid->setColumnFilter(c.column, QString());
     }
     EXPECT_EQ(shown("IND"), kIds);
 
     // Two columns at once.
-    grid->setColumnFilter(3, QStringLiteral("100"));
-    grid->setColumnFilter(1, QStringLiteral("ЕЛИС"));
+    m_grid->setColumnFilter(3, QStringLiteral("100"));
+    m_grid->setColumnFilter(1, QStringLiteral("ЕЛИС"));
     EXPECT_EQ(shown("IND"), QStringList({"4"}));
-    grid->clearFilters();
+    m_grid->clearFilters();
     EXPECT_EQ(shown("IND"), kIds);
     EXPECT_TRUE(massFilter->text().isEmpty());
 
     // The search panel filters as the user types, over the shown texts of the visible columns.
-    grid->activateSearchPanel();
-    EXPECT_TRUE(grid->isSearchPanelVisible());
-    TypeText(grid->searchEdit(), QStringLiteral("бо"));
+    m_grid->activateSearchPanel();
+    EXPECT_TRUE(m_grid->isSearchPanelVisible());
+    typeText(m_grid->searchEdit(), QStringLiteral("бо"));
     EXPECT_EQ(shown("IND"), QStringList({"1", "2", "6"})) << "Борисов, and Бочка by its caption";
-    TypeText(grid->searchEdit(), QStringLiteral("р"));
+    typeText(m_grid->searchEdit(), QStringLiteral("р"));
     EXPECT_EQ(shown("IND"), QStringList({"1"}));
-    grid->setSearchText(QStringLiteral("12,346")); // formatted number
+    m_grid->setSearchText(QStringLiteral("12,346")); // formatted number
     EXPECT_EQ(shown("IND"), QStringList({"4"}));
-    grid->setSearchText(QStringLiteral("10,5")); // PRICE is hidden: not searched
+    m_grid->setSearchText(QStringLiteral("10,5")); // PRICE is hidden: not searched
     EXPECT_TRUE(shown("IND").isEmpty());
-    SaveShot(*grid, QStringLiteral("datagrid-empty"));
-    grid->setSearchText(QString());
+    saveShot(*m_grid, QStringLiteral("datagrid-empty"));
+    m_grid->setSearchText(QString());
     EXPECT_EQ(shown("IND"), kIds);
 }
 
 TEST_F(DataGridTest, HandlersDecideCellsGridFirstThenColumn) {
     QStringList calls;
-    grid->onCellParams = [&](const CellRef& cell, CellParams& p) {
+    m_grid->onCellParams = [&](const CellRef& cell, CellParams& p) {
         if (cell.column != 3) return;
         calls << QStringLiteral("grid");
         if (cell.field(QStringLiteral("FLAG")).toInt() == 1) p.background = QColor(251, 222, 255);
     };
-    grid->column(3).onCellParams = [&](const CellRef& cell, CellParams& p) {
+    m_grid->column(3).onCellParams = [&](const CellRef& cell, CellParams& p) {
         calls << QStringLiteral("column");
         if (cell.value.toInt() >= 300) {
             p.bold = true;
@@ -250,84 +250,84 @@ TEST_F(DataGridTest, HandlersDecideCellsGridFirstThenColumn) {
         }
     };
     int painted = 0;
-    grid->column(0).onPaint = [&](QPainter& painter, const QRect& rect, const CellRef&) {
+    m_grid->column(0).onPaint = [&](QPainter& painter, const QRect& rect, const CellRef&) {
         ++painted;
         painter.fillRect(rect.adjusted(2, 2, -rect.width() + 9, -2), Qt::blue);
     };
-    const CellParams first = grid->cellParams(0, 3);
+    const CellParams first = m_grid->cellParams(0, 3);
     EXPECT_EQ(calls, QStringList({"grid", "column"}));
     EXPECT_EQ(first.background, QColor(251, 222, 255));
     EXPECT_TRUE(first.bold);
     EXPECT_EQ(first.fontColor, QColor(Qt::red));
     EXPECT_EQ(first.text, QStringLiteral("много"));
-    const CellParams second = grid->cellParams(1, 3);
+    const CellParams second = m_grid->cellParams(1, 3);
     EXPECT_FALSE(second.background.isValid());
     EXPECT_EQ(second.text, QStringLiteral("100"));
-    EXPECT_EQ(grid->displayText(0, 3), QStringLiteral("много"));
+    EXPECT_EQ(m_grid->displayText(0, 3), QStringLiteral("много"));
     // The export starts from its own "not set" text and sees what the handlers changed.
     CellParams blank;
     blank.text = QStringLiteral("|#|");
-    EXPECT_EQ(grid->applyHandlers(CellRef{grid.get(), 1, 3, grid->value(1, 3)}, blank).text,
+    EXPECT_EQ(m_grid->applyHandlers(CellRef{m_grid.get(), 1, 3, m_grid->value(1, 3)}, blank).text,
               QStringLiteral("|#|"));
-    EXPECT_EQ(grid->applyHandlers(CellRef{grid.get(), 0, 3, grid->value(0, 3)}, blank).text,
+    EXPECT_EQ(m_grid->applyHandlers(CellRef{m_grid.get(), 0, 3, m_grid->value(0, 3)}, blank).text,
               QStringLiteral("много"));
-    EXPECT_TRUE(grid->hasCellHandlers(3));
-    grid->onCellParams = nullptr;
-    EXPECT_FALSE(grid->hasCellHandlers(1));
-    grid->view()->viewport()->repaint();
+    EXPECT_TRUE(m_grid->hasCellHandlers(3));
+    m_grid->onCellParams = nullptr;
+    EXPECT_FALSE(m_grid->hasCellHandlers(1));
+    m_grid->view()->viewport()->repaint();
     EXPECT_EQ(painted, 6) << "the paint handler runs once per shown row";
-    SaveShot(*grid, QStringLiteral("datagrid-handlers"));
+    saveShot(*m_grid, QStringLiteral("datagrid-handlers"));
 }
 
 TEST_F(DataGridTest, TicksFollowTheirRowsThroughSortAndFilter) {
-    grid->setTicksVisible(true);
+    m_grid->setTicksVisible(true);
     int changes = 0;
-    QObject::connect(grid.get(), &DataGrid::ticksChanged, [&] { ++changes; });
-    grid->setTicked(1, true); // IND 2
-    grid->setTicked(3, true); // IND 4
+    QObject::connect(m_grid.get(), &DataGrid::ticksChanged, [&] { ++changes; });
+    m_grid->setTicked(1, true); // IND 2
+    m_grid->setTicked(3, true); // IND 4
     EXPECT_EQ(changes, 2);
-    grid->setSort({{1, true}}); // by name: 5,2,6,1,4,3
+    m_grid->setSort({{1, true}}); // by name: 5,2,6,1,4,3
     QStringList ticked;
-    for (const int row : grid->tickedRows())
-        ticked << grid->value(row, "IND").toString();
+    for (const int row : m_grid->tickedRows())
+        ticked << m_grid->value(row, "IND").toString();
     EXPECT_EQ(ticked, QStringList({"2", "4"}));
-    grid->setSearchText(QStringLiteral("алекс"));
-    EXPECT_EQ(grid->tickedRows(), QList<int>{0});
-    EXPECT_EQ(grid->tickedCount(), 2) << "a tick hidden by the filter is kept";
-    grid->clearFilters();
-    EXPECT_EQ(grid->tickedRows().size(), 2);
+    m_grid->setSearchText(QStringLiteral("алекс"));
+    EXPECT_EQ(m_grid->tickedRows(), QList<int>{0});
+    EXPECT_EQ(m_grid->tickedCount(), 2) << "a tick hidden by the filter is kept";
+    m_grid->clearFilters();
+    EXPECT_EQ(m_grid->tickedRows().size(), 2);
 
     // Space ticks the current row; a click on the box in the row header does too.
-    grid->setCurrentRow(0);
-    grid->view()->setFocus();
-    QTest::keyClick(grid->view(), Qt::Key_Space);
-    EXPECT_TRUE(grid->isTicked(0));
-    GridRowHeader* rows = grid->rowHeader();
+    m_grid->setCurrentRow(0);
+    m_grid->view()->setFocus();
+    QTest::keyClick(m_grid->view(), Qt::Key_Space);
+    EXPECT_TRUE(m_grid->isTicked(0));
+    GridRowHeader* rows = m_grid->rowHeader();
     const int y = rows->sectionViewportPosition(5) + rows->sectionSize(5) / 2;
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(8, y));
-    EXPECT_TRUE(grid->isTicked(5));
-    SaveShot(*grid, QStringLiteral("datagrid-ticks"));
-    grid->setTicksVisible(false);
-    EXPECT_EQ(grid->tickedCount(), 0);
+    EXPECT_TRUE(m_grid->isTicked(5));
+    saveShot(*m_grid, QStringLiteral("datagrid-ticks"));
+    m_grid->setTicksVisible(false);
+    EXPECT_EQ(m_grid->tickedCount(), 0);
 }
 
 TEST_F(DataGridTest, ColumnLayoutRestoresSetOrderWidthsAndTitles) {
-    grid->setColumnWidth(1, 200);
-    grid->setColumnVisible(2, false);
-    grid->setColumnVisible(7, true);
-    grid->moveColumn(4, 0);
-    grid->setColumnTitle(3, QStringLiteral("Масса, кг"));
-    const QByteArray layout = grid->saveColumnLayout();
+    m_grid->setColumnWidth(1, 200);
+    m_grid->setColumnVisible(2, false);
+    m_grid->setColumnVisible(7, true);
+    m_grid->moveColumn(4, 0);
+    m_grid->setColumnTitle(3, QStringLiteral("Масса, кг"));
+    const QByteArray layout = m_grid->saveColumnLayout();
 
     DataGrid fresh;
     addColumns(fresh);
-    fresh.setDataSet(&set->data);
+    fresh.setDataSet(&m_set->data);
     ASSERT_TRUE(fresh.restoreColumnLayout(layout));
     for (int c = 0; c < fresh.columnCount(); ++c) {
-        EXPECT_EQ(fresh.visualIndex(c), grid->visualIndex(c)) << c;
-        EXPECT_EQ(fresh.isColumnVisible(c), grid->isColumnVisible(c)) << c;
-        EXPECT_EQ(fresh.columnWidth(c), grid->columnWidth(c)) << c;
-        EXPECT_EQ(fresh.columnTitle(c), grid->columnTitle(c)) << c;
+        EXPECT_EQ(fresh.visualIndex(c), m_grid->visualIndex(c)) << c;
+        EXPECT_EQ(fresh.isColumnVisible(c), m_grid->isColumnVisible(c)) << c;
+        EXPECT_EQ(fresh.columnWidth(c), m_grid->columnWidth(c)) << c;
+        EXPECT_EQ(fresh.columnTitle(c), m_grid->columnTitle(c)) << c;
     }
     EXPECT_EQ(fresh.visualIndex(4), 0);
     EXPECT_EQ(fresh.columnWidth(1), 200);
@@ -387,124 +387,124 @@ TEST_F(DataGridTest, RightsCodesTakeOperationsAway) {
 
 TEST_F(DataGridTest, OperationsDecideWhatKeysDo) {
     MessageInterceptor messages({QMessageBox::No, QMessageBox::Yes});
-    grid->setCurrentRow(1);
-    grid->view()->setFocus();
+    m_grid->setCurrentRow(1);
+    m_grid->view()->setFocus();
 
-    grid->setAllowedOperations(Operations(Operation::Update));
-    QTest::keyClick(grid->view(), Qt::Key_Insert);
-    EXPECT_EQ(set->data.recordCount(), 6);
-    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+    m_grid->setAllowedOperations(Operations(Operation::Update));
+    QTest::keyClick(m_grid->view(), Qt::Key_Insert);
+    EXPECT_EQ(m_set->data.recordCount(), 6);
+    QTest::keyClick(m_grid->view(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(messages.requests().isEmpty());
-    EXPECT_TRUE(grid->model()->flags(grid->model()->index(1, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m_grid->model()->flags(m_grid->model()->index(1, 1)) & Qt::ItemIsEditable);
 
-    grid->setAllowedOperations(Operations(Operation::Delete));
-    EXPECT_FALSE(grid->model()->flags(grid->model()->index(1, 1)) & Qt::ItemIsEditable);
-    EXPECT_FALSE(grid->model()->setData(grid->model()->index(1, 1), QStringLiteral("x")));
-    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier); // answered No
+    m_grid->setAllowedOperations(Operations(Operation::Delete));
+    EXPECT_FALSE(m_grid->model()->flags(m_grid->model()->index(1, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m_grid->model()->setData(m_grid->model()->index(1, 1), QStringLiteral("x")));
+    QTest::keyClick(m_grid->view(), Qt::Key_Delete, Qt::ControlModifier); // answered No
     ASSERT_EQ(messages.requests().size(), 1);
     EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Удалить запись?"));
     EXPECT_EQ(database->scalar("select count(*) from GRID_T").toInt(), 6);
-    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier); // answered Yes
+    QTest::keyClick(m_grid->view(), Qt::Key_Delete, Qt::ControlModifier); // answered Yes
     EXPECT_EQ(database->scalar("select count(*) from GRID_T where IND=2").toInt(), 0);
-    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(m_grid->rowCount(), 5);
 
-    grid->setReadOnly(true);
-    grid->setAllowedOperations(AllOperations);
-    QTest::keyClick(grid->view(), Qt::Key_Insert);
-    EXPECT_EQ(grid->rowCount(), 5);
-    EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+    m_grid->setReadOnly(true);
+    m_grid->setAllowedOperations(AllOperations);
+    QTest::keyClick(m_grid->view(), Qt::Key_Insert);
+    EXPECT_EQ(m_grid->rowCount(), 5);
+    EXPECT_FALSE(m_grid->model()->flags(m_grid->model()->index(0, 1)) & Qt::ItemIsEditable);
 }
 
 TEST_F(DataGridTest, EditsPostWhenTheRowChanges) {
-    grid->setSort({{3, true}}); // the grid's order differs from the data set's
-    const int row = 1;          // IND 2 (mass 100, after the null mass of IND 5)
-    ASSERT_EQ(grid->value(row, "IND").toInt(), 2);
-    grid->setCurrentRow(row);
-    ASSERT_TRUE(grid->model()->setData(grid->model()->index(row, 1), QStringLiteral("Алексеева")));
-    ASSERT_TRUE(grid->model()->setData(grid->model()->index(row, 6), Qt::Checked, Qt::CheckStateRole));
-    ASSERT_TRUE(grid->model()->setData(grid->model()->index(row, 5), QVariant(3))); // "Акула"
-    EXPECT_EQ(grid->displayText(row, 5), QStringLiteral("Акула"));
+    m_grid->setSort({{3, true}}); // the grid's order differs from the data set's
+    const int row = 1;            // IND 2 (mass 100, after the null mass of IND 5)
+    ASSERT_EQ(m_grid->value(row, "IND").toInt(), 2);
+    m_grid->setCurrentRow(row);
+    ASSERT_TRUE(m_grid->model()->setData(m_grid->model()->index(row, 1), QStringLiteral("Алексеева")));
+    ASSERT_TRUE(m_grid->model()->setData(m_grid->model()->index(row, 6), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(m_grid->model()->setData(m_grid->model()->index(row, 5), QVariant(3))); // "Акула"
+    EXPECT_EQ(m_grid->displayText(row, 5), QStringLiteral("Акула"));
     EXPECT_EQ(database->scalar("select NAME from GRID_T where IND=2").toString(), QStringLiteral("алексеев"));
-    grid->setCurrentRow(0); // leaving the row posts it
+    m_grid->setCurrentRow(0); // leaving the row posts it
     EXPECT_EQ(database->scalar("select NAME from GRID_T where IND=2").toString(),
               QStringLiteral("Алексеева"));
     EXPECT_EQ(database->scalar("select FLAG from GRID_T where IND=2").toInt(), 1);
     EXPECT_EQ(database->scalar("select KIND from GRID_T where IND=2").toInt(), 3);
 
     // The key column's editor offers the captions and stores the key.
-    const QModelIndex kindCell = grid->model()->index(row, 5);
-    grid->setCurrentRow(row);
-    grid->view()->setCurrentIndex(kindCell);
-    grid->view()->edit(kindCell);
-    auto* combo = qobject_cast<QComboBox*>(grid->view()->indexWidget(kindCell));
+    const QModelIndex kindCell = m_grid->model()->index(row, 5);
+    m_grid->setCurrentRow(row);
+    m_grid->view()->setCurrentIndex(kindCell);
+    m_grid->view()->edit(kindCell);
+    auto* combo = qobject_cast<QComboBox*>(m_grid->view()->indexWidget(kindCell));
     ASSERT_NE(combo, nullptr);
     EXPECT_FALSE(combo->isEditable());
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Акула"));
     combo->setCurrentIndex(1); // "Бочка"
-    grid->postEdits();
+    m_grid->postEdits();
     EXPECT_EQ(database->scalar("select KIND from GRID_T where IND=2").toInt(), 2);
 
     // A number typed with a decimal comma; a word where a number belongs is refused.
     MessageInterceptor messages;
-    grid->setCurrentRow(row);
-    EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 2), QStringLiteral("4,75")));
-    EXPECT_FALSE(grid->model()->setData(grid->model()->index(row, 3), QStringLiteral("много")));
+    m_grid->setCurrentRow(row);
+    EXPECT_TRUE(m_grid->model()->setData(m_grid->model()->index(row, 2), QStringLiteral("4,75")));
+    EXPECT_FALSE(m_grid->model()->setData(m_grid->model()->index(row, 3), QStringLiteral("много")));
     ASSERT_EQ(messages.requests().size(), 1);
-    grid->postEdits();
+    m_grid->postEdits();
     EXPECT_DOUBLE_EQ(database->scalar("select QTY from GRID_T where IND=2").toDouble(), 4.75);
 
     // A new row through the Insert key: the name is typed into the current column.
-    grid->view()->setCurrentIndex(grid->model()->index(row, 1));
-    grid->view()->setFocus();
-    QTest::keyClick(grid->view(), Qt::Key_Insert);
-    EXPECT_EQ(grid->rowCount(), 7);
-    EXPECT_EQ(grid->currentRow(), 6);
-    auto* editor = qobject_cast<QLineEdit*>(grid->view()->indexWidget(grid->view()->currentIndex()));
+    m_grid->view()->setCurrentIndex(m_grid->model()->index(row, 1));
+    m_grid->view()->setFocus();
+    QTest::keyClick(m_grid->view(), Qt::Key_Insert);
+    EXPECT_EQ(m_grid->rowCount(), 7);
+    EXPECT_EQ(m_grid->currentRow(), 6);
+    auto* editor = qobject_cast<QLineEdit*>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("Новиков"));
-    grid->postEdits();
+    m_grid->postEdits();
     EXPECT_EQ(database->scalar("select count(*) from GRID_T where NAME='Новиков'").toInt(), 1);
-    EXPECT_EQ(grid->value(6, "IND").toInt(), 7) << "RETURNING fills the key";
+    EXPECT_EQ(m_grid->value(6, "IND").toInt(), 7) << "RETURNING fills the key";
 }
 
 TEST_F(DataGridTest, AFailedPostIsShownAndTheRowStaysEdited) {
     MessageInterceptor messages;
-    set->data.setUpdateSql(QStringLiteral("update GRID_T set IND=null where IND=:IND")); // violates the key
-    grid->setCurrentRow(0);
-    ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("Сбой")));
-    grid->setCurrentRow(1);
+    m_set->data.setUpdateSql(QStringLiteral("update GRID_T set IND=null where IND=:IND")); // violates the key
+    m_grid->setCurrentRow(0);
+    ASSERT_TRUE(m_grid->model()->setData(m_grid->model()->index(0, 1), QStringLiteral("Сбой")));
+    m_grid->setCurrentRow(1);
     QApplication::processEvents();
     ASSERT_EQ(messages.requests().size(), 1);
     EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(set->data.state(), db::DataSet::State::Edit);
-    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(m_set->data.state(), db::DataSet::State::Edit);
+    EXPECT_EQ(m_grid->currentRow(), 0);
     EXPECT_EQ(database->scalar("select NAME from GRID_T where IND=1").toString(), QStringLiteral("Борисов"));
-    set->data.cancel();
+    m_set->data.cancel();
 }
 
 TEST_F(DataGridTest, CurrentRowFollowsTheDataSetBothWays) {
-    grid->setSort({{0, false}}); // 6..1
-    set->data.setCurrentRow(1);  // IND 2
-    EXPECT_EQ(grid->currentRow(), 4);
-    grid->setCurrentRow(0);
-    EXPECT_EQ(set->data.value(set->data.currentRow(), "IND").toInt(), 6);
-    grid->setSearchText(QStringLiteral("Ёлк")); // the current row is filtered out: the first shown row
-    EXPECT_EQ(grid->currentRow(), 0);
-    EXPECT_EQ(set->data.value(set->data.currentRow(), "IND").toInt(), 3);
+    m_grid->setSort({{0, false}}); // 6..1
+    m_set->data.setCurrentRow(1);  // IND 2
+    EXPECT_EQ(m_grid->currentRow(), 4);
+    m_grid->setCurrentRow(0);
+    EXPECT_EQ(m_set->data.value(m_set->data.currentRow(), "IND").toInt(), 6);
+    m_grid->setSearchText(QStringLiteral("Ёлк")); // the current row is filtered out: the first shown row
+    EXPECT_EQ(m_grid->currentRow(), 0);
+    EXPECT_EQ(m_set->data.value(m_set->data.currentRow(), "IND").toInt(), 3);
 }
 
 TEST_F(DataGridTest, BusyNoticeAndEmptyText) {
-    EXPECT_EQ(grid->emptyText(), QStringLiteral("Нет данных для отображения"));
-    BusyNotice& notice = grid->busyNotice();
+    EXPECT_EQ(m_grid->emptyText(), QStringLiteral("Нет данных для отображения"));
+    BusyNotice& notice = m_grid->busyNotice();
     EXPECT_FALSE(notice.isShown());
     notice.showText();
     EXPECT_TRUE(notice.isShown());
     EXPECT_EQ(notice.text(), QStringLiteral("Идет обработка пожалуйста подождите"));
-    SaveShot(*grid, QStringLiteral("datagrid-busy"));
+    saveShot(*m_grid, QStringLiteral("datagrid-busy"));
     notice.hideNotice();
     {
-        BusyScope busy(grid->busyNotice(), QStringLiteral("Поиск совпадений..."));
+        BusyScope busy(m_grid->busyNotice(), QStringLiteral("Поиск совпадений..."));
         EXPECT_EQ(notice.text(), QStringLiteral("Поиск совпадений..."));
         EXPECT_TRUE(notice.isShown());
     }
@@ -612,7 +612,7 @@ TEST(GridLayoutStore, StoredPerUserAndLayoutNumber) {
 namespace {
 
 // Shown values of a field in a grid, in order.
-QStringList ShownIn(const DataGrid& g, const QString& field) {
+QStringList shownIn(const DataGrid& g, const QString& field) {
     QStringList out;
     for (int r = 0; r < g.rowCount(); ++r)
         out << g.value(r, field).toString();
@@ -634,29 +634,29 @@ TEST_F(DataGridTest, StoredColumnsSortAndFilterAsTheirValues) {
     };
     for (const char* row : more)
         database->db().executeImmediate(QString::fromUtf8(row));
-    set->data.reopen();
-    ASSERT_EQ(grid->rowCount(), 11);
+    m_set->data.reopen();
+    ASSERT_EQ(m_grid->rowCount(), 11);
 
-    MemTable table(set->data.fieldNames());
-    for (int r = 0; r < set->data.recordCount(); ++r)
-        table.appendRow(set->data.row(r));
+    MemTable table(m_set->data.fieldNames());
+    for (int r = 0; r < m_set->data.recordCount(); ++r)
+        table.appendRow(m_set->data.row(r));
     DataGrid memory;
     addColumns(memory);
     memory.setSource(&table);
 
     const auto expectSame = [&](const std::string& what) {
-        EXPECT_EQ(ShownIn(*grid, "IND"), ShownIn(memory, "IND")) << what;
+        EXPECT_EQ(shownIn(*m_grid, "IND"), shownIn(memory, "IND")) << what;
     };
-    for (int c = 0; c < grid->columnCount(); ++c)
+    for (int c = 0; c < m_grid->columnCount(); ++c)
         for (const bool ascending : {true, false}) {
-            grid->setSort({{c, ascending}});
+            m_grid->setSort({{c, ascending}});
             memory.setSort({{c, ascending}});
             expectSame("sort by column " + std::to_string(c) + (ascending ? " up" : " down"));
         }
-    grid->setSort({{5, true}, {2, false}});
+    m_grid->setSort({{5, true}, {2, false}});
     memory.setSort({{5, true}, {2, false}});
     expectSame("sort by caption, then number");
-    grid->setSort({});
+    m_grid->setSort({});
     memory.setSort({});
 
     struct Filter {
@@ -701,49 +701,49 @@ TEST_F(DataGridTest, StoredColumnsSortAndFilterAsTheirValues) {
         {7, "=-2,5"},
     };
     for (const Filter& f : filters) {
-        grid->setColumnFilter(f.column, QString::fromUtf8(f.text));
+        m_grid->setColumnFilter(f.column, QString::fromUtf8(f.text));
         memory.setColumnFilter(f.column, QString::fromUtf8(f.text));
         expectSame("filter " + std::to_string(f.column) + " " + f.text);
-        grid->setColumnFilter(f.column, QString());
+        m_grid->setColumnFilter(f.column, QString());
         memory.setColumnFilter(f.column, QString());
     }
     for (const char* text :
          {"бо", "12,346", "2024", "€", "вторая", "1", "-3,5", "ärger", "31.12.1899", "— «с"}) {
-        grid->setSearchText(QString::fromUtf8(text));
+        m_grid->setSearchText(QString::fromUtf8(text));
         memory.setSearchText(QString::fromUtf8(text));
         expectSame(std::string("search ") + text);
     }
-    grid->setSearchText(QStringLiteral("ärger"));
+    m_grid->setSearchText(QStringLiteral("ärger"));
     EXPECT_EQ(shown("IND"), QStringList({"8", "9"})) << "any case, outside Latin and Cyrillic too";
 }
 
 // What the grid keeps of a column to sort and filter by follows edits, inserts, deletes, row refreshes
 // and a reopen with other rows.
 TEST_F(DataGridTest, SortAndFilterFollowChangedRows) {
-    db::DataSet& data = set->data;
+    db::DataSet& data = m_set->data;
     const auto rowOf = [&](int ind) {
         for (int r = 0; r < data.recordCount(); ++r)
             if (data.value(r, "IND").toInt() == ind) return r;
         return -1;
     };
-    grid->setSort({{3, true}, {0, true}}); // MASS, then IND
+    m_grid->setSort({{3, true}, {0, true}}); // MASS, then IND
     EXPECT_EQ(shown("IND"), QStringList({"5", "2", "4", "3", "1", "6"}));
-    grid->setColumnFilter(1, QStringLiteral("ев"));
+    m_grid->setColumnFilter(1, QStringLiteral("ев"));
     EXPECT_EQ(shown("IND"), QStringList({"2", "4", "6"}));
-    grid->setColumnFilter(1, QString());
+    m_grid->setColumnFilter(1, QString());
 
     // An edit posted: the next sort and filter see the new values.
     data.setCurrentRow(rowOf(5));
     data.setFieldValue("MASS", 250);
     data.setFieldValue("NAME", QStringLiteral("Зверев"));
     data.post();
-    grid->setSort({{3, true}, {0, true}});
+    m_grid->setSort({{3, true}, {0, true}});
     EXPECT_EQ(shown("IND"), QStringList({"2", "4", "3", "5", "1", "6"}));
-    grid->setColumnFilter(3, QStringLiteral(">150"));
+    m_grid->setColumnFilter(3, QStringLiteral(">150"));
     EXPECT_EQ(shown("IND"), QStringList({"3", "5", "1", "6"}));
-    grid->setColumnFilter(1, QStringLiteral("ев"));
+    m_grid->setColumnFilter(1, QStringLiteral("ев"));
     EXPECT_EQ(shown("IND"), QStringList({"5", "6"}));
-    grid->clearFilters();
+    m_grid->clearFilters();
 
     // A row refreshed from the server.
     database->db().executeImmediate(QStringLiteral("update GRID_T set MASS=50, NAME='Евсеев' where IND=3"));
@@ -751,14 +751,14 @@ TEST_F(DataGridTest, SortAndFilterFollowChangedRows) {
         QStringLiteral("select IND,NAME,QTY,MASS,WHEN_AT,KIND,FLAG,PRICE from GRID_T where IND=:IND"));
     data.setCurrentRow(rowOf(3));
     data.refreshRecord();
-    grid->setColumnFilter(3, QStringLiteral(">=100"));
+    m_grid->setColumnFilter(3, QStringLiteral(">=100"));
     EXPECT_EQ(shown("IND"), QStringList({"2", "4", "5", "1", "6"}));
-    grid->setColumnFilter(1, QStringLiteral("ев"));
+    m_grid->setColumnFilter(1, QStringLiteral("ев"));
     EXPECT_EQ(shown("IND"), QStringList({"2", "4", "5", "6"}));
-    grid->clearFilters();
-    grid->setSearchText(QStringLiteral("евсеев"));
+    m_grid->clearFilters();
+    m_grid->setSearchText(QStringLiteral("евсеев"));
     EXPECT_EQ(shown("IND"), QStringList({"3"}));
-    grid->setSearchText(QString());
+    m_grid->setSearchText(QString());
 
     // A row inserted and one deleted.
     data.append();
@@ -767,19 +767,19 @@ TEST_F(DataGridTest, SortAndFilterFollowChangedRows) {
     data.post();
     data.setCurrentRow(rowOf(2));
     data.deleteRecord();
-    grid->setSort({{3, true}, {0, true}});
+    m_grid->setSort({{3, true}, {0, true}});
     EXPECT_EQ(shown("IND"), QStringList({"3", "7", "4", "5", "1", "6"}));
-    grid->setColumnFilter(1, QStringLiteral("ев"));
+    m_grid->setColumnFilter(1, QStringLiteral("ев"));
     EXPECT_EQ(shown("IND"), QStringList({"3", "7", "4", "5", "6"}));
-    grid->clearFilters();
+    m_grid->clearFilters();
 
     // Reopened with other rows: the kept sort and filter apply to the new rows.
-    grid->setColumnFilter(3, QStringLiteral(">100"));
+    m_grid->setColumnFilter(3, QStringLiteral(">100"));
     database->db().executeImmediate(QStringLiteral("delete from GRID_T where IND=1"));
     database->db().executeImmediate(QStringLiteral("update GRID_T set MASS=120, NAME='Петров' where IND=6"));
     data.reopen();
     EXPECT_EQ(shown("IND"), QStringList({"6", "5"}));
-    grid->setColumnFilter(3, QString());
-    grid->setColumnFilter(1, QStringLiteral("ев"));
+    m_grid->setColumnFilter(3, QString());
+    m_grid->setColumnFilter(1, QStringLiteral("ев"));
     EXPECT_EQ(shown("IND"), QStringList({"3", "7", "4", "5"}));
 }

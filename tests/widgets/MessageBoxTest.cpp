@@ -20,7 +20,7 @@ struct ShownBox {
 };
 
 // Waits for the next real message box, records what it shows and presses `press` on it.
-void PressOnNextBox(QMessageBox::StandardButton press, ShownBox& seen) {
+void pressOnNextBox(QMessageBox::StandardButton press, ShownBox& seen) {
     QTimer::singleShot(0, [press, &seen] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
@@ -30,7 +30,7 @@ void PressOnNextBox(QMessageBox::StandardButton press, ShownBox& seen) {
             box->button(press)->click();
             return;
         }
-        PressOnNextBox(press, seen);
+        pressOnNextBox(press, seen);
     });
 }
 
@@ -113,7 +113,7 @@ TEST(MessageHelper, RealBoxShowsTheRequestAndReturnsThePressedButton) {
     } cases[] = {{QMessageBox::Yes, true}, {QMessageBox::No, false}};
     for (const auto& c : cases) {
         ShownBox seen;
-        PressOnNextBox(c.press, seen);
+        pressOnNextBox(c.press, seen);
         EXPECT_EQ(AskYesNo("Первый вход", crlfText), c.expected);
         EXPECT_EQ(seen.title, "Первый вход");
         EXPECT_EQ(seen.text, "При первом входе в систему \nвы должны указать новый пароль.");

@@ -23,13 +23,13 @@ using Failure = std::optional<QString>;
 
 // A menu stands for its entry in the menu above it: showing, hiding, enabling and disabling go to
 // that entry (the menu's own visibility is only its pop-up state).
-QObject* PropertyTarget(QObject* object) {
+QObject* propertyTarget(QObject* object) {
     auto* menu = qobject_cast<QMenu*>(object);
     return menu ? menu->menuAction() : object;
 }
 
 // Sets the property `name` of `target`, which is `component` itself or the object standing for it.
-Failure WriteProperty(QObject* component, QObject* target, const char* name, bool value) {
+Failure writeProperty(QObject* component, QObject* target, const char* name, bool value) {
     const QMetaObject* meta = target->metaObject();
     const int index = meta->indexOfProperty(name);
     const auto failure = [&](const QString& what) {
@@ -43,40 +43,40 @@ Failure WriteProperty(QObject* component, QObject* target, const char* name, boo
     return std::nullopt;
 }
 
-void RemoveGridOperation(QObject* object, widgets::Operation operation) {
+void removeGridOperation(QObject* object, widgets::Operation operation) {
     auto* grid = dynamic_cast<widgets::IAllowedOperations*>(object);
     if (!grid || object->metaObject() != &grid->gridMetaObject()) return;
     grid->setAllowedOperations(grid->allowedOperations() & ~widgets::Operations(operation));
 }
 
-Failure ApplyCode(QObject* object, const QString& code) {
-    QObject* const shown = PropertyTarget(object);
-    if (code == QLatin1String("0")) return WriteProperty(object, shown, "visible", false);
-    if (code == QLatin1String("6")) return WriteProperty(object, shown, "visible", true);
-    if (code == QLatin1String("1")) return WriteProperty(object, shown, "enabled", false);
-    if (code == QLatin1String("7")) return WriteProperty(object, shown, "enabled", true);
-    if (code == QLatin1String("5")) return WriteProperty(object, object, "readOnly", true);
+Failure applyCode(QObject* object, const QString& code) {
+    QObject* const shown = propertyTarget(object);
+    if (code == QLatin1String("0")) return writeProperty(object, shown, "visible", false);
+    if (code == QLatin1String("6")) return writeProperty(object, shown, "visible", true);
+    if (code == QLatin1String("1")) return writeProperty(object, shown, "enabled", false);
+    if (code == QLatin1String("7")) return writeProperty(object, shown, "enabled", true);
+    if (code == QLatin1String("5")) return writeProperty(object, object, "readOnly", true);
     if (code == QLatin1String("2"))
-        RemoveGridOperation(object, widgets::Operation::Insert);
+        removeGridOperation(object, widgets::Operation::Insert);
     else if (code == QLatin1String("3"))
-        RemoveGridOperation(object, widgets::Operation::Update);
+        removeGridOperation(object, widgets::Operation::Update);
     else if (code == QLatin1String("4"))
-        RemoveGridOperation(object, widgets::Operation::Delete);
+        removeGridOperation(object, widgets::Operation::Delete);
     return std::nullopt;
 }
 
-Failure ApplyEntries(QObject* object, const QString& workingList) {
+Failure applyEntries(QObject* object, const QString& workingList) {
     for (const QString& code : RightsEntryCodes(workingList, object->objectName().toLower())) {
-        if (Failure failure = ApplyCode(object, code)) return failure;
+        if (Failure failure = applyCode(object, code)) return failure;
     }
     return std::nullopt;
 }
 
 } // namespace
 
-bool ApllyRights(QObject* parent, const QString& rights, const QString& FormName) {
+bool ApllyRights(QObject* parent, const QString& rights, const QString& formName) {
     if (!parent || rights.isEmpty()) return true;
-    const QString section = (FormName.isEmpty() ? parent->objectName() : FormName).toLower();
+    const QString section = (formName.isEmpty() ? parent->objectName() : formName).toLower();
     const QString workingList = RightsWorkingList(rights, section);
 
     // Pending events run while we walk, and may delete objects (even the window): hold guarded pointers.
@@ -88,7 +88,7 @@ bool ApllyRights(QObject* parent, const QString& rights, const QString& FormName
     for (qsizetype i = objects.size() - 1; i >= 0; --i) {
         QObject* object = objects[i].data();
         if (object && !object->objectName().isEmpty()) {
-            if (Failure failure = ApplyEntries(object, workingList)) {
+            if (Failure failure = applyEntries(object, workingList)) {
                 widgets::ShowMessage(QStringLiteral("Ошибка при инициализации прав ") + *failure,
                                      qobject_cast<QWidget*>(window.data()));
                 return false;

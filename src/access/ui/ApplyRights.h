@@ -16,6 +16,6 @@ namespace vorlan::access {
 // in the menu above it, so its codes 0, 1, 6, 7 go to menuAction(). Objects without a name are skipped. A
 // code on an object without the property stops the run with the message "Ошибка при инициализации прав " +
 // the reason; objects handled before keep their new state. Returns false after such an error.
-bool ApllyRights(QObject* parent, const QString& rights, const QString& FormName);
+bool ApllyRights(QObject* parent, const QString& rights, const QString& formName);
 
 } // namespace vorlan::access

@@ -219,12 +219,12 @@ void PaintActMarkers(QPainter& painter, const QRect& cell, const ActMarkers& mar
     }
 }
 
-void PaintKestraSquares(QPainter& painter, const QRect& cell, int SEND_TO_KESTRA) {
+void PaintKestraSquares(QPainter& painter, const QRect& cell, int sendToKestra) {
     const int top = cell.top() + 2, height = cell.height() - 4;
     outlinedBox(painter, QRect(cell.left() + 2, top, 6, height),
-                KestraChannelColor(KestraChannel(SEND_TO_KESTRA, 1)));
+                KestraChannelColor(KestraChannel(sendToKestra, 1)));
     outlinedBox(painter, QRect(cell.left() + 11, top, 6, height),
-                KestraChannelColor(KestraChannel(SEND_TO_KESTRA, 2)));
+                KestraChannelColor(KestraChannel(sendToKestra, 2)));
 }
 
 } // namespace vorlan::acts

@@ -59,6 +59,6 @@ QColor KestraChannelColor(KestraChannelState state);
 // 1 pixel apart, 2 pixels from top and bottom, outlined in black and filled when their marker is set.
 void PaintActMarkers(QPainter& painter, const QRect& cell, const ActMarkers& markers);
 // The two dispatch squares: 6 pixels wide, channel 1 from 2 pixels and channel 2 from 11 pixels in.
-void PaintKestraSquares(QPainter& painter, const QRect& cell, int SEND_TO_KESTRA);
+void PaintKestraSquares(QPainter& painter, const QRect& cell, int sendToKestra);
 
 } // namespace vorlan::acts

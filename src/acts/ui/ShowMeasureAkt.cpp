@@ -10,7 +10,7 @@
 namespace vorlan::acts {
 
 int PrintMeasureAkt(session::TFDB& fdb, reports::TemplateStore& store, reports::Report& report,
-                    const TMeasure& ms, bool StartPrint, bool onlyPrepare, QWidget* parent) {
+                    const TMeasure& ms, bool startPrint, bool onlyPrepare, QWidget* parent) {
     QString error;
     if (!PrepareMeasureAkt(fdb, store, report, ms, onlyPrepare, &error,
                            talons::WorkstationDecimalSeparator())) {
@@ -19,7 +19,7 @@ int PrintMeasureAkt(session::TFDB& fdb, reports::TemplateStore& store, reports::
     }
     if (onlyPrepare) return 0;
     const auto document = report.preparedDocument();
-    if (StartPrint) {
+    if (startPrint) {
         if (!reports::printToDefaultPrinter(*document, document->name(), &error))
             widgets::ShowMessage(error, parent);
         return 0;

@@ -11,6 +11,6 @@ namespace vorlan::acts {
 // prepared document; else StartPrint prints one copy on the default printer without a dialog;
 // else the act is shown in the preview. Failures are shown in a message box. Returns 0.
 int PrintMeasureAkt(session::TFDB& fdb, reports::TemplateStore& store, reports::Report& report,
-                    const TMeasure& ms, bool StartPrint, bool onlyPrepare, QWidget* parent = nullptr);
+                    const TMeasure& ms, bool startPrint, bool onlyPrepare, QWidget* parent = nullptr);
 
 } // namespace vorlan::acts

@@ -44,14 +44,14 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
-QLineEdit* TextField(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* textField(QWidget* parent, const char* name, int maxLength) {
     auto* edit = named(new QLineEdit(parent), name);
     edit->setMaxLength(maxLength);
     edit->setReadOnly(true);
     return edit;
 }
 
-QSpinBox* MassField(QWidget* parent, const char* name) {
+QSpinBox* massField(QWidget* parent, const char* name) {
     auto* spin = named(new QSpinBox(parent), name);
     spin->setRange(0, 999999);
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -108,7 +108,7 @@ void TAkt_Form::buildControls() {
     Image1 = named(new QLabel(this), "Image1");
     Image1->setFixedSize(96, 96);
     Image1->setAlignment(Qt::AlignCenter);
-    TalonEdit = TextField(this, "TalonEdit", 6);
+    TalonEdit = textField(this, "TalonEdit", 6);
     TalonEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), TalonEdit));
     Label19 = named(caption(QStringLiteral("Месяц/Год")), "Label19");
@@ -119,7 +119,7 @@ void TAkt_Form::buildControls() {
     RegionBox->setShowKod(false);
     RegionBox->setDeleteEnabled(false);
     RegionBox->setEnabled(false);
-    AKT_NUM = TextField(this, "AKT_NUM", 6);
+    AKT_NUM = textField(this, "AKT_NUM", 6);
     AKT_NUM->setAlignment(Qt::AlignCenter);
     DT = named(new QDateTimeEdit(this), "DT");
     DT->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
@@ -130,14 +130,14 @@ void TAkt_Form::buildControls() {
     KontragentBox->setDefaultText(QStringLiteral("==ВСЕ=="));
     KontragentBox->clear_all();
     KontragentBox->setEnabled(false);
-    FIO = TextField(this, "FIO", 20);
+    FIO = textField(this, "FIO", 20);
     cb_Operator = named(new QComboBox(this), "cb_Operator");
     cb_Operator->setMaxVisibleItems(12);
-    GOS_NOMER = TextField(this, "GOS_NOMER", 20);
+    GOS_NOMER = textField(this, "GOS_NOMER", 20);
     TARIF = named(new QComboBox(this), "TARIF");
     TARIF->setMaxVisibleItems(12);
-    Brutto = MassField(this, "Brutto");
-    Tara = MassField(this, "Tara");
+    Brutto = massField(this, "Brutto");
+    Tara = massField(this, "Tara");
     SortBox1 = named(new QCheckBox(QStringLiteral("Сортировка"), this), "SortBox1");
     chk_NoCarrier =
         named(new QCheckBox(QStringLiteral("Не учитывать для перевозчика"), this), "chk_NoCarrier");
@@ -281,10 +281,10 @@ void TAkt_Form::setMonthVisible(bool on) {
     Label21->setVisible(on);
 }
 
-void TAkt_Form::GetUsersList(int PoligonID) {
+void TAkt_Form::GetUsersList(int poligonId) {
     cb_Operator->clear();
     try {
-        m_fdb.read(refdata::LandfillOperatorsStatement(PoligonID),
+        m_fdb.read(refdata::LandfillOperatorsStatement(poligonId),
                    [this](const db::Query& q) { cb_Operator->addItem(q.value(1).toString(), q.value(0)); });
     } catch (const std::exception& e) {
         widgets::ShowError(windowTitle(), QString::fromUtf8(e.what()), this);

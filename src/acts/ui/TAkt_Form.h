@@ -46,7 +46,7 @@ public:
     void setWeighingEditable(bool on);
     void setMonthVisible(bool on);
 
-    void GetUsersList(int PoligonID);
+    void GetUsersList(int poligonId);
     void SetSmallError();
     bool CheckGosNomer();
     bool ValidateAkt();

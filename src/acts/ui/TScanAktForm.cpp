@@ -71,7 +71,7 @@ const char* const kReportItems[] = {
     "Отчет по лимитам", "Отчет по актам (ПРОМ)",
 };
 
-QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, bool tristate) {
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, bool tristate) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QLatin1String(name));
     box->setTristate(tristate);
@@ -79,7 +79,7 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, b
     return box;
 }
 
-QDateEdit* DateBox(QWidget* parent, const char* name, const QDate& date) {
+QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date) {
     auto* edit = new widgets::FilterDateEdit(date, parent);
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
@@ -87,7 +87,7 @@ QDateEdit* DateBox(QWidget* parent, const char* name, const QDate& date) {
     return edit;
 }
 
-widgets::TCheckedComboBox* CheckedList(QWidget* parent, const char* name) {
+widgets::TCheckedComboBox* checkedList(QWidget* parent, const char* name) {
     auto* list = new widgets::TCheckedComboBox(parent);
     list->setObjectName(QLatin1String(name));
     list->setEmptyValue(QStringLiteral("<ВСЕ>"));
@@ -96,7 +96,7 @@ widgets::TCheckedComboBox* CheckedList(QWidget* parent, const char* name) {
 }
 
 // One group of the filter row: a widget of its own, so that the row can wrap between groups.
-QWidget* AddGroup(QWidget* panel, QLayout* content, bool growing = false) {
+QWidget* addGroup(QWidget* panel, QLayout* content, bool growing = false) {
     auto* group = new QWidget(panel);
     content->setContentsMargins(0, 0, 0, 0);
     group->setLayout(content);
@@ -105,14 +105,14 @@ QWidget* AddGroup(QWidget* panel, QLayout* content, bool growing = false) {
     return group;
 }
 
-QList<int> CheckedValues(const widgets::TCheckedComboBox& list) {
+QList<int> checkedValues(const widgets::TCheckedComboBox& list) {
     QList<int> values;
     for (int i = 0; i < list.Count(); ++i)
         if (list.GetChecked(i)) values << list.ItemValue(i);
     return values;
 }
 
-ActGridLists ListsOf(const session::TFDB& fdb) {
+ActGridLists listsOf(const session::TFDB& fdb) {
     ActGridLists lists;
     for (const auto& source : fdb.GarbageSourceCach) {
         lists.garbageSourceIds << QString::number(source.id);
@@ -190,14 +190,14 @@ TScanAktForm::~TScanAktForm() {
 void TScanAktForm::buildFilters(QWidget* panel) {
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
-    DT1 = DateBox(panel, "DT1", first);
-    DT2 = DateBox(panel, "DT2", first.addMonths(1).addDays(-1));
+    DT1 = dateBox(panel, "DT1", first);
+    DT2 = dateBox(panel, "DT2", first.addMonths(1).addDays(-1));
     auto* dates = new QGridLayout;
     dates->addWidget(new QLabel(QStringLiteral("с"), panel), 0, 0);
     dates->addWidget(DT1, 0, 1);
     dates->addWidget(new QLabel(QStringLiteral("по"), panel), 1, 0);
     dates->addWidget(DT2, 1, 1);
-    AddGroup(panel, dates);
+    addGroup(panel, dates);
 
     PoligonBox = new refdata::TPoligonSelectBox(panel);
     PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
@@ -217,55 +217,55 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     boxes->addWidget(KontragentLabel, 1, 0);
     boxes->addWidget(KontragentBox, 1, 1);
     boxes->setColumnMinimumWidth(1, 200);
-    AddGroup(panel, boxes, true);
+    addGroup(panel, boxes, true);
 
-    GPSStatus = CheckedList(panel, "GPSStatus");
-    TARIF = CheckedList(panel, "TARIF");
+    GPSStatus = checkedList(panel, "GPSStatus");
+    TARIF = checkedList(panel, "TARIF");
     auto* lists = new QGridLayout;
     lists->addWidget(new QLabel(QStringLiteral("Трек"), panel), 0, 0);
     lists->addWidget(GPSStatus, 0, 1);
     lists->addWidget(new QLabel(QStringLiteral("Тариф"), panel), 1, 0);
     lists->addWidget(TARIF, 1, 1);
-    AddGroup(panel, lists);
+    addGroup(panel, lists);
 
-    chk_NoPoligon = CheckBox(panel, "chk_NoPoligon", QStringLiteral("для полигона"), true);
-    chk_NoCarrier = CheckBox(panel, "chk_NoCarrier", QStringLiteral("для перевозчика"), true);
+    chk_NoPoligon = checkBox(panel, "chk_NoPoligon", QStringLiteral("для полигона"), true);
+    chk_NoCarrier = checkBox(panel, "chk_NoCarrier", QStringLiteral("для перевозчика"), true);
     auto* notCounted = new QVBoxLayout;
     notCounted->setSpacing(0);
     notCounted->addWidget(new QLabel(QStringLiteral("Не учтено"), panel));
     notCounted->addWidget(chk_NoPoligon);
     notCounted->addWidget(chk_NoCarrier);
-    AddGroup(panel, notCounted);
+    addGroup(panel, notCounted);
 
-    CheckBox4 = CheckBox(panel, "CheckBox4", QStringLiteral("Сортировка"), true);
-    chk_NewFIO = CheckBox(panel, "chk_NewFIO", QStringLiteral("Новый водитель"), false);
+    CheckBox4 = checkBox(panel, "CheckBox4", QStringLiteral("Сортировка"), true);
+    chk_NewFIO = checkBox(panel, "chk_NewFIO", QStringLiteral("Новый водитель"), false);
     auto* flags = new QVBoxLayout;
     flags->setSpacing(0);
     flags->addWidget(CheckBox4);
     flags->addWidget(chk_NewFIO);
-    AddGroup(panel, flags);
+    addGroup(panel, flags);
 
     KestraLabel = new QLabel(QStringLiteral("KESTRA"), panel);
     KestraLabel->setObjectName(QStringLiteral("KestraLabel"));
-    chkKestra = CheckedList(panel, "chkKestra");
+    chkKestra = checkedList(panel, "chkKestra");
     for (int i = 0; i < int(std::size(kKestraItems)); ++i)
         chkKestra->AddInteger(QString::fromUtf8(kKestraItems[i]), i + 1);
     auto* kestra = new QVBoxLayout;
     kestra->setSpacing(0);
     kestra->addWidget(KestraLabel);
     kestra->addWidget(chkKestra);
-    AddGroup(panel, kestra);
+    addGroup(panel, kestra);
 
     // Shown only by the rights.
-    chk_ShowDeleted = CheckBox(panel, "chk_ShowDeleted", QStringLiteral("Показать удаленные"), false);
-    chk_Dublicate = CheckBox(panel, "chk_Dublicate", QStringLiteral("Совпадения по талонам"), false);
+    chk_ShowDeleted = checkBox(panel, "chk_ShowDeleted", QStringLiteral("Показать удаленные"), false);
+    chk_Dublicate = checkBox(panel, "chk_Dublicate", QStringLiteral("Совпадения по талонам"), false);
     chk_ShowDeleted->hide();
     chk_Dublicate->hide();
     auto* special = new QVBoxLayout;
     special->setSpacing(0);
     special->addWidget(chk_ShowDeleted);
     special->addWidget(chk_Dublicate);
-    AddGroup(panel, special);
+    addGroup(panel, special);
 }
 
 void TScanAktForm::buildButtons(QWidget* panel) {
@@ -304,7 +304,7 @@ void TScanAktForm::buildButtons(QWidget* panel) {
 void TScanAktForm::buildGrid() {
     DBGridEh1 = new widgets::DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    AddActGridColumns(*DBGridEh1, ListsOf(m_fdb));
+    AddActGridColumns(*DBGridEh1, listsOf(m_fdb));
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setAllowedOperations(widgets::Operations());
     DBGridEh1->setFilterRowVisible(true);
@@ -348,10 +348,10 @@ ActFilter TScanAktForm::currentFilter() const {
     f.newDriver = chk_NewFIO->isChecked();
     f.showDeleted = chk_ShowDeleted->isChecked();
     f.matchingTalons = chk_Dublicate->isChecked();
-    f.tarifs = CheckedValues(*TARIF);
-    f.gpsStates = CheckedValues(*GPSStatus);
+    f.tarifs = checkedValues(*TARIF);
+    f.gpsStates = checkedValues(*GPSStatus);
     // Region 27 has no dispatch: its list is hidden and filters nothing.
-    if (m_fdb.CurrentUser.REGION != refdata::RegionKhabarovsk) f.kestraItems = CheckedValues(*chkKestra);
+    if (m_fdb.CurrentUser.REGION != refdata::RegionKhabarovsk) f.kestraItems = checkedValues(*chkKestra);
     f.printFilter = PrintFilter;
     return f;
 }
@@ -705,7 +705,7 @@ void TScanAktForm::printCard(TAkt_Form& card, int form) {
     }
     if (!m_report) {
         m_report = std::make_unique<reports::Report>();
-        reports::InstallReportServices(m_fdb, *m_report);
+        reports::installReportServices(m_fdb, *m_report);
     }
     PrintMeasureAkt(m_fdb, *m_context.templates, *m_report, MeasureOf(card.printedAct(), form), false, false,
                     &card);

@@ -13,11 +13,11 @@ namespace vorlan::refdata {
 namespace {
 
 // Removes the ", " after the last name (only when the names hold a comma).
-void DropLastSeparator(QString& names) {
+void dropLastSeparator(QString& names) {
     if (names.contains(QLatin1Char(','))) names.chop(2);
 }
 
-arraySpravochnik Choose(const arraySpravochnik& cache, const std::optional<int>& id, const QString& idList,
+arraySpravochnik choose(const arraySpravochnik& cache, const std::optional<int>& id, const QString& idList,
                         bool multi, QWidget* owner) {
     arraySpravochnik chosen;
     const QVariant preselected = multi ? QVariant(idList) : QVariant(id.value_or(-1));
@@ -34,7 +34,7 @@ ChosenEntries FromChosen(const arraySpravochnik& chosen) {
         out.names += e.name + QStringLiteral(", ");
     }
     if (chosen.size() == 1) out.id = chosen.first().id;
-    DropLastSeparator(out.names);
+    dropLastSeparator(out.names);
     return out;
 }
 
@@ -71,7 +71,7 @@ void SelectCarriers(session::TFDB& fdb, const TSelectCARRIERS& current, int /*pa
             value.Name += grid.value(row, QStringLiteral("FNAME")).toString() + QStringLiteral(", ");
         }
         if (value.multiselectarray->size() == 1) value._id = value.multiselectarray->first();
-        DropLastSeparator(value.Name);
+        dropLastSeparator(value.Name);
         return;
     }
     value = current;
@@ -80,7 +80,7 @@ void SelectCarriers(session::TFDB& fdb, const TSelectCARRIERS& current, int /*pa
 void SelectPoligons(session::TFDB& fdb, const TSelectPoligon& current, bool multi, TSelectPoligon& value,
                     QWidget* owner) {
     const ChosenEntries c =
-        FromChosen(Choose(fdb.PoligonCach, current._ID, current.GetSQLINstring(), multi, owner));
+        FromChosen(choose(fdb.PoligonCach, current._ID, current.GetSQLINstring(), multi, owner));
     value._ID = c.id;
     value.multiselectarray = c.list;
     value.Poligonname = c.names;
@@ -89,7 +89,7 @@ void SelectPoligons(session::TFDB& fdb, const TSelectPoligon& current, bool mult
 void SelectGarbageSources(session::TFDB& fdb, const TSelectGarbageSource& current, bool multi,
                           TSelectGarbageSource& value, QWidget* owner) {
     const ChosenEntries c =
-        FromChosen(Choose(fdb.GarbageSourceCach, current._id, current.GetSQLINstring(), multi, owner));
+        FromChosen(choose(fdb.GarbageSourceCach, current._id, current.GetSQLINstring(), multi, owner));
     value._id = c.id;
     value.multiselectarray = c.list;
     value.Name = c.names;

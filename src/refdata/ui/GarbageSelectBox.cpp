@@ -9,16 +9,16 @@ namespace vorlan::refdata {
 
 namespace {
 
-QVariant IdVariant(const std::optional<int>& id) {
+QVariant idVariant(const std::optional<int>& id) {
     return id ? QVariant(*id) : QVariant();
 }
 
 } // namespace
 
 bool TTypedSelectBox::guarded(const std::function<void(IPoligonInterface&)>& work) {
-    if (!m_fdb) return false;
+    if (!m_poligons) return false;
     try {
-        work(*m_fdb);
+        work(*m_poligons);
         return true;
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
@@ -35,7 +35,7 @@ void TCARRIERSSelectBox::Select(int id, const QString& name) {
     TSelectCARRIERS value;
     value._id = id;
     value.Name = name;
-    if (name.isEmpty() && !guarded([&](IPoligonInterface& fdb) { fdb.CarrierByID(id, value); }))
+    if (name.isEmpty() && !guarded([&](IPoligonInterface& poligons) { poligons.CarrierByID(id, value); }))
         value.Name.clear();
     m_value = value;
     setSelectedID(id);
@@ -50,14 +50,14 @@ void TCARRIERSSelectBox::clear_all() {
 
 void TCARRIERSSelectBox::FindButtonClick() {
     TSelectCARRIERS chosen;
-    if (!guarded([&](IPoligonInterface& fdb) {
-            fdb.SelectCarriers(m_value, m_parent, chosen, m_extendet, m_stype);
+    if (!guarded([&](IPoligonInterface& poligons) {
+            poligons.SelectCarriers(m_value, m_parent, chosen, m_extendet, m_stype);
         }))
         return;
     if (chosen._id == m_value._id && chosen.Name == m_value.Name) return;
     m_value = chosen;
     setText(chosen.Name);
-    setSelectedID(IdVariant(chosen._id));
+    setSelectedID(idVariant(chosen._id));
     emit OnSelectChange();
 }
 
@@ -72,7 +72,7 @@ void TPoligonSelectBox::Select(int id, const QString& name) {
     m_value.Poligonname = name;
     if (name.isEmpty()) {
         TSelectPoligon found;
-        if (guarded([&](IPoligonInterface& fdb) { fdb.PoligonByID(id, found); }))
+        if (guarded([&](IPoligonInterface& poligons) { poligons.PoligonByID(id, found); }))
             m_value.Poligonname = found.Poligonname;
     }
     setText(m_value.Poligonname.isEmpty() ? DefaultText() : m_value.Poligonname);
@@ -86,11 +86,12 @@ void TPoligonSelectBox::clear_all() {
 
 void TPoligonSelectBox::FindButtonClick() {
     TSelectPoligon chosen;
-    if (!guarded([&](IPoligonInterface& fdb) { fdb.SelectPoligons(m_value, m_extendet, chosen); })) return;
+    if (!guarded([&](IPoligonInterface& poligons) { poligons.SelectPoligons(m_value, m_extendet, chosen); }))
+        return;
     if (chosen._ID == m_value._ID && !chosen.multiselectarray && !m_value.multiselectarray) return;
     m_value = chosen;
     setText(chosen.Poligonname.isEmpty() ? DefaultText() : chosen.Poligonname);
-    setSelectedID(IdVariant(chosen._ID));
+    setSelectedID(idVariant(chosen._ID));
     emit OnSelectChange();
 }
 
@@ -105,7 +106,7 @@ void TGarbageSourceSelectBox::Select(int id, const QString& name) {
     m_value.Name = name;
     if (name.isEmpty()) {
         TSelectGarbageSource found;
-        if (guarded([&](IPoligonInterface& fdb) { fdb.GarbageSourceByID(id, found); }))
+        if (guarded([&](IPoligonInterface& poligons) { poligons.GarbageSourceByID(id, found); }))
             m_value.Name = found.Name;
     }
     setText(m_value.Name.isEmpty() ? DefaultText() : m_value.Name);
@@ -119,12 +120,13 @@ void TGarbageSourceSelectBox::clear_all() {
 
 void TGarbageSourceSelectBox::FindButtonClick() {
     TSelectGarbageSource chosen;
-    if (!guarded([&](IPoligonInterface& fdb) { fdb.SelectGarbageSources(m_value, m_extendet, chosen); }))
+    if (!guarded(
+            [&](IPoligonInterface& poligons) { poligons.SelectGarbageSources(m_value, m_extendet, chosen); }))
         return;
     if (chosen._id == m_value._id && !chosen.multiselectarray && !m_value.multiselectarray) return;
     m_value = chosen;
     setText(chosen.Name.isEmpty() ? DefaultText() : chosen.Name);
-    setSelectedID(IdVariant(chosen._id));
+    setSelectedID(idVariant(chosen._id));
     emit OnSelectChange();
 }
 

@@ -21,8 +21,8 @@ public:
     explicit TTypedSelectBox(QWidget* parent = nullptr) : TSelectBox(parent) {}
 
     // The window sets the interface of its context; without one the box looks nothing up.
-    void setPoligonInterface(IPoligonInterface* fdb) { m_fdb = fdb; }
-    IPoligonInterface* poligonInterface() const { return m_fdb; }
+    void setPoligonInterface(IPoligonInterface* poligons) { m_poligons = poligons; }
+    IPoligonInterface* poligonInterface() const { return m_poligons; }
     bool ExtendetSelect() const { return m_extendet; }
     void setExtendetSelect(bool on) { m_extendet = on; }
 
@@ -31,7 +31,7 @@ protected:
     // it was. False when there is no interface or the work failed.
     bool guarded(const std::function<void(IPoligonInterface&)>& work);
 
-    IPoligonInterface* m_fdb = nullptr;
+    IPoligonInterface* m_poligons = nullptr;
     bool m_extendet = false;
 };
 

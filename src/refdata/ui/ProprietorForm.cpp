@@ -86,9 +86,9 @@ TProprietorForm::~TProprietorForm() {
     DBGridEh1 = nullptr;
 }
 
-TProprietorForm* TProprietorForm::ListWindow(session::TFDB& fdb, int16_t Ftype) {
+TProprietorForm* TProprietorForm::ListWindow(session::TFDB& fdb, int16_t ftype) {
     auto* form = new TProprietorForm(fdb);
-    form->Ftype = Ftype;
+    form->Ftype = ftype;
     form->SelectButton->setEnabled(false);
     frame::ApplyRightsOnFirstShow(*form, fdb, QString()); // the section of its object name
     return form;
@@ -100,7 +100,7 @@ void TProprietorForm::setEditable(bool on) {
 }
 
 void TProprietorForm::setExtendetSelect(bool on) {
-    fextendet = on;
+    m_extendet = on;
     DBGridEh1->setTicksVisible(on);
 }
 
@@ -133,7 +133,7 @@ void TProprietorForm::loadSubContractors() {
 
 void TProprietorForm::preselect() {
     widgets::DataGrid& grid = *DBGridEh1;
-    if (fextendet) {
+    if (m_extendet) {
         if (!Def_CARRIERS.multiselectarray) return;
         for (const int id : *Def_CARRIERS.multiselectarray)
             for (int row = 0; row < grid.rowCount(); ++row)
@@ -217,7 +217,7 @@ void TProprietorForm::RefreshButtonClick() {
 }
 
 void TProprietorForm::SelectButtonClick() {
-    done(fextendet ? All : Ok);
+    done(m_extendet ? All : Ok);
 }
 
 void TProprietorForm::CloseButtonClick() {

@@ -34,11 +34,11 @@ public:
     ~TProprietorForm() override;
 
     // The list window of the main menu for one counterparty kind: "Выбрать" disabled.
-    static TProprietorForm* ListWindow(session::TFDB& fdb, int16_t Ftype);
+    static TProprietorForm* ListWindow(session::TFDB& fdb, int16_t ftype);
 
     int16_t Ftype = 0;            // counterparty kind shown
     TSelectCARRIERS Def_CARRIERS; // preselected when shown as a dialog
-    bool ExtendetSelect() const { return fextendet; }
+    bool ExtendetSelect() const { return m_extendet; }
     void setExtendetSelect(bool on);
     // The double-click chooses (only the choice dialog does this).
     void setDialogMode(bool on) { m_dialogMode = on; }
@@ -78,7 +78,7 @@ private:
 
     session::TFDB& m_fdb;
     widgets::DataGrid* DBGridEh1 = nullptr;
-    bool fextendet = false;
+    bool m_extendet = false;
     bool m_dialogMode = false;
     bool m_closing = false;
     QSet<int> m_subContractors; // rows that show a display expression, not their own name

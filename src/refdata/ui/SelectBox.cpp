@@ -12,7 +12,7 @@ namespace {
 
 // The button pictures, normal and highlighted: a magnifying glass (FIND1, FIND2) and a cross
 // (DEL1, DEL2).
-void PaintFind(QPainter& p, const QRect& r, bool highlighted) {
+void paintFind(QPainter& p, const QRect& r, bool highlighted) {
     const QColor color = highlighted ? QColor(0, 102, 204) : QColor(96, 96, 96);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -25,7 +25,7 @@ void PaintFind(QPainter& p, const QRect& r, bool highlighted) {
     p.restore();
 }
 
-void PaintDelete(QPainter& p, const QRect& r, bool highlighted) {
+void paintDelete(QPainter& p, const QRect& r, bool highlighted) {
     const QColor color = highlighted ? QColor(204, 0, 0) : QColor(128, 128, 128);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -43,7 +43,7 @@ void PaintDelete(QPainter& p, const QRect& r, bool highlighted) {
 TSelectBox::TSelectBox(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
     setMouseTracking(true);
-    setTextMargins(0, 0, 2 * ButtonWidth, 0);
+    setTextMargins(0, 0, 2 * kButtonWidth, 0);
     // A chosen name longer than the box shows its beginning, not its end.
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!hasFocus()) setCursorPosition(0);
@@ -73,11 +73,11 @@ QRect TSelectBox::clientRect() const {
 
 QRect TSelectBox::findButtonRect() const {
     const QRect c = clientRect();
-    return QRect(c.right() + 1 - ButtonWidth, c.top(), ButtonWidth, c.height());
+    return QRect(c.right() + 1 - kButtonWidth, c.top(), kButtonWidth, c.height());
 }
 
 QRect TSelectBox::deleteButtonRect() const {
-    return findButtonRect().translated(-ButtonWidth, 0);
+    return findButtonRect().translated(-kButtonWidth, 0);
 }
 
 TSelectBox::Part TSelectBox::partAt(const QPoint& pos) const {
@@ -100,8 +100,8 @@ void TSelectBox::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QPainter p(this);
     const bool enabled = isEnabled();
-    PaintFind(p, findButtonRect(), enabled && m_hover == Part::Find);
-    PaintDelete(p, deleteButtonRect(), enabled && m_deleteEnabled && m_hover == Part::Delete);
+    paintFind(p, findButtonRect(), enabled && m_hover == Part::Find);
+    paintDelete(p, deleteButtonRect(), enabled && m_deleteEnabled && m_hover == Part::Delete);
 }
 
 void TSelectBox::mouseMoveEvent(QMouseEvent* event) {

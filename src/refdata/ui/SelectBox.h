@@ -17,7 +17,7 @@ class TSelectBox : public QLineEdit {
 
 public:
     // Width of each button; the find button is rightmost, the delete button left of it.
-    static constexpr int ButtonWidth = 16;
+    static constexpr int kButtonWidth = 16;
 
     explicit TSelectBox(QWidget* parent = nullptr);
 

@@ -19,7 +19,7 @@ namespace {
 constexpr int kKod = 0, kName = 1, kDop = 2;
 
 // The window the user works in: an MDI frame's active child, or the window itself.
-QWidget* ActiveWindow(QWidget* owner) {
+QWidget* activeWindow(QWidget* owner) {
     QWidget* window = owner ? owner : QApplication::activeWindow();
     if (!window) return nullptr;
     if (auto* area = window->findChild<QMdiArea*>(); area && area->activeSubWindow())
@@ -27,7 +27,7 @@ QWidget* ActiveWindow(QWidget* owner) {
     return window;
 }
 
-bool IsIndustrialTalonWindow(QWidget* window) {
+bool isIndustrialTalonWindow(QWidget* window) {
     for (QWidget* w = window; w; w = w->parentWidget())
         if (w->objectName() == QLatin1String("PrintTalonPromForm")) return true;
     return false;
@@ -127,13 +127,13 @@ void TFormSelect1::onDoubleClick() {
 
 bool SelectFromSpravochnik(const arraySpravochnik& list, const QVariant& preselected, bool fitWidth,
                            arraySpravochnik& chosen, bool hideCode, bool multi, QWidget* owner) {
-    QWidget* active = ActiveWindow(owner);
+    QWidget* active = activeWindow(owner);
     TFormSelect1 form(active ? active->window() : nullptr);
     const bool byText = preselected.metaType().id() == QMetaType::QString;
     const QString match = byText ? QLatin1Char(',') + preselected.toString() + QLatin1Char(',') : QString();
     const int preselectedId = byText ? -1 : preselected.isValid() ? preselected.toInt() : -1;
     if (multi) form.setMulti(true);
-    if (IsIndustrialTalonWindow(active)) form.showDopColumn();
+    if (isIndustrialTalonWindow(active)) form.showDopColumn();
 
     widgets::MemTable& table = form.table();
     arraySpravochnik preselectedResult;

@@ -54,7 +54,7 @@ QString BandLayout::valueText(const CompiledBand& band, const CompiledObject& ob
     const ReportObject& source = *object.source;
     const DisplayFormat format{source.numberFormat, source.dateFormat, source.decimalSeparator,
                                source.groupSeparator};
-    return displayText(ExpressionEngine::toVariant(eval_.evaluate(expr, band, &object)), format);
+    return displayText(ExpressionEngine::toVariant(m_eval.evaluate(expr, band, &object)), format);
 }
 
 void BandLayout::evaluateText(const CompiledBand& band, Plan& plan) {
@@ -64,13 +64,13 @@ void BandLayout::evaluateText(const CompiledBand& band, Plan& plan) {
     const ReportObject& source = *object.source;
     for (const CompiledPart& part : object.parts) {
         plan.text += part.expression ? valueText(band, object, part.expr) : part.literal;
-        if (plan.text.size() > maxText_) {
+        if (plan.text.size() > m_maxText) {
             ReportError error;
             error.line = source.pos.line;
             error.column = source.pos.column;
             error.band = band.source->name;
             error.object = source.name;
-            error.message = QStringLiteral("текст объекта длиннее %1 символов").arg(maxText_);
+            error.message = QStringLiteral("текст объекта длиннее %1 символов").arg(m_maxText);
             throw ReportException(error);
         }
     }
@@ -92,9 +92,9 @@ bool BandLayout::prepareObject(const CompiledBand& band, Plan& plan) {
     const CompiledObject& object = *plan.object;
     plan.height = object.source->geometry.height();
     const bool grows = growsWithContent(band, object);
-    if (!emit_ && !grows) return true;
-    eval_.loadAggregates(object.aggregates);
-    if (object.printIf >= 0 && !eval_.evaluate(object.printIf, band, &object).toBool()) return false;
+    if (!m_emit && !grows) return true;
+    m_eval.loadAggregates(object.aggregates);
+    if (object.printIf >= 0 && !m_eval.evaluate(object.printIf, band, &object).toBool()) return false;
     if (grows) {
         evaluateText(band, plan);
         plan.growth = std::max(0.0, contentHeight(plan) - plan.height);
@@ -127,11 +127,11 @@ void BandLayout::computeShifts(std::vector<Plan>& plans) const {
 
 LaidOutBand BandLayout::layout(const CompiledBand& band) {
     LaidOutBand result;
-    eval_.loadAggregates(band.aggregates);
-    if (band.printIf >= 0 && !eval_.evaluate(band.printIf, band, nullptr).toBool()) return result;
+    m_eval.loadAggregates(band.aggregates);
+    if (band.printIf >= 0 && !m_eval.evaluate(band.printIf, band, nullptr).toBool()) return result;
     result.printed = true;
     result.height = band.source->height;
-    if (!emit_ && !band.stretches) return result;
+    if (!m_emit && !band.stretches) return result;
 
     std::vector<Plan> plans(band.objects.size());
     for (size_t i = 0; i < band.objects.size(); ++i) {
@@ -146,7 +146,7 @@ LaidOutBand BandLayout::layout(const CompiledBand& band) {
                     std::max(result.height, plan.object->source->geometry.top() + plan.shift + plan.height);
         }
     }
-    if (!emit_) return result;
+    if (!m_emit) return result;
     for (Plan& plan : plans) {
         if (!plan.printed) continue;
         if (followsBand(band, *plan.object))
@@ -246,16 +246,16 @@ void BandLayout::emitPicture(const CompiledBand& band, const Plan& plan, const Q
     const ReportObject& source = *object.source;
     QImage image;
     if (object.expression < 0) {
-        image = pictures_.value(source.name);
+        image = m_pictures.value(source.name);
     } else {
-        const QJSValue value = eval_.evaluate(object.expression, band, &object);
+        const QJSValue value = m_eval.evaluate(object.expression, band, &object);
         if (value.isString()) {
-            image = pictures_.value(value.toString());
+            image = m_pictures.value(value.toString());
         } else if (!value.isNull() && !value.isUndefined()) {
             const QVariant bytes = value.toVariant();
             if (bytes.typeId() == QMetaType::QByteArray && !bytes.toByteArray().isEmpty()) {
                 image = QImage::fromData(bytes.toByteArray());
-                if (image.isNull()) eval_.warn(band, object, QStringLiteral("картинка не распознана"));
+                if (image.isNull()) m_eval.warn(band, object, QStringLiteral("картинка не распознана"));
             }
         }
     }
@@ -285,7 +285,7 @@ void BandLayout::emitBarcode(const CompiledBand& band, const Plan& plan, const Q
     QString error;
     auto shape = encodeBarcode(source.barcodeType, data, source.showText, &error);
     if (!shape) {
-        eval_.warn(band, object, error);
+        m_eval.warn(band, object, error);
         return;
     }
     items.push_back(BarcodeItem{box, std::move(shape), object.font, rgba(source.color)});
@@ -300,7 +300,7 @@ void BandLayout::emitQr(const CompiledBand& band, const Plan& plan, const QRectF
     QString error;
     auto matrix = encodeQr(data, source.errorLevel, &error);
     if (!matrix) {
-        eval_.warn(band, object, error);
+        m_eval.warn(band, object, error);
         return;
     }
     const double side = std::min(box.width(), box.height());

@@ -36,7 +36,7 @@ public:
     // change it are not evaluated).
     // A text object whose text grows past `maxText` characters is an error.
     BandLayout(Evaluator& evaluator, const QHash<QString, QImage>& pictures, bool emitting, qint64 maxText)
-        : eval_(evaluator), pictures_(pictures), emit_(emitting), maxText_(maxText) {}
+        : m_eval(evaluator), m_pictures(pictures), m_emit(emitting), m_maxText(maxText) {}
 
     LaidOutBand layout(const CompiledBand& band);
 
@@ -67,10 +67,10 @@ private:
     static void emitFrame(const FrameSpec& frame, const QRectF& box, std::vector<PageItem>& items);
     QString valueText(const CompiledBand& band, const CompiledObject& object, int expr);
 
-    Evaluator& eval_;
-    const QHash<QString, QImage>& pictures_;
-    const bool emit_;
-    const qint64 maxText_;
+    Evaluator& m_eval;
+    const QHash<QString, QImage>& m_pictures;
+    const bool m_emit;
+    const qint64 m_maxText;
 };
 
 } // namespace vorlan::reports

@@ -28,7 +28,7 @@ QString unquoted(const QString& text) {
 
 class Compiler {
 public:
-    Compiler(CompiledReport& report, ExpressionEngine& engine) : r_(report), e_(engine) {}
+    Compiler(CompiledReport& report, ExpressionEngine& engine) : m_r(report), m_e(engine) {}
     void run();
 
 private:
@@ -43,15 +43,15 @@ private:
     void compileSection(const DataSection& section, CompiledSection& out);
     void compileQueries();
 
-    CompiledReport& r_;
-    ExpressionEngine& e_;
-    QHash<QString, int> dataBands_;
-    QHash<const Band*, int> dataBandOf_;
+    CompiledReport& m_r;
+    ExpressionEngine& m_e;
+    QHash<QString, int> m_dataBands;
+    QHash<const Band*, int> m_dataBandOf;
 };
 
 void Compiler::fail(const Context& context, const QString& message) const {
     ReportError error;
-    error.templateKey = r_.key;
+    error.templateKey = m_r.key;
     const SourcePos pos = context.object ? context.object->pos
                           : context.band ? context.band->pos
                                          : context.pos;
@@ -78,20 +78,20 @@ int Compiler::aggregateSlot(const AggregateCall& call, const QString& source, co
     const qsizetype bandArg = isCount ? 0 : 1;
     if (call.args.size() > bandArg) {
         const QString bandName = unquoted(call.args.at(bandArg));
-        if (!dataBands_.contains(bandName))
+        if (!m_dataBands.contains(bandName))
             fail(context, QStringLiteral("выражение «%1»: нет бэнда данных «%2»").arg(source, bandName));
-        def.dataBand = dataBands_.value(bandName);
+        def.dataBand = m_dataBands.value(bandName);
     }
     if (def.dataBand < 0)
         fail(context,
              QStringLiteral("выражение «%1»: в шаблоне нет бэнда данных для агрегатной функции").arg(source));
     if (!isCount) {
         QString error;
-        def.argument = e_.compile(call.args.at(0), &error);
+        def.argument = m_e.compile(call.args.at(0), &error);
         if (def.argument < 0) fail(context, QStringLiteral("выражение «%1»: %2").arg(source, error));
     }
-    r_.aggregates.push_back(def);
-    return int(r_.aggregates.size()) - 1;
+    m_r.aggregates.push_back(def);
+    return int(m_r.aggregates.size()) - 1;
 }
 
 int Compiler::compileExpression(const QString& source, const Context& context, std::vector<int>* aggregates) {
@@ -105,11 +105,11 @@ int Compiler::compileExpression(const QString& source, const Context& context, s
         const int slot = aggregateSlot(*it, source, context);
         aggregates->push_back(slot);
         rewritten.replace(it->start, it->end - it->start, QStringLiteral("__agg[%1]").arg(slot));
-        r_.needsTwoPasses = true;
+        m_r.needsTwoPasses = true;
     }
-    const int id = e_.compile(rewritten, &error);
+    const int id = m_e.compile(rewritten, &error);
     if (id < 0) fail(context, QStringLiteral("выражение «%1»: %2").arg(source, error));
-    if (mentionsIdentifier(source, QStringLiteral("TotalPages"))) r_.needsTwoPasses = true;
+    if (mentionsIdentifier(source, QStringLiteral("TotalPages"))) m_r.needsTwoPasses = true;
     return id;
 }
 
@@ -146,7 +146,7 @@ CompiledBand Compiler::compileBand(const Band& band, Context context) {
     context.band = &band;
     CompiledBand out;
     out.source = &band;
-    out.dataBand = dataBandOf_.value(&band, -1);
+    out.dataBand = m_dataBandOf.value(&band, -1);
     out.printIf = compileOptional(band.printIf, context, &out.aggregates);
     out.filter = compileOptional(band.filter, context, &out.aggregates);
     for (const ReportObject& object : band.objects) {
@@ -164,11 +164,11 @@ std::optional<CompiledBand> Compiler::compileOptional(const std::optional<Band>&
 
 void Compiler::assignDataBands() {
     auto add = [this](const Band& band) {
-        const int id = r_.dataBandCount++;
-        dataBands_.insert(band.name, id);
-        dataBandOf_.insert(&band, id);
+        const int id = m_r.dataBandCount++;
+        m_dataBands.insert(band.name, id);
+        m_dataBandOf.insert(&band, id);
     };
-    for (const DataSection& section : r_.tpl.sections) {
+    for (const DataSection& section : m_r.tpl.sections) {
         add(section.master);
         for (const Band& detail : section.details)
             add(detail);
@@ -177,14 +177,14 @@ void Compiler::assignDataBands() {
 
 void Compiler::compileSection(const DataSection& section, CompiledSection& out) {
     Context context;
-    context.defaultDataBand = dataBandOf_.value(&section.master);
+    context.defaultDataBand = m_dataBandOf.value(&section.master);
     out.master = compileBand(section.master, context);
     out.columnHeader = compileOptional(section.columnHeader, context);
     out.footer = compileOptional(section.footer, context);
     for (const Group& group : section.groups) {
         CompiledGroup compiled;
         compiled.source = &group;
-        compiled.id = r_.groupCount++;
+        compiled.id = m_r.groupCount++;
         Context groupContext = context;
         groupContext.bandName = group.name;
         groupContext.pos = group.pos;
@@ -199,17 +199,17 @@ void Compiler::compileSection(const DataSection& section, CompiledSection& out) 
     }
     for (const Band& detail : section.details) {
         Context detailContext;
-        detailContext.defaultDataBand = dataBandOf_.value(&detail);
+        detailContext.defaultDataBand = m_dataBandOf.value(&detail);
         out.details.push_back(compileBand(detail, detailContext));
     }
 }
 
 void Compiler::compileQueries() {
     QStringList detailSets;
-    for (const DataSection& section : r_.tpl.sections)
+    for (const DataSection& section : m_r.tpl.sections)
         for (const Band& detail : section.details)
             detailSets << detail.dataset;
-    for (const QueryDecl& query : r_.tpl.queries) {
+    for (const QueryDecl& query : m_r.tpl.queries) {
         CompiledQuery compiled;
         compiled.source = &query;
         compiled.perMasterRow = detailSets.contains(query.name);
@@ -219,23 +219,23 @@ void Compiler::compileQueries() {
         context.aggregatesAllowed = false;
         for (const QueryParam& param : query.params)
             compiled.params.push_back(compileOptional(param.expression, context, nullptr));
-        r_.queries.push_back(compiled);
+        m_r.queries.push_back(compiled);
     }
 }
 
 void Compiler::run() {
     assignDataBands();
     Context reportContext;
-    reportContext.defaultDataBand = r_.dataBandCount > 0 ? 0 : -1;
-    r_.title = compileOptional(r_.tpl.title, reportContext);
-    r_.summary = compileOptional(r_.tpl.summary, reportContext);
+    reportContext.defaultDataBand = m_r.dataBandCount > 0 ? 0 : -1;
+    m_r.title = compileOptional(m_r.tpl.title, reportContext);
+    m_r.summary = compileOptional(m_r.tpl.summary, reportContext);
     Context pageContext = reportContext;
     pageContext.scope = AggregateScope::Page;
-    r_.pageHeader = compileOptional(r_.tpl.pageHeader, pageContext);
-    r_.pageFooter = compileOptional(r_.tpl.pageFooter, pageContext);
-    r_.sections.resize(r_.tpl.sections.size());
-    for (size_t i = 0; i < r_.tpl.sections.size(); ++i)
-        compileSection(r_.tpl.sections[i], r_.sections[i]);
+    m_r.pageHeader = compileOptional(m_r.tpl.pageHeader, pageContext);
+    m_r.pageFooter = compileOptional(m_r.tpl.pageFooter, pageContext);
+    m_r.sections.resize(m_r.tpl.sections.size());
+    for (size_t i = 0; i < m_r.tpl.sections.size(); ++i)
+        compileSection(m_r.tpl.sections[i], m_r.sections[i]);
     compileQueries();
 }
 

@@ -3,24 +3,24 @@
 namespace vorlan::reports {
 
 MemoryDataSource::MemoryDataSource(QStringList fields, QList<QVariantList> rows)
-    : fields_(std::move(fields)), rows_(std::move(rows)) {}
+    : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
 
 void MemoryDataSource::addRow(QVariantList row) {
-    rows_.append(std::move(row));
+    m_rows.append(std::move(row));
 }
 
 bool MemoryDataSource::next() {
-    if (current_ + 1 >= rows_.size()) {
-        current_ = rows_.size();
+    if (m_current + 1 >= m_rows.size()) {
+        m_current = m_rows.size();
         return false;
     }
-    ++current_;
+    ++m_current;
     return true;
 }
 
 QVariant MemoryDataSource::value(int field) const {
-    if (current_ < 0 || current_ >= rows_.size()) return {};
-    const QVariantList& row = rows_.at(current_);
+    if (m_current < 0 || m_current >= m_rows.size()) return {};
+    const QVariantList& row = m_rows.at(m_current);
     return field >= 0 && field < row.size() ? row.at(field) : QVariant();
 }
 

@@ -33,16 +33,16 @@ public:
 
     void addRow(QVariantList row);
 
-    QStringList fieldNames() const override { return fields_; }
-    int rowCount() const override { return int(rows_.size()); }
-    void rewind() override { current_ = -1; }
+    QStringList fieldNames() const override { return m_fields; }
+    int rowCount() const override { return int(m_rows.size()); }
+    void rewind() override { m_current = -1; }
     bool next() override;
     QVariant value(int field) const override;
 
 private:
-    QStringList fields_;
-    QList<QVariantList> rows_;
-    qsizetype current_ = -1;
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+    qsizetype m_current = -1;
 };
 
 // What a query runner gets besides the statement.

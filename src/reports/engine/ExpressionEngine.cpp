@@ -52,48 +52,48 @@ QString errorText(const QJSValue& error) {
 // Marks script code running for the guard (a watchdog interrupts it when it runs too long).
 class ScriptScope {
 public:
-    explicit ScriptScope(RunGuard* guard) : guard_(guard) {
-        if (guard_) guard_->scriptStarted();
+    explicit ScriptScope(RunGuard* guard) : m_guard(guard) {
+        if (m_guard) m_guard->scriptStarted();
     }
     ~ScriptScope() {
-        if (guard_) guard_->scriptFinished();
+        if (m_guard) m_guard->scriptFinished();
     }
     ScriptScope(const ScriptScope&) = delete;
     ScriptScope& operator=(const ScriptScope&) = delete;
 
 private:
-    RunGuard* guard_;
+    RunGuard* m_guard;
 };
 
 } // namespace
 
-ExpressionEngine::ExpressionEngine() : functions_(std::make_unique<ScriptFunctions>(js_)) {
-    QJSEngine::setObjectOwnership(functions_.get(), QJSEngine::CppOwnership);
-    js_.globalObject().setProperty(QStringLiteral("__vorlan"), js_.newQObject(functions_.get()));
-    js_.evaluate(QString::fromUtf8(kPrelude));
-    aggregates_ = js_.globalObject().property(QStringLiteral("__agg"));
-    datasetFactory_ = js_.evaluate(QString::fromUtf8(kDatasetFactory));
+ExpressionEngine::ExpressionEngine() : m_functions(std::make_unique<ScriptFunctions>(m_js)) {
+    QJSEngine::setObjectOwnership(m_functions.get(), QJSEngine::CppOwnership);
+    m_js.globalObject().setProperty(QStringLiteral("__vorlan"), m_js.newQObject(m_functions.get()));
+    m_js.evaluate(QString::fromUtf8(kPrelude));
+    m_aggregates = m_js.globalObject().property(QStringLiteral("__agg"));
+    m_datasetFactory = m_js.evaluate(QString::fromUtf8(kDatasetFactory));
     setNow(QDateTime::currentDateTime());
 }
 
 ExpressionEngine::~ExpressionEngine() = default;
 
 void ExpressionEngine::setCounterpartyLookup(CounterpartyLookup lookup) {
-    functions_->setCounterpartyLookup(std::move(lookup));
+    m_functions->setCounterpartyLookup(std::move(lookup));
 }
 
 void ExpressionEngine::setNow(const QDateTime& now) {
-    callArgs_ = {QJSValue(0),
-                 QJSValue(0),
-                 js_.toScriptValue(now.date().startOfDay()),
-                 QJSValue(now.time().toString(QStringLiteral("HH:mm:ss"))),
-                 js_.toScriptValue(now),
-                 QJSValue(0)};
+    m_callArgs = {QJSValue(0),
+                  QJSValue(0),
+                  m_js.toScriptValue(now.date().startOfDay()),
+                  QJSValue(now.time().toString(QStringLiteral("HH:mm:ss"))),
+                  m_js.toScriptValue(now),
+                  QJSValue(0)};
 }
 
 QString ExpressionEngine::takeError() {
-    if (!js_.hasError()) return {};
-    return errorText(js_.catchError());
+    if (!m_js.hasError()) return {};
+    return errorText(m_js.catchError());
 }
 
 int ExpressionEngine::compile(const QString& expression, QString* error) {
@@ -105,8 +105,8 @@ int ExpressionEngine::compile(const QString& expression, QString* error) {
     QJSValue function;
     {
         // The text may close the wrapper and run code of its own.
-        const ScriptScope scope(guard_);
-        function = js_.evaluate(source);
+        const ScriptScope scope(m_guard);
+        function = m_js.evaluate(source);
     }
     QString problem = takeError();
     if (problem.isEmpty() && function.isError()) problem = errorText(function);
@@ -115,18 +115,18 @@ int ExpressionEngine::compile(const QString& expression, QString* error) {
         if (error) *error = problem;
         return -1;
     }
-    compiled_.push_back(function);
-    return int(compiled_.size()) - 1;
+    m_compiled.push_back(function);
+    return int(m_compiled.size()) - 1;
 }
 
 std::optional<QJSValue> ExpressionEngine::evaluate(int id, const EvalContext& context, QString* error) {
-    callArgs_[0] = QJSValue(context.page);
-    callArgs_[1] = QJSValue(context.totalPages);
-    callArgs_[5] = QJSValue(context.line);
+    m_callArgs[0] = QJSValue(context.page);
+    m_callArgs[1] = QJSValue(context.totalPages);
+    m_callArgs[5] = QJSValue(context.line);
     QJSValue result;
     {
-        const ScriptScope scope(guard_);
-        result = compiled_.at(size_t(id)).call(callArgs_);
+        const ScriptScope scope(m_guard);
+        result = m_compiled.at(size_t(id)).call(m_callArgs);
     }
     QString problem = takeError();
     if (problem.isEmpty() && result.isError()) problem = errorText(result);
@@ -140,8 +140,8 @@ std::optional<QJSValue> ExpressionEngine::evaluate(int id, const EvalContext& co
 bool ExpressionEngine::runScript(const QString& code, QString* error) {
     QJSValue result;
     {
-        const ScriptScope scope(guard_);
-        result = js_.evaluate(code, QStringLiteral("script"));
+        const ScriptScope scope(m_guard);
+        result = m_js.evaluate(code, QStringLiteral("script"));
     }
     QString problem = takeError();
     if (problem.isEmpty() && result.isError())
@@ -156,7 +156,7 @@ QJSValue ExpressionEngine::toScriptValue(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return QJSValue(QJSValue::NullValue);
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return js_.toScriptValue(value.toDate().startOfDay());
+        return m_js.toScriptValue(value.toDate().startOfDay());
     case QMetaType::QString:
         return QJSValue(value.toString());
     case QMetaType::Int:
@@ -170,27 +170,27 @@ QJSValue ExpressionEngine::toScriptValue(const QVariant& value) {
     case QMetaType::UInt:
         return QJSValue(value.toDouble());
     default:
-        return js_.toScriptValue(value);
+        return m_js.toScriptValue(value);
     }
 }
 
 void ExpressionEngine::setVariable(const QString& name, const QVariant& value) {
-    js_.globalObject().setProperty(name, toScriptValue(value));
+    m_js.globalObject().setProperty(name, toScriptValue(value));
 }
 
 void ExpressionEngine::removeVariable(const QString& name) {
-    js_.globalObject().deleteProperty(name);
+    m_js.globalObject().deleteProperty(name);
 }
 
 int ExpressionEngine::defineDataset(const QString& name, const QStringList& fields) {
-    const QJSValue pair = datasetFactory_.call({QJSValue(name)});
+    const QJSValue pair = m_datasetFactory.call({QJSValue(name)});
     Dataset dataset{name, fields, pair.property(0)};
-    js_.globalObject().setProperty(name, pair.property(1));
-    const auto existing = std::find_if(datasets_.begin(), datasets_.end(),
+    m_js.globalObject().setProperty(name, pair.property(1));
+    const auto existing = std::find_if(m_datasets.begin(), m_datasets.end(),
                                        [&name](const Dataset& d) { return d.name == name; });
-    int handle = int(existing - datasets_.begin());
-    if (existing == datasets_.end())
-        datasets_.push_back(dataset);
+    int handle = int(existing - m_datasets.begin());
+    if (existing == m_datasets.end())
+        m_datasets.push_back(dataset);
     else
         *existing = dataset;
     clearDatasetRow(handle);
@@ -198,7 +198,7 @@ int ExpressionEngine::defineDataset(const QString& name, const QStringList& fiel
 }
 
 void ExpressionEngine::setDatasetRow(int dataset, const QVariantList& values) {
-    Dataset& d = datasets_.at(size_t(dataset));
+    Dataset& d = m_datasets.at(size_t(dataset));
     for (qsizetype i = 0; i < d.fields.size(); ++i)
         d.target.setProperty(d.fields.at(i), toScriptValue(i < values.size() ? values.at(i) : QVariant()));
 }
@@ -208,7 +208,7 @@ void ExpressionEngine::clearDatasetRow(int dataset) {
 }
 
 void ExpressionEngine::setAggregate(int id, const QVariant& value) {
-    aggregates_.setProperty(quint32(id), toScriptValue(value));
+    m_aggregates.setProperty(quint32(id), toScriptValue(value));
 }
 
 QVariant ExpressionEngine::toVariant(const QJSValue& value) {
@@ -231,7 +231,7 @@ QVariant ExpressionEngine::conditionKey(const QJSValue& value) {
 }
 
 QJSValue ScriptFunctions::conversionError(const QString& message) {
-    js_.throwError(QJSValue::RangeError, message);
+    m_js.throwError(QJSValue::RangeError, message);
     return QJSValue(QJSValue::UndefinedValue);
 }
 
@@ -256,8 +256,8 @@ QString ScriptFunctions::GOSNomerBeauty(const QJSValue& nomer) {
 }
 
 QString ScriptFunctions::GetKontragent(const QJSValue& id) {
-    if (!lookup_) return {};
-    return lookup_(id.toInt());
+    if (!m_lookup) return {};
+    return m_lookup(id.toInt());
 }
 
 QJSValue ScriptFunctions::TalonDateToStr(const QJSValue& date) {

@@ -38,8 +38,8 @@ public:
 
     void setCounterpartyLookup(CounterpartyLookup lookup);
     // Told when script code starts and ends, so that it can be interrupted.
-    void setGuard(RunGuard* guard) { guard_ = guard; }
-    QJSEngine& jsEngine() { return js_; }
+    void setGuard(RunGuard* guard) { m_guard = guard; }
+    QJSEngine& jsEngine() { return m_js; }
     // The moment the preparation started: Date, Time and Now.
     void setNow(const QDateTime& now);
 
@@ -77,22 +77,22 @@ private:
 
     QString takeError();
 
-    QJSEngine js_;
-    RunGuard* guard_ = nullptr;
-    std::unique_ptr<ScriptFunctions> functions_;
-    std::vector<QJSValue> compiled_;
-    std::vector<Dataset> datasets_;
-    QJSValue aggregates_;
-    QJSValue datasetFactory_;
-    QJSValueList callArgs_;
+    QJSEngine m_js;
+    RunGuard* m_guard = nullptr;
+    std::unique_ptr<ScriptFunctions> m_functions;
+    std::vector<QJSValue> m_compiled;
+    std::vector<Dataset> m_datasets;
+    QJSValue m_aggregates;
+    QJSValue m_datasetFactory;
+    QJSValueList m_callArgs;
 };
 
 // Functions registered for every template; thin wrappers of ReportFunctions.
 class ScriptFunctions : public QObject {
     Q_OBJECT
 public:
-    explicit ScriptFunctions(QJSEngine& js) : js_(js) {}
-    void setCounterpartyLookup(CounterpartyLookup lookup) { lookup_ = std::move(lookup); }
+    explicit ScriptFunctions(QJSEngine& js) : m_js(js) {}
+    void setCounterpartyLookup(CounterpartyLookup lookup) { m_lookup = std::move(lookup); }
 
     Q_INVOKABLE QJSValue RubToStr(const QJSValue& rubs);
     Q_INVOKABLE QJSValue CountToStr(const QJSValue& count);
@@ -104,8 +104,8 @@ public:
 
 private:
     QJSValue conversionError(const QString& message);
-    QJSEngine& js_;
-    CounterpartyLookup lookup_;
+    QJSEngine& m_js;
+    CounterpartyLookup m_lookup;
 };
 
 } // namespace vorlan::reports

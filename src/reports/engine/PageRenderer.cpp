@@ -12,23 +12,23 @@
 namespace vorlan::reports {
 namespace {
 
-constexpr double k = kLayoutUnitsPerMm;
+constexpr double kPerMm = kLayoutUnitsPerMm;
 
 QPointF units(const QPointF& mm) {
-    return mm * k;
+    return mm * kPerMm;
 }
 QRectF units(const QRectF& mm) {
-    return QRectF(mm.topLeft() * k, mm.size() * k);
+    return QRectF(mm.topLeft() * kPerMm, mm.size() * kPerMm);
 }
 
 class ItemPainter {
 public:
-    explicit ItemPainter(QPainter& painter) : p_(painter) {}
+    explicit ItemPainter(QPainter& painter) : m_p(painter) {}
 
     void operator()(const TextItem& item) {
-        p_.setFont(item.font);
-        p_.setPen(QColor::fromRgba(item.color));
-        p_.drawText(units(item.baseline), item.text);
+        m_p.setFont(item.font);
+        m_p.setPen(QColor::fromRgba(item.color));
+        m_p.drawText(units(item.baseline), item.text);
     }
 
     void operator()(const HtmlItem& item) {
@@ -46,33 +46,33 @@ public:
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, QColor::fromRgba(item.color));
         context.clip = QRectF(QPointF(0, 0), rect.size());
-        p_.save();
-        p_.translate(rect.topLeft());
-        document.documentLayout()->draw(&p_, context);
-        p_.restore();
+        m_p.save();
+        m_p.translate(rect.topLeft());
+        document.documentLayout()->draw(&m_p, context);
+        m_p.restore();
     }
 
     void operator()(const LineItem& item) {
         if (item.width <= 0) return;
-        QPen pen(QColor::fromRgba(item.color), item.width * k);
+        QPen pen(QColor::fromRgba(item.color), item.width * kPerMm);
         pen.setCapStyle(Qt::FlatCap);
-        p_.setPen(pen);
-        p_.drawLine(units(item.from), units(item.to));
+        m_p.setPen(pen);
+        m_p.drawLine(units(item.from), units(item.to));
     }
 
     void operator()(const RectItem& item) {
         const QRectF rect = units(item.rect);
-        if (qAlpha(item.fill) != 0) p_.fillRect(rect, QColor::fromRgba(item.fill));
+        if (qAlpha(item.fill) != 0) m_p.fillRect(rect, QColor::fromRgba(item.fill));
         if (item.penWidth > 0) {
-            QPen pen(QColor::fromRgba(item.penColor), item.penWidth * k);
+            QPen pen(QColor::fromRgba(item.penColor), item.penWidth * kPerMm);
             pen.setJoinStyle(Qt::MiterJoin);
-            p_.setPen(pen);
-            p_.setBrush(Qt::NoBrush);
-            p_.drawRect(rect);
+            m_p.setPen(pen);
+            m_p.setBrush(Qt::NoBrush);
+            m_p.drawRect(rect);
         }
     }
 
-    void operator()(const ImageItem& item) { p_.drawImage(units(item.target), item.image, item.source); }
+    void operator()(const ImageItem& item) { m_p.drawImage(units(item.target), item.image, item.source); }
 
     void operator()(const BarcodeItem& item) {
         if (!item.shape || item.shape->width <= 0 || item.shape->height <= 0) return;
@@ -84,18 +84,18 @@ public:
         for (const BarcodeShape::Bar& bar : shape.bars)
             bars.addRect(
                 QRectF(rect.left() + bar.x * sx, rect.top() + bar.y * sy, bar.width * sx, bar.height * sy));
-        const bool antialiased = p_.testRenderHint(QPainter::Antialiasing);
-        p_.setRenderHint(QPainter::Antialiasing, false);
-        p_.fillPath(bars, QColor::fromRgba(item.color));
-        p_.setRenderHint(QPainter::Antialiasing, antialiased);
-        p_.setPen(QColor::fromRgba(item.color));
+        const bool antialiased = m_p.testRenderHint(QPainter::Antialiasing);
+        m_p.setRenderHint(QPainter::Antialiasing, false);
+        m_p.fillPath(bars, QColor::fromRgba(item.color));
+        m_p.setRenderHint(QPainter::Antialiasing, antialiased);
+        m_p.setPen(QColor::fromRgba(item.color));
         for (const BarcodeShape::Label& label : shape.labels) {
             QFont font = item.font;
             font.setPixelSize(std::max(1, int(std::lround(label.size * std::min(sx, sy)))));
-            p_.setFont(font);
-            const double width = p_.fontMetrics().horizontalAdvance(label.text);
-            p_.drawText(QPointF(rect.left() + label.x * sx - width / 2.0, rect.top() + label.y * sy),
-                        label.text);
+            m_p.setFont(font);
+            const double width = m_p.fontMetrics().horizontalAdvance(label.text);
+            m_p.drawText(QPointF(rect.left() + label.x * sx - width / 2.0, rect.top() + label.y * sy),
+                         label.text);
         }
     }
 
@@ -105,14 +105,14 @@ public:
         const double side = std::min(rect.width(), rect.height());
         const double module = side / (item.matrix->size + 2 * item.quietZone);
         const QPainterPath path = qrPath(*item.matrix, item.quietZone, module).translated(rect.topLeft());
-        const bool antialiased = p_.testRenderHint(QPainter::Antialiasing);
-        p_.setRenderHint(QPainter::Antialiasing, false);
-        p_.fillPath(path, QColor::fromRgba(item.color));
-        p_.setRenderHint(QPainter::Antialiasing, antialiased);
+        const bool antialiased = m_p.testRenderHint(QPainter::Antialiasing);
+        m_p.setRenderHint(QPainter::Antialiasing, false);
+        m_p.fillPath(path, QColor::fromRgba(item.color));
+        m_p.setRenderHint(QPainter::Antialiasing, antialiased);
     }
 
 private:
-    QPainter& p_;
+    QPainter& m_p;
 };
 
 } // namespace

@@ -36,14 +36,14 @@ void translateItem(PageItem& item, const QPointF& offset) {
 }
 
 void PreparedDocument::append(const PreparedDocument& other) {
-    pages_.insert(pages_.end(), other.pages_.begin(), other.pages_.end());
-    if (name_.isEmpty()) name_ = other.name_;
+    m_pages.insert(m_pages.end(), other.m_pages.begin(), other.m_pages.end());
+    if (m_name.isEmpty()) m_name = other.m_name;
 }
 
 std::optional<TextMatch> PreparedDocument::find(const QString& text, int fromPage, int afterItem) const {
     if (text.isEmpty()) return std::nullopt;
     for (int p = std::max(0, fromPage); p < pageCount(); ++p) {
-        const std::vector<PageItem>& items = pages_[size_t(p)].items;
+        const std::vector<PageItem>& items = m_pages[size_t(p)].items;
         const int start = p == fromPage ? afterItem + 1 : 0;
         for (int i = std::max(0, start); i < int(items.size()); ++i) {
             if (const auto* t = std::get_if<TextItem>(&items[size_t(i)]);
@@ -58,10 +58,10 @@ std::optional<TextMatch> PreparedDocument::find(const QString& text, int fromPag
 }
 
 qint64 PreparedDocument::memoryUsage() const {
-    qint64 bytes = qint64(sizeof(*this)) + qint64(pages_.capacity() * sizeof(PreparedPage));
+    qint64 bytes = qint64(sizeof(*this)) + qint64(m_pages.capacity() * sizeof(PreparedPage));
     QSet<qint64> images;
     QSet<const void*> shapes;
-    for (const PreparedPage& page : pages_) {
+    for (const PreparedPage& page : m_pages) {
         bytes += qint64(page.items.capacity() * sizeof(PageItem));
         for (const PageItem& item : page.items) {
             std::visit(Overloaded{

@@ -107,17 +107,17 @@ struct TextMatch {
 
 class PreparedDocument {
 public:
-    QString name() const { return name_; }
-    void setName(const QString& name) { name_ = name; }
+    QString name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
 
-    int pageCount() const { return int(pages_.size()); }
-    const PreparedPage& page(int index) const { return pages_.at(size_t(index)); }
-    PreparedPage& page(int index) { return pages_.at(size_t(index)); }
-    void addPage(PreparedPage page) { pages_.push_back(std::move(page)); }
+    int pageCount() const { return int(m_pages.size()); }
+    const PreparedPage& page(int index) const { return m_pages.at(size_t(index)); }
+    PreparedPage& page(int index) { return m_pages.at(size_t(index)); }
+    void addPage(PreparedPage page) { m_pages.push_back(std::move(page)); }
     void append(const PreparedDocument& other);
-    void clear() { pages_.clear(); }
-    void removeLastPage() { pages_.pop_back(); }
-    bool isEmpty() const { return pages_.empty(); }
+    void clear() { m_pages.clear(); }
+    void removeLastPage() { m_pages.pop_back(); }
+    bool isEmpty() const { return m_pages.empty(); }
 
     // Next text item containing `text` (case-insensitive) after (page, item).
     std::optional<TextMatch> find(const QString& text, int fromPage = 0, int afterItem = -1) const;
@@ -125,8 +125,8 @@ public:
     qint64 memoryUsage() const;
 
 private:
-    QString name_;
-    std::vector<PreparedPage> pages_;
+    QString m_name;
+    std::vector<PreparedPage> m_pages;
 };
 
 void translateItem(PageItem& item, const QPointF& offset);

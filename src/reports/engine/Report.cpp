@@ -11,34 +11,34 @@
 
 namespace vorlan::reports {
 
-Report::Report() : guard_(std::make_unique<RunGuard>()), document_(std::make_shared<PreparedDocument>()) {}
+Report::Report() : m_guard(std::make_unique<RunGuard>()), m_document(std::make_shared<PreparedDocument>()) {}
 
 Report::~Report() = default;
 
 const ReportTemplate* Report::reportTemplate() const {
-    return compiled_ ? &compiled_->tpl : nullptr;
+    return m_compiled ? &m_compiled->tpl : nullptr;
 }
 
 bool Report::fail(ReportError error) {
-    if (error.templateKey.isEmpty()) error.templateKey = key_;
-    error_ = std::move(error);
+    if (error.templateKey.isEmpty()) error.templateKey = m_key;
+    m_error = std::move(error);
     return false;
 }
 
 bool Report::loadFromData(const QByteArray& bytes, const QString& key) {
-    error_ = {};
-    pictures_.clear();
-    if (compiled_ && bytes == bytes_ && key == key_) {
+    m_error = {};
+    m_pictures.clear();
+    if (m_compiled && bytes == m_bytes && key == m_key) {
         applyDeclaredVariables();
         return true;
     }
-    compiled_.reset();
-    engine_.reset();
-    bytes_.clear();
-    key_ = key;
-    variables_.clear();
-    fragments_.clear();
-    if (bytes.size() > limits_.templateBytes)
+    m_compiled.reset();
+    m_engine.reset();
+    m_bytes.clear();
+    m_key = key;
+    m_variables.clear();
+    m_fragments.clear();
+    if (bytes.size() > m_limits.templateBytes)
         return fail({key,
                      0,
                      0,
@@ -46,93 +46,93 @@ bool Report::loadFromData(const QByteArray& bytes, const QString& key) {
                      {},
                      QStringLiteral("шаблон занимает %1 байт, больше предела %2 байт")
                          .arg(bytes.size())
-                         .arg(limits_.templateBytes)});
+                         .arg(m_limits.templateBytes)});
     if (bytes.trimmed().isEmpty()) return fail({key, 0, 0, {}, {}, QStringLiteral("шаблон пуст")});
     ReportError error;
-    std::optional<ReportTemplate> parsed = parseTemplate(bytes, error, limits_);
+    std::optional<ReportTemplate> parsed = parseTemplate(bytes, error, m_limits);
     if (!parsed) return fail(error);
-    if (key_.isEmpty()) key_ = parsed->name;
+    if (m_key.isEmpty()) m_key = parsed->name;
     auto engine = std::make_unique<ExpressionEngine>();
-    engine->setCounterpartyLookup(counterparty_);
-    engine->setGuard(guard_.get());
+    engine->setCounterpartyLookup(m_counterparty);
+    engine->setGuard(m_guard.get());
     // Compiling runs script code too: an expression may close its wrapper.
-    guard_->begin(limits_, &engine->jsEngine(), nullptr, nullptr);
+    m_guard->begin(m_limits, &engine->jsEngine(), nullptr, nullptr);
     std::unique_ptr<CompiledReport> compiled;
     try {
-        compiled = compileReport(std::move(*parsed), key_, *engine);
+        compiled = compileReport(std::move(*parsed), m_key, *engine);
         QString scriptError;
         if (!compiled->tpl.script.trimmed().isEmpty() &&
             !engine->runScript(compiled->tpl.script, &scriptError)) {
             compiled.reset();
-            error = {key_, 0, 0, QStringLiteral("script"), {}, scriptError};
+            error = {m_key, 0, 0, QStringLiteral("script"), {}, scriptError};
         }
     } catch (const ReportException& e) {
         compiled.reset();
         error = e.error();
     }
-    const RunGuard::Trip trip = guard_->end();
+    const RunGuard::Trip trip = m_guard->end();
     if (!compiled) {
-        if (trip != RunGuard::Trip::None) error.message = guard_->message(trip);
-        if (trip == RunGuard::Trip::Stopped) guard_->clearStop();
+        if (trip != RunGuard::Trip::None) error.message = m_guard->message(trip);
+        if (trip == RunGuard::Trip::Stopped) m_guard->clearStop();
         return fail(error);
     }
-    compiled_ = std::move(compiled);
-    engine_ = std::move(engine);
-    bytes_ = bytes;
+    m_compiled = std::move(compiled);
+    m_engine = std::move(engine);
+    m_bytes = bytes;
     applyDeclaredVariables();
     return true;
 }
 
 void Report::clear() {
-    compiled_.reset();
-    engine_.reset();
-    bytes_.clear();
-    key_.clear();
-    variables_.clear();
-    fragments_.clear();
-    sources_.clear();
-    pictures_.clear();
-    documentName_.clear();
-    warnings_.clear();
-    error_ = {};
+    m_compiled.reset();
+    m_engine.reset();
+    m_bytes.clear();
+    m_key.clear();
+    m_variables.clear();
+    m_fragments.clear();
+    m_sources.clear();
+    m_pictures.clear();
+    m_documentName.clear();
+    m_warnings.clear();
+    m_error = {};
     clearPrepared();
 }
 
 void Report::applyDeclaredVariables() {
-    if (engine_)
-        for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
-            engine_->removeVariable(it.key());
-    variables_.clear();
-    fragments_.clear();
-    if (!compiled_) return;
+    if (m_engine)
+        for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it)
+            m_engine->removeVariable(it.key());
+    m_variables.clear();
+    m_fragments.clear();
+    if (!m_compiled) return;
     // The template's own values are as trusted as its SQL text.
-    for (const VariableDecl& declared : compiled_->tpl.variables) {
+    for (const VariableDecl& declared : m_compiled->tpl.variables) {
         setVariable(declared.name, declared.value);
-        fragments_.insert(declared.name);
+        m_fragments.insert(declared.name);
     }
 }
 
 void Report::setVariable(const QString& name, const QVariant& value) {
-    variables_.insert(name, value);
-    fragments_.remove(name);
-    if (engine_) engine_->setVariable(name, value);
+    m_variables.insert(name, value);
+    m_fragments.remove(name);
+    if (m_engine) m_engine->setVariable(name, value);
 }
 
 void Report::setSqlFragment(const QString& name, const QString& sql) {
     setVariable(name, QVariant(sql));
-    fragments_.insert(name);
+    m_fragments.insert(name);
 }
 
 void Report::requestStop() {
-    guard_->requestStop();
+    m_guard->requestStop();
 }
 
 void Report::clearStop() {
-    guard_->clearStop();
+    m_guard->clearStop();
 }
 
 bool Report::stopRequested() const {
-    return guard_->stopRequested();
+    return m_guard->stopRequested();
 }
 
 void Report::clearVariables() {
@@ -141,31 +141,31 @@ void Report::clearVariables() {
 
 void Report::setDataSource(const QString& name, std::shared_ptr<IReportDataSource> source) {
     if (source)
-        sources_[name] = std::move(source);
+        m_sources[name] = std::move(source);
     else
-        sources_.erase(name);
+        m_sources.erase(name);
 }
 
 void Report::setCounterpartyLookup(CounterpartyLookup lookup) {
-    counterparty_ = std::move(lookup);
-    if (engine_) engine_->setCounterpartyLookup(counterparty_);
+    m_counterparty = std::move(lookup);
+    if (m_engine) m_engine->setCounterpartyLookup(m_counterparty);
 }
 
 bool Report::setPicture(const QString& objectName, const QImage& image) {
-    const ReportObject* object = compiled_ ? compiled_->tpl.findObject(objectName) : nullptr;
+    const ReportObject* object = m_compiled ? m_compiled->tpl.findObject(objectName) : nullptr;
     if (!object || object->kind != ObjectKind::Picture) return false;
-    pictures_.insert(objectName, image);
+    m_pictures.insert(objectName, image);
     return true;
 }
 
 void Report::clearPrepared() {
-    document_ = std::make_shared<PreparedDocument>();
+    m_document = std::make_shared<PreparedDocument>();
 }
 
 PlaceholderText Report::placeholderText(const QString& name) const {
-    if (!variables_.contains(name)) return {};
-    if (!fragments_.contains(name)) return {PlaceholderText::Kind::PlainText, {}};
-    const QVariant value = variables_.value(name);
+    if (!m_variables.contains(name)) return {};
+    if (!m_fragments.contains(name)) return {PlaceholderText::Kind::PlainText, {}};
+    const QVariant value = m_variables.value(name);
     if (value.typeId() == QMetaType::QString) return {PlaceholderText::Kind::SqlFragment, value.toString()};
     DisplayFormat format;
     format.decimalSeparator = QStringLiteral(".");
@@ -173,36 +173,36 @@ PlaceholderText Report::placeholderText(const QString& name) const {
 }
 
 bool Report::prepare(bool append) {
-    error_ = {};
-    warnings_.clear();
-    if (!compiled_) return fail({key_, 0, 0, {}, {}, QStringLiteral("шаблон не загружен")});
-    for (const auto& [name, source] : sources_)
-        if (source->rowCount() > limits_.datasetRows)
-            return fail({key_, 0, 0, name, {}, tooManyRows(name, limits_.datasetRows)});
-    if (!append || document_.use_count() > 1)
-        document_ = std::make_shared<PreparedDocument>(append ? *document_ : PreparedDocument());
-    PreparedDocument& document = *document_;
+    m_error = {};
+    m_warnings.clear();
+    if (!m_compiled) return fail({m_key, 0, 0, {}, {}, QStringLiteral("шаблон не загружен")});
+    for (const auto& [name, source] : m_sources)
+        if (source->rowCount() > m_limits.datasetRows)
+            return fail({m_key, 0, 0, name, {}, tooManyRows(name, m_limits.datasetRows)});
+    if (!append || m_document.use_count() > 1)
+        m_document = std::make_shared<PreparedDocument>(append ? *m_document : PreparedDocument());
+    PreparedDocument& document = *m_document;
     const int pagesBefore = document.pageCount();
-    engine_->setNow(printTime_.isValid() ? printTime_ : QDateTime::currentDateTime());
-    const QString name = documentName_.isEmpty() ? compiled_->tpl.name : documentName_;
+    m_engine->setNow(m_printTime.isValid() ? m_printTime : QDateTime::currentDateTime());
+    const QString name = m_documentName.isEmpty() ? m_compiled->tpl.name : m_documentName;
 
-    guard_->begin(limits_, &engine_->jsEngine(), queryRunner_.get(), observer_.get());
-    if (observer_) observer_->started(*this, name);
+    m_guard->begin(m_limits, &m_engine->jsEngine(), m_queryRunner.get(), m_observer.get());
+    if (m_observer) m_observer->started(*this, name);
     std::optional<ReportError> failure;
     try {
         runPreparation(document);
     } catch (const ReportException& e) {
         failure = e.error();
     } catch (const std::bad_alloc&) {
-        failure = ReportError{key_, 0, 0, {}, {}, QStringLiteral("не хватило памяти")};
+        failure = ReportError{m_key, 0, 0, {}, {}, QStringLiteral("не хватило памяти")};
     }
-    const RunGuard::Trip trip = guard_->end();
-    if (observer_) observer_->finished();
+    const RunGuard::Trip trip = m_guard->end();
+    if (m_observer) m_observer->finished();
     if (failure) {
         while (document.pageCount() > pagesBefore)
             document.removeLastPage();
-        if (trip != RunGuard::Trip::None) failure->message = guard_->message(trip);
-        if (trip == RunGuard::Trip::Stopped) guard_->clearStop();
+        if (trip != RunGuard::Trip::None) failure->message = m_guard->message(trip);
+        if (trip == RunGuard::Trip::Stopped) m_guard->clearStop();
         return fail(*failure);
     }
     if (document.name().isEmpty() || !append) document.setName(name);
@@ -213,21 +213,21 @@ bool Report::prepare(bool append) {
 // ReportException.
 void Report::runPreparation(PreparedDocument& document) {
     std::map<QString, DataBinding> data;
-    RunEnvironment env{*compiled_,
-                       *engine_,
+    RunEnvironment env{*m_compiled,
+                       *m_engine,
                        data,
-                       pictures_,
-                       queryRunner_.get(),
+                       m_pictures,
+                       m_queryRunner.get(),
                        [this](const QString& name) { return placeholderText(name); },
-                       *guard_,
-                       limits_};
-    for (const auto& [name, source] : sources_) {
+                       *m_guard,
+                       m_limits};
+    for (const auto& [name, source] : m_sources) {
         DataBinding& binding = data[name];
         binding.shared = source;
         binding.source = source.get();
-        binding.handle = engine_->defineDataset(name, source->fieldNames());
+        binding.handle = m_engine->defineDataset(name, source->fieldNames());
     }
-    for (const CompiledQuery& query : compiled_->queries) {
+    for (const CompiledQuery& query : m_compiled->queries) {
         const QString& name = query.source->name;
         if (data.count(name)) continue;
         DataBinding& binding = data[name];
@@ -237,21 +237,21 @@ void Report::runPreparation(PreparedDocument& document) {
             binding.source = binding.owned.get();
         }
         binding.handle =
-            engine_->defineDataset(name, binding.source ? binding.source->fieldNames() : QStringList());
+            m_engine->defineDataset(name, binding.source ? binding.source->fieldNames() : QStringList());
     }
 
     int totalPages = 0;
     AggregateTable totals;
-    if (compiled_->needsTwoPasses) {
+    if (m_compiled->needsTwoPasses) {
         ReportRunner measure(env, ReportRunner::Mode::Measure, 0, nullptr);
         measure.run(nullptr);
         totalPages = measure.pageCount();
         totals = measure.takeTotals();
     }
     ReportRunner emitting(env, ReportRunner::Mode::Emit, totalPages,
-                          compiled_->needsTwoPasses ? &totals : nullptr);
+                          m_compiled->needsTwoPasses ? &totals : nullptr);
     emitting.run(&document);
-    warnings_ = emitting.warnings();
+    m_warnings = emitting.warnings();
 }
 
 } // namespace vorlan::reports

@@ -51,8 +51,8 @@ public:
     // loaded reuses the compiled template. A template larger than the limit, or
     // whose script runs past its limits, is refused.
     bool loadFromData(const QByteArray& bytes, const QString& key = {});
-    bool isLoaded() const { return compiled_ != nullptr; }
-    QString templateKey() const { return key_; }
+    bool isLoaded() const { return m_compiled != nullptr; }
+    QString templateKey() const { return m_key; }
     const ReportTemplate* reportTemplate() const;
     // Drops the template, variables, data sources, pictures and prepared pages;
     // the services, limits and observer stay.
@@ -78,50 +78,50 @@ public:
     // it ordinary again. The template's own declared values paste too, until
     // replaced.
     void setSqlFragment(const QString& name, const QString& sql);
-    bool isSqlFragment(const QString& name) const { return fragments_.contains(name); }
+    bool isSqlFragment(const QString& name) const { return m_fragments.contains(name); }
     // Back to the values the template declares.
     void clearVariables();
-    QVariant variable(const QString& name) const { return variables_.value(name); }
+    QVariant variable(const QString& name) const { return m_variables.value(name); }
 
     // A data set the template reads as `name` (for example "Report"). It wins
     // over a template query of the same name.
     void setDataSource(const QString& name, std::shared_ptr<IReportDataSource> source);
 
-    void setQueryRunner(std::shared_ptr<IQueryRunner> runner) { queryRunner_ = std::move(runner); }
+    void setQueryRunner(std::shared_ptr<IQueryRunner> runner) { m_queryRunner = std::move(runner); }
     void setCounterpartyLookup(CounterpartyLookup lookup);
 
     // Picture for the picture object of that name; false (and nothing kept)
     // when the template has no such object.
     bool setPicture(const QString& objectName, const QImage& image);
-    void clearPictures() { pictures_.clear(); }
+    void clearPictures() { m_pictures.clear(); }
 
     // Name of the prepared document (print job name, PDF title, preview caption).
-    void setDocumentName(const QString& name) { documentName_ = name; }
-    QString documentName() const { return documentName_; }
+    void setDocumentName(const QString& name) { m_documentName = name; }
+    QString documentName() const { return m_documentName; }
 
     // Free number for the caller: the template store puts the version's ID here.
-    void setTag(int tag) { tag_ = tag; }
-    int tag() const { return tag_; }
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
 
     // Prepares the document; with `append` the pages follow the pages already
     // prepared (each preparation numbers its own pages). On failure nothing is
     // added and lastError() tells where.
     bool prepare(bool append = false);
-    std::shared_ptr<const PreparedDocument> preparedDocument() const { return document_; }
+    std::shared_ptr<const PreparedDocument> preparedDocument() const { return m_document; }
     void clearPrepared();
 
-    const ReportError& lastError() const { return error_; }
-    QString errorString() const { return error_.toString(); }
+    const ReportError& lastError() const { return m_error; }
+    QString errorString() const { return m_error.toString(); }
     // Objects that printed empty (a barcode that cannot encode its data, an unreadable picture).
-    QStringList warnings() const { return warnings_; }
+    QStringList warnings() const { return m_warnings; }
 
     // Clock used for Date, Time and Now; the current time when not set.
-    void setPrintTime(const QDateTime& now) { printTime_ = now; }
+    void setPrintTime(const QDateTime& now) { m_printTime = now; }
 
     // Bounds on the work of a load and of a preparation (ReportLimits.h); tests
     // lower them to reach them quickly.
-    void setLimits(const ReportLimits& limits) { limits_ = limits; }
-    const ReportLimits& limits() const { return limits_; }
+    void setLimits(const ReportLimits& limits) { m_limits = limits; }
+    const ReportLimits& limits() const { return m_limits; }
 
     // Stops the load or preparation in progress, or the next one when none runs:
     // it fails with "подготовка документа остановлена", and the stop is used up.
@@ -132,7 +132,7 @@ public:
 
     // Shown every preparation while it runs (the "Стоп" window); may be null.
     void setPreparationObserver(std::shared_ptr<IPreparationObserver> observer) {
-        observer_ = std::move(observer);
+        m_observer = std::move(observer);
     }
 
 private:
@@ -141,25 +141,25 @@ private:
     PlaceholderText placeholderText(const QString& name) const;
     void runPreparation(PreparedDocument& document);
 
-    std::unique_ptr<RunGuard> guard_;
-    std::unique_ptr<ExpressionEngine> engine_;
-    std::unique_ptr<CompiledReport> compiled_;
-    QByteArray bytes_;
-    QString key_;
-    QVariantMap variables_;
-    QSet<QString> fragments_; // variables a {NAME} placeholder may paste
-    std::map<QString, std::shared_ptr<IReportDataSource>> sources_;
-    QHash<QString, QImage> pictures_;
-    std::shared_ptr<IQueryRunner> queryRunner_;
-    CounterpartyLookup counterparty_;
-    std::shared_ptr<IPreparationObserver> observer_;
-    ReportLimits limits_;
-    std::shared_ptr<PreparedDocument> document_;
-    QString documentName_;
-    int tag_ = 0;
-    QDateTime printTime_;
-    ReportError error_;
-    QStringList warnings_;
+    std::unique_ptr<RunGuard> m_guard;
+    std::unique_ptr<ExpressionEngine> m_engine;
+    std::unique_ptr<CompiledReport> m_compiled;
+    QByteArray m_bytes;
+    QString m_key;
+    QVariantMap m_variables;
+    QSet<QString> m_fragments; // variables a {NAME} placeholder may paste
+    std::map<QString, std::shared_ptr<IReportDataSource>> m_sources;
+    QHash<QString, QImage> m_pictures;
+    std::shared_ptr<IQueryRunner> m_queryRunner;
+    CounterpartyLookup m_counterparty;
+    std::shared_ptr<IPreparationObserver> m_observer;
+    ReportLimits m_limits;
+    std::shared_ptr<PreparedDocument> m_document;
+    QString m_documentName;
+    int m_tag = 0;
+    QDateTime m_printTime;
+    ReportError m_error;
+    QStringList m_warnings;
 };
 
 } // namespace vorlan::reports

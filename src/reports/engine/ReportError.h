@@ -23,11 +23,11 @@ struct ReportError {
 class ReportException : public std::runtime_error {
 public:
     explicit ReportException(ReportError error)
-        : std::runtime_error(error.message.toStdString()), error_(std::move(error)) {}
-    const ReportError& error() const { return error_; }
+        : std::runtime_error(error.message.toStdString()), m_error(std::move(error)) {}
+    const ReportError& error() const { return m_error; }
 
 private:
-    ReportError error_;
+    ReportError m_error;
 };
 
 } // namespace vorlan::reports

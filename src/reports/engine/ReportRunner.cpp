@@ -72,11 +72,11 @@ std::unique_ptr<IReportDataSource> runTemplateQuery(const CompiledQuery& query, 
 class ReportRunner::Impl final : public BandLayout::Evaluator {
 public:
     Impl(const RunEnvironment& env, Mode mode, int totalPages, const AggregateTable* finalTotals)
-        : env_(env), r_(env.report), mode_(mode), final_(finalTotals),
-          layout_(*this, env.pictures, mode == Mode::Emit, env.limits.textLength) {
-        context_.totalPages = totalPages;
-        totals_.resize(r_.aggregates.size());
-        groupInstance_.assign(size_t(r_.groupCount), -1);
+        : m_env(env), m_r(env.report), m_mode(mode), m_final(finalTotals),
+          m_layout(*this, env.pictures, mode == Mode::Emit, env.limits.textLength) {
+        m_context.totalPages = totalPages;
+        totals.resize(m_r.aggregates.size());
+        m_groupInstance.assign(size_t(m_r.groupCount), -1);
     }
 
     void run(PreparedDocument* out);
@@ -86,9 +86,9 @@ public:
     void loadAggregates(const std::vector<int>& ids) override;
     void warn(const CompiledBand& band, const CompiledObject& object, const QString& message) override;
 
-    int pages_ = 0;
-    AggregateTable totals_;
-    QStringList warnings_;
+    int pages = 0;
+    AggregateTable totals;
+    QStringList warnings;
 
 private:
     [[noreturn]] void fail(const CompiledBand* band, const CompiledObject* object,
@@ -99,7 +99,7 @@ private:
     QVariant aggregateValue(int slot) const;
     void accumulate(const CompiledBand& band);
 
-    const PageSettings& page() const { return r_.tpl.page; }
+    const PageSettings& page() const { return m_r.tpl.page; }
     bool pageFooterHere() const;
     double limit() const;
     void beginPage();
@@ -116,24 +116,24 @@ private:
     void closeGroups(const CompiledSection& section, size_t downTo);
     void runDetail(const CompiledBand& detail);
 
-    const RunEnvironment& env_;
-    const CompiledReport& r_;
-    const Mode mode_;
-    const AggregateTable* final_;
-    BandLayout layout_;
-    EvalContext context_;
-    PreparedDocument* out_ = nullptr;
-    int firstPage_ = 0;
-    double y_ = 0;
-    bool bodyOnPage_ = false;
-    const CompiledSection* section_ = nullptr;
-    std::vector<int> groupInstance_;
+    const RunEnvironment& m_env;
+    const CompiledReport& m_r;
+    const Mode m_mode;
+    const AggregateTable* m_final;
+    BandLayout m_layout;
+    EvalContext m_context;
+    PreparedDocument* m_out = nullptr;
+    int m_firstPage = 0;
+    double m_y = 0;
+    bool m_bodyOnPage = false;
+    const CompiledSection* m_section = nullptr;
+    std::vector<int> m_groupInstance;
 };
 
 void ReportRunner::Impl::fail(const CompiledBand* band, const CompiledObject* object,
                               const QString& message) const {
     ReportError error;
-    error.templateKey = r_.key;
+    error.templateKey = m_r.key;
     const SourcePos pos = object ? object->source->pos : band ? band->source->pos : SourcePos{};
     error.line = pos.line;
     error.column = pos.column;
@@ -145,7 +145,7 @@ void ReportRunner::Impl::fail(const CompiledBand* band, const CompiledObject* ob
 
 QJSValue ReportRunner::Impl::evaluate(int expr, const CompiledBand& band, const CompiledObject* object) {
     QString error;
-    std::optional<QJSValue> value = env_.engine.evaluate(expr, context_, &error);
+    std::optional<QJSValue> value = m_env.engine.evaluate(expr, m_context, &error);
     if (!value) fail(&band, object, error);
     return *value;
 }
@@ -153,12 +153,12 @@ QJSValue ReportRunner::Impl::evaluate(int expr, const CompiledBand& band, const 
 void ReportRunner::Impl::warn(const CompiledBand& band, const CompiledObject& object,
                               const QString& message) {
     ReportError error;
-    error.templateKey = r_.key;
+    error.templateKey = m_r.key;
     error.band = band.source->name;
     error.object = object.source->name;
     error.message = message;
     const QString text = error.toString();
-    if (!warnings_.contains(text)) warnings_ << text;
+    if (!warnings.contains(text)) warnings << text;
 }
 
 bool ReportRunner::Impl::truthy(int expr, const CompiledBand& band) {
@@ -172,17 +172,17 @@ int ReportRunner::Impl::instanceOf(const AggregateDef& def) const {
     case AggregateScope::Report:
         return 0;
     case AggregateScope::Group:
-        return std::max(0, groupInstance_.at(size_t(def.group)));
+        return std::max(0, m_groupInstance.at(size_t(def.group)));
     case AggregateScope::Page:
-        return std::max(0, pages_ - 1);
+        return std::max(0, pages - 1);
     }
     return 0;
 }
 
 QVariant ReportRunner::Impl::aggregateValue(int slot) const {
-    const AggregateDef& def = r_.aggregates.at(size_t(slot));
+    const AggregateDef& def = m_r.aggregates.at(size_t(slot));
     const size_t instance = size_t(instanceOf(def));
-    const AggregateTable& table = final_ && instance < final_->at(size_t(slot)).size() ? *final_ : totals_;
+    const AggregateTable& table = m_final && instance < m_final->at(size_t(slot)).size() ? *m_final : totals;
     const std::vector<AggregateAccumulator>& instances = table.at(size_t(slot));
     const AggregateAccumulator acc =
         instance < instances.size() ? instances[instance] : AggregateAccumulator{};
@@ -203,14 +203,14 @@ QVariant ReportRunner::Impl::aggregateValue(int slot) const {
 
 void ReportRunner::Impl::loadAggregates(const std::vector<int>& ids) {
     for (const int slot : ids)
-        env_.engine.setAggregate(slot, aggregateValue(slot));
+        m_env.engine.setAggregate(slot, aggregateValue(slot));
 }
 
 void ReportRunner::Impl::accumulate(const CompiledBand& band) {
-    for (size_t slot = 0; slot < r_.aggregates.size(); ++slot) {
-        const AggregateDef& def = r_.aggregates[slot];
+    for (size_t slot = 0; slot < m_r.aggregates.size(); ++slot) {
+        const AggregateDef& def = m_r.aggregates[slot];
         if (def.dataBand != band.dataBand) continue;
-        std::vector<AggregateAccumulator>& instances = totals_[slot];
+        std::vector<AggregateAccumulator>& instances = totals[slot];
         const size_t instance = size_t(instanceOf(def));
         if (instances.size() <= instance) instances.resize(instance + 1);
         AggregateAccumulator& acc = instances[instance];
@@ -228,17 +228,17 @@ void ReportRunner::Impl::accumulate(const CompiledBand& band) {
 }
 
 bool ReportRunner::Impl::pageFooterHere() const {
-    return r_.pageFooter && (pages_ > 1 || r_.tpl.pageFooter->printOnFirstPage);
+    return m_r.pageFooter && (pages > 1 || m_r.tpl.pageFooter->printOnFirstPage);
 }
 
 double ReportRunner::Impl::limit() const {
-    const double footer = pageFooterHere() ? r_.tpl.pageFooter->height : 0.0;
+    const double footer = pageFooterHere() ? m_r.tpl.pageFooter->height : 0.0;
     return page().size().height() - page().bottom - footer;
 }
 
 void ReportRunner::Impl::put(LaidOutBand& band, double y) {
-    if (mode_ != Mode::Emit || !out_) return;
-    PreparedPage& target = out_->page(firstPage_ + pages_ - 1);
+    if (m_mode != Mode::Emit || !m_out) return;
+    PreparedPage& target = m_out->page(m_firstPage + pages - 1);
     const QPointF offset(page().left, y);
     for (PageItem& item : band.items) {
         translateItem(item, offset);
@@ -247,34 +247,34 @@ void ReportRunner::Impl::put(LaidOutBand& band, double y) {
 }
 
 void ReportRunner::Impl::beginPage() {
-    if (pages_ >= env_.limits.pages)
-        fail(nullptr, nullptr, QStringLiteral("в документе больше %1 страниц").arg(env_.limits.pages));
-    env_.guard.checkpoint();
-    ++pages_;
-    context_.page = pages_;
-    if (mode_ == Mode::Emit && out_) out_->addPage(PreparedPage{page().size(), {}});
-    y_ = page().top;
-    bodyOnPage_ = false;
-    if (pages_ == 1 && r_.title && page().titleBeforeHeader) place(*r_.title);
-    if (r_.pageHeader && (pages_ > 1 || r_.tpl.pageHeader->printOnFirstPage)) {
-        LaidOutBand header = layout_.layout(*r_.pageHeader);
+    if (pages >= m_env.limits.pages)
+        fail(nullptr, nullptr, QStringLiteral("в документе больше %1 страниц").arg(m_env.limits.pages));
+    m_env.guard.checkpoint();
+    ++pages;
+    m_context.page = pages;
+    if (m_mode == Mode::Emit && m_out) m_out->addPage(PreparedPage{page().size(), {}});
+    m_y = page().top;
+    m_bodyOnPage = false;
+    if (pages == 1 && m_r.title && page().titleBeforeHeader) place(*m_r.title);
+    if (m_r.pageHeader && (pages > 1 || m_r.tpl.pageHeader->printOnFirstPage)) {
+        LaidOutBand header = m_layout.layout(*m_r.pageHeader);
         if (header.printed) {
-            put(header, y_);
-            y_ += header.height;
+            put(header, m_y);
+            m_y += header.height;
         }
     }
-    if (section_ && section_->columnHeader) {
-        LaidOutBand header = layout_.layout(*section_->columnHeader);
+    if (m_section && m_section->columnHeader) {
+        LaidOutBand header = m_layout.layout(*m_section->columnHeader);
         if (header.printed) {
-            put(header, y_);
-            y_ += header.height;
+            put(header, m_y);
+            m_y += header.height;
         }
     }
 }
 
 void ReportRunner::Impl::finishPage() {
     if (!pageFooterHere()) return;
-    LaidOutBand footer = layout_.layout(*r_.pageFooter);
+    LaidOutBand footer = m_layout.layout(*m_r.pageFooter);
     if (footer.printed) put(footer, page().size().height() - page().bottom - footer.height);
 }
 
@@ -287,38 +287,39 @@ void ReportRunner::Impl::newPage() {
 // the band asks for it or does not fit. A band taller than a whole page is put
 // on a page of its own and runs over the bottom margin.
 bool ReportRunner::Impl::place(const CompiledBand& band) {
-    LaidOutBand laidOut = layout_.layout(band);
+    LaidOutBand laidOut = m_layout.layout(band);
     if (!laidOut.printed) return false;
-    const bool wantsNewPage = band.source->startNewPage || y_ + laidOut.height > limit() + 1e-6;
-    if (wantsNewPage && bodyOnPage_) {
+    const bool wantsNewPage = band.source->startNewPage || m_y + laidOut.height > limit() + 1e-6;
+    if (wantsNewPage && m_bodyOnPage) {
         newPage();
-        laidOut = layout_.layout(band); // Page and page totals changed
+        laidOut = m_layout.layout(band); // Page and page totals changed
         if (!laidOut.printed) return false;
     }
-    put(laidOut, y_);
-    y_ += laidOut.height;
-    bodyOnPage_ = true;
+    put(laidOut, m_y);
+    m_y += laidOut.height;
+    m_bodyOnPage = true;
     return true;
 }
 
 DataBinding& ReportRunner::Impl::binding(const QString& name, const CompiledBand& band) {
-    const auto it = env_.data.find(name);
-    if (it == env_.data.end()) fail(&band, nullptr, QStringLiteral("набор данных «%1» не передан").arg(name));
+    const auto it = m_env.data.find(name);
+    if (it == m_env.data.end())
+        fail(&band, nullptr, QStringLiteral("набор данных «%1» не передан").arg(name));
     return it->second;
 }
 
 void ReportRunner::Impl::setRow(DataBinding& data, const QVariantList& row) {
-    env_.engine.setDatasetRow(data.handle, row);
+    m_env.engine.setDatasetRow(data.handle, row);
 }
 
 void ReportRunner::Impl::positionAtFirstRows() {
-    for (auto& [name, data] : env_.data) {
+    for (auto& [name, data] : m_env.data) {
         if (!data.source) continue;
         data.source->rewind();
         if (data.source->next())
             setRow(data, readRow(*data.source, int(data.source->fieldNames().size())));
         else
-            env_.engine.clearDatasetRow(data.handle);
+            m_env.engine.clearDatasetRow(data.handle);
         data.source->rewind();
     }
 }
@@ -326,8 +327,8 @@ void ReportRunner::Impl::positionAtFirstRows() {
 void ReportRunner::Impl::openGroups(const CompiledSection& section, size_t from) {
     for (size_t g = from; g < section.groups.size(); ++g) {
         const CompiledGroup& group = section.groups[g];
-        ++groupInstance_[size_t(group.id)];
-        context_.line = 0;
+        ++m_groupInstance[size_t(group.id)];
+        m_context.line = 0;
         if (group.header) place(*group.header);
     }
 }
@@ -350,14 +351,14 @@ void ReportRunner::Impl::runSection(const CompiledSection& section) {
     auto nextRow = [&]() { return data ? data->source->next() : remaining-- > 0; };
     if (!nextRow()) return;
 
-    section_ = &section;
+    m_section = &section;
     if (section.columnHeader) place(*section.columnHeader);
     QVariantList previous;
     QVariantList keys;
     bool first = true;
-    context_.line = 0;
+    m_context.line = 0;
     do {
-        env_.guard.checkpoint();
+        m_env.guard.checkpoint();
         const QVariantList row = data ? readRow(*data->source, fields) : QVariantList();
         if (data) setRow(*data, row);
         QVariantList newKeys;
@@ -376,7 +377,7 @@ void ReportRunner::Impl::runSection(const CompiledSection& section) {
             if (data) setRow(*data, row);
         }
         if (first || changed < section.groups.size()) openGroups(section, changed);
-        ++context_.line;
+        ++m_context.line;
         if (place(section.master)) {
             accumulate(section.master);
             for (const CompiledBand& detail : section.details)
@@ -388,61 +389,61 @@ void ReportRunner::Impl::runSection(const CompiledSection& section) {
     } while (nextRow());
     closeGroups(section, 0);
     if (section.footer) place(*section.footer);
-    section_ = nullptr;
+    m_section = nullptr;
 }
 
 void ReportRunner::Impl::runDetail(const CompiledBand& detail) {
     DataBinding& data = binding(detail.source->dataset, detail);
     if (data.query && data.query->perMasterRow) {
-        data.owned = runTemplateQuery(*data.query, env_, context_);
+        data.owned = runTemplateQuery(*data.query, m_env, m_context);
         data.source = data.owned.get();
-        data.handle = env_.engine.defineDataset(detail.source->dataset, data.source->fieldNames());
+        data.handle = m_env.engine.defineDataset(detail.source->dataset, data.source->fieldNames());
     }
     if (!data.source)
         fail(&detail, nullptr, QStringLiteral("набор данных «%1» не открыт").arg(detail.source->dataset));
     const int fields = int(data.source->fieldNames().size());
-    const int masterLine = context_.line;
-    context_.line = 0;
+    const int masterLine = m_context.line;
+    m_context.line = 0;
     data.source->rewind();
     while (data.source->next()) {
-        env_.guard.checkpoint();
+        m_env.guard.checkpoint();
         setRow(data, readRow(*data.source, fields));
         if (!truthy(detail.filter, detail)) continue;
-        ++context_.line;
+        ++m_context.line;
         if (place(detail)) accumulate(detail);
     }
-    context_.line = masterLine;
+    m_context.line = masterLine;
 }
 
 void ReportRunner::Impl::run(PreparedDocument* out) {
-    out_ = out;
-    firstPage_ = out ? out->pageCount() : 0;
+    m_out = out;
+    m_firstPage = out ? out->pageCount() : 0;
     positionAtFirstRows();
     beginPage();
-    if (r_.title && !page().titleBeforeHeader) place(*r_.title);
-    for (const CompiledSection& section : r_.sections)
+    if (m_r.title && !page().titleBeforeHeader) place(*m_r.title);
+    for (const CompiledSection& section : m_r.sections)
         runSection(section);
-    if (r_.summary) place(*r_.summary);
+    if (m_r.summary) place(*m_r.summary);
     finishPage();
 }
 
 ReportRunner::ReportRunner(const RunEnvironment& env, Mode mode, int totalPages,
                            const AggregateTable* finalTotals)
-    : d(std::make_unique<Impl>(env, mode, totalPages, finalTotals)) {}
+    : m_d(std::make_unique<Impl>(env, mode, totalPages, finalTotals)) {}
 
 ReportRunner::~ReportRunner() = default;
 
 void ReportRunner::run(PreparedDocument* out) {
-    d->run(out);
+    m_d->run(out);
 }
 int ReportRunner::pageCount() const {
-    return d->pages_;
+    return m_d->pages;
 }
 AggregateTable ReportRunner::takeTotals() {
-    return std::move(d->totals_);
+    return std::move(m_d->totals);
 }
 QStringList ReportRunner::warnings() const {
-    return d->warnings_;
+    return m_d->warnings;
 }
 
 } // namespace vorlan::reports

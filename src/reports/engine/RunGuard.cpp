@@ -30,11 +30,11 @@ RunGuard::RunGuard() = default;
 
 RunGuard::~RunGuard() {
     {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
     }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 qint64 RunGuard::residentMemory() {
@@ -49,7 +49,7 @@ qint64 RunGuard::residentMemory() {
 }
 
 qint64 RunGuard::sinceStart() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start)
         .count();
 }
 
@@ -57,58 +57,58 @@ void RunGuard::begin(const ReportLimits& limits, QJSEngine* js, IQueryRunner* ru
                      IPreparationObserver* observer) {
     const qint64 memory = residentMemory();
     {
-        std::lock_guard lock(mutex_);
-        limits_ = limits;
-        js_ = js;
-        runner_ = runner;
-        observer_ = observer;
-        start_ = std::chrono::steady_clock::now();
-        lastStep_ = start_;
-        memoryBase_ = memory;
-        trip_ = Trip::None;
-        scriptSince_ = -1;
-        querySince_ = -1;
-        active_ = true;
-        if (stop_) cut(Trip::Stopped);
-        if (!thread_.joinable()) thread_ = std::thread([this] { watch(); });
+        std::lock_guard lock(m_mutex);
+        m_limits = limits;
+        m_js = js;
+        m_runner = runner;
+        m_observer = observer;
+        m_start = std::chrono::steady_clock::now();
+        m_lastStep = m_start;
+        m_memoryBase = memory;
+        m_trip = Trip::None;
+        m_scriptSince = -1;
+        m_querySince = -1;
+        m_active = true;
+        if (m_stop) cut(Trip::Stopped);
+        if (!m_thread.joinable()) m_thread = std::thread([this] { watch(); });
     }
-    wake_.notify_all();
+    m_wake.notify_all();
 }
 
 RunGuard::Trip RunGuard::end() {
-    std::lock_guard lock(mutex_);
-    active_ = false;
-    if (js_) js_->setInterrupted(false);
-    js_ = nullptr;
-    runner_ = nullptr;
-    observer_ = nullptr;
-    scriptSince_ = -1;
-    querySince_ = -1;
-    return trip_;
+    std::lock_guard lock(m_mutex);
+    m_active = false;
+    if (m_js) m_js->setInterrupted(false);
+    m_js = nullptr;
+    m_runner = nullptr;
+    m_observer = nullptr;
+    m_scriptSince = -1;
+    m_querySince = -1;
+    return m_trip;
 }
 
 bool RunGuard::watching() const {
-    std::lock_guard lock(mutex_);
-    return active_;
+    std::lock_guard lock(m_mutex);
+    return m_active;
 }
 
 void RunGuard::requestStop() {
-    stop_ = true;
-    wake_.notify_all();
+    m_stop = true;
+    m_wake.notify_all();
 }
 
 void RunGuard::cut(Trip trip) {
     Trip none = Trip::None;
-    trip_.compare_exchange_strong(none, trip);
-    if (js_) js_->setInterrupted(true);
+    m_trip.compare_exchange_strong(none, trip);
+    if (m_js) m_js->setInterrupted(true);
 }
 
 void RunGuard::checkpoint() {
-    if (stop_ && trip_ == Trip::None) {
-        std::lock_guard lock(mutex_);
-        if (active_) cut(Trip::Stopped);
+    if (m_stop && m_trip == Trip::None) {
+        std::lock_guard lock(m_mutex);
+        if (m_active) cut(Trip::Stopped);
     }
-    const Trip tripped = trip_;
+    const Trip tripped = m_trip;
     if (tripped != Trip::None) {
         ReportError error;
         error.message = message(tripped);
@@ -118,11 +118,11 @@ void RunGuard::checkpoint() {
 }
 
 void RunGuard::idle() {
-    if (!observer_) return;
+    if (!m_observer) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastStep_ < kStepInterval) return;
-    lastStep_ = now;
-    observer_->step();
+    if (now - m_lastStep < kStepInterval) return;
+    m_lastStep = now;
+    m_observer->step();
 }
 
 QString RunGuard::message(Trip trip) const {
@@ -132,15 +132,15 @@ QString RunGuard::message(Trip trip) const {
     case Trip::Stopped:
         return QStringLiteral("подготовка документа остановлена");
     case Trip::ScriptTime:
-        return QStringLiteral("скрипт выполняется дольше %1 и прерван").arg(secondsText(limits_.scriptMs));
+        return QStringLiteral("скрипт выполняется дольше %1 и прерван").arg(secondsText(m_limits.scriptMs));
     case Trip::QueryTime:
-        return QStringLiteral("запрос выполняется дольше %1 и отменен").arg(secondsText(limits_.queryMs));
+        return QStringLiteral("запрос выполняется дольше %1 и отменен").arg(secondsText(m_limits.queryMs));
     case Trip::PreparationTime:
         return QStringLiteral("подготовка документа идет дольше %1 и прервана")
-            .arg(secondsText(limits_.preparationMs));
+            .arg(secondsText(m_limits.preparationMs));
     case Trip::Memory:
         return QStringLiteral("подготовка документа заняла больше %1 памяти и прервана")
-            .arg(megabytesText(limits_.memoryGrowthBytes));
+            .arg(megabytesText(m_limits.memoryGrowthBytes));
     }
     return {};
 }
@@ -148,29 +148,29 @@ QString RunGuard::message(Trip trip) const {
 // Polls while a run is watched; sleeps otherwise. A query keeps being cancelled
 // while it runs: a cancel that falls between two fetches finds nothing to stop.
 void RunGuard::watch() {
-    std::unique_lock lock(mutex_);
-    while (!quit_) {
-        if (!active_) {
-            wake_.wait(lock);
+    std::unique_lock lock(m_mutex);
+    while (!m_quit) {
+        if (!m_active) {
+            m_wake.wait(lock);
             continue;
         }
         const qint64 now = sinceStart();
-        const qint64 script = scriptSince_;
-        const qint64 query = querySince_;
-        if (stop_)
+        const qint64 script = m_scriptSince;
+        const qint64 query = m_querySince;
+        if (m_stop)
             cut(Trip::Stopped);
-        else if (script >= 0 && now - script > limits_.scriptMs)
+        else if (script >= 0 && now - script > m_limits.scriptMs)
             cut(Trip::ScriptTime);
-        else if (query >= 0 && now - query > limits_.queryMs)
+        else if (query >= 0 && now - query > m_limits.queryMs)
             cut(Trip::QueryTime);
-        else if (now > limits_.preparationMs)
+        else if (now > m_limits.preparationMs)
             cut(Trip::PreparationTime);
-        else if (memoryBase_ >= 0) {
+        else if (m_memoryBase >= 0) {
             const qint64 memory = residentMemory();
-            if (memory >= 0 && memory - memoryBase_ > limits_.memoryGrowthBytes) cut(Trip::Memory);
+            if (memory >= 0 && memory - m_memoryBase > m_limits.memoryGrowthBytes) cut(Trip::Memory);
         }
-        if (trip_ != Trip::None && querySince_ >= 0 && runner_) runner_->cancel();
-        wake_.wait_for(lock, kPollInterval);
+        if (m_trip != Trip::None && m_querySince >= 0 && m_runner) m_runner->cancel();
+        m_wake.wait_for(lock, kPollInterval);
     }
 }
 

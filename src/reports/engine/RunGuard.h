@@ -44,12 +44,12 @@ public:
 
     // Stops the run in progress, or the next one; stays until clearStop(). Any thread.
     void requestStop();
-    void clearStop() { stop_ = false; }
-    bool stopRequested() const { return stop_; }
+    void clearStop() { m_stop = false; }
+    bool stopRequested() const { return m_stop; }
 
-    Trip trip() const { return trip_.load(); }
+    Trip trip() const { return m_trip.load(); }
     // An observer watches the run (read on the running thread).
-    bool observed() const { return observer_ != nullptr; }
+    bool observed() const { return m_observer != nullptr; }
     // Throws ReportException with the reason when the run is cut short; gives the
     // observer a step now and then. Called between bands and rows.
     void checkpoint();
@@ -59,10 +59,10 @@ public:
     QString message(Trip trip) const;
 
     // Brackets of one script evaluation and of one template query.
-    void scriptStarted() { scriptSince_ = sinceStart(); }
-    void scriptFinished() { scriptSince_ = -1; }
-    void queryStarted() { querySince_ = sinceStart(); }
-    void queryFinished() { querySince_ = -1; }
+    void scriptStarted() { m_scriptSince = sinceStart(); }
+    void scriptFinished() { m_scriptSince = -1; }
+    void queryStarted() { m_querySince = sinceStart(); }
+    void queryFinished() { m_querySince = -1; }
 
     // Resident memory of the program in bytes; -1 where it cannot be read.
     static qint64 residentMemory();
@@ -70,26 +70,26 @@ public:
 private:
     qint64 sinceStart() const;
     void watch();
-    void cut(Trip trip); // with mutex_ held
+    void cut(Trip trip); // with m_mutex held
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread thread_;
-    bool quit_ = false;
-    bool active_ = false;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    bool m_quit = false;
+    bool m_active = false;
 
-    ReportLimits limits_;
-    QJSEngine* js_ = nullptr;
-    IQueryRunner* runner_ = nullptr;
-    IPreparationObserver* observer_ = nullptr;
-    std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::time_point lastStep_;
-    qint64 memoryBase_ = -1;
+    ReportLimits m_limits;
+    QJSEngine* m_js = nullptr;
+    IQueryRunner* m_runner = nullptr;
+    IPreparationObserver* m_observer = nullptr;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::steady_clock::time_point m_lastStep;
+    qint64 m_memoryBase = -1;
 
-    std::atomic<bool> stop_{false};
-    std::atomic<Trip> trip_{Trip::None};
-    std::atomic<qint64> scriptSince_{-1}; // ms since the run's start, -1 outside a script
-    std::atomic<qint64> querySince_{-1};
+    std::atomic<bool> m_stop{false};
+    std::atomic<Trip> m_trip{Trip::None};
+    std::atomic<qint64> m_scriptSince{-1}; // ms since the run's start, -1 outside a script
+    std::atomic<qint64> m_querySince{-1};
 };
 
 } // namespace vorlan::reports

@@ -25,7 +25,7 @@ class Parser;
 class Attributes {
 public:
     Attributes(Parser& parser, const QXmlStreamAttributes& attributes);
-    bool has(const QString& name) const { return values_.contains(name); }
+    bool has(const QString& name) const { return m_values.contains(name); }
     QString text(const QString& name, const QString& fallback = {});
     QString requiredText(const QString& name);
     double number(const QString& name, double fallback);
@@ -40,17 +40,17 @@ public:
 
 private:
     QString take(const QString& name);
-    Parser& parser_;
-    QHash<QString, QString> values_;
+    Parser& m_parser;
+    QHash<QString, QString> m_values;
 };
 
 class Parser {
 public:
-    Parser(const QByteArray& bytes, const ReportLimits& limits) : xml_(bytes), limits_(limits) {}
+    Parser(const QByteArray& bytes, const ReportLimits& limits) : m_xml(bytes), m_limits(limits) {}
 
     ReportTemplate run();
     [[noreturn]] void fail(const QString& message) const;
-    QXmlStreamReader& xml() { return xml_; }
+    QXmlStreamReader& xml() { return m_xml; }
 
 private:
     void parseReport(ReportTemplate& report);
@@ -72,20 +72,20 @@ private:
     void nameEverything(ReportTemplate& report);
     void checkUniqueNames(ReportTemplate& report);
 
-    QXmlStreamReader xml_;
-    const ReportLimits& limits_;
-    FontSpec defaultFont_;
-    QString band_;
-    QString object_;
+    QXmlStreamReader m_xml;
+    const ReportLimits& m_limits;
+    FontSpec m_defaultFont;
+    QString m_band;
+    QString m_object;
 };
 
-Attributes::Attributes(Parser& parser, const QXmlStreamAttributes& attributes) : parser_(parser) {
+Attributes::Attributes(Parser& parser, const QXmlStreamAttributes& attributes) : m_parser(parser) {
     for (const QXmlStreamAttribute& a : attributes)
-        values_.insert(a.name().toString(), a.value().toString());
+        m_values.insert(a.name().toString(), a.value().toString());
 }
 
 QString Attributes::take(const QString& name) {
-    return values_.take(name);
+    return m_values.take(name);
 }
 
 QString Attributes::text(const QString& name, const QString& fallback) {
@@ -93,7 +93,7 @@ QString Attributes::text(const QString& name, const QString& fallback) {
 }
 
 QString Attributes::requiredText(const QString& name) {
-    if (!has(name)) parser_.fail(QStringLiteral("нет обязательного атрибута «%1»").arg(name));
+    if (!has(name)) m_parser.fail(QStringLiteral("нет обязательного атрибута «%1»").arg(name));
     return take(name);
 }
 
@@ -102,12 +102,12 @@ double Attributes::number(const QString& name, double fallback) {
     const QString raw = take(name).trimmed();
     bool ok = false;
     const double value = raw.toDouble(&ok);
-    if (!ok) parser_.fail(QStringLiteral("атрибут «%1»: «%2» не число").arg(name, raw));
+    if (!ok) m_parser.fail(QStringLiteral("атрибут «%1»: «%2» не число").arg(name, raw));
     return value;
 }
 
 double Attributes::requiredNumber(const QString& name) {
-    if (!has(name)) parser_.fail(QStringLiteral("нет обязательного атрибута «%1»").arg(name));
+    if (!has(name)) m_parser.fail(QStringLiteral("нет обязательного атрибута «%1»").arg(name));
     return number(name, 0.0);
 }
 
@@ -116,7 +116,7 @@ int Attributes::integer(const QString& name, int fallback) {
     const QString raw = take(name).trimmed();
     bool ok = false;
     const int value = raw.toInt(&ok);
-    if (!ok) parser_.fail(QStringLiteral("атрибут «%1»: «%2» не целое число").arg(name, raw));
+    if (!ok) m_parser.fail(QStringLiteral("атрибут «%1»: «%2» не целое число").arg(name, raw));
     return value;
 }
 
@@ -126,7 +126,7 @@ bool Attributes::boolean(const QString& name, bool fallback) {
     if (raw == QLatin1String("true") || raw == QLatin1String("1") || raw == QLatin1String("yes")) return true;
     if (raw == QLatin1String("false") || raw == QLatin1String("0") || raw == QLatin1String("no"))
         return false;
-    parser_.fail(QStringLiteral("атрибут «%1»: ожидается true или false, а не «%2»").arg(name, raw));
+    m_parser.fail(QStringLiteral("атрибут «%1»: ожидается true или false, а не «%2»").arg(name, raw));
 }
 
 QColor Attributes::color(const QString& name, const QColor& fallback) {
@@ -134,7 +134,7 @@ QColor Attributes::color(const QString& name, const QColor& fallback) {
     const QString raw = take(name).trimmed();
     if (raw.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return {};
     const QColor value = QColor::fromString(raw);
-    if (!value.isValid()) parser_.fail(QStringLiteral("атрибут «%1»: «%2» не цвет").arg(name, raw));
+    if (!value.isValid()) m_parser.fail(QStringLiteral("атрибут «%1»: «%2» не цвет").arg(name, raw));
     return value;
 }
 
@@ -148,47 +148,47 @@ Enum Attributes::choice(const QString& name, Enum fallback,
         if (raw == QLatin1String(optionName)) return value;
         names << QLatin1String(optionName);
     }
-    parser_.fail(QStringLiteral("атрибут «%1»: «%2» не из списка %3")
-                     .arg(name, raw, names.join(QStringLiteral(", "))));
+    m_parser.fail(QStringLiteral("атрибут «%1»: «%2» не из списка %3")
+                      .arg(name, raw, names.join(QStringLiteral(", "))));
 }
 
 void Attributes::finish() {
-    if (values_.isEmpty()) return;
-    QStringList names = values_.keys();
+    if (m_values.isEmpty()) return;
+    QStringList names = m_values.keys();
     names.sort();
-    parser_.fail(QStringLiteral("неизвестный атрибут «%1»").arg(names.first()));
+    m_parser.fail(QStringLiteral("неизвестный атрибут «%1»").arg(names.first()));
 }
 
 void Parser::fail(const QString& message) const {
     ReportError error;
-    error.line = int(xml_.lineNumber());
-    error.column = int(xml_.columnNumber());
-    error.band = band_;
-    error.object = object_;
+    error.line = int(m_xml.lineNumber());
+    error.column = int(m_xml.columnNumber());
+    error.band = m_band;
+    error.object = m_object;
     error.message = message;
     throw ReportException(error);
 }
 
 QString Parser::readText() {
-    const QString text = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-    if (xml_.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
+    const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (m_xml.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(m_xml.errorString()));
     return text;
 }
 
 ReportTemplate Parser::run() {
     ReportTemplate report;
-    if (!xml_.readNextStartElement()) {
-        if (xml_.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
+    if (!m_xml.readNextStartElement()) {
+        if (m_xml.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(m_xml.errorString()));
         fail(QStringLiteral("пустой шаблон"));
     }
-    if (xml_.name() != QLatin1String("report"))
-        fail(QStringLiteral("корневой элемент должен быть <report>, а не <%1>").arg(xml_.name()));
+    if (m_xml.name() != QLatin1String("report"))
+        fail(QStringLiteral("корневой элемент должен быть <report>, а не <%1>").arg(m_xml.name()));
     parseReport(report);
-    while (!xml_.atEnd()) {
-        xml_.readNext();
-        if (xml_.isStartElement()) fail(QStringLiteral("после </report> ничего не должно быть"));
+    while (!m_xml.atEnd()) {
+        m_xml.readNext();
+        if (m_xml.isStartElement()) fail(QStringLiteral("после </report> ничего не должно быть"));
     }
-    if (xml_.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
+    if (m_xml.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(m_xml.errorString()));
     nameEverything(report);
     checkUniqueNames(report);
     return report;
@@ -200,23 +200,23 @@ void Parser::setOnce(std::optional<Band>& slot, Band band) {
 }
 
 void Parser::parseReport(ReportTemplate& report) {
-    Attributes attrs(*this, xml_.attributes());
+    Attributes attrs(*this, m_xml.attributes());
     report.name = attrs.text(QStringLiteral("name"));
     attrs.text(QStringLiteral("version"));
     attrs.finish();
-    while (xml_.readNextStartElement()) {
-        const QStringView name = xml_.name();
+    while (m_xml.readNextStartElement()) {
+        const QStringView name = m_xml.name();
         if (name == QLatin1String("page"))
             parsePage(report.page);
         else if (name == QLatin1String("font")) {
-            parseFont(defaultFont_);
-            report.defaultFont = defaultFont_;
+            parseFont(m_defaultFont);
+            report.defaultFont = m_defaultFont;
         } else if (name == QLatin1String("variable"))
             parseVariable(report);
         else if (name == QLatin1String("query"))
             parseQuery(report);
         else if (name == QLatin1String("script")) {
-            Attributes(*this, xml_.attributes()).finish();
+            Attributes(*this, m_xml.attributes()).finish();
             report.script += readText() + QLatin1Char('\n');
         } else if (name == QLatin1String("reportTitle"))
             setOnce(report.title, parseBand(BandKind::ReportTitle));
@@ -231,11 +231,11 @@ void Parser::parseReport(ReportTemplate& report) {
         else
             fail(QStringLiteral("неизвестный элемент <%1> в <report>").arg(name));
     }
-    if (xml_.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(xml_.errorString()));
+    if (m_xml.hasError()) fail(QStringLiteral("ошибка XML: %1").arg(m_xml.errorString()));
 }
 
 void Parser::parsePage(PageSettings& page) {
-    Attributes attrs(*this, xml_.attributes());
+    Attributes attrs(*this, m_xml.attributes());
     const QString size = attrs.text(QStringLiteral("size"));
     if (!size.isEmpty()) {
         bool known = false;
@@ -280,11 +280,11 @@ void Parser::parsePage(PageSettings& page) {
         page.bottom < 0 || page.left + page.right >= paper.width() ||
         page.top + page.bottom >= paper.height())
         fail(QStringLiteral("размер страницы и поля не оставляют места для печати"));
-    xml_.skipCurrentElement();
+    m_xml.skipCurrentElement();
 }
 
 void Parser::parseFont(FontSpec& font) {
-    Attributes attrs(*this, xml_.attributes());
+    Attributes attrs(*this, m_xml.attributes());
     font.family = attrs.text(QStringLiteral("family"), font.family);
     font.size = attrs.number(QStringLiteral("size"), font.size);
     font.bold = attrs.boolean(QStringLiteral("bold"), font.bold);
@@ -292,11 +292,11 @@ void Parser::parseFont(FontSpec& font) {
     font.underline = attrs.boolean(QStringLiteral("underline"), font.underline);
     attrs.finish();
     if (font.size <= 0) fail(QStringLiteral("размер шрифта должен быть больше нуля"));
-    xml_.skipCurrentElement();
+    m_xml.skipCurrentElement();
 }
 
 void Parser::parseVariable(ReportTemplate& report) {
-    Attributes attrs(*this, xml_.attributes());
+    Attributes attrs(*this, m_xml.attributes());
     VariableDecl variable;
     variable.name = attrs.requiredText(QStringLiteral("name"));
     const QString type = attrs.text(QStringLiteral("type"), QStringLiteral("text"));
@@ -322,45 +322,45 @@ void Parser::parseVariable(ReportTemplate& report) {
 
 void Parser::parseQuery(ReportTemplate& report) {
     QueryDecl query;
-    query.pos = {int(xml_.lineNumber()), int(xml_.columnNumber())};
-    Attributes attrs(*this, xml_.attributes());
+    query.pos = {int(m_xml.lineNumber()), int(m_xml.columnNumber())};
+    Attributes attrs(*this, m_xml.attributes());
     query.name = attrs.requiredText(QStringLiteral("name"));
     query.sql = attrs.text(QStringLiteral("sql"));
     attrs.finish();
-    band_ = query.name;
-    while (xml_.readNextStartElement()) {
-        if (xml_.name() == QLatin1String("sql")) {
-            Attributes(*this, xml_.attributes()).finish();
+    m_band = query.name;
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == QLatin1String("sql")) {
+            Attributes(*this, m_xml.attributes()).finish();
             query.sql = readText();
-        } else if (xml_.name() == QLatin1String("param"))
+        } else if (m_xml.name() == QLatin1String("param"))
             query.params.push_back(parseParam());
         else
-            fail(QStringLiteral("неизвестный элемент <%1> в <query>").arg(xml_.name()));
+            fail(QStringLiteral("неизвестный элемент <%1> в <query>").arg(m_xml.name()));
     }
     if (query.sql.trimmed().isEmpty()) fail(QStringLiteral("у запроса нет текста SQL"));
     if (report.findQuery(query.name)) fail(QStringLiteral("запрос «%1» уже объявлен").arg(query.name));
-    band_.clear();
+    m_band.clear();
     report.queries.push_back(std::move(query));
 }
 
 QueryParam Parser::parseParam() {
-    Attributes attrs(*this, xml_.attributes());
+    Attributes attrs(*this, m_xml.attributes());
     QueryParam param;
     param.name = attrs.requiredText(QStringLiteral("name"));
     param.expression = attrs.text(QStringLiteral("expression"));
     if (attrs.has(QStringLiteral("value"))) param.value = attrs.text(QStringLiteral("value"));
     attrs.finish();
-    xml_.skipCurrentElement();
+    m_xml.skipCurrentElement();
     return param;
 }
 
 Band Parser::parseBand(BandKind kind) {
     Band band;
     band.kind = kind;
-    band.pos = {int(xml_.lineNumber()), int(xml_.columnNumber())};
-    Attributes attrs(*this, xml_.attributes());
+    band.pos = {int(m_xml.lineNumber()), int(m_xml.columnNumber())};
+    Attributes attrs(*this, m_xml.attributes());
     band.name = attrs.text(QStringLiteral("name"));
-    band_ = band.name.isEmpty() ? bandKindName(kind) : band.name;
+    m_band = band.name.isEmpty() ? bandKindName(kind) : band.name;
     band.height = attrs.requiredNumber(QStringLiteral("height"));
     band.stretch = attrs.boolean(QStringLiteral("stretch"), false);
     band.printIf = attrs.text(QStringLiteral("printIf"));
@@ -374,9 +374,9 @@ Band Parser::parseBand(BandKind kind) {
     }
     attrs.finish();
     if (band.height < 0) fail(QStringLiteral("высота бэнда не может быть отрицательной"));
-    while (xml_.readNextStartElement()) {
+    while (m_xml.readNextStartElement()) {
         if (!parseObjectOrNothing(band))
-            fail(QStringLiteral("неизвестный элемент <%1> в <%2>").arg(xml_.name(), bandKindName(kind)));
+            fail(QStringLiteral("неизвестный элемент <%1> в <%2>").arg(m_xml.name(), bandKindName(kind)));
     }
     return band;
 }
@@ -387,7 +387,7 @@ bool Parser::parseObjectOrNothing(Band& band) {
         {"qrcode", ObjectKind::QrCode}, {"line", ObjectKind::Line},       {"rect", ObjectKind::Rect},
     };
     for (const auto& [name, kind] : kinds) {
-        if (xml_.name() == QLatin1String(name)) {
+        if (m_xml.name() == QLatin1String(name)) {
             band.objects.push_back(parseObject(kind));
             return true;
         }
@@ -397,7 +397,7 @@ bool Parser::parseObjectOrNothing(Band& band) {
 
 void Parser::parseCommonObject(Attributes& attrs, ReportObject& object) {
     object.name = attrs.text(QStringLiteral("name"));
-    object_ = object.name;
+    m_object = object.name;
     const double left = attrs.requiredNumber(QStringLiteral("left"));
     const double top = attrs.requiredNumber(QStringLiteral("top"));
     const double width = attrs.requiredNumber(QStringLiteral("width"));
@@ -434,7 +434,7 @@ void Parser::parseFrame(Attributes& attrs, FrameSpec& frame) {
 }
 
 void Parser::parseTextStyle(Attributes& attrs, ReportObject& object) {
-    object.font = defaultFont_;
+    object.font = m_defaultFont;
     object.font.family = attrs.text(QStringLiteral("fontFamily"), object.font.family);
     object.font.size = attrs.number(QStringLiteral("fontSize"), object.font.size);
     object.font.bold = attrs.boolean(QStringLiteral("bold"), object.font.bold);
@@ -460,9 +460,9 @@ void Parser::parseTextStyle(Attributes& attrs, ReportObject& object) {
 ReportObject Parser::parseObject(ObjectKind kind) {
     ReportObject object;
     object.kind = kind;
-    object.pos = {int(xml_.lineNumber()), int(xml_.columnNumber())};
-    object.font = defaultFont_;
-    Attributes attrs(*this, xml_.attributes());
+    object.pos = {int(m_xml.lineNumber()), int(m_xml.columnNumber())};
+    object.font = m_defaultFont;
+    Attributes attrs(*this, m_xml.attributes());
     parseCommonObject(attrs, object);
     switch (kind) {
     case ObjectKind::Text:
@@ -484,7 +484,7 @@ ReportObject Parser::parseObject(ObjectKind kind) {
                                           {{"code128", BarcodeType::Code128}, {"ean13", BarcodeType::Ean13}});
         object.showText = attrs.boolean(QStringLiteral("showText"), true);
         object.color = attrs.color(QStringLiteral("color"), object.color);
-        object.font = defaultFont_;
+        object.font = m_defaultFont;
         object.font.family = attrs.text(QStringLiteral("fontFamily"), object.font.family);
         break;
     case ObjectKind::QrCode: {
@@ -514,8 +514,8 @@ ReportObject Parser::parseObject(ObjectKind kind) {
     if (kind == ObjectKind::Text)
         object.text = readText();
     else
-        xml_.skipCurrentElement();
-    object_.clear();
+        m_xml.skipCurrentElement();
+    m_object.clear();
     return object;
 }
 
@@ -523,10 +523,10 @@ DataSection Parser::parseMasterData() {
     DataSection section;
     Band& master = section.master;
     master.kind = BandKind::MasterData;
-    master.pos = {int(xml_.lineNumber()), int(xml_.columnNumber())};
-    Attributes attrs(*this, xml_.attributes());
+    master.pos = {int(m_xml.lineNumber()), int(m_xml.columnNumber())};
+    Attributes attrs(*this, m_xml.attributes());
     master.name = attrs.text(QStringLiteral("name"));
-    band_ = master.name.isEmpty() ? bandKindName(master.kind) : master.name;
+    m_band = master.name.isEmpty() ? bandKindName(master.kind) : master.name;
     master.height = attrs.requiredNumber(QStringLiteral("height"));
     master.stretch = attrs.boolean(QStringLiteral("stretch"), false);
     master.startNewPage = attrs.boolean(QStringLiteral("startNewPage"), false);
@@ -537,12 +537,12 @@ DataSection Parser::parseMasterData() {
     if (master.height < 0) fail(QStringLiteral("высота бэнда не может быть отрицательной"));
     if (!master.dataset.isEmpty() && master.rows >= 0)
         fail(QStringLiteral("у бэнда данных задан и набор данных, и число строк"));
-    if (master.rows > limits_.datasetRows)
-        fail(QStringLiteral("атрибут «rows»: больше %1 строк").arg(limits_.datasetRows));
-    const QString masterBand = band_;
-    while (xml_.readNextStartElement()) {
-        band_ = masterBand;
-        const QStringView name = xml_.name();
+    if (master.rows > m_limits.datasetRows)
+        fail(QStringLiteral("атрибут «rows»: больше %1 строк").arg(m_limits.datasetRows));
+    const QString masterBand = m_band;
+    while (m_xml.readNextStartElement()) {
+        m_band = masterBand;
+        const QStringView name = m_xml.name();
         if (name == QLatin1String("columnHeader"))
             setOnce(section.columnHeader, parseBand(BandKind::ColumnHeader));
         else if (name == QLatin1String("footer"))
@@ -556,21 +556,21 @@ DataSection Parser::parseMasterData() {
         else if (!parseObjectOrNothing(master))
             fail(QStringLiteral("неизвестный элемент <%1> в <masterData>").arg(name));
     }
-    band_.clear();
+    m_band.clear();
     return section;
 }
 
 // A group holds its header, footer and at most one inner group; the groups of a
 // section are stored flat, outer to inner. `depth` counts from 1 for the outer one.
 void Parser::parseGroup(DataSection& section, int depth) {
-    if (depth > limits_.groupDepth)
-        fail(QStringLiteral("группы вложены глубже %1 уровней").arg(limits_.groupDepth));
+    if (depth > m_limits.groupDepth)
+        fail(QStringLiteral("группы вложены глубже %1 уровней").arg(m_limits.groupDepth));
     const size_t index = section.groups.size();
     section.groups.push_back(Group{});
     {
         Group& group = section.groups[index];
-        group.pos = {int(xml_.lineNumber()), int(xml_.columnNumber())};
-        Attributes attrs(*this, xml_.attributes());
+        group.pos = {int(m_xml.lineNumber()), int(m_xml.columnNumber())};
+        Attributes attrs(*this, m_xml.attributes());
         group.name = attrs.text(QStringLiteral("name"));
         group.condition = attrs.requiredText(QStringLiteral("condition"));
         attrs.finish();
@@ -578,9 +578,9 @@ void Parser::parseGroup(DataSection& section, int depth) {
     }
     const QString groupBand = section.groups[index].name;
     bool hasInner = false;
-    while (xml_.readNextStartElement()) {
-        band_ = groupBand;
-        const QStringView name = xml_.name();
+    while (m_xml.readNextStartElement()) {
+        m_band = groupBand;
+        const QStringView name = m_xml.name();
         if (name == QLatin1String("groupHeader")) {
             Band band = parseBand(BandKind::GroupHeader);
             setOnce(section.groups[index].header, std::move(band));

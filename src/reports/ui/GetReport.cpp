@@ -5,10 +5,10 @@
 
 namespace vorlan::reports {
 
-bool GetReport(TemplateStore& store, const QString& ReportName, Report& report, const QDate& Fdate,
+bool GetReport(TemplateStore& store, const QString& reportName, Report& report, const QDate& fdate,
                QWidget* parent) {
     QString error;
-    if (store.LoadReport(ReportName, report, Fdate, &error)) return true;
+    if (store.LoadReport(reportName, report, fdate, &error)) return true;
     widgets::ShowMessage(error, parent);
     return false;
 }

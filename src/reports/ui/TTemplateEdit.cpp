@@ -11,7 +11,7 @@
 namespace vorlan::reports {
 namespace {
 
-QDateEdit* DateBox(QWidget* parent, const char* name) {
+QDateEdit* dateBox(QWidget* parent, const char* name) {
     auto* box = new QDateEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -19,7 +19,7 @@ QDateEdit* DateBox(QWidget* parent, const char* name) {
     return box;
 }
 
-QLineEdit* TextBox(QWidget* parent, const char* name, int maxLength = 32767) {
+QLineEdit* textBox(QWidget* parent, const char* name, int maxLength = 32767) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setMaxLength(maxLength);
@@ -32,12 +32,12 @@ TTemplateEdit::TTemplateEdit(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TemplateEdit"));
     setWindowTitle(QStringLiteral("Шаблон документа"));
 
-    DT1 = DateBox(this, "DT1");
-    DT2 = DateBox(this, "DT2");
-    Edit1 = TextBox(this, "Edit1");
-    edt_EXTPARAM = TextBox(this, "edt_EXTPARAM", 10);
-    edt_EXTPARAM_INFO = TextBox(this, "edt_EXTPARAM_INFO", 200);
-    Ids = TextBox(this, "Ids");
+    DT1 = dateBox(this, "DT1");
+    DT2 = dateBox(this, "DT2");
+    Edit1 = textBox(this, "Edit1");
+    edt_EXTPARAM = textBox(this, "edt_EXTPARAM", 10);
+    edt_EXTPARAM_INFO = textBox(this, "edt_EXTPARAM_INFO", 200);
+    Ids = textBox(this, "Ids");
     SaveButton = new QPushButton(QStringLiteral("Сохранить"), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveButton->setDefault(true);

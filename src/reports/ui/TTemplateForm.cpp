@@ -68,9 +68,9 @@ TTemplate_form::TTemplate_form(const frame::WindowContext& context, QWidget* par
     resize(1000, 600);
 
     m_reports->setObjectName(QStringLiteral("reports"));
-    m_reports->setInsertSql(TemplateInsertSql());
-    m_reports->setUpdateSql(TemplateUpdateSql());
-    m_reports->setDeleteSql(TemplateDeleteSql());
+    m_reports->setInsertSql(templateInsertSql());
+    m_reports->setUpdateSql(templateUpdateSql());
+    m_reports->setDeleteSql(templateDeleteSql());
     m_reports->setRefreshAfterPost(true);
 
     QWidget* toolbar = buildToolbar();
@@ -189,7 +189,7 @@ void TTemplate_form::RefreshList() {
     if (!postPending()) return; // a version being typed is stored first, never dropped
     const std::optional<QDate> date =
         DT1Check->isChecked() ? std::optional<QDate>(DT1->date()) : std::nullopt;
-    const TemplateListStatement s = BuildTemplateListStatement(date, Edit1->text());
+    const TemplateListStatement s = buildTemplateListStatement(date, Edit1->text());
     try {
         m_reports->close();
         m_reports->setSelectSql(s.select.sql);

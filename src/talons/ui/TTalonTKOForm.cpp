@@ -17,7 +17,7 @@ namespace vorlan::talons {
 
 namespace {
 
-QLineEdit* ReadOnlyField(QWidget* parent, const char* name) {
+QLineEdit* readOnlyField(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(true);
@@ -38,7 +38,7 @@ TTalonTKOForm::TTalonTKOForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TalonTKOForm"));
     setWindowTitle(QStringLiteral("Талон"));
     setAttribute(Qt::WA_DeleteOnClose);
-    TalonEdit = ReadOnlyField(this, "TalonEdit");
+    TalonEdit = readOnlyField(this, "TalonEdit");
     TalonEdit->setMaxLength(6);
     MonthLabel = new QLabel(this);
     MonthLabel->setObjectName(QStringLiteral("MonthLabel"));
@@ -46,8 +46,8 @@ TTalonTKOForm::TTalonTKOForm(QWidget* parent) : QDialog(parent) {
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     MonthLabel->setFont(big);
-    PoligonEdit = ReadOnlyField(this, "PoligonEdit");
-    KontragentEdit = ReadOnlyField(this, "KontragentEdit");
+    PoligonEdit = readOnlyField(this, "PoligonEdit");
+    KontragentEdit = readOnlyField(this, "KontragentEdit");
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(widgets::CardPicture(widgets::CardPictureKind::Talon));

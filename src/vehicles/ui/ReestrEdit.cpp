@@ -28,7 +28,7 @@ using namespace refdata;
 
 namespace {
 
-QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date) {
+QDateEdit* dateEdit(QWidget* parent, const char* name, const QDate& date) {
     auto* edit = new QDateEdit(date, parent);
     edit->setObjectName(QLatin1String(name));
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -71,8 +71,8 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
     }
 
     const QDate today = QDate::currentDate();
-    DT2 = DateEdit(this, "DT2", today);
-    DT1 = DateEdit(this, "DT1", today.addMonths(365));
+    DT2 = dateEdit(this, "DT2", today);
+    DT1 = dateEdit(this, "DT1", today.addMonths(365));
 
     RFID = new QLineEdit(this);
     RFID->setObjectName(QStringLiteral("RFID"));

@@ -44,13 +44,13 @@ using namespace refdata;
 
 namespace {
 
-QVariant OrNull(const std::optional<int>& id) {
+QVariant orNull(const std::optional<int>& id) {
     return id ? QVariant(*id) : QVariant();
 }
 
 // The registry list for the report, the current row first (what the card's own fields read),
 // the rest after it in the order shown.
-std::shared_ptr<reports::IReportDataSource> ListFromCurrent(const db::DataSet& list) {
+std::shared_ptr<reports::IReportDataSource> listFromCurrent(const db::DataSet& list) {
     auto source = std::make_shared<reports::MemoryDataSource>(list.fieldNames());
     const int count = list.recordCount();
     const int first = std::max(0, list.currentRow());
@@ -81,9 +81,9 @@ QString KestraHint(int mask) {
 
 void WriteReestrFields(db::DataSet& list, const ReestrEditResult& values) {
     static const char* const poligons[] = {"POLIGON1", "POLIGON2", "POLIGON3", "POLIGON4"};
-    list.setFieldValue(QStringLiteral("CARRIER"), OrNull(values.carrier));
+    list.setFieldValue(QStringLiteral("CARRIER"), orNull(values.carrier));
     for (size_t i = 0; i < 4; ++i)
-        list.setFieldValue(QLatin1String(poligons[i]), OrNull(values.poligons[i]));
+        list.setFieldValue(QLatin1String(poligons[i]), orNull(values.poligons[i]));
     list.setFieldValue(QStringLiteral("TARIF"), values.tarif);
     list.setFieldValue(QStringLiteral("GOS_NOMER"), values.gosNomer);
     list.setFieldValue(QStringLiteral("RFID_ID"), values.rfid ? QVariant(*values.rfid) : QVariant());
@@ -334,7 +334,7 @@ void TFReestr_Avto::PrintButtonClick() {
     report.setVariable(QStringLiteral("CARRIER_NAME"), vars.CARRIER_NAME);
     report.setVariable(QStringLiteral("POLIGONs"), vars.POLIGONs);
     report.setVariable(QStringLiteral("BARC"), vars.BARC);
-    report.setDataSource(QStringLiteral("report"), ListFromCurrent(*m_list));
+    report.setDataSource(QStringLiteral("report"), listFromCurrent(*m_list));
     if (!report.prepare()) {
         widgets::ShowError(widgets::ProgramCaption(), report.errorString(), this);
         return;

@@ -149,7 +149,7 @@ protected:
     }
 
     QString writePdf(const reports::Report& report, const QString& name) {
-        const QString path = out.path() + u'/' + name + QStringLiteral(".pdf");
+        const QString path = m_out.path() + u'/' + name + QStringLiteral(".pdf");
         QString error;
         EXPECT_TRUE(reports::exportPdf(*report.preparedDocument(), path, {}, &error)) << error.toStdString();
         return path;
@@ -160,7 +160,7 @@ protected:
     static inline session::TFDB* fdb = nullptr;
     static inline reports::TemplateStore* store = nullptr;
     static inline int installed = 0;
-    QTemporaryDir out;
+    QTemporaryDir m_out;
 };
 
 TEST_F(PrintActTest, EveryDefaultTemplateIsStored) {
@@ -399,7 +399,7 @@ TEST_F(PrintActTest, CliPrintsAnActToPdf) {
     if (vorlan::testing::usingServer()) GTEST_SKIP() << "the command opens a local file";
     const qint64 ind = actWhere(QStringLiteral("D.POLIGON<>101 and D.TARIF in (0,1,2,3)"));
     const TMeasure ms = acts::ReadMeasure(*fdb, ind).value();
-    const QString pdf = out.path() + QStringLiteral("/cli.pdf");
+    const QString pdf = m_out.path() + QStringLiteral("/cli.pdf");
     int status = -1;
     QString output = runCli(
         {"print-act", "--db", demo->params.path, "--ind", QString::number(ind), "--out", pdf, "--form", "2"},

@@ -11,25 +11,26 @@
 
 namespace vorlan::reports {
 
-PreparationWindow::PreparationWindow(int delayMs) : delayMs_(delayMs) {}
+PreparationWindow::PreparationWindow(int delayMs) : m_delayMs(delayMs) {}
 
 PreparationWindow::~PreparationWindow() = default;
 
 void PreparationWindow::started(Report& report, const QString& name) {
-    report_ = &report;
-    name_ = name;
-    clock_.start();
+    m_report = &report;
+    m_name = name;
+    m_clock.start();
 }
 
 void PreparationWindow::show() {
-    dialog_ = std::make_unique<QDialog>(QApplication::activeWindow());
-    QDialog& dialog = *dialog_;
+    m_dialog = std::make_unique<QDialog>(QApplication::activeWindow());
+    QDialog& dialog = *m_dialog;
     dialog.setObjectName(QStringLiteral("PreparationWindow"));
     dialog.setWindowTitle(QStringLiteral("Подготовка документа"));
     dialog.setWindowModality(Qt::ApplicationModal);
-    auto* text = new QLabel(name_.isEmpty() ? QStringLiteral("Идет подготовка документа...")
-                                            : QStringLiteral("Идет подготовка документа «%1»...").arg(name_),
-                            &dialog);
+    auto* text =
+        new QLabel(m_name.isEmpty() ? QStringLiteral("Идет подготовка документа...")
+                                    : QStringLiteral("Идет подготовка документа «%1»...").arg(m_name),
+                   &dialog);
     text->setObjectName(QStringLiteral("preparationText"));
     auto* busy = new QProgressBar(&dialog);
     busy->setRange(0, 0);
@@ -40,7 +41,7 @@ void PreparationWindow::show() {
     layout->addWidget(text);
     layout->addWidget(busy);
     layout->addWidget(stop, 0, Qt::AlignHCenter);
-    Report* report = report_;
+    Report* report = m_report;
     QObject::connect(stop, &QPushButton::clicked, &dialog, [report, text, stop] {
         stop->setEnabled(false);
         text->setText(QStringLiteral("Подготовка документа останавливается..."));
@@ -51,15 +52,15 @@ void PreparationWindow::show() {
 }
 
 void PreparationWindow::step() {
-    if (!report_ || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    if (!dialog_ && clock_.elapsed() >= delayMs_) show();
-    if (dialog_) QCoreApplication::processEvents();
+    if (!m_report || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (!m_dialog && m_clock.elapsed() >= m_delayMs) show();
+    if (m_dialog) QCoreApplication::processEvents();
 }
 
 void PreparationWindow::finished() {
-    if (dialog_) QObject::disconnect(dialog_.get(), nullptr, nullptr, nullptr);
-    dialog_.reset();
-    report_ = nullptr;
+    if (m_dialog) QObject::disconnect(m_dialog.get(), nullptr, nullptr, nullptr);
+    m_dialog.reset();
+    m_report = nullptr;
 }
 
 } // namespace vorlan::reports

@@ -27,16 +27,16 @@ public:
     void finished() override;
 
     // The window while it is shown; null before and after.
-    QDialog* window() const { return dialog_.get(); }
+    QDialog* window() const { return m_dialog.get(); }
 
 private:
     void show();
 
-    int delayMs_;
-    Report* report_ = nullptr;
-    QString name_;
-    QElapsedTimer clock_;
-    std::unique_ptr<QDialog> dialog_;
+    int m_delayMs;
+    Report* m_report = nullptr;
+    QString m_name;
+    QElapsedTimer m_clock;
+    std::unique_ptr<QDialog> m_dialog;
 };
 
 } // namespace vorlan::reports

@@ -56,33 +56,33 @@ constexpr int kWholePage = 6;
 } // namespace
 
 void PreviewPageView::showPage(const PreparedPage* page, double zoom, const QRectF& mark) {
-    page_ = page;
-    zoom_ = zoom;
-    mark_ = mark;
-    image_ = QImage();
-    if (page_) {
+    m_page = page;
+    m_zoom = zoom;
+    m_mark = mark;
+    m_image = QImage();
+    if (m_page) {
         const qreal ratio = devicePixelRatioF();
-        image_ = renderPage(*page_, kScreenDpi * zoom_ * ratio);
-        image_.setDevicePixelRatio(ratio);
-        size_ = (QSizeF(image_.size()) / ratio).toSize() + QSize(2 * kPageMargin, 2 * kPageMargin);
+        m_image = renderPage(*m_page, kScreenDpi * m_zoom * ratio);
+        m_image.setDevicePixelRatio(ratio);
+        m_size = (QSizeF(m_image.size()) / ratio).toSize() + QSize(2 * kPageMargin, 2 * kPageMargin);
     } else {
-        size_ = QSize(0, 0);
+        m_size = QSize(0, 0);
     }
-    setFixedSize(size_);
+    setFixedSize(m_size);
     update();
 }
 
 void PreviewPageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Mid));
-    if (image_.isNull()) return;
-    const QSizeF pageSize = QSizeF(image_.size()) / image_.devicePixelRatio();
+    if (m_image.isNull()) return;
+    const QSizeF pageSize = QSizeF(m_image.size()) / m_image.devicePixelRatio();
     painter.fillRect(QRectF(QPointF(kPageMargin + 3, kPageMargin + 3), pageSize), QColor(0, 0, 0, 60));
-    painter.drawImage(QPointF(kPageMargin, kPageMargin), image_);
-    if (mark_.isValid()) {
-        const double scale = kScreenDpi * zoom_ / 25.4;
-        const QRectF marked(kPageMargin + mark_.left() * scale, kPageMargin + mark_.top() * scale,
-                            mark_.width() * scale, mark_.height() * scale);
+    painter.drawImage(QPointF(kPageMargin, kPageMargin), m_image);
+    if (m_mark.isValid()) {
+        const double scale = kScreenDpi * m_zoom / 25.4;
+        const QRectF marked(kPageMargin + m_mark.left() * scale, kPageMargin + m_mark.top() * scale,
+                            m_mark.width() * scale, m_mark.height() * scale);
         painter.fillRect(marked.adjusted(-2, -1, 2, 1), QColor(255, 200, 0, 90));
         painter.setPen(QPen(QColor(230, 140, 0), 1.5));
         painter.drawRect(marked.adjusted(-2, -1, 2, 1));
@@ -90,11 +90,11 @@ void PreviewPageView::paintEvent(QPaintEvent*) {
 }
 
 ReportPreview::ReportPreview(std::shared_ptr<const PreparedDocument> document, QWidget* parent)
-    : QDialog(parent), document_(document ? std::move(document) : std::make_shared<PreparedDocument>()) {
+    : QDialog(parent), m_document(document ? std::move(document) : std::make_shared<PreparedDocument>()) {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(document_->name().isEmpty()
+    setWindowTitle(m_document->name().isEmpty()
                        ? QStringLiteral("Предварительный просмотр")
-                       : QStringLiteral("Предварительный просмотр: %1").arg(document_->name()));
+                       : QStringLiteral("Предварительный просмотр: %1").arg(m_document->name()));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     placeOnScreen();
 
@@ -102,44 +102,44 @@ ReportPreview::ReportPreview(std::shared_ptr<const PreparedDocument> document, Q
     bar->setObjectName(QStringLiteral("previewToolBar"));
     buildToolBar(bar);
 
-    pageList_ = new QListWidget(this);
-    pageList_->setObjectName(QStringLiteral("pageList"));
-    pageList_->setIconSize(QSize(90, 128));
-    pageList_->setUniformItemSizes(true);
-    pageList_->setMaximumWidth(190);
-    view_ = new PreviewPageView;
-    view_->setObjectName(QStringLiteral("pageView"));
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("pageScroll"));
-    scroll_->setWidget(view_);
-    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll_->setBackgroundRole(QPalette::Mid);
-    scroll_->viewport()->installEventFilter(this);
+    m_pageList = new QListWidget(this);
+    m_pageList->setObjectName(QStringLiteral("pageList"));
+    m_pageList->setIconSize(QSize(90, 128));
+    m_pageList->setUniformItemSizes(true);
+    m_pageList->setMaximumWidth(190);
+    m_view = new PreviewPageView;
+    m_view->setObjectName(QStringLiteral("pageView"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setWidget(m_view);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Mid);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(pageList_);
-    splitter->addWidget(scroll_);
+    splitter->addWidget(m_pageList);
+    splitter->addWidget(m_scroll);
     splitter->setStretchFactor(1, 1);
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("statusText"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("statusText"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(splitter, 1);
-    layout->addWidget(status_);
+    layout->addWidget(m_status);
 
     fillPageList();
-    connect(pageList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_pageList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) setCurrentPage(row);
     });
-    connect(pageList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(m_pageList->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { renderVisibleThumbnails(); });
     // Opens with the whole page in sight; the zoom follows the window's size.
-    zoomBox_->setCurrentIndex(kWholePage);
-    fit_ = Fit::Page;
-    if (document_->isEmpty())
+    m_zoomBox->setCurrentIndex(kWholePage);
+    m_fit = Fit::Page;
+    if (m_document->isEmpty())
         updatePageControls();
     else
         fitPage();
@@ -178,47 +178,47 @@ void ReportPreview::buildToolBar(QToolBar* bar) {
         action->setObjectName(QLatin1String(name));
         if (QWidget* button = bar->widgetForAction(action))
             qobject_cast<QToolButton*>(button)->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        connect(action, &QAction::triggered, this, [this, target] { setCurrentPage(target(page_)); });
+        connect(action, &QAction::triggered, this, [this, target] { setCurrentPage(target(m_page)); });
     };
-    const int last = document_->pageCount() - 1;
+    const int last = m_document->pageCount() - 1;
     addNavigation(QStyle::SP_MediaSkipBackward, QStringLiteral("Первая страница"), "actionFirstPage",
                   [](int) { return 0; });
     addNavigation(QStyle::SP_MediaSeekBackward, QStringLiteral("Предыдущая страница"), "actionPreviousPage",
                   [](int p) { return p - 1; });
-    pageNumber_ = new QSpinBox(bar);
-    pageNumber_->setObjectName(QStringLiteral("pageNumber"));
-    pageNumber_->setRange(1, std::max(1, document_->pageCount()));
-    bar->addWidget(pageNumber_);
-    pageTotal_ = new QLabel(QStringLiteral(" из %1 ").arg(document_->pageCount()), bar);
-    pageTotal_->setObjectName(QStringLiteral("pageTotal"));
-    bar->addWidget(pageTotal_);
-    connect(pageNumber_, &QSpinBox::valueChanged, this, [this](int value) { setCurrentPage(value - 1); });
+    m_pageNumber = new QSpinBox(bar);
+    m_pageNumber->setObjectName(QStringLiteral("pageNumber"));
+    m_pageNumber->setRange(1, std::max(1, m_document->pageCount()));
+    bar->addWidget(m_pageNumber);
+    m_pageTotal = new QLabel(QStringLiteral(" из %1 ").arg(m_document->pageCount()), bar);
+    m_pageTotal->setObjectName(QStringLiteral("pageTotal"));
+    bar->addWidget(m_pageTotal);
+    connect(m_pageNumber, &QSpinBox::valueChanged, this, [this](int value) { setCurrentPage(value - 1); });
     addNavigation(QStyle::SP_MediaSeekForward, QStringLiteral("Следующая страница"), "actionNextPage",
                   [](int p) { return p + 1; });
     addNavigation(QStyle::SP_MediaSkipForward, QStringLiteral("Последняя страница"), "actionLastPage",
                   [last](int) { return last; });
     bar->addSeparator();
 
-    zoomBox_ = new QComboBox(bar);
-    zoomBox_->setObjectName(QStringLiteral("zoomBox"));
+    m_zoomBox = new QComboBox(bar);
+    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
     for (const ZoomChoice& choice : kZoomChoices)
-        zoomBox_->addItem(QString::fromUtf8(choice.caption));
-    connect(zoomBox_, &QComboBox::activated, this, &ReportPreview::applyZoomChoice);
-    bar->addWidget(zoomBox_);
+        m_zoomBox->addItem(QString::fromUtf8(choice.caption));
+    connect(m_zoomBox, &QComboBox::activated, this, &ReportPreview::applyZoomChoice);
+    bar->addWidget(m_zoomBox);
     bar->addSeparator();
 
-    searchText_ = new QLineEdit(bar);
-    searchText_->setObjectName(QStringLiteral("searchText"));
-    searchText_->setPlaceholderText(QStringLiteral("Найти текст"));
-    searchText_->setClearButtonEnabled(true);
-    searchText_->setMaximumWidth(220);
-    bar->addWidget(searchText_);
+    m_searchText = new QLineEdit(bar);
+    m_searchText->setObjectName(QStringLiteral("searchText"));
+    m_searchText->setPlaceholderText(QStringLiteral("Найти текст"));
+    m_searchText->setClearButtonEnabled(true);
+    m_searchText->setMaximumWidth(220);
+    bar->addWidget(m_searchText);
     QAction* findAction = bar->addAction(QStringLiteral("Найти далее"));
     findAction->setObjectName(QStringLiteral("actionFind"));
     findAction->setShortcut(QKeySequence::FindNext);
-    auto find = [this] { findNext(searchText_->text()); };
+    auto find = [this] { findNext(m_searchText->text()); };
     connect(findAction, &QAction::triggered, this, find);
-    connect(searchText_, &QLineEdit::returnPressed, this, find);
+    connect(m_searchText, &QLineEdit::returnPressed, this, find);
     bar->addSeparator();
     QAction* closeAction = bar->addAction(QStringLiteral("Закрыть"));
     closeAction->setObjectName(QStringLiteral("actionClose"));
@@ -226,17 +226,17 @@ void ReportPreview::buildToolBar(QToolBar* bar) {
 }
 
 void ReportPreview::fillPageList() {
-    for (int i = 0; i < document_->pageCount(); ++i)
-        pageList_->addItem(QStringLiteral("Страница %1").arg(i + 1));
+    for (int i = 0; i < m_document->pageCount(); ++i)
+        m_pageList->addItem(QStringLiteral("Страница %1").arg(i + 1));
 }
 
 // Thumbnails are drawn for the rows in sight only, so long documents open at once.
 void ReportPreview::renderVisibleThumbnails() {
-    const QRect visible = pageList_->viewport()->rect();
-    for (int row = 0; row < pageList_->count(); ++row) {
-        QListWidgetItem* item = pageList_->item(row);
-        if (!item->icon().isNull() || !pageList_->visualItemRect(item).intersects(visible)) continue;
-        const PreparedPage& page = document_->page(row);
+    const QRect visible = m_pageList->viewport()->rect();
+    for (int row = 0; row < m_pageList->count(); ++row) {
+        QListWidgetItem* item = m_pageList->item(row);
+        if (!item->icon().isNull() || !m_pageList->visualItemRect(item).intersects(visible)) continue;
+        const PreparedPage& page = m_document->page(row);
         const double dpi = kThumbnailHeight / (page.size.height() / 25.4);
         QImage thumbnail = renderPage(page, dpi);
         QPainter painter(&thumbnail);
@@ -248,32 +248,32 @@ void ReportPreview::renderVisibleThumbnails() {
 }
 
 void ReportPreview::updatePageControls() {
-    const QSignalBlocker blockNumber(pageNumber_);
-    const QSignalBlocker blockList(pageList_);
-    pageNumber_->setValue(page_ + 1);
-    pageList_->setCurrentRow(page_);
-    const QRectF mark = lastMatch_.page == page_ ? lastMatch_.rect : QRectF();
-    view_->showPage(document_->isEmpty() ? nullptr : &document_->page(page_), zoom_, mark);
+    const QSignalBlocker blockNumber(m_pageNumber);
+    const QSignalBlocker blockList(m_pageList);
+    m_pageNumber->setValue(m_page + 1);
+    m_pageList->setCurrentRow(m_page);
+    const QRectF mark = m_lastMatch.page == m_page ? m_lastMatch.rect : QRectF();
+    m_view->showPage(m_document->isEmpty() ? nullptr : &m_document->page(m_page), m_zoom, mark);
     renderVisibleThumbnails();
 }
 
 void ReportPreview::setCurrentPage(int page) {
-    if (document_->isEmpty()) return;
-    page_ = std::clamp(page, 0, document_->pageCount() - 1);
+    if (m_document->isEmpty()) return;
+    m_page = std::clamp(page, 0, m_document->pageCount() - 1);
     updatePageControls();
 }
 
 void ReportPreview::setZoom(double zoom) {
-    fit_ = Fit::None;
+    m_fit = Fit::None;
     applyZoom(zoom);
     int preset = -1;
-    for (int i = 0; i < zoomBox_->count(); ++i)
-        if (std::abs(kZoomChoices[i].zoom - zoom_) < 1e-3) preset = i;
-    zoomBox_->setCurrentIndex(preset);
+    for (int i = 0; i < m_zoomBox->count(); ++i)
+        if (std::abs(kZoomChoices[i].zoom - m_zoom) < 1e-3) preset = i;
+    m_zoomBox->setCurrentIndex(preset);
 }
 
 void ReportPreview::applyZoom(double zoom) {
-    zoom_ = std::clamp(zoom, 0.1, 8.0);
+    m_zoom = std::clamp(zoom, 0.1, 8.0);
     updatePageControls();
 }
 
@@ -288,21 +288,21 @@ void ReportPreview::applyZoomChoice(int index) {
 }
 
 void ReportPreview::fitWidth() {
-    fit_ = Fit::Width;
-    zoomBox_->setCurrentIndex(kFitWidth);
-    if (document_->isEmpty()) return;
-    const double pageWidth = document_->page(page_).size.width() / 25.4 * kScreenDpi;
+    m_fit = Fit::Width;
+    m_zoomBox->setCurrentIndex(kFitWidth);
+    if (m_document->isEmpty()) return;
+    const double pageWidth = m_document->page(m_page).size.width() / 25.4 * kScreenDpi;
     const int available =
-        scroll_->viewport()->width() - 2 * kPageMargin - scroll_->verticalScrollBar()->sizeHint().width();
+        m_scroll->viewport()->width() - 2 * kPageMargin - m_scroll->verticalScrollBar()->sizeHint().width();
     applyZoom(available / pageWidth);
 }
 
 void ReportPreview::fitPage() {
-    fit_ = Fit::Page;
-    zoomBox_->setCurrentIndex(kWholePage);
-    if (document_->isEmpty()) return;
-    const QSizeF page = document_->page(page_).size / 25.4 * kScreenDpi;
-    const QSize available = scroll_->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
+    m_fit = Fit::Page;
+    m_zoomBox->setCurrentIndex(kWholePage);
+    if (m_document->isEmpty()) return;
+    const QSizeF page = m_document->page(m_page).size / 25.4 * kScreenDpi;
+    const QSize available = m_scroll->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
     applyZoom(std::min(available.width() / page.width(), available.height() / page.height()));
 }
 
@@ -313,10 +313,10 @@ void ReportPreview::resizeEvent(QResizeEvent* event) {
 
 // A fitted zoom follows the page area's size (it is final only once the window's layout has run).
 bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
-        if (fit_ == Fit::Width)
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        if (m_fit == Fit::Width)
             fitWidth();
-        else if (fit_ == Fit::Page)
+        else if (m_fit == Fit::Page)
             fitPage();
     }
     return QDialog::eventFilter(watched, event);
@@ -324,60 +324,61 @@ bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
 
 bool ReportPreview::findNext(const QString& text) {
     if (text.isEmpty()) return false;
-    if (text != lastSearch_ || lastMatch_.page < 0) {
-        lastSearch_ = text;
-        lastMatch_ = TextMatch{page_, -1, {}};
+    if (text != m_lastSearch || m_lastMatch.page < 0) {
+        m_lastSearch = text;
+        m_lastMatch = TextMatch{m_page, -1, {}};
     }
-    std::optional<TextMatch> match = document_->find(text, lastMatch_.page, lastMatch_.item);
-    if (!match) match = document_->find(text, 0, -1);
+    std::optional<TextMatch> match = m_document->find(text, m_lastMatch.page, m_lastMatch.item);
+    if (!match) match = m_document->find(text, 0, -1);
     if (!match) {
-        lastMatch_ = TextMatch{};
-        status_->setText(QStringLiteral("Текст «%1» не найден").arg(text));
+        m_lastMatch = TextMatch{};
+        m_status->setText(QStringLiteral("Текст «%1» не найден").arg(text));
         updatePageControls();
         return false;
     }
-    lastMatch_ = *match;
-    status_->setText(QStringLiteral("Найдено на странице %1").arg(match->page + 1));
+    m_lastMatch = *match;
+    m_status->setText(QStringLiteral("Найдено на странице %1").arg(match->page + 1));
     setCurrentPage(match->page);
-    const double scale = kScreenDpi * zoom_ / 25.4;
-    scroll_->ensureVisible(int(kPageMargin + match->rect.center().x() * scale),
-                           int(kPageMargin + match->rect.center().y() * scale), 50, 80);
+    const double scale = kScreenDpi * m_zoom / 25.4;
+    m_scroll->ensureVisible(int(kPageMargin + match->rect.center().x() * scale),
+                            int(kPageMargin + match->rect.center().y() * scale), 50, 80);
     return true;
 }
 
 void ReportPreview::print() {
-    if (document_->isEmpty()) return;
+    if (m_document->isEmpty()) return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(document_->name());
-    printer.setFromTo(1, document_->pageCount());
+    printer.setDocName(m_document->name());
+    printer.setFromTo(1, m_document->pageCount());
     QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, document_->pageCount());
+    dialog.setMinMax(1, m_document->pageCount());
     if (dialog.exec() != QDialog::Accepted) return;
     QString error;
-    if (!printDocument(*document_, printer, &error))
+    if (!printDocument(*m_document, printer, &error))
         QMessageBox::warning(this, QStringLiteral("Печать"), error);
 }
 
 void ReportPreview::exportToPdf() {
-    const QString suggested = (document_->name().isEmpty() ? QStringLiteral("document") : document_->name()) +
-                              QStringLiteral(".pdf");
+    const QString suggested =
+        (m_document->name().isEmpty() ? QStringLiteral("document") : m_document->name()) +
+        QStringLiteral(".pdf");
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"), suggested,
                                                           QStringLiteral("Документ PDF (*.pdf)"));
     if (fileName.isEmpty()) return;
     QString error;
-    if (!exportPdf(*document_, fileName, {}, &error))
+    if (!exportPdf(*m_document, fileName, {}, &error))
         QMessageBox::warning(this, QStringLiteral("Экспорт в PDF"), error);
     else
-        status_->setText(QStringLiteral("Сохранено: %1").arg(fileName));
+        m_status->setText(QStringLiteral("Сохранено: %1").arg(fileName));
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_PageDown:
-        setCurrentPage(page_ + 1);
+        setCurrentPage(m_page + 1);
         return;
     case Qt::Key_PageUp:
-        setCurrentPage(page_ - 1);
+        setCurrentPage(m_page - 1);
         return;
     case Qt::Key_Home:
         if (event->modifiers() & Qt::ControlModifier) {
@@ -387,7 +388,7 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_End:
         if (event->modifiers() & Qt::ControlModifier) {
-            setCurrentPage(document_->pageCount() - 1);
+            setCurrentPage(m_document->pageCount() - 1);
             return;
         }
         break;

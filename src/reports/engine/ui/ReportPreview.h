@@ -30,9 +30,9 @@ public:
     explicit ReportPreview(std::shared_ptr<const PreparedDocument> document, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
-    const PreparedDocument& document() const { return *document_; }
-    int currentPage() const { return page_; } // from 0
-    double zoom() const { return zoom_; }     // 1.0 = 100 %
+    const PreparedDocument& document() const { return *m_document; }
+    int currentPage() const { return m_page; } // from 0
+    double zoom() const { return m_zoom; }     // 1.0 = 100 %
 
 public slots:
     void setCurrentPage(int page);
@@ -59,21 +59,21 @@ private:
     void applyZoomChoice(int index);
     void applyZoom(double zoom);
 
-    std::shared_ptr<const PreparedDocument> document_;
-    int page_ = 0;
-    double zoom_ = 1.0;
-    enum class Fit { None, Width, Page } fit_ = Fit::None;
-    TextMatch lastMatch_;
-    QString lastSearch_;
+    std::shared_ptr<const PreparedDocument> m_document;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    enum class Fit { None, Width, Page } m_fit = Fit::None;
+    TextMatch m_lastMatch;
+    QString m_lastSearch;
 
-    QListWidget* pageList_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    PreviewPageView* view_ = nullptr;
-    QSpinBox* pageNumber_ = nullptr;
-    QLabel* pageTotal_ = nullptr;
-    QComboBox* zoomBox_ = nullptr;
-    QLineEdit* searchText_ = nullptr;
-    QLabel* status_ = nullptr;
+    QListWidget* m_pageList = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    PreviewPageView* m_view = nullptr;
+    QSpinBox* m_pageNumber = nullptr;
+    QLabel* m_pageTotal = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    QLineEdit* m_searchText = nullptr;
+    QLabel* m_status = nullptr;
 };
 
 // The page at the current zoom, with the found text marked.
@@ -82,17 +82,17 @@ class PreviewPageView : public QWidget {
 public:
     explicit PreviewPageView(QWidget* parent = nullptr) : QWidget(parent) {}
     void showPage(const PreparedPage* page, double zoom, const QRectF& mark);
-    QSize sizeHint() const override { return size_; }
+    QSize sizeHint() const override { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const PreparedPage* page_ = nullptr;
-    double zoom_ = 1.0;
-    QRectF mark_;
-    QImage image_;
-    QSize size_;
+    const PreparedPage* m_page = nullptr;
+    double m_zoom = 1.0;
+    QRectF m_mark;
+    QImage m_image;
+    QSize m_size;
 };
 
 } // namespace vorlan::reports
