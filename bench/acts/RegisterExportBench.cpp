@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         resetPeak();
         long before = peakKb();
-        exported.push_back(bench::timed([&] { widgets::WriteGridXlsx(grid, exportPath); }));
+        exported.push_back(bench::timed([&] { widgets::writeGridXlsx(grid, exportPath); }));
         exportPeak = std::max(exportPeak, peakKb() - before);
         resetPeak();
         before = peakKb();
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     std::printf("rows: %d, columns: %zu\n", grid.rowCount(), plain.header.size());
     std::printf("plain libxlsxwriter (values ready):  %8.1f ms, peak memory +%ld KiB\n", plainMs, plainPeak);
     std::printf(
-        "grid export (WriteGridXlsx):         %8.1f ms, peak memory +%ld KiB   ratio %.2f (goal <= 1.50)\n",
+        "grid export (writeGridXlsx):         %8.1f ms, peak memory +%ld KiB   ratio %.2f (goal <= 1.50)\n",
         exportMs, exportPeak, exportMs / plainMs);
     QFile::remove(exportPath);
     QFile::remove(plainPath);

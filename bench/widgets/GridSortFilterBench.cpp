@@ -225,7 +225,7 @@ void runCases(const char* title, db::DataSet& ds, DataGridModel& model,
         std::vector<QString> out(size_t(ds.recordCount()));
         const int f = ds.fieldIndex(field);
         for (int r = 0; r < ds.recordCount(); ++r)
-            out[size_t(r)] = FormatCellValue(ds.value(r, f)).toCaseFolded();
+            out[size_t(r)] = formatCellValue(ds.value(r, f)).toCaseFolded();
         return out;
     };
     {

@@ -8,7 +8,7 @@
 
 namespace vorlan::cli {
 
-QString Synopsis(const CommandSpec& command) {
+QString synopsis(const CommandSpec& command) {
     QStringList parts{QStringLiteral("vorlan-cli"), command.name};
     for (const OptionSpec& o : command.options) {
         const QString option = QStringLiteral("--%1 %2").arg(o.name, o.valueName);
@@ -29,13 +29,13 @@ QString Synopsis(const CommandSpec& command) {
     return parts.join(u' ');
 }
 
-QString HelpText(const QCommandLineParser& parser, const QString& synopsis) {
+QString helpText(const QCommandLineParser& parser, const QString& synopsis) {
     // Qt's help opens with "Usage: <how the program was called> [options] ...": the synopsis instead.
     const QString text = parser.helpText();
     return QStringLiteral("Usage: ") + synopsis + text.mid(text.indexOf(u'\n'));
 }
 
-QString ParserError(const QCommandLineParser& parser) {
+QString parserError(const QCommandLineParser& parser) {
     QString error = parser.errorText(); // "Unknown option 'x'." and the like
     if (error.endsWith(u'.')) error.chop(1);
     if (!error.isEmpty()) error[0] = error[0].toLower();
@@ -52,9 +52,9 @@ bool ParseCommandLine(const CommandSpec& command, const QStringList& arguments, 
     for (const ArgumentSpec& a : command.arguments)
         parser.addPositionalArgument(a.name, a.description);
 
-    if (!parser.parse(QStringList{command.name} + arguments)) throw UsageError(ParserError(parser));
+    if (!parser.parse(QStringList{command.name} + arguments)) throw UsageError(parserError(parser));
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(HelpText(parser, Synopsis(command))), stdout);
+        std::fputs(qPrintable(helpText(parser, synopsis(command))), stdout);
         return false;
     }
     for (const OptionSpec& o : command.options)
@@ -68,7 +68,7 @@ bool ParseCommandLine(const CommandSpec& command, const QStringList& arguments, 
     return true;
 }
 
-qint64 IntegerOption(const QCommandLineParser& parser, const QString& name, qint64 min, qint64 max,
+qint64 integerOption(const QCommandLineParser& parser, const QString& name, qint64 min, qint64 max,
                      qint64 fallback) {
     if (!parser.isSet(name)) return fallback;
     const QString text = parser.value(name);
@@ -84,7 +84,7 @@ void printErr(const QString& message) {
     std::fprintf(stderr, "vorlan-cli: %s\n", qPrintable(message.simplified()));
 }
 
-int RunOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work) {
+int runOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work) {
     try {
         db::checkLocalDatabasePath(path); // a loop of links or a folder: said so, not "not found"
     } catch (const db::DbError& e) {

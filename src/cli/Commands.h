@@ -41,12 +41,12 @@ struct CommandSpec {
     std::function<std::function<int()>(const QCommandLineParser&)> read;
 };
 
-CommandSpec InitDbCommand();
-CommandSpec DemoDbCommand();
-CommandSpec CheckDbCommand();
-CommandSpec DecodeCommand();
-CommandSpec PrintCommand();
-CommandSpec PrintActCommand();
+CommandSpec initDbCommand();
+CommandSpec demoDbCommand();
+CommandSpec checkDbCommand();
+CommandSpec decodeCommand();
+CommandSpec printCommand();
+CommandSpec printActCommand();
 
 // A command line the command does not take: main() prints it with the command's synopsis and exits
 // with status 2.
@@ -61,13 +61,13 @@ private:
 };
 
 // "vorlan-cli print --db PATH --key KEY [--date YYYY-MM-DD] ..." from the description.
-QString Synopsis(const CommandSpec& command);
+QString synopsis(const CommandSpec& command);
 
 // The parser's help under "Usage: " and the synopsis.
-QString HelpText(const QCommandLineParser& parser, const QString& synopsis);
+QString helpText(const QCommandLineParser& parser, const QString& synopsis);
 
 // Why the parser refused the command line, to be part of a line: "unknown option 'x'".
-QString ParserError(const QCommandLineParser& parser);
+QString parserError(const QCommandLineParser& parser);
 
 // Parses the arguments after the command's name into `parser`. Returns false when the command's help
 // was asked for (it is printed); throws UsageError for an unknown option, a missing value, a missing
@@ -76,7 +76,7 @@ bool ParseCommandLine(const CommandSpec& command, const QStringList& arguments, 
 
 // The whole number given to option `name`, `fallback` when the option is not given; UsageError when
 // the text is not a whole number from `min` to `max`.
-qint64 IntegerOption(const QCommandLineParser& parser, const QString& name, qint64 min, qint64 max,
+qint64 integerOption(const QCommandLineParser& parser, const QString& name, qint64 min, qint64 max,
                      qint64 fallback);
 
 // One line on standard error: "vorlan-cli: " and the message, its line breaks turned into spaces.
@@ -84,6 +84,6 @@ void printErr(const QString& message);
 
 // Opens an existing database file (a mistyped path must not create one) and runs `work` on it; database
 // errors are printed. Returns work's status, or 1 when the file or the connection fails.
-int RunOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work);
+int runOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work);
 
 } // namespace vorlan::cli

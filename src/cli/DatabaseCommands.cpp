@@ -104,14 +104,14 @@ std::function<int()> readCheckDb(const QCommandLineParser& parser) {
 
 std::function<int()> readDemoDb(const QCommandLineParser& parser) {
     demo::DemoOptions options;
-    options.acts = int(IntegerOption(parser, QStringLiteral("acts"), 0, INT_MAX, options.acts));
-    options.months = int(IntegerOption(parser, QStringLiteral("months"), 1, INT_MAX, options.months));
+    options.acts = int(integerOption(parser, QStringLiteral("acts"), 0, INT_MAX, options.acts));
+    options.months = int(integerOption(parser, QStringLiteral("months"), 1, INT_MAX, options.months));
     return [path = parser.positionalArguments().constFirst(), options] { return demoDb(path, options); };
 }
 
 } // namespace
 
-CommandSpec InitDbCommand() {
+CommandSpec initDbCommand() {
     return {QStringLiteral("init-db"),
             QStringLiteral("Create an empty database with the schema and the default report templates."),
             {},
@@ -120,7 +120,7 @@ CommandSpec InitDbCommand() {
             readInitDb};
 }
 
-CommandSpec DemoDbCommand() {
+CommandSpec demoDbCommand() {
     return {QStringLiteral("demo-db"),
             QStringLiteral("Create a database filled with demo data."),
             {{QStringLiteral("acts"), QStringLiteral("N"), QStringLiteral("How many acts to make.")},
@@ -131,7 +131,7 @@ CommandSpec DemoDbCommand() {
             readDemoDb};
 }
 
-CommandSpec CheckDbCommand() {
+CommandSpec checkDbCommand() {
     return {QStringLiteral("check-db"),
             QStringLiteral("Open a database file and count its acts, users and report templates."),
             {},

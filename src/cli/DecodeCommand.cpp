@@ -25,13 +25,13 @@ int decode(const QString& text, int poligon) {
 }
 
 std::function<int()> readDecode(const QCommandLineParser& parser) {
-    const int poligon = int(IntegerOption(parser, QStringLiteral("poligon"), INT_MIN, INT_MAX, 0));
+    const int poligon = int(integerOption(parser, QStringLiteral("poligon"), INT_MIN, INT_MAX, 0));
     return [text = parser.positionalArguments().constFirst(), poligon] { return decode(text, poligon); };
 }
 
 } // namespace
 
-CommandSpec DecodeCommand() {
+CommandSpec decodeCommand() {
     return {QStringLiteral("decode"),
             QStringLiteral("Read one scanned text (talon, card or act code) and print its fields as JSON."),
             {{QStringLiteral("poligon"), QStringLiteral("N"),

@@ -31,10 +31,10 @@ PrintActOptions readOptions(const QCommandLineParser& parser) {
     PrintActOptions o;
     o.db = parser.value(QStringLiteral("db"));
     o.out = parser.value(QStringLiteral("out"));
-    o.ind = IntegerOption(parser, QStringLiteral("ind"), std::numeric_limits<qint64>::min(),
+    o.ind = integerOption(parser, QStringLiteral("ind"), std::numeric_limits<qint64>::min(),
                           std::numeric_limits<qint64>::max(), 0);
     o.form =
-        int(IntegerOption(parser, QStringLiteral("form"), acts::PrintFormAuto, acts::PrintForm2020, o.form));
+        int(integerOption(parser, QStringLiteral("form"), acts::PrintFormAuto, acts::PrintForm2020, o.form));
     return o;
 }
 
@@ -69,13 +69,13 @@ int printAct(session::TFDB& fdb, const PrintActOptions& o) {
 
 std::function<int()> readPrintAct(const QCommandLineParser& parser) {
     return [options = readOptions(parser)] {
-        return RunOnExistingDatabase(options.db, [&](session::TFDB& fdb) { return printAct(fdb, options); });
+        return runOnExistingDatabase(options.db, [&](session::TFDB& fdb) { return printAct(fdb, options); });
     };
 }
 
 } // namespace
 
-CommandSpec PrintActCommand() {
+CommandSpec printActCommand() {
     return {
         QStringLiteral("print-act"),
         QStringLiteral("Print the weighing act of one act to a PDF file."),

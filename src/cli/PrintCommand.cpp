@@ -132,14 +132,14 @@ int printReport(session::TFDB& fdb, const PrintOptions& o) {
 
 std::function<int()> readPrint(const QCommandLineParser& parser) {
     return [options = readOptions(parser)] {
-        return RunOnExistingDatabase(options.db,
+        return runOnExistingDatabase(options.db,
                                      [&](session::TFDB& fdb) { return printReport(fdb, options); });
     };
 }
 
 } // namespace
 
-CommandSpec PrintCommand() {
+CommandSpec printCommand() {
     return {QStringLiteral("print"),
             QStringLiteral("Print the stored report template of a key valid on a date to a PDF file."),
             {{QStringLiteral("db"), QStringLiteral("PATH"), QStringLiteral("The database file."),

@@ -12,8 +12,8 @@ using namespace vorlan::cli;
 namespace {
 
 const QList<CommandSpec>& commands() {
-    static const QList<CommandSpec> table = {InitDbCommand(), DemoDbCommand(), CheckDbCommand(),
-                                             DecodeCommand(), PrintCommand(),  PrintActCommand()};
+    static const QList<CommandSpec> table = {initDbCommand(), demoDbCommand(), checkDbCommand(),
+                                             decodeCommand(), printCommand(),  printActCommand()};
     return table;
 }
 
@@ -25,7 +25,7 @@ int usageError(const QString& message, const QString& synopsis) {
 }
 
 void printHelp(const QCommandLineParser& parser) {
-    QString text = HelpText(parser, kSynopsis);
+    QString text = helpText(parser, kSynopsis);
     text += QStringLiteral("\nCommands:\n");
     qsizetype width = 0;
     for (const CommandSpec& c : commands())
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("One of the commands below."));
-    if (!parser.parse(arguments)) return usageError(ParserError(parser), kSynopsis);
+    if (!parser.parse(arguments)) return usageError(parserError(parser), kSynopsis);
     if (parser.isSet(help)) {
         printHelp(parser);
         return 0;
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         if (!ParseCommandLine(*command, parser.positionalArguments().mid(1), commandLine)) return 0;
         work = command->read(commandLine);
     } catch (const UsageError& e) {
-        return usageError(e.message(), Synopsis(*command));
+        return usageError(e.message(), synopsis(*command));
     }
     if (command->needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

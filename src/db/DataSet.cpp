@@ -20,7 +20,7 @@ void DataSet::setSelectSql(const QString& sql) {
 
 void DataSet::setUpdateSql(const QString& sql) {
     m_updateSql = sql;
-    m_updateShape = ParseUpdateShape(sql);
+    m_updateShape = parseUpdateShape(sql);
 }
 
 void DataSet::setParam(const QString& name, const QVariant& value) {
@@ -219,7 +219,7 @@ void DataSet::checkRowUnchanged(const Row& original) {
     QStringList names;
     for (const auto& c : columns)
         names << c.first;
-    Query q(m_db, m_write, LockedRowSql(*m_updateShape, names, true));
+    Query q(m_db, m_write, lockedRowSql(*m_updateShape, names, true));
     bindFromBuffer(q, original, original);
     bool found = false;
     try {
@@ -231,7 +231,7 @@ void DataSet::checkRowUnchanged(const Row& original) {
     }
     if (!found) throw SaveConflict(SaveConflict::Kind::Deleted);
     for (int i = 0; i < columns.size(); ++i)
-        if (!SameStoredValue(q.value(i), original[columns[i].second]))
+        if (!sameStoredValue(q.value(i), original[columns[i].second]))
             throw SaveConflict(SaveConflict::Kind::Changed);
     q.close();
 }
@@ -243,7 +243,7 @@ void DataSet::readStoredColumns(Row& row) {
     QStringList names;
     for (const auto& c : columns)
         names << c.first;
-    Query q(m_db, m_write, LockedRowSql(*m_updateShape, names, false));
+    Query q(m_db, m_write, lockedRowSql(*m_updateShape, names, false));
     bindFromBuffer(q, row, row);
     q.execute();
     if (q.next())

@@ -149,7 +149,7 @@ QString blockInputType(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return QStringLiteral("VARCHAR(1) CHARACTER SET UTF8");
     if (v.metaType() == QMetaType::fromType<Numeric>())
         return QStringLiteral("NUMERIC(18,%1)").arg(-v.value<Numeric>().scale);
-    if (IsIntegerType(v.metaType().id())) return QStringLiteral("BIGINT");
+    if (isIntegerType(v.metaType().id())) return QStringLiteral("BIGINT");
     switch (v.metaType().id()) {
     case QMetaType::Bool:
         return QStringLiteral("BOOLEAN");

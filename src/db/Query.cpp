@@ -49,7 +49,7 @@ std::vector<QByteArray> describeInputs(FbStatus& st, IMessageMetadata* inMeta, I
             setType(SQL_INT64, 8, v.value<Numeric>().scale);
         } else if (id == QMetaType::Bool) {
             setType(SQL_BOOLEAN, 1);
-        } else if (IsIntegerType(id)) {
+        } else if (isIntegerType(id)) {
             setType(SQL_INT64, 8);
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
             setType(SQL_DOUBLE, 8);
@@ -482,7 +482,7 @@ std::optional<double> toDouble(const QVariant& v) {
 std::optional<Numeric> toNumeric(const QVariant& v, int scale) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
     if (v.metaType() == QMetaType::fromType<Numeric>()) return v.value<Numeric>().rescaled(scale);
-    if (IsIntegerType(v.metaType().id())) return Numeric{v.toLongLong(), 0}.rescaled(scale);
+    if (isIntegerType(v.metaType().id())) return Numeric{v.toLongLong(), 0}.rescaled(scale);
     return Numeric::fromString(v.toString(), scale);
 }
 std::optional<QString> toText(const QVariant& v) {

@@ -6,7 +6,7 @@
 
 namespace vorlan::db {
 
-std::optional<UpdateShape> ParseUpdateShape(const QString& sql) {
+std::optional<UpdateShape> parseUpdateShape(const QString& sql) {
     static const QRegularExpression statement(
         QStringLiteral(
             R"(^\s*update\s+([A-Za-z_][A-Za-z0-9_$]*)\s+set\s+(.+?)\s+where\s+\(?\s*([A-Za-z_][A-Za-z0-9_$]*)\s*=\s*:([A-Za-z_][A-Za-z0-9_$]*)\s*\)?\s*;?\s*$)"),
@@ -30,7 +30,7 @@ std::optional<UpdateShape> ParseUpdateShape(const QString& sql) {
     return shape;
 }
 
-QString LockedRowSql(const UpdateShape& shape, const QStringList& columns, bool lock) {
+QString lockedRowSql(const UpdateShape& shape, const QStringList& columns, bool lock) {
     return QStringLiteral("select %1 from %2 where %3=:%4%5")
         .arg(columns.join(u','), shape.table, shape.keyColumn, shape.keyParam,
              lock ? QStringLiteral(" with lock") : QString());
@@ -40,7 +40,7 @@ bool isLockConflictCode(long gdsCode) {
     return gdsCode == gds::update_conflict || gdsCode == gds::deadlock || gdsCode == gds::lock_conflict;
 }
 
-bool SameStoredValue(const QVariant& a, const QVariant& b) {
+bool sameStoredValue(const QVariant& a, const QVariant& b) {
     const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
     if (aNull || bNull) return aNull == bNull;
     const auto isNumber = [](const QVariant& v) {

@@ -23,17 +23,17 @@ struct UpdateShape {
     QList<QPair<QString, QString>> assignments; // column and the parameter that sets it
 };
 // The shape of an update statement; none when the text is not one plain single-row update by key.
-std::optional<UpdateShape> ParseUpdateShape(const QString& sql);
+std::optional<UpdateShape> parseUpdateShape(const QString& sql);
 
 // "select C1,C2,... from TABLE where KEY=:KEYPARAM" over the given columns, "with lock" when asked.
-QString LockedRowSql(const UpdateShape& shape, const QStringList& columns, bool lock);
+QString lockedRowSql(const UpdateShape& shape, const QStringList& columns, bool lock);
 
 // Codes of a row that another transaction holds (no-wait lock conflict, update conflict).
 bool isLockConflictCode(long gdsCode);
 
 // Whether two values of one column are the same stored value (nulls equal each other only; numbers
 // compare by value whatever their type).
-bool SameStoredValue(const QVariant& a, const QVariant& b);
+bool sameStoredValue(const QVariant& a, const QVariant& b);
 
 // The refusal of a save whose row another user changed, deleted or holds locked. Its message is the
 // operator's; the edit stays in the row.

@@ -5,7 +5,7 @@
 
 namespace vorlan::db {
 
-inline bool IsIntegerType(int metaTypeId) {
+inline bool isIntegerType(int metaTypeId) {
     switch (metaTypeId) {
     case QMetaType::Int:
     case QMetaType::UInt:

@@ -14,7 +14,7 @@ enum class Operation {
 Q_DECLARE_FLAGS(Operations, Operation)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Operations)
 
-inline constexpr Operations AllOperations =
+inline constexpr Operations kAllOperations =
     Operations(Operation::Insert) | Operation::Update | Operation::Delete;
 
 // Implemented by the data grid so that rights entries can take operations away from it.

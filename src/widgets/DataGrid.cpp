@@ -143,7 +143,7 @@ private:
 
 // ---- DataGrid
 
-DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_emptyText(QString::fromUtf8(DefaultEmptyText)) {
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_emptyText(QString::fromUtf8(kDefaultEmptyText)) {
     m_model = new DataGridModel(this);
     m_view = new View(*this);
     m_header = new GridHeader(m_view);
@@ -673,8 +673,8 @@ QString DataGrid::footerText(int c) const {
     case FooterKind::Count:
         return QString::number(v.toInt());
     case FooterKind::Sum:
-        return col.footerFormat.isEmpty() ? FormatCellValue(v)
-                                          : FormatNumberPattern(v.toDouble(), col.footerFormat);
+        return col.footerFormat.isEmpty() ? formatCellValue(v)
+                                          : formatNumberPattern(v.toDouble(), col.footerFormat);
     }
     return {};
 }
@@ -797,11 +797,11 @@ QByteArray DataGrid::saveColumnLayout() const {
         entries.append({name.isEmpty() ? QStringLiteral("#%1").arg(c) : name, column(c).title, columnWidth(c),
                         isColumnVisible(c)});
     }
-    return EncodeColumnLayout(entries);
+    return encodeColumnLayout(entries);
 }
 
 bool DataGrid::restoreColumnLayout(const QByteArray& bytes) {
-    const auto entries = DecodeColumnLayout(bytes);
+    const auto entries = decodeColumnLayout(bytes);
     if (!entries) return false;
     int position = 0;
     for (const ColumnLayoutEntry& e : *entries) {

@@ -29,7 +29,7 @@ class GridHeader;
 class GridRowHeader;
 class GridSource;
 
-inline constexpr char DefaultEmptyText[] = "Нет данных для отображения";
+inline constexpr char kDefaultEmptyText[] = "Нет данных для отображения";
 
 class DataGrid : public QWidget, public IAllowedOperations {
     Q_OBJECT
@@ -204,7 +204,7 @@ private:
     QLabel* m_status = nullptr;
     BusyNotice* m_busy = nullptr;
     QString m_emptyText;
-    Operations m_operations = AllOperations;
+    Operations m_operations = kAllOperations;
     bool m_readOnly = false;
     int m_syncing = 0;
 };

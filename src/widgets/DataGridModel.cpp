@@ -14,7 +14,7 @@ namespace vorlan::widgets {
 
 namespace {
 
-QString ErrorText(const std::exception& e) {
+QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
@@ -135,7 +135,7 @@ QString DataGridModel::sourceCellText(int sourceRow, int column) const {
     const GridColumn& c = m_columns[size_t(column)];
     const QVariant v = m_source->value(sourceRow, f);
     if (c.hasLookup()) return v.isNull() ? QString() : c.lookupCaption(v);
-    return FormatCellValue(v, c.displayFormat);
+    return formatCellValue(v, c.displayFormat);
 }
 
 QString DataGridModel::cellText(int row, int column) const {
@@ -243,7 +243,7 @@ QString DataGridModel::columnFilter(int column) const {
 void DataGridModel::setSearchText(const QString& text) {
     if (text == m_search) return;
     m_search = text;
-    m_searchFolded = FoldCase(text.trimmed());
+    m_searchFolded = foldCase(text.trimmed());
     rebuild();
 }
 
@@ -320,7 +320,7 @@ void DataGridModel::computeOrder() {
 
 namespace {
 
-template <typename Keep> void KeepRows(std::vector<int>& rows, Keep keep) {
+template <typename Keep> void keepRows(std::vector<int>& rows, Keep keep) {
     size_t kept = 0;
     for (const int s : rows) {
         rows[kept] = s;
@@ -346,7 +346,7 @@ void DataGridModel::filterRows(std::vector<int>& rows) const {
         const FoldedTexts& texts = foldedTexts(c);
         const std::vector<char> match =
             texts.testEach([&](QStringView t) { return e.matches(t, KeyKind::Text, std::nullopt); });
-        KeepRows(rows, [&](int s) { return match[texts.textOf[size_t(s)]] != 0; });
+        keepRows(rows, [&](int s) { return match[texts.textOf[size_t(s)]] != 0; });
     }
     const QString& needle = m_searchFolded;
     if (needle.isEmpty() || rows.empty()) return;
@@ -357,7 +357,7 @@ void DataGridModel::filterRows(std::vector<int>& rows) const {
         const FoldedTexts& texts = foldedTexts(c);
         searched.emplace_back(&texts, texts.testEach([&](QStringView t) { return t.contains(needle); }));
     }
-    KeepRows(rows, [&](int s) {
+    keepRows(rows, [&](int s) {
         return std::any_of(searched.cbegin(), searched.cend(), [&](const auto& column) {
             return column.second[column.first->textOf[size_t(s)]] != 0;
         });
@@ -375,7 +375,7 @@ bool DataGridModel::mayShow(int column, const QString& foldedNeedle) const {
     const int type = valueType(column);
     if (c.displayFormat.contains(QLatin1String("mmm"), Qt::CaseInsensitive)) return true;
     QString allowed;
-    if (db::IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
+    if (db::isIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
         type == qMetaTypeId<db::Numeric>())
         allowed = QStringLiteral("0123456789,- ");
     else if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime)
@@ -395,7 +395,7 @@ int DataGridModel::valueType(int column) const {
     if (f >= 0 && m_source)
         m_source->readColumn(f, [&](int, const db::CellValue* cells, int count) {
             for (int i = 0; i < count && type == QMetaType::UnknownType; ++i)
-                type = MetaTypeOf(cells[i]);
+                type = metaTypeOf(cells[i]);
             return type == QMetaType::UnknownType;
         });
     return type;
@@ -456,7 +456,7 @@ const ColumnKeys& DataGridModel::keysOf(int column) const {
     auto& slot = m_keys[size_t(column)];
     if (!slot)
         slot = std::make_unique<ColumnKeys>(
-            ReadColumnKeys(m_columns[size_t(column)], m_source, fieldOf(column)));
+            readColumnKeys(m_columns[size_t(column)], m_source, fieldOf(column)));
     return *slot;
 }
 
@@ -464,7 +464,7 @@ const FoldedTexts& DataGridModel::foldedTexts(int column) const {
     auto& slot = m_texts[size_t(column)];
     if (!slot)
         slot = std::make_unique<FoldedTexts>(
-            ReadFoldedTexts(m_columns[size_t(column)], m_source, fieldOf(column)));
+            readFoldedTexts(m_columns[size_t(column)], m_source, fieldOf(column)));
     return *slot;
 }
 
@@ -536,7 +536,7 @@ QVariant DataGridModel::footerValue(int column) const {
         if (f >= 0)
             for (int r = 0; r < rowCount(); ++r) {
                 double d = 0;
-                if (NumberOf(fieldValue(r, f), &d)) sum += d;
+                if (numberOf(fieldValue(r, f), &d)) sum += d;
             }
         slot = QVariant(sum);
         break;
@@ -571,12 +571,12 @@ QVariant DataGridModel::toFieldValue(const QVariant& input, const QVariant& old,
     const QString trimmed = text.trimmed();
     if (old.isNull() || !old.isValid()) return text.isEmpty() ? QVariant() : QVariant(text);
     const int type = old.metaType().id();
-    const bool numeric = db::IsIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
+    const bool numeric = db::isIntegerType(type) || type == QMetaType::Double || type == QMetaType::Float ||
                          old.metaType() == QMetaType::fromType<db::Numeric>();
     if (numeric && trimmed.isEmpty()) return QVariant();
     QString number = trimmed;
     number.remove(u' ').replace(u',', u'.');
-    if (db::IsIntegerType(type)) {
+    if (db::isIntegerType(type)) {
         const qlonglong v = number.toLongLong(ok);
         return *ok ? QVariant(v) : QVariant();
     }
@@ -638,7 +638,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& input, int
     try {
         m_source->setValue(s, fieldOf(column), v);
     } catch (const std::exception& e) {
-        emit errorOccurred(ErrorText(e));
+        emit errorOccurred(errorText(e));
         return false;
     }
     return true;

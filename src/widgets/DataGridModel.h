@@ -154,7 +154,7 @@ private:
     QSet<QString> m_ticks;
 
     bool m_readOnly = false;
-    Operations m_operations = AllOperations;
+    Operations m_operations = kAllOperations;
 };
 
 } // namespace vorlan::widgets

@@ -40,7 +40,7 @@ constexpr char kNotSet[] = "|#|"; // the text a handler leaves alone
 // How the values of a column go into cells: decimals as numbers, dates as dates, the rest as text.
 enum class ValueKind { Text, Number, Date };
 
-ValueKind KindOf(const QVariant& value) {
+ValueKind kindOf(const QVariant& value) {
     switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -53,12 +53,12 @@ ValueKind KindOf(const QVariant& value) {
     }
 }
 
-double NumberOf(const QVariant& value) {
+double exportedNumber(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<db::Numeric>()) return value.value<db::Numeric>().toDouble();
     return value.toDouble();
 }
 
-lxw_datetime DateTimeOf(const QVariant& value) {
+lxw_datetime dateTimeOf(const QVariant& value) {
     const QDateTime moment = value.metaType().id() == QMetaType::QDate
                                  ? QDateTime(value.toDate(), QTime(0, 0))
                                  : value.toDateTime();
@@ -67,14 +67,14 @@ lxw_datetime DateTimeOf(const QVariant& value) {
     return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
 }
 
-lxw_color_t ColorOf(const QColor& color) {
+lxw_color_t colorOf(const QColor& color) {
     return lxw_color_t(color.rgb() & 0xFFFFFF);
 }
 
 // The text a field shows in a cell without a format of the column's own.
-QString FieldText(const QVariant& value) {
+QString fieldText(const QVariant& value) {
     if (value.isNull() || !value.isValid()) return {};
-    return FormatCellValue(value);
+    return formatCellValue(value);
 }
 
 struct ExportColumn {
@@ -120,9 +120,9 @@ public:
         format = make(kind);
         if (fill.isValid()) {
             format_set_pattern(format, LXW_PATTERN_SOLID);
-            format_set_bg_color(format, ColorOf(fill));
+            format_set_bg_color(format, colorOf(fill));
         }
-        if (font.isValid()) format_set_font_color(format, ColorOf(font));
+        if (font.isValid()) format_set_font_color(format, colorOf(font));
         if (bold) format_set_bold(format);
         return format;
     }
@@ -155,7 +155,7 @@ private:
 
 // The grid's visible, field-bound columns in the order they are shown, with the kind of their values
 // (taken from the first value that is not null).
-std::vector<ExportColumn> ExportedColumns(const DataGrid& grid) {
+std::vector<ExportColumn> exportedColumns(const DataGrid& grid) {
     std::vector<ExportColumn> columns;
     for (int c = 0; c < grid.columnCount(); ++c) {
         const GridColumn& column = grid.column(c);
@@ -168,7 +168,7 @@ std::vector<ExportColumn> ExportedColumns(const DataGrid& grid) {
         for (int r = 0; r < grid.rowCount(); ++r) {
             const QVariant value = grid.value(r, c);
             if (value.isNull() || !value.isValid()) continue;
-            out.kind = column.hasLookup() ? ValueKind::Text : KindOf(value);
+            out.kind = column.hasLookup() ? ValueKind::Text : kindOf(value);
             break;
         }
         for (const QString& line : out.title.split(u'\n'))
@@ -184,7 +184,7 @@ std::vector<ExportColumn> ExportedColumns(const DataGrid& grid) {
 class SheetWriter {
 public:
     SheetWriter(const DataGrid& grid, lxw_workbook* book, lxw_worksheet* sheet)
-        : m_grid(grid), m_sheet(sheet), m_formats(book), m_columns(ExportedColumns(grid)),
+        : m_grid(grid), m_sheet(sheet), m_formats(book), m_columns(exportedColumns(grid)),
           m_window(QApplication::palette().color(QPalette::Base)) {}
 
     void writeHeader() {
@@ -221,7 +221,7 @@ private:
             QString text;
             if (!isNull) {
                 text = gridColumn.lookupCaption(value);
-                if (text.isEmpty()) text = FieldText(value);
+                if (text.isEmpty()) text = fieldText(value);
             }
             return writeText(row, col, text, m_formats.cell(ValueKind::Text));
         }
@@ -255,19 +255,19 @@ private:
     }
 
     QString writeValue(lxw_row_t row, lxw_col_t col, const QVariant& value, lxw_format* format) {
-        switch (KindOf(value)) {
+        switch (kindOf(value)) {
         case ValueKind::Number:
-            worksheet_write_number(m_sheet, row, col, NumberOf(value), format);
-            return FieldText(value);
+            worksheet_write_number(m_sheet, row, col, exportedNumber(value), format);
+            return fieldText(value);
         case ValueKind::Date: {
-            lxw_datetime moment = DateTimeOf(value);
+            lxw_datetime moment = dateTimeOf(value);
             worksheet_write_datetime(m_sheet, row, col, &moment, format);
             return QStringLiteral("00.00.0000");
         }
         case ValueKind::Text:
             break;
         }
-        return writeText(row, col, FieldText(value), format);
+        return writeText(row, col, fieldText(value), format);
     }
 
     QString writeText(lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format) {
@@ -286,7 +286,7 @@ private:
 };
 
 // The window the grid belongs to (inside the main window's workspace when it is one of its windows).
-QWidget* FormOf(QWidget* grid) {
+QWidget* formOf(QWidget* grid) {
     QWidget* w = grid;
     while (w->parentWidget() && !w->isWindow() && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
         w = w->parentWidget();
@@ -294,7 +294,7 @@ QWidget* FormOf(QWidget* grid) {
 }
 
 // Tells where the file is when no program opens it, with a button that copies the path.
-void ShowFileLocation(const QString& path, QWidget* parent) {
+void showFileLocation(const QString& path, QWidget* parent) {
     QMessageBox box(QMessageBox::Information, ProgramCaption(),
                     QStringLiteral("Не найдена программа для открытия файла.\r\nФайл сохранен: %1")
                         .arg(QDir::toNativeSeparators(path)),
@@ -308,7 +308,7 @@ void ShowFileLocation(const QString& path, QWidget* parent) {
 
 } // namespace
 
-QString WriteGridXlsx(const DataGrid& grid, const QString& path,
+QString writeGridXlsx(const DataGrid& grid, const QString& path,
                       const std::function<bool(int done, int total)>& progress) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to the file as they are written
@@ -338,13 +338,13 @@ QString WriteGridXlsx(const DataGrid& grid, const QString& path,
     return {};
 }
 
-void DridToExcel(DataGrid* DBGrid, bool IsMemTable) {
-    Q_UNUSED(IsMemTable);
-    if (!DBGrid) return;
+void DridToExcel(DataGrid* dbGrid, bool isMemTable) {
+    Q_UNUSED(isMemTable);
+    if (!dbGrid) return;
     QTemporaryFile reserve(QDir::tempPath() + QStringLiteral("/xlsxXXXXXX.xlsx"));
     reserve.setAutoRemove(false);
     if (!reserve.open()) {
-        ShowError(ProgramCaption(), QStringLiteral("Не удалось создать временный файл"), DBGrid);
+        ShowError(ProgramCaption(), QStringLiteral("Не удалось создать временный файл"), dbGrid);
         return;
     }
     const QString path = reserve.fileName();
@@ -352,12 +352,12 @@ void DridToExcel(DataGrid* DBGrid, bool IsMemTable) {
 
     // The window is disabled and the grid shows the notice with the count; the run lets the program
     // paint between blocks of rows. Closing the window ends the run and leaves no file.
-    const QPointer<DataGrid> grid(DBGrid);
-    const QPointer<QWidget> form(FormOf(DBGrid));
+    const QPointer<DataGrid> grid(dbGrid);
+    const QPointer<QWidget> form(formOf(dbGrid));
     form->setEnabled(false);
     const QString busy = QStringLiteral("Идет выгрузка, ожидайте...");
     grid->busyNotice().showText(busy);
-    const QString error = WriteGridXlsx(*DBGrid, path, [&](int done, int total) {
+    const QString error = writeGridXlsx(*dbGrid, path, [&](int done, int total) {
         if (!grid) return false;
         if (total > kRowsPerStep)
             grid->busyNotice().showText(busy + QStringLiteral("\n%1 из %2").arg(done).arg(total));
@@ -375,7 +375,7 @@ void DridToExcel(DataGrid* DBGrid, bool IsMemTable) {
         ShowError(ProgramCaption(), error, grid);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) ShowFileLocation(path, grid);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) showFileLocation(path, grid);
 }
 
 } // namespace vorlan::widgets

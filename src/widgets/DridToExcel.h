@@ -13,12 +13,12 @@ class DataGrid;
 // header in row 3, data from row 4, the colours and bold marks the grid's cell handlers give. `progress`
 // hears the rows written so far and returns false to stop (the file is then not written). Returns an
 // error text, empty on success.
-QString WriteGridXlsx(const DataGrid& grid, const QString& path,
+QString writeGridXlsx(const DataGrid& grid, const QString& path,
                       const std::function<bool(int done, int total)>& progress = {});
 
 // The export button of every list window: writes the grid into a new file in the user's temporary folder
 // (prefix "xlsx", extension ".xlsx") under the grid's busy notice, and opens it with the desktop's
-// program for the type; without one, tells the user where the file is. IsMemTable is not used.
-void DridToExcel(DataGrid* DBGrid, bool IsMemTable = false);
+// program for the type; without one, tells the user where the file is. isMemTable is not used.
+void DridToExcel(DataGrid* dbGrid, bool isMemTable = false);
 
 } // namespace vorlan::widgets

@@ -21,7 +21,7 @@ namespace vorlan::widgets {
 namespace {
 
 // Ranks of texts in Russian alphabetical order, any case; equal texts share a rank.
-std::vector<double> TextRanks(const std::vector<QString>& texts) {
+std::vector<double> textRanks(const std::vector<QString>& texts) {
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;
@@ -47,7 +47,7 @@ std::vector<double> TextRanks(const std::vector<QString>& texts) {
 class TextIds {
 public:
     int idOf(const QVariant& value) {
-        if (db::IsIntegerType(value.metaType().id())) return idOfNumber(value.toLongLong());
+        if (db::isIntegerType(value.metaType().id())) return idOfNumber(value.toLongLong());
         return idOf(value.toString());
     }
     int idOf(const QString& text) {
@@ -95,17 +95,17 @@ private:
     std::vector<QString> m_texts;
 };
 
-constexpr char32_t ThreeByteCode(unsigned char a, unsigned char b, unsigned char c) {
+constexpr char32_t threeByteCode(unsigned char a, unsigned char b, unsigned char c) {
     return (char32_t(a & 0x0F) << 12) | (char32_t(b & 0x3F) << 6) | char32_t(c & 0x3F);
 }
-constexpr bool IsSurrogate(char32_t code) {
+constexpr bool isSurrogate(char32_t code) {
     return code >= 0xD800 && code <= 0xDFFF;
 }
 
 // Appends UTF-8 bytes as UTF-16, as QString::fromUtf8 reads them: ASCII and well-formed two- and
 // three-byte sequences (Cyrillic among them) directly, anything else (and the byte order mark and
 // non-characters) through QString::fromUtf8. True when the text holds a line break.
-bool AppendUtf8(CharBuffer& out, QByteArrayView utf8) {
+bool appendUtf8(CharBuffer& out, QByteArrayView utf8) {
     const size_t start = out.size();
     char16_t* const begin = out.room(size_t(utf8.size()));
     char16_t* d = begin;
@@ -122,10 +122,10 @@ bool AppendUtf8(CharBuffer& out, QByteArrayView utf8) {
             *d++ = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
             i += 2;
         } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
-                   (p[i + 2] & 0xC0) == 0x80 && ThreeByteCode(b, p[i + 1], p[i + 2]) >= 0x800 &&
-                   !IsSurrogate(ThreeByteCode(b, p[i + 1], p[i + 2])) &&
-                   ThreeByteCode(b, p[i + 1], p[i + 2]) < 0xFDD0) { // "№", "—" and the like
-            *d++ = char16_t(ThreeByteCode(b, p[i + 1], p[i + 2]));
+                   (p[i + 2] & 0xC0) == 0x80 && threeByteCode(b, p[i + 1], p[i + 2]) >= 0x800 &&
+                   !isSurrogate(threeByteCode(b, p[i + 1], p[i + 2])) &&
+                   threeByteCode(b, p[i + 1], p[i + 2]) < 0xFDD0) { // "№", "—" and the like
+            *d++ = char16_t(threeByteCode(b, p[i + 1], p[i + 2]));
             i += 3;
         } else {
             const QString text = QString::fromUtf8(utf8);
@@ -139,7 +139,7 @@ bool AppendUtf8(CharBuffer& out, QByteArrayView utf8) {
 }
 
 // A whole number as QString::number writes it.
-void AppendNumber(CharBuffer& out, qint64 number) {
+void appendNumber(CharBuffer& out, qint64 number) {
     char digits[24];
     const auto r = std::to_chars(std::begin(digits), std::end(digits), number);
     char16_t* d = out.room(sizeof digits);
@@ -149,14 +149,14 @@ void AppendNumber(CharBuffer& out, qint64 number) {
 }
 
 // The text appended from `start` on as a cell shows it (line breaks as blanks) and case-folded.
-void ShowFolded(CharBuffer& out, size_t start, bool lineBreak) {
+void showFolded(CharBuffer& out, size_t start, bool lineBreak) {
     if (lineBreak) {
-        const QString shown = FormatCellValue(out.from(start).toString());
+        const QString shown = formatCellValue(out.from(start).toString());
         out.resize(start);
         out.append(shown);
     }
     char16_t* text = out.room(0) - (out.size() - start);
-    if (FoldCaseInPlace(text, qsizetype(out.size() - start))) return;
+    if (foldCaseInPlace(text, qsizetype(out.size() - start))) return;
     const QString folded = out.from(start).toString().toCaseFolded();
     out.resize(start);
     out.append(folded);
@@ -185,7 +185,7 @@ private:
             key = m_keys.idOf(cell.toVariant());
         if (size_t(key) == m_captionOf.size()) {
             const size_t start = m_out.chars.size();
-            m_out.chars.append(FoldCase(m_column.lookupCaption(m_keys.texts()[size_t(key)])));
+            m_out.chars.append(foldCase(m_column.lookupCaption(m_keys.texts()[size_t(key)])));
             m_captionOf.push_back(m_out.addFrom(start));
         }
         return m_captionOf[size_t(key)];
@@ -198,12 +198,12 @@ private:
         case Kind::Int:
         case Kind::Int64:
             if (m_column.displayFormat.isEmpty()) {
-                AppendNumber(m_out.chars, cell.integer);
+                appendNumber(m_out.chars, cell.integer);
                 break;
             }
             [[fallthrough]];
         default:
-            m_out.chars.append(FoldCase(FormatCellValue(cell.toVariant(), m_column.displayFormat)));
+            m_out.chars.append(foldCase(formatCellValue(cell.toVariant(), m_column.displayFormat)));
             break;
         }
         return m_out.addFrom(start);
@@ -217,7 +217,7 @@ private:
     }
     quint32 folded(QByteArrayView utf8) {
         const size_t start = m_out.chars.size();
-        ShowFolded(m_out.chars, start, AppendUtf8(m_out.chars, utf8));
+        showFolded(m_out.chars, start, appendUtf8(m_out.chars, utf8));
         return m_out.addFrom(start);
     }
 
@@ -247,9 +247,9 @@ public:
         }
         switch (cell.kind) {
         case Kind::DateTime:
-            return moment(s, DateTimeKey(cell.integer, cell.msecs));
+            return moment(s, dateTimeKey(cell.integer, cell.msecs));
         case Kind::Date:
-            return moment(s, DateTimeKey(cell.integer, 0));
+            return moment(s, dateTimeKey(cell.integer, 0));
         case Kind::Time:
             return number(s, cell.msecs);
         case Kind::Int:
@@ -273,7 +273,7 @@ public:
         if (m_column.hasLookup())
             for (QString& t : texts)
                 t = m_column.lookupCaption(t);
-        const std::vector<double> rank = TextRanks(texts);
+        const std::vector<double> rank = textRanks(texts);
         for (size_t s = 0; s < m_textId.size(); ++s)
             if (m_textId[s] >= 0) m_keys[s] = rank[size_t(m_textId[s])];
         return KeyKind::Text;
@@ -287,12 +287,12 @@ private:
         double d = 0;
         if (type == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
-            moment(s, DateTimeKey(dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay()));
+            moment(s, dateTimeKey(dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay()));
         } else if (type == QMetaType::QDate) {
-            moment(s, DateTimeKey(v.toDate().toJulianDay(), 0));
+            moment(s, dateTimeKey(v.toDate().toJulianDay(), 0));
         } else if (type == QMetaType::QTime) {
             number(s, v.toTime().msecsSinceStartOfDay());
-        } else if (NumberOf(v, &d)) {
+        } else if (numberOf(v, &d)) {
             number(s, d);
         } else {
             text(s, m_ids.idOf(v.toString()));
@@ -319,7 +319,7 @@ private:
 };
 
 // Hands every cell of the field to `add`, a block at a time.
-template <typename Add> void ReadCells(const GridSource& source, int field, int rows, Add add) {
+template <typename Add> void readCells(const GridSource& source, int field, int rows, Add add) {
     source.readColumn(field, [&](int first, const db::CellValue* cells, int count) {
         count = std::min(count, rows - first);
         for (int i = 0; i < count; ++i)
@@ -330,28 +330,28 @@ template <typename Add> void ReadCells(const GridSource& source, int field, int 
 
 } // namespace
 
-ColumnKeys ReadColumnKeys(const GridColumn& column, const GridSource* source, int field) {
+ColumnKeys readColumnKeys(const GridColumn& column, const GridSource* source, int field) {
     ColumnKeys out;
     const int rows = source ? source->rowCount() : 0;
     out.keys.assign(size_t(rows), kNullKey);
     if (field < 0 || rows == 0) return out;
     KeyBuilder keys(column, out.keys);
-    ReadCells(*source, field, rows, [&](int row, const db::CellValue& cell) { keys.add(row, cell); });
+    readCells(*source, field, rows, [&](int row, const db::CellValue& cell) { keys.add(row, cell); });
     out.kind = keys.finish();
     return out;
 }
 
-FoldedTexts ReadFoldedTexts(const GridColumn& column, const GridSource* source, int field) {
+FoldedTexts readFoldedTexts(const GridColumn& column, const GridSource* source, int field) {
     FoldedTexts out;
     const int rows = source ? source->rowCount() : 0;
     out.textOf.assign(size_t(rows), 0);
     if (field < 0 || rows == 0) return out;
     TextBuilder texts(column, out);
-    ReadCells(*source, field, rows, [&](int row, const db::CellValue& cell) { texts.add(row, cell); });
+    readCells(*source, field, rows, [&](int row, const db::CellValue& cell) { texts.add(row, cell); });
     return out;
 }
 
-int MetaTypeOf(const db::CellValue& cell) {
+int metaTypeOf(const db::CellValue& cell) {
     using Kind = db::CellValue::Kind;
     switch (cell.kind) {
     case Kind::Null:

@@ -26,7 +26,7 @@ struct ColumnKeys {
 };
 
 // The sort keys of the column's field (none when `field` is -1 or there is no source).
-ColumnKeys ReadColumnKeys(const GridColumn& column, const GridSource* source, int field);
+ColumnKeys readColumnKeys(const GridColumn& column, const GridSource* source, int field);
 
 // UTF-16 code units appended one text after another, growing without clearing its new room.
 class CharBuffer {
@@ -84,10 +84,10 @@ struct FoldedTexts {
 };
 
 // The shown texts of the column's field, case-folded: lookup keys by their captions, the rest as
-// FormatCellValue shows them.
-FoldedTexts ReadFoldedTexts(const GridColumn& column, const GridSource* source, int field);
+// formatCellValue shows them.
+FoldedTexts readFoldedTexts(const GridColumn& column, const GridSource* source, int field);
 
 // The QMetaType id of the value a cell holds.
-int MetaTypeOf(const db::CellValue& cell);
+int metaTypeOf(const db::CellValue& cell);
 
 } // namespace vorlan::widgets

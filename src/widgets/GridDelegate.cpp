@@ -18,13 +18,13 @@ namespace vorlan::widgets {
 
 namespace {
 
-QColor Mix(const QColor& a, const QColor& b) {
+QColor mix(const QColor& a, const QColor& b) {
     return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
 
-bool IsNumeric(const QVariant& v) {
+bool isNumeric(const QVariant& v) {
     double d = 0;
-    return NumberOf(v, &d);
+    return numberOf(v, &d);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (selected) {
         const QColor highlight =
             pal.color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
-        background = p.background.isValid() ? Mix(p.background, highlight) : highlight;
+        background = p.background.isValid() ? mix(p.background, highlight) : highlight;
         if (!p.fontColor.isValid())
             text = pal.color(active ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
     }
@@ -87,7 +87,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setPen(text);
         Qt::Alignment align = col.alignment;
         if (!(align & Qt::AlignHorizontal_Mask))
-            align |= IsNumeric(value) && !col.hasLookup() ? Qt::AlignRight : Qt::AlignLeft;
+            align |= isNumeric(value) && !col.hasLookup() ? Qt::AlignRight : Qt::AlignLeft;
         if (!(align & Qt::AlignVertical_Mask)) align |= Qt::AlignVCenter;
         if (col.wordWrap) {
             painter->drawText(textRect, int(align) | Qt::TextWordWrap, p.text);
@@ -172,7 +172,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setText(value.metaType().id() == QMetaType::QString ? value.toString()
-                                                                  : FormatCellValue(value));
+                                                                  : formatCellValue(value));
         line->selectAll();
     }
 }

@@ -18,14 +18,14 @@ constexpr OpPrefix kPrefixes[] = {
     {"<", FilterExpr::Op::Less},         {"~", FilterExpr::Op::Contains},
 };
 
-std::optional<double> ParseNumber(QString text) {
+std::optional<double> parseNumber(QString text) {
     text.remove(u' ').replace(u',', u'.');
     bool ok = false;
     const double d = text.toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
-std::optional<QDateTime> ParseMoment(const QString& text) {
+std::optional<QDateTime> parseMoment(const QString& text) {
     for (const char* f : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm"}) {
         const QDateTime dt = QDateTime::fromString(text, QLatin1String(f));
         if (dt.isValid()) return dt;
@@ -33,7 +33,7 @@ std::optional<QDateTime> ParseMoment(const QString& text) {
     return std::nullopt;
 }
 
-std::optional<QDate> ParseDay(const QString& text) {
+std::optional<QDate> parseDay(const QString& text) {
     for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy"}) {
         QDate d = QDate::fromString(text, QLatin1String(f));
         if (d.isValid()) {
@@ -46,7 +46,7 @@ std::optional<QDate> ParseDay(const QString& text) {
 
 } // namespace
 
-bool FoldCaseInPlace(char16_t* p, qsizetype n) {
+bool foldCaseInPlace(char16_t* p, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80) {
@@ -64,12 +64,12 @@ bool FoldCaseInPlace(char16_t* p, qsizetype n) {
     return true;
 }
 
-QString FoldCase(QString text) {
-    if (FoldCaseInPlace(reinterpret_cast<char16_t*>(text.data()), text.size())) return text;
+QString foldCase(QString text) {
+    if (foldCaseInPlace(reinterpret_cast<char16_t*>(text.data()), text.size())) return text;
     return text.toCaseFolded(); // outside the usual letters: the full rules
 }
 
-double DateTimeKey(qint64 julianDay, int msecsOfDay) {
+double dateTimeKey(qint64 julianDay, int msecsOfDay) {
     return double(julianDay) * kMsecsPerDay + msecsOfDay;
 }
 
@@ -95,12 +95,12 @@ FilterExpr FilterExpr::parse(const QString& input) {
             e.m_op = Op::None;
         return e;
     }
-    e.m_text = FoldCase(operand);
-    e.m_number = ParseNumber(operand);
-    if (const auto day = ParseDay(operand))
-        e.m_dayStart = DateTimeKey(day->toJulianDay(), 0);
-    else if (const auto moment = ParseMoment(operand))
-        e.m_moment = DateTimeKey(moment->date().toJulianDay(), moment->time().msecsSinceStartOfDay());
+    e.m_text = foldCase(operand);
+    e.m_number = parseNumber(operand);
+    if (const auto day = parseDay(operand))
+        e.m_dayStart = dateTimeKey(day->toJulianDay(), 0);
+    else if (const auto moment = parseMoment(operand))
+        e.m_moment = dateTimeKey(moment->date().toJulianDay(), moment->time().msecsSinceStartOfDay());
     return e;
 }
 

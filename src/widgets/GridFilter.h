@@ -60,13 +60,13 @@ private:
 
 // The text in the case the filters compare: Latin and Cyrillic letters are lowered in place (the
 // usual case, without a new buffer when the text is not shared); any other text is case-folded.
-QString FoldCase(QString text);
+QString foldCase(QString text);
 // The same in place over UTF-16 code units; false when the text needs the full rules (it is then
 // lowered only in part).
-bool FoldCaseInPlace(char16_t* text, qsizetype size);
+bool foldCaseInPlace(char16_t* text, qsizetype size);
 
 // Sort key of a date and time: milliseconds since the start of the Julian day count.
-double DateTimeKey(qint64 julianDay, int msecsOfDay);
+double dateTimeKey(qint64 julianDay, int msecsOfDay);
 inline constexpr double kMsecsPerDay = 86400000.0;
 
 } // namespace vorlan::widgets

@@ -21,7 +21,7 @@ struct NumberPattern {
     bool grouping = false;
 };
 
-NumberPattern ParsePattern(const QString& pattern) {
+NumberPattern parsePattern(const QString& pattern) {
     NumberPattern p;
     const QString section = pattern.section(u';', 0, 0);
     qsizetype first = -1, last = -1;
@@ -54,7 +54,7 @@ NumberPattern ParsePattern(const QString& pattern) {
 }
 
 // Rounds a plain decimal text ("123.4567", no sign) to `decimals` places, halves away from zero.
-QString RoundDecimal(const QString& text, int decimals) {
+QString roundDecimal(const QString& text, int decimals) {
     QString intPart = text.section(u'.', 0, 0);
     QString frac = text.section(u'.', 1);
     if (intPart.isEmpty()) intPart = QStringLiteral("0");
@@ -74,7 +74,7 @@ QString RoundDecimal(const QString& text, int decimals) {
     return decimals > 0 ? digits.left(intLen) + u'.' + digits.mid(intLen) : digits;
 }
 
-QString GroupThousands(const QString& digits) {
+QString groupThousands(const QString& digits) {
     QString out;
     out.reserve(digits.size() + digits.size() / 3);
     for (qsizetype i = 0; i < digits.size(); ++i) {
@@ -85,7 +85,7 @@ QString GroupThousands(const QString& digits) {
 }
 
 // Exact decimal text of a double with 15 significant digits, no sign, no exponent.
-QString DoubleText(double value) {
+QString doubleText(double value) {
     const double a = std::fabs(value);
     if (a == 0) return QStringLiteral("0");
     const int intDigits = int(std::floor(std::log10(a))) + 1;
@@ -93,7 +93,7 @@ QString DoubleText(double value) {
     return QString::number(a, 'f', decimals);
 }
 
-QString TrimZeros(QString text) {
+QString trimZeros(QString text) {
     if (!text.contains(u'.')) return text;
     while (text.endsWith(u'0'))
         text.chop(1);
@@ -101,22 +101,22 @@ QString TrimZeros(QString text) {
     return text;
 }
 
-QString DateTimeText(const QDateTime& dt, const QString& pattern) {
-    if (!pattern.isEmpty()) return dt.toString(DatePatternToQt(pattern));
+QString dateTimeText(const QDateTime& dt, const QString& pattern) {
+    if (!pattern.isEmpty()) return dt.toString(datePatternToQt(pattern));
     if (dt.time() == QTime(0, 0)) return dt.toString(QStringLiteral("dd.MM.yyyy"));
     return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
 } // namespace
 
-bool IsNumberPattern(const QString& pattern) {
+bool isNumberPattern(const QString& pattern) {
     return pattern.contains(u'0') || pattern.contains(u'#');
 }
 
-QString FormatNumberPattern(const QString& decimalText, const QString& pattern) {
-    const NumberPattern p = ParsePattern(pattern);
+QString formatNumberPattern(const QString& decimalText, const QString& pattern) {
+    const NumberPattern p = parsePattern(pattern);
     const bool negative = decimalText.startsWith(u'-');
-    const QString rounded = RoundDecimal(negative ? decimalText.mid(1) : decimalText, p.maxDecimals);
+    const QString rounded = roundDecimal(negative ? decimalText.mid(1) : decimalText, p.maxDecimals);
     QString intPart = rounded.section(u'.', 0, 0);
     QString frac = rounded.section(u'.', 1);
     while (frac.size() > p.minDecimals && frac.endsWith(u'0'))
@@ -125,7 +125,7 @@ QString FormatNumberPattern(const QString& decimalText, const QString& pattern) 
         intPart.remove(0, 1);
     if (intPart == QLatin1String("0") && p.minInteger == 0 && !frac.isEmpty()) intPart.clear();
     intPart = intPart.rightJustified(p.minInteger, u'0');
-    if (p.grouping) intPart = GroupThousands(intPart);
+    if (p.grouping) intPart = groupThousands(intPart);
     const bool zero =
         std::all_of(rounded.cbegin(), rounded.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
     QString body = intPart;
@@ -134,12 +134,12 @@ QString FormatNumberPattern(const QString& decimalText, const QString& pattern) 
     return (negative && !zero ? QStringLiteral("-") : QString()) + p.prefix + body + p.suffix;
 }
 
-QString FormatNumberPattern(double value, const QString& pattern) {
+QString formatNumberPattern(double value, const QString& pattern) {
     if (!std::isfinite(value)) return {};
-    return FormatNumberPattern((value < 0 ? QStringLiteral("-") : QString()) + DoubleText(value), pattern);
+    return formatNumberPattern((value < 0 ? QStringLiteral("-") : QString()) + doubleText(value), pattern);
 }
 
-QString DatePatternToQt(const QString& pattern) {
+QString datePatternToQt(const QString& pattern) {
     QString out;
     bool afterHour = false;
     for (qsizetype i = 0; i < pattern.size();) {
@@ -192,7 +192,7 @@ QString DatePatternToQt(const QString& pattern) {
     return out;
 }
 
-bool NumberOf(const QVariant& value, double* out) {
+bool numberOf(const QVariant& value, double* out) {
     if (value.isNull() || !value.isValid()) return false;
     // Read the stored value directly: grids call this for every row when they sort or sum.
     const void* data = value.constData();
@@ -231,21 +231,21 @@ bool NumberOf(const QVariant& value, double* out) {
     return false;
 }
 
-QString FormatCellValue(const QVariant& value, const QString& pattern) {
+QString formatCellValue(const QVariant& value, const QString& pattern) {
     if (value.isNull() || !value.isValid()) return {};
-    const bool numeric = IsNumberPattern(pattern) && !pattern.contains(u'y') && !pattern.contains(u'd');
+    const bool numeric = isNumberPattern(pattern) && !pattern.contains(u'y') && !pattern.contains(u'd');
     if (value.metaType() == QMetaType::fromType<db::Numeric>()) {
         const db::Numeric n = value.value<db::Numeric>();
-        if (numeric) return FormatNumberPattern(n.toString(), pattern);
+        if (numeric) return formatNumberPattern(n.toString(), pattern);
         return n.toString().replace(u'.', kDecimalSeparator);
     }
     switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        if (numeric) return FormatNumberPattern(d, pattern);
+        if (numeric) return formatNumberPattern(d, pattern);
         if (!std::isfinite(d)) return {};
-        QString text = (d < 0 ? QStringLiteral("-") : QString()) + TrimZeros(DoubleText(d));
+        QString text = (d < 0 ? QStringLiteral("-") : QString()) + trimZeros(doubleText(d));
         return text.replace(u'.', kDecimalSeparator);
     }
     case QMetaType::Int:
@@ -254,15 +254,15 @@ QString FormatCellValue(const QVariant& value, const QString& pattern) {
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return numeric ? FormatNumberPattern(value.toString(), pattern) : value.toString();
+        return numeric ? formatNumberPattern(value.toString(), pattern) : value.toString();
     case QMetaType::QDateTime:
-        return DateTimeText(value.toDateTime(), pattern);
+        return dateTimeText(value.toDateTime(), pattern);
     case QMetaType::QDate:
         return value.toDate().toString(pattern.isEmpty() ? QStringLiteral("dd.MM.yyyy")
-                                                         : DatePatternToQt(pattern));
+                                                         : datePatternToQt(pattern));
     case QMetaType::QTime:
         return value.toTime().toString(pattern.isEmpty() ? QStringLiteral("HH:mm:ss")
-                                                         : DatePatternToQt(pattern));
+                                                         : datePatternToQt(pattern));
     case QMetaType::QByteArray:
         return QStringLiteral("(BLOB)");
     case QMetaType::QString: {

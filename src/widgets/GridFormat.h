@@ -10,22 +10,22 @@ namespace vorlan::widgets {
 // Number pattern: '0' a digit always shown, '#' a digit shown when needed, ',' before the point groups
 // thousands, '.' the decimal point; text before and after the digits is copied. Halves round away
 // from zero on the decimal value. The decimal separator is ",", the group separator a blank.
-QString FormatNumberPattern(const QString& decimalText, const QString& pattern);
-QString FormatNumberPattern(double value, const QString& pattern);
+QString formatNumberPattern(const QString& decimalText, const QString& pattern);
+QString formatNumberPattern(double value, const QString& pattern);
 
 // Turns a date pattern written with yyyy, mm, dd, hh, nn, ss, zzz ("mm" after an hour means minutes)
 // into the Qt form ("dd.MM.yyyy HH:mm:ss").
-QString DatePatternToQt(const QString& pattern);
+QString datePatternToQt(const QString& pattern);
 
 // True when the pattern is a number pattern (it holds '0' or '#').
-bool IsNumberPattern(const QString& pattern);
+bool isNumberPattern(const QString& pattern);
 
 // The text a cell shows for a value: empty for null; numbers by the pattern when one is given
 // (otherwise in full, with a decimal comma); dates and times by the pattern, or "dd.MM.yyyy HH:mm:ss"
 // (the time left out at midnight); texts with their line breaks shown as blanks.
-QString FormatCellValue(const QVariant& value, const QString& pattern = QString());
+QString formatCellValue(const QVariant& value, const QString& pattern = QString());
 
 // The value as a double when it is a number (Numeric included); false otherwise.
-bool NumberOf(const QVariant& value, double* out);
+bool numberOf(const QVariant& value, double* out);
 
 } // namespace vorlan::widgets

@@ -18,12 +18,12 @@ constexpr int kTickBox = 13;
 constexpr int kTitleMargin = 3; // left and right of a title's text
 constexpr int kSortMark = 7;    // the sort triangle, kTitleMargin apart from the text
 
-QString GroupPart(const QString& title) {
+QString groupPart(const QString& title) {
     const qsizetype bar = title.indexOf(u'|');
     return bar < 0 ? QString() : title.left(bar);
 }
 
-QString LeafPart(const QString& title) {
+QString leafPart(const QString& title) {
     const qsizetype bar = title.indexOf(u'|');
     return bar < 0 ? title : title.mid(bar + 1);
 }
@@ -65,7 +65,7 @@ int GridHeader::titleLevels() const {
 }
 
 int GridHeader::titleFitWidth(const QString& title) const {
-    const QString leaf = LeafPart(title);
+    const QString leaf = leafPart(title);
     if (leaf.isEmpty()) return 0;
     // The text's exact width rounded up, and a pixel for the eliding's rounding.
     const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(leaf))) + 1;
@@ -199,7 +199,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical)
     const int lh = lineHeight(), levels = titleLevels();
     const bool grouped = levels == 2 && title.contains(u'|');
     const QRect leaf(rect.left(), grouped ? lh : 0, rect.width(), grouped ? lh : levels * lh);
-    paintTitle(painter, leaf, LeafPart(title), logical, true);
+    paintTitle(painter, leaf, leafPart(title), logical, true);
     if (m_filterRow) {
         // The filter cell under the titles: the editor sits inside these lines.
         const QRect band(rect.left(), levels * lh, rect.width(), lh);
@@ -227,7 +227,7 @@ void GridHeader::paintGroups(QPainter* painter) const {
     for (int visual = 0; visual < count(); ++visual) {
         const int logical = logicalIndex(visual);
         if (isSectionHidden(logical)) continue;
-        const QString g = GroupPart(titleOf(logical));
+        const QString g = groupPart(titleOf(logical));
         const QRect r(sectionViewportPosition(logical), 0, sectionSize(logical), lh);
         if (!g.isEmpty() && g == group) {
             span = span.united(r);

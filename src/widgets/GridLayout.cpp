@@ -12,7 +12,7 @@ constexpr quint32 kMaxColumns = 4096;
 constexpr qint32 kMaxWidth = 100000;
 } // namespace
 
-QByteArray EncodeColumnLayout(const QList<ColumnLayoutEntry>& entries) {
+QByteArray encodeColumnLayout(const QList<ColumnLayoutEntry>& entries) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
@@ -22,7 +22,7 @@ QByteArray EncodeColumnLayout(const QList<ColumnLayoutEntry>& entries) {
     return bytes;
 }
 
-std::optional<QList<ColumnLayoutEntry>> DecodeColumnLayout(const QByteArray& bytes) {
+std::optional<QList<ColumnLayoutEntry>> decodeColumnLayout(const QByteArray& bytes) {
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, count = 0;

@@ -19,8 +19,8 @@ struct ColumnLayoutEntry {
 };
 
 // Entries in display order.
-QByteArray EncodeColumnLayout(const QList<ColumnLayoutEntry>& entries);
-// Nothing when the bytes are not a layout written by EncodeColumnLayout.
-std::optional<QList<ColumnLayoutEntry>> DecodeColumnLayout(const QByteArray& bytes);
+QByteArray encodeColumnLayout(const QList<ColumnLayoutEntry>& entries);
+// Nothing when the bytes are not a layout written by encodeColumnLayout.
+std::optional<QList<ColumnLayoutEntry>> decodeColumnLayout(const QByteArray& bytes);
 
 } // namespace vorlan::widgets

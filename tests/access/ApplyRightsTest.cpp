@@ -37,7 +37,7 @@ public:
     const QMetaObject& gridMetaObject() const override { return FakeGrid::staticMetaObject; }
 
 private:
-    Operations m_operations = vorlan::widgets::AllOperations;
+    Operations m_operations = vorlan::widgets::kAllOperations;
 };
 
 // A class derived from the grid keeps its operations.

@@ -27,7 +27,7 @@ TEST(SaveCheck, ReadsTheUpdateShape) {
         {"select * from T", "", "", "", 0},
     };
     for (const Case& c : cases) {
-        const std::optional<UpdateShape> shape = ParseUpdateShape(QString::fromUtf8(c.sql));
+        const std::optional<UpdateShape> shape = parseUpdateShape(QString::fromUtf8(c.sql));
         if (!*c.table) {
             EXPECT_FALSE(shape.has_value()) << c.sql;
             continue;
@@ -38,10 +38,10 @@ TEST(SaveCheck, ReadsTheUpdateShape) {
         EXPECT_EQ(shape->keyParam, c.keyParam) << c.sql;
         EXPECT_EQ(shape->assignments.size(), c.assignments) << c.sql;
     }
-    const auto shape = ParseUpdateShape("update T set A=:X, B=:B where ID=:ID");
+    const auto shape = parseUpdateShape("update T set A=:X, B=:B where ID=:ID");
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->assignments.first(), qMakePair(QString("A"), QString("X")));
-    EXPECT_EQ(LockedRowSql(*shape, {"A", "B"}, true), "select A,B from T where ID=:ID with lock");
+    EXPECT_EQ(lockedRowSql(*shape, {"A", "B"}, true), "select A,B from T where ID=:ID with lock");
 }
 
 TEST(SaveCheck, ComparesStoredValues) {
@@ -64,6 +64,6 @@ TEST(SaveCheck, ComparesStoredValues) {
         {QVariant(t), QVariant(t.addSecs(60)), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SameStoredValue(c.a, c.b), c.same)
+        EXPECT_EQ(sameStoredValue(c.a, c.b), c.same)
             << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
 }

@@ -368,12 +368,12 @@ TEST_F(DataGridTest, RightsCodesTakeOperationsAway) {
         {"testform(dbgrideh1.3)", Operations(Operation::Insert) | Operation::Delete, false},
         {"testform(dbgrideh1.4)", Operations(Operation::Insert) | Operation::Update, false},
         {"all(dbgrideh1.2),testform(dbgrideh1.3,dbgrideh1.4)", Operations(), false},
-        {"testform(dbgrideh1.5)", AllOperations, true},
+        {"testform(dbgrideh1.5)", kAllOperations, true},
     };
     for (const Case& c : cases) {
-        own->setAllowedOperations(AllOperations);
+        own->setAllowedOperations(kAllOperations);
         own->setReadOnly(false);
-        derived->setAllowedOperations(AllOperations);
+        derived->setAllowedOperations(kAllOperations);
         // Every entry for the grid is given to the derived grid too.
         const QString rights =
             QString::fromLatin1(c.rights).replace(QRegularExpression(QStringLiteral("dbgrideh1\\.(\\d)")),
@@ -381,7 +381,7 @@ TEST_F(DataGridTest, RightsCodesTakeOperationsAway) {
         EXPECT_TRUE(access::ApllyRights(&window, rights, QString()));
         EXPECT_EQ(own->allowedOperations(), c.expected) << c.rights;
         EXPECT_EQ(own->isReadOnly(), c.readOnly) << c.rights;
-        EXPECT_EQ(derived->allowedOperations(), AllOperations) << c.rights;
+        EXPECT_EQ(derived->allowedOperations(), kAllOperations) << c.rights;
     }
 }
 
@@ -409,7 +409,7 @@ TEST_F(DataGridTest, OperationsDecideWhatKeysDo) {
     EXPECT_EQ(m_grid->rowCount(), 5);
 
     m_grid->setReadOnly(true);
-    m_grid->setAllowedOperations(AllOperations);
+    m_grid->setAllowedOperations(kAllOperations);
     QTest::keyClick(m_grid->view(), Qt::Key_Insert);
     EXPECT_EQ(m_grid->rowCount(), 5);
     EXPECT_FALSE(m_grid->model()->flags(m_grid->model()->index(0, 1)) & Qt::ItemIsEditable);

@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(GridExportTest, CellsTypesAndFormatsAsTheGridShowsThem) {
-    ASSERT_EQ(WriteGridXlsx(grid, path), "");
+    ASSERT_EQ(writeGridXlsx(grid, path), "");
     const QJsonObject sheet = ReadBack(path);
     const QJsonObject cells = sheet["cells"].toObject();
     const auto cell = [&](const char* at) { return cells[QString::fromLatin1(at)].toObject(); };
@@ -141,14 +141,14 @@ TEST_F(GridExportTest, CellsTypesAndFormatsAsTheGridShowsThem) {
 TEST_F(GridExportTest, RowsFollowTheGridsSortAndFilterAndAStoppedRunLeavesNoFile) {
     grid.setSort({{grid.columnIndex("ID"), false}});
     grid.setColumnFilter(grid.columnIndex("ID"), "<3");
-    ASSERT_EQ(WriteGridXlsx(grid, path), "");
+    ASSERT_EQ(writeGridXlsx(grid, path), "");
     const QJsonObject cells = ReadBack(path)["cells"].toObject();
     EXPECT_EQ(cells["A4"].toObject()["value"], "2");
     EXPECT_EQ(cells["A5"].toObject()["value"], "1");
     EXPECT_FALSE(cells.contains("A6"));
 
     const QString stopped = dir.filePath("stopped.xlsx");
-    EXPECT_NE(WriteGridXlsx(grid, stopped, [](int, int) { return false; }), "");
+    EXPECT_NE(writeGridXlsx(grid, stopped, [](int, int) { return false; }), "");
     EXPECT_FALSE(QFileInfo::exists(stopped));
 }
 

@@ -45,18 +45,18 @@ TEST(GridFormat, CellValues) {
         {QVariant(QStringLiteral("две\r\nстроки")), "", "две строки"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatCellValue(c.value, QString::fromUtf8(c.pattern)).toStdString(), c.expected)
+        EXPECT_EQ(formatCellValue(c.value, QString::fromUtf8(c.pattern)).toStdString(), c.expected)
             << c.value.toString().toStdString() << " / " << c.pattern;
 }
 
 TEST(GridFormat, DatePatterns) {
-    EXPECT_EQ(DatePatternToQt(QStringLiteral("dd.mm.yyyy hh:nn:ss")), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    EXPECT_EQ(DatePatternToQt(QStringLiteral("dd.mm.yy")), QStringLiteral("dd.MM.yy"));
-    EXPECT_EQ(DatePatternToQt(QStringLiteral("hh:mm")), QStringLiteral("HH:mm"));
+    EXPECT_EQ(datePatternToQt(QStringLiteral("dd.mm.yyyy hh:nn:ss")), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    EXPECT_EQ(datePatternToQt(QStringLiteral("dd.mm.yy")), QStringLiteral("dd.MM.yy"));
+    EXPECT_EQ(datePatternToQt(QStringLiteral("hh:mm")), QStringLiteral("HH:mm"));
 }
 
 TEST(GridFilter, Expressions) {
-    const double day = DateTimeKey(QDate(2024, 12, 1).toJulianDay(), 0);
+    const double day = dateTimeKey(QDate(2024, 12, 1).toJulianDay(), 0);
     const double noon = day + 12 * 3600000.0;
     struct Case {
         const char* expr;
@@ -107,7 +107,7 @@ TEST(GridFilter, FastFoldingMatchesFullCaseFolding) {
                            "tab\tand\u00a0nbsp"};
     for (const char* t : texts) {
         const QString text = QString::fromUtf8(t);
-        EXPECT_EQ(FoldCase(text), text.toCaseFolded()) << t;
+        EXPECT_EQ(foldCase(text), text.toCaseFolded()) << t;
     }
 }
 
@@ -115,18 +115,18 @@ TEST(GridLayoutBytes, RoundTripAndRejects) {
     const QList<ColumnLayoutEntry> entries = {
         {QStringLiteral("NAME"), QStringLiteral("Имя|Полное"), 120, true},
         {QStringLiteral("#0"), QString(), 30, false}};
-    const QByteArray bytes = EncodeColumnLayout(entries);
-    EXPECT_EQ(DecodeColumnLayout(bytes), entries);
-    EXPECT_FALSE(DecodeColumnLayout(QByteArray()));
-    EXPECT_FALSE(DecodeColumnLayout(QByteArray("garbage bytes of another program")));
-    EXPECT_FALSE(DecodeColumnLayout(bytes.left(bytes.size() - 3))); // cut short
-    EXPECT_FALSE(DecodeColumnLayout(bytes + QByteArray(1, '\0')));  // trailing bytes
+    const QByteArray bytes = encodeColumnLayout(entries);
+    EXPECT_EQ(decodeColumnLayout(bytes), entries);
+    EXPECT_FALSE(decodeColumnLayout(QByteArray()));
+    EXPECT_FALSE(decodeColumnLayout(QByteArray("garbage bytes of another program")));
+    EXPECT_FALSE(decodeColumnLayout(bytes.left(bytes.size() - 3))); // cut short
+    EXPECT_FALSE(decodeColumnLayout(bytes + QByteArray(1, '\0')));  // trailing bytes
 }
 
 // Filtering many rows by their keys at once keeps exactly the rows matchesKey accepts, in order.
 TEST(GridFilter, RowsByKeyAsEachKeyMatches) {
     const double nullKey = -std::numeric_limits<double>::infinity();
-    const double day = DateTimeKey(QDate(2024, 12, 1).toJulianDay(), 0);
+    const double day = dateTimeKey(QDate(2024, 12, 1).toJulianDay(), 0);
     const std::vector<double> numbers = {
         nullKey, -1,   0,        -0.0, 1, 1.5, 2, 100, std::nan(""), std::numeric_limits<double>::infinity(),
         1e300,   5000, 5000.0001};
@@ -180,18 +180,18 @@ TEST(GridFilter, RowsByKeyAsEachKeyMatches) {
     }
 }
 
-// Folding in place lowers what FoldCase lowers, and says when a text needs the full rules.
+// Folding in place lowers what foldCase lowers, and says when a text needs the full rules.
 TEST(GridFilter, FoldingInPlace) {
     for (const char* text :
          {"Борисов ЁЛКИН", "ABC xyz 123 №5 «Ёж» — Ѐ", "ÄRGER ß", "Straße", "ΣΊΣΥΦΟΣ", ""}) {
         const QString source = QString::fromUtf8(text);
         QString copy = source;
         copy.detach();
-        const bool done = FoldCaseInPlace(reinterpret_cast<char16_t*>(copy.data()), copy.size());
+        const bool done = foldCaseInPlace(reinterpret_cast<char16_t*>(copy.data()), copy.size());
         if (done)
-            EXPECT_EQ(copy, FoldCase(source)) << text;
+            EXPECT_EQ(copy, foldCase(source)) << text;
         else
-            EXPECT_EQ(copy.toCaseFolded(), FoldCase(source)) << text;
-        EXPECT_EQ(FoldCase(source), source.toCaseFolded()) << text;
+            EXPECT_EQ(copy.toCaseFolded(), foldCase(source)) << text;
+        EXPECT_EQ(foldCase(source), source.toCaseFolded()) << text;
     }
 }
