@@ -62,8 +62,17 @@ int main(int argc, char** argv) {
         const QSignalBlocker quiet(matching);
         matching->setChecked(true);
     }
-    for (int r = 0; r < rounds; ++r)
+    acts::ActFilter matchingFilter = filter;
+    matchingFilter.matchingTalons = true;
+    const QString matchingSql = bench::withPeriodLiterals(
+        acts::RefreshAktListStatement(matchingFilter, fdb.CurrentUser, fdb.SubContractorVisible).select.sql,
+        filter.from, filter.to);
+    std::vector<qint64> rawMatching;
+    long rawMatchingRows = 0;
+    for (int r = 0; r < rounds; ++r) {
+        rawMatching.push_back(bench::rawFetch(fdb.database(), matchingSql, &rawMatchingRows));
         matching.push_back(timed([&] { form.RefreshAktList(); }));
+    }
     matchingRows = form.grid()->rowCount();
 
     const double rawMs = median(raw) / 1e6, openMs = median(open) / 1e6, matchingMs = median(matching) / 1e6;
@@ -73,5 +82,8 @@ int main(int argc, char** argv) {
                 openMs / rawMs);
     std::printf("register refresh, matching talons:          %8.1f ms   ratio to the plain list %.2f\n",
                 matchingMs, matchingMs / openMs);
+    const double rawMatchingMs = median(rawMatching) / 1e6;
+    std::printf("raw Firebird fetch of the matching list:  %8.1f ms   ratio to the raw plain list %.2f\n",
+                rawMatchingMs, rawMatchingMs / rawMs);
     return rawRows == listRows ? 0 : 1;
 }

@@ -70,14 +70,16 @@ QString matchingScope(const QString& alias, const ActFilter& f, const session::T
 // The live acts of the period (under the landfill box or filter, the region and the carrier box) that
 // share month, year, talon, carrier and landfill with another act. One pass counts the acts per group
 // with a window over the narrow keys (nulls group together, as in a grouping); the list then reads
-// those acts by their key, instead of the server hashing the list's wide rows.
+// those acts by their key, in key order so that the reads follow the table's storage, instead of the
+// server sorting the list's wide rows.
 QString matchingActs(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
     return QStringLiteral(
                "(select IND from (select M.IND,count(*) over (partition by "
                "extract(month from M.FDATETIME),extract(year from M.FDATETIME),M.TALON,M.CARRIER,"
                "M.POLIGON) as MATCHES from SCAN_DATA M where (M.DEL=0)and(M.FDATETIME between :DT1 "
                "and :DT2)") +
-           matchingScope(QStringLiteral("M"), f, u, sub) + QStringLiteral(") where MATCHES>1) G");
+           matchingScope(QStringLiteral("M"), f, u, sub) +
+           QStringLiteral(") where MATCHES>1 order by IND) G");
 }
 
 void bindPeriod(Statement& s, const ActFilter& f) {
@@ -109,20 +111,7 @@ int KestraListMask(const QList<int>& items) {
     return mask;
 }
 
-Statement MatchingTalonsProbe(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
-    Statement s;
-    s.sql = QStringLiteral(
-                "select first 1 1 from SCAN_DATA D Where (DEL=0)and(FDATETIME between :DT1 and :DT2)\n") +
-            matchingScope(QStringLiteral("D"), f, u, sub) +
-            QStringLiteral(
-                "\ngroup by extract(month from fdatetime),extract(year from fdatetime),TALON,CARRIER,POLIGON "
-                "having count(*)>1");
-    bindPeriod(s, f);
-    return s;
-}
-
-ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCurrentUser& u, bool sub,
-                                          bool matchingFound) {
+ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
     ActListStatements out;
     const QString df = f.showDeleted ? QStringLiteral("and(D.DEL=1)") : QStringLiteral("and(D.DEL=0)");
     const QString head = selectHead(sub);
@@ -141,7 +130,7 @@ ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCu
     else
         lines << matchingPoligonCondition(QStringLiteral("D"), f, u);
     lines << refdata::CarrierFilterSQL(QStringLiteral("D"), u.Carrier, f.carrierList, sub);
-    if (f.matchingTalons && matchingFound)
+    if (f.matchingTalons)
         lines << QStringLiteral("and(D.DEL=0)") + matchingScope(QStringLiteral("D"), f, u, sub);
     lines << threeState(f.noCarrier, QStringLiteral("and(BIN_AND(D.OPTIONS,8)>0)"),
                         QStringLiteral("and(BIN_AND(D.OPTIONS,8)=0)"));
@@ -162,7 +151,7 @@ ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCu
     lines << GetTarifSQL(u.RIGHTS, QStringLiteral("D"));
     lines.removeAll(QString());
     QString from = head;
-    if (f.matchingTalons && matchingFound)
+    if (f.matchingTalons)
         from.replace(QStringLiteral(" from SCAN_DATA D "),
                      QStringLiteral(" from ") + matchingActs(f, u, sub) +
                          QStringLiteral(" inner join SCAN_DATA D on D.IND=G.IND "));

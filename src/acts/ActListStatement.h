@@ -31,19 +31,14 @@ struct ActFilter {
 };
 
 // The select statement of the list (first column IND) and its refresh statement (":OLD_IND").
-// `matchingFound`: whether MatchingTalonsProbe found any acts sharing a talon; without any, the
-// matching filter adds no condition.
+// With `matchingTalons` the list holds only the acts that share a talon; when that list is empty, no
+// act does and the window opens the list without the filter (it then adds no condition).
 struct ActListStatements {
     Statement select;
     QString refresh;
 };
 ActListStatements RefreshAktListStatement(const ActFilter& filter, const session::TCurrentUser& user,
-                                          bool subContractorVisible, bool matchingFound = false);
-
-// Whether any live act of the period shares month, year, talon, carrier and landfill with another
-// (under the landfill box or the user's landfill filter, the region and the carrier box).
-Statement MatchingTalonsProbe(const ActFilter& filter, const session::TCurrentUser& user,
-                              bool subContractorVisible);
+                                          bool subContractorVisible);
 
 // The condition of the first three items of chkKestra: waiting (bits 2|4), sent (16|32), failed (128|256).
 QString KestraStateCondition(const QList<int>& items, const QString& alias = QStringLiteral("D"));

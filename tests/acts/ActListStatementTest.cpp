@@ -78,9 +78,6 @@ protected:
             ++n;
         return n;
     }
-    bool matchingFound(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
-        return countRows(acts::MatchingTalonsProbe(f, u, sub)) > 0;
-    }
     static vorlan::testing::ScratchDatabase* demo;
     static QList<Act> acts;
     static QHash<int, int> subOf, cardLists;
@@ -185,7 +182,6 @@ TEST_F(ActListTest, MatchingTalonsWithoutLengthLimit) {
     ActFilter f = wholePeriod();
     f.matchingTalons = true;
     session::TCurrentUser u;
-    ASSERT_TRUE(matchingFound(f, u, false));
     QHash<QString, int> groups;
     auto key = [](const Act& a) {
         return QStringLiteral("%1/%2/%3/%4/%5")
@@ -207,10 +203,8 @@ TEST_F(ActListTest, MatchingTalonsWithoutLengthLimit) {
         }
     // The identifiers would not fit the 6000 characters a single list of them was limited to.
     EXPECT_GT(listLength, 6000);
-    EXPECT_EQ(countRows(acts::RefreshAktListStatement(f, u, false, true).select), expected);
-    // Nothing matching: the list keeps the other filters unrestricted.
-    EXPECT_EQ(countRows(acts::RefreshAktListStatement(f, u, false, false).select),
-              countRows(acts::RefreshAktListStatement(wholePeriod(), u, false).select));
+    ASSERT_GT(expected, 1);
+    EXPECT_EQ(countRows(acts::RefreshAktListStatement(f, u, false).select), expected);
 }
 
 TEST_F(ActListTest, PeriodBoundsPrintFilterAndRefresh) {

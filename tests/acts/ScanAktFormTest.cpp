@@ -196,6 +196,31 @@ TEST_F(ScanAktFormTest, MatchingTalonsListsActsSharingATalon) {
     EXPECT_TRUE(control<QCheckBox>(*form, "chk_Dublicate")->isChecked());
 }
 
+// A day whose acts share no talon: the matching filter finds nothing and the plain list of the day
+// is shown, the box staying ticked.
+TEST_F(ScanAktFormTest, MatchingTalonsWithoutMatchesShowsThePlainList) {
+    const QDate day =
+        m_fdb
+            ->readValue(
+                {QStringLiteral("select first 1 cast(FDATETIME as date) from SCAN_DATA where DEL=0 and "
+                                "FDATETIME >= :A and FDATETIME < :B group by 1 having count(*)>1 and "
+                                "count(*)=count(distinct coalesce(TALON,'')||'/'||coalesce(CARRIER,0)||'/'||"
+                                "coalesce(POLIGON,0)) order by 1"),
+                 {{"A", QDateTime(monthStart(), QTime(0, 0))},
+                  {"B", QDateTime(monthStart().addMonths(1), QTime(0, 0))}}})
+            .toDate();
+    ASSERT_TRUE(day.isValid()) << "the demo month needs a day whose acts share no talon";
+    auto form = open();
+    control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+    control<QDateEdit>(*form, "DT1")->setDate(day);
+    control<QDateEdit>(*form, "DT2")->setDate(day);
+    const int plain = form->grid()->rowCount();
+    ASSERT_GT(plain, 1);
+    control<QCheckBox>(*form, "chk_Dublicate")->setChecked(true);
+    EXPECT_EQ(form->grid()->rowCount(), plain);
+    EXPECT_TRUE(control<QCheckBox>(*form, "chk_Dublicate")->isChecked());
+}
+
 TEST_F(ScanAktFormTest, DisplayRulesColourAndMarkTheKnownActs) {
     auto form = open();
     control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);

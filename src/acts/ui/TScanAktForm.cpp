@@ -359,32 +359,35 @@ ActFilter TScanAktForm::currentFilter() const {
 void TScanAktForm::RefreshAktList() {
     if (!m_shown || m_refreshing) return;
     const QScopedValueRollback guard(m_refreshing, true);
-    const ActFilter filter = currentFilter();
-    const bool matching = filter.matchingTalons && filter.printFilter.isEmpty() && findMatchingTalons(filter);
-    const ActListStatements statements =
-        RefreshAktListStatement(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible, matching);
-    m_acts->close();
-    m_acts->setSelectSql(statements.select.sql);
-    for (const auto& [name, value] : statements.select.params)
-        m_acts->setParam(name, value);
-    m_acts->setRefreshSql(statements.refresh);
-    const widgets::BusyScope busy(DBGridEh1->busyNotice());
+    ActFilter filter = currentFilter();
+    if (filter.matchingTalons && filter.printFilter.isEmpty() && openMatchingTalons(filter)) return;
+    filter.matchingTalons = false;
     try {
-        m_acts->open();
+        openActList(filter, QString::fromUtf8(widgets::kDefaultBusyText));
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
     }
 }
 
-// Whether any acts share month, year, talon, carrier and landfill. The list itself selects them
-// (without a limit on their number); a failure turns the filter off with the message.
-bool TScanAktForm::findMatchingTalons(const ActFilter& filter) {
-    const widgets::BusyScope busy(DBGridEh1->busyNotice(), QStringLiteral("Поиск совпадений..."));
+void TScanAktForm::openActList(const ActFilter& filter, const QString& busyText) {
+    const ActListStatements statements =
+        RefreshAktListStatement(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible);
+    m_acts->close();
+    m_acts->setSelectSql(statements.select.sql);
+    for (const auto& [name, value] : statements.select.params)
+        m_acts->setParam(name, value);
+    m_acts->setRefreshSql(statements.refresh);
+    const widgets::BusyScope busy(DBGridEh1->busyNotice(), busyText);
+    m_acts->open();
+}
+
+// Opens the list of the acts that share month, year, talon, carrier and landfill (without a limit on
+// their number). False when none do (the plain list is wanted then) or when the search failed, which
+// turns the filter off with the message.
+bool TScanAktForm::openMatchingTalons(const ActFilter& filter) {
     try {
-        bool found = false;
-        m_fdb.read(MatchingTalonsProbe(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible),
-                   [&found](const db::Query&) { found = true; });
-        return found;
+        openActList(filter, QStringLiteral("Поиск совпадений..."));
+        return m_acts->recordCount() > 0;
     } catch (const std::exception&) {
         const QSignalBlocker quiet(chk_Dublicate);
         chk_Dublicate->setChecked(false);

@@ -155,7 +155,8 @@ private:
     void buildGrid();
     void connectFilters();
     void FormShow();
-    bool findMatchingTalons(const ActFilter& filter);
+    void openActList(const ActFilter& filter, const QString& busyText);
+    bool openMatchingTalons(const ActFilter& filter);
     void onScanned();
     void onColumnMoved(int column, int toVisual);
     void onRowDoubleClicked(int row, int column);
