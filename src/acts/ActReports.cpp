@@ -30,7 +30,7 @@ QString groupingText(int groupIndex, int form) {
     case 4:
         return QStringLiteral("ФИО водителя;");
     case 5:
-        return form == ReportForm2 ? QStringLiteral("выключена;") : QStringLiteral("Полигон;");
+        return form == kReportForm2 ? QStringLiteral("выключена;") : QStringLiteral("Полигон;");
     case 6:
         return QStringLiteral("Перевозчик;");
     case 7:
@@ -63,7 +63,7 @@ QVariant reportVariable(const ReportVariables& variables, const QString& name) {
     return {};
 }
 
-NumActCheck CheckNumAct(const QString& text) {
+NumActCheck checkNumAct(const QString& text) {
     if (text.isEmpty()) return NumActCheck::Ok;
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -77,7 +77,7 @@ NumActCheck CheckNumAct(const QString& text) {
     return NumActCheck::Ok;
 }
 
-QString NumActMessage(NumActCheck check) {
+QString numActMessage(NumActCheck check) {
     switch (check) {
     case NumActCheck::BadCharacters:
         return QStringLiteral("Недопустимые символы в поле для номеров актов");
@@ -89,7 +89,7 @@ QString NumActMessage(NumActCheck check) {
     return {};
 }
 
-QString NumActList(const QString& text) {
+QString numActList(const QString& text) {
     QStringList numbers;
     const QStringList parts =
         QString(text).replace(QLatin1Char(','), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -101,21 +101,21 @@ QString NumActList(const QString& text) {
     return numbers.join(QLatin1Char(','));
 }
 
-QString ActReportTemplateKey(ActReportKind kind, int form) {
+QString actReportTemplateKey(ActReportKind kind, int form) {
     switch (kind) {
     case ActReportKind::Acts:
-        return form == ReportForm2 ? QStringLiteral("E_REP2") : QStringLiteral("E_REP1");
+        return form == kReportForm2 ? QStringLiteral("E_REP2") : QStringLiteral("E_REP1");
     case ActReportKind::Prom:
-        return form == ReportForm2 ? QStringLiteral("E_REP2_PROM") : QStringLiteral("E_REP1_PROM");
+        return form == kReportForm2 ? QStringLiteral("E_REP2_PROM") : QStringLiteral("E_REP1_PROM");
     case ActReportKind::Changes:
         break;
     }
     return QStringLiteral("E_REPIZM");
 }
 
-QString ActReportFilters(const ActReportSettings& s, ActReportKind kind, int form) {
+QString actReportFilters(const ActReportSettings& s, ActReportKind kind, int form) {
     const bool changes = kind == ActReportKind::Changes;
-    if (changes) form = ReportForm1;
+    if (changes) form = kReportForm1;
     QString text;
     if (changes && s.itsHistory) text += QStringLiteral("(период изменений)") + kCrLf;
     text += QStringLiteral("<b>Группировка:</b> ") + groupingText(s.groupIndex, form) + kCrLf;
@@ -124,7 +124,7 @@ QString ActReportFilters(const ActReportSettings& s, ActReportKind kind, int for
     text += QStringLiteral("<b>Водители:</b> ") + listOrAll(s.driverSql, s.driverText) + kCrLf;
     text += QStringLiteral("<b>Перевозчики:</b> ") + s.carrierText + QLatin1Char(';') + kCrLf;
     if (changes) text += QStringLiteral("<b>Пользователи:</b> ") + listOrAll(s.userList, s.userText) + kCrLf;
-    if (form == ReportForm1)
+    if (form == kReportForm1)
         text += QStringLiteral("<b>Полигоны:</b> ") + s.poligonText + QLatin1Char(';') + kCrLf;
     text += QStringLiteral("<b>Талоны:</b> ");
     if (s.talonFrom > 0 || s.talonTo > 0)
@@ -141,7 +141,7 @@ QString ActReportFilters(const ActReportSettings& s, ActReportKind kind, int for
     return text;
 }
 
-QString ActReportGroupSql(int groupIndex, bool subContractorVisible) {
+QString actReportGroupSql(int groupIndex, bool subContractorVisible) {
     switch (groupIndex) {
     case 1:
         return QStringLiteral("EXTRACT(DAY FROM D.FDATETIME)");
@@ -163,18 +163,18 @@ QString ActReportGroupSql(int groupIndex, bool subContractorVisible) {
     }
 }
 
-ReportVariables ActReportVariables(const ActReportSettings& s, ActReportKind kind, int form,
+ReportVariables actReportVariables(const ActReportSettings& s, ActReportKind kind, int form,
                                    const ReportUser& user) {
     const bool changes = kind == ActReportKind::Changes;
     const bool closeGroup = s.hideDetails && s.groupIndex > 0;
-    const bool notime = changes ? s.showDate : (form == ReportForm2 || s.showDate);
+    const bool notime = changes ? s.showDate : (form == kReportForm2 || s.showDate);
     const bool subContractors =
         (s.subContractorBoxVisible && s.subContractorBoxChecked) ? false : user.subContractorVisible;
     ReportVariables v{
         {QStringLiteral("POLIGON"), QString()},
         {QStringLiteral("DT1"), s.from.toString(kDateFormat)},
         {QStringLiteral("DT2"), s.to.toString(kDateFormat)},
-        {QStringLiteral("filters"), ActReportFilters(s, kind, form)},
+        {QStringLiteral("filters"), actReportFilters(s, kind, form)},
         {QStringLiteral("closegroup"), closeGroup},
         {QStringLiteral("notime"), notime},
         {QStringLiteral("PRINT_TIME"), printTime(user.user)},
@@ -218,29 +218,29 @@ ReportVariables ActReportVariables(const ActReportSettings& s, ActReportKind kin
         v.append({QStringLiteral("UserSFilter"), s.userList, true});
     }
     // Ours: the grouping as an SQL expression and the act numbers as a checked list of integers.
-    v.append({QStringLiteral("GroupSQL"), ActReportGroupSql(s.groupIndex, subContractors), true});
-    v.append({QStringLiteral("NumActSQL"), NumActList(s.numAct), true});
+    v.append({QStringLiteral("GroupSQL"), actReportGroupSql(s.groupIndex, subContractors), true});
+    v.append({QStringLiteral("NumActSQL"), numActList(s.numAct), true});
     return v;
 }
 
-QString LimitReportFilters(const LimitReportSettings& s) {
+QString limitReportFilters(const LimitReportSettings& s) {
     return QStringLiteral("<b>Перевозчики:</b> ") + s.carrierText + QLatin1Char(';') + kCrLf +
            QStringLiteral("<b>Полигоны:</b> ") + s.poligonText + QLatin1Char(';') + kCrLf;
 }
 
-ReportVariables LimitReportVariables(const LimitReportSettings& s) {
+ReportVariables limitReportVariables(const LimitReportSettings& s) {
     const QDate first(s.fromMonth.year(), s.fromMonth.month(), 1);
     const QDate last(s.toMonth.year(), s.toMonth.month(), s.toMonth.daysInMonth());
     return {
         {QStringLiteral("DT1"), QDateTime(first, QTime(0, 0))},
         {QStringLiteral("DT2"), QDateTime(last, QTime(23, 59, 59, 999))},
-        {QStringLiteral("filters"), LimitReportFilters(s)},
+        {QStringLiteral("filters"), limitReportFilters(s)},
         {QStringLiteral("KontragentSFilter"), s.carrierList, true},
         {QStringLiteral("PoligonSFilter"), s.poligonList, true},
     };
 }
 
-QString LegitimateRouteFilters(const LegitimateRouteSettings& s) {
+QString legitimateRouteFilters(const LegitimateRouteSettings& s) {
     QString text = QStringLiteral("<b>Перевозчики:</b> ") + s.carrierText + QLatin1Char(';') + kCrLf +
                    QStringLiteral("<b>Полигоны:</b> ") + s.poligonText + QLatin1Char(';') + kCrLf;
     if (s.srok == 0) text += QStringLiteral("<b>Неактуальный срок карт</b>") + kCrLf;
@@ -253,12 +253,12 @@ QString LegitimateRouteFilters(const LegitimateRouteSettings& s) {
     return text + kCrLf;
 }
 
-ReportVariables LegitimateRouteVariables(const LegitimateRouteSettings& s, const ReportUser& user) {
+ReportVariables legitimateRouteVariables(const LegitimateRouteSettings& s, const ReportUser& user) {
     return {
         {QStringLiteral("POLIGON"), QString()},
         {QStringLiteral("DT1"), s.from.toString(kDateFormat)},
         {QStringLiteral("DT2"), s.to.toString(kDateFormat)},
-        {QStringLiteral("filters"), LegitimateRouteFilters(s)},
+        {QStringLiteral("filters"), legitimateRouteFilters(s)},
         {QStringLiteral("PRINT_TIME"), printTime(user.user)},
         {QStringLiteral("SubContractorVisible"), user.subContractorVisible},
         {QStringLiteral("KontragentSFilter"), s.carrierList, true},
@@ -278,15 +278,15 @@ ReportVariables LegitimateRouteVariables(const LegitimateRouteSettings& s, const
 
 namespace vorlan::acts {
 
-db::Statement ReportVehicleNames() {
+db::Statement reportVehicleNames() {
     return {QStringLiteral("SELECT DISTINCT GOS_NOMER as NAME FROM SCAN_DATA where FIO<>'' order by 1"), {}};
 }
 
-db::Statement ReportDriverNames() {
+db::Statement reportDriverNames() {
     return {QStringLiteral("SELECT DISTINCT FIO as NAME FROM SCAN_DATA where FIO<>'' order by 1"), {}};
 }
 
-db::Statement ReportUserList() {
+db::Statement reportUserList() {
     return {QStringLiteral("Select IND, USERNAME from USERS where DEL=0 order by USERNAME"), {}};
 }
 

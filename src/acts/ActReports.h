@@ -32,12 +32,12 @@ QVariant reportVariable(const ReportVariables& variables, const QString& name);
 
 // The act-number field: digits separated by commas and blanks, never ending in a comma.
 enum class NumActCheck { Ok, BadCharacters, LastComma };
-NumActCheck CheckNumAct(const QString& text);
+NumActCheck checkNumAct(const QString& text);
 // "Недопустимые символы в поле для номеров актов" / "Пожалуйста, уберите последнюю запятую в поле для
 // номеров актов"; empty for Ok.
-QString NumActMessage(NumActCheck check);
+QString numActMessage(NumActCheck check);
 // The act numbers of a checked field as a list of integers joined by ",", empty when none.
-QString NumActList(const QString& text);
+QString numActList(const QString& text);
 
 // The three act report windows.
 enum class ActReportKind {
@@ -45,8 +45,8 @@ enum class ActReportKind {
     Prom,    // TReportFrmProm
     Changes, // TReportFrmIzmAct
 };
-inline constexpr int ReportForm1 = 0; // "Построить"
-inline constexpr int ReportForm2 = 1; // "Форма №2"
+inline constexpr int kReportForm1 = 0; // "Построить"
+inline constexpr int kReportForm2 = 1; // "Форма №2"
 
 // Everything the parameter window of an act report holds.
 struct ActReportSettings {
@@ -85,13 +85,13 @@ struct ReportUser {
 };
 
 // The template key of a report and form.
-QString ActReportTemplateKey(ActReportKind kind, int form);
+QString actReportTemplateKey(ActReportKind kind, int form);
 // The filter summary: bold marks "<b>" "</b>", line breaks CR LF, the tariff and GPS lines last.
-QString ActReportFilters(const ActReportSettings& s, ActReportKind kind, int form);
+QString actReportFilters(const ActReportSettings& s, ActReportKind kind, int form);
 // The SQL grouping expression of a grouping index ("''" for none).
-QString ActReportGroupSql(int groupIndex, bool subContractorVisible);
+QString actReportGroupSql(int groupIndex, bool subContractorVisible);
 // The script variables in the order they are set.
-ReportVariables ActReportVariables(const ActReportSettings& s, ActReportKind kind, int form,
+ReportVariables actReportVariables(const ActReportSettings& s, ActReportKind kind, int form,
                                    const ReportUser& user);
 
 // The monthly limit report.
@@ -100,8 +100,8 @@ struct LimitReportSettings {
     QString poligonText = QStringLiteral("ВСЕ"), poligonList;
     QString carrierText = QStringLiteral("ВСЕ"), carrierList;
 };
-QString LimitReportFilters(const LimitReportSettings& s);
-ReportVariables LimitReportVariables(const LimitReportSettings& s);
+QString limitReportFilters(const LimitReportSettings& s);
+ReportVariables limitReportVariables(const LimitReportSettings& s);
 
 // The route legitimacy report.
 struct LegitimateRouteSettings {
@@ -114,8 +114,8 @@ struct LegitimateRouteSettings {
     QString minutes = QStringLiteral("5");
     bool overLimit = false; // summary only
 };
-QString LegitimateRouteFilters(const LegitimateRouteSettings& s);
-ReportVariables LegitimateRouteVariables(const LegitimateRouteSettings& s, const ReportUser& user);
+QString legitimateRouteFilters(const LegitimateRouteSettings& s);
+ReportVariables legitimateRouteVariables(const LegitimateRouteSettings& s, const ReportUser& user);
 
 } // namespace vorlan::acts
 
@@ -126,9 +126,9 @@ struct Statement;
 namespace vorlan::acts {
 
 // The names the vehicle and driver list dialogs offer (a text column NAME).
-db::Statement ReportVehicleNames();
-db::Statement ReportDriverNames();
+db::Statement reportVehicleNames();
+db::Statement reportDriverNames();
 // The users the change report offers: IND, USERNAME.
-db::Statement ReportUserList();
+db::Statement reportUserList();
 
 } // namespace vorlan::acts

@@ -36,26 +36,26 @@ TEST(ActReportNumbers, CheckTable) {
         {"x", NumActCheck::LastComma},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CheckNumAct(QString::fromUtf8(c.text)), c.expected) << c.text;
-    EXPECT_EQ(NumActMessage(NumActCheck::BadCharacters), "Недопустимые символы в поле для номеров актов");
-    EXPECT_EQ(NumActMessage(NumActCheck::LastComma),
+        EXPECT_EQ(checkNumAct(QString::fromUtf8(c.text)), c.expected) << c.text;
+    EXPECT_EQ(numActMessage(NumActCheck::BadCharacters), "Недопустимые символы в поле для номеров актов");
+    EXPECT_EQ(numActMessage(NumActCheck::LastComma),
               "Пожалуйста, уберите последнюю запятую в поле для номеров актов");
-    EXPECT_EQ(NumActList(QStringLiteral(" 12, 040  7 ,")), "12,40,7");
-    EXPECT_EQ(NumActList(QString()), "");
+    EXPECT_EQ(numActList(QStringLiteral(" 12, 040  7 ,")), "12,40,7");
+    EXPECT_EQ(numActList(QString()), "");
 }
 
-TEST(ActReportFilters, DefaultSummaryInOrder) {
+TEST(actReportFilters, DefaultSummaryInOrder) {
     ActReportSettings s;
     s.tarifList = QStringLiteral("0");
     s.tarifText = QStringLiteral("ТКО");
-    EXPECT_EQ(ActReportFilters(s, ActReportKind::Acts, ReportForm1),
+    EXPECT_EQ(actReportFilters(s, ActReportKind::Acts, kReportForm1),
               "<b>Группировка:</b> выключена;\r\n<b>Масса:</b> ВСЕ;\r\n<b>Автомобили:</b> ВСЕ;\r\n"
               "<b>Водители:</b> ВСЕ;\r\n<b>Перевозчики:</b> ВСЕ;\r\n<b>Полигоны:</b> ВСЕ;\r\n"
               "<b>Талоны:</b> ВСЕ;\r\n<b>Учтены для перевозчика;</b> <b>Учтены для полигона;</b> \r\n"
               "<b>Тариф:</b> ТКО\r\n");
 }
 
-TEST(ActReportFilters, Lines) {
+TEST(actReportFilters, Lines) {
     struct Case {
         const char* name;
         std::function<void(ActReportSettings&)> set;
@@ -65,62 +65,62 @@ TEST(ActReportFilters, Lines) {
         QString notContains; // part that must be absent
     };
     const Case cases[] = {
-        {"talons 0/500", [](ActReportSettings& s) { s.talonTo = 500; }, ActReportKind::Acts, ReportForm1,
+        {"talons 0/500", [](ActReportSettings& s) { s.talonTo = 500; }, ActReportKind::Acts, kReportForm1,
          "<b>Талоны:</b> от 0 до 500;\r\n", "<b>Талоны:</b> ВСЕ"},
         {"form 2 landfill grouping", [](ActReportSettings& s) { s.groupIndex = 5; }, ActReportKind::Acts,
-         ReportForm2, "<b>Группировка:</b> выключена;\r\n", "<b>Полигоны:</b>"},
+         kReportForm2, "<b>Группировка:</b> выключена;\r\n", "<b>Полигоны:</b>"},
         {"form 1 landfill grouping", [](ActReportSettings& s) { s.groupIndex = 5; }, ActReportKind::Acts,
-         ReportForm1, "<b>Группировка:</b> Полигон;\r\n", "выключена"},
-        {"carrier grouping", [](ActReportSettings& s) { s.groupIndex = 6; }, ActReportKind::Acts, ReportForm1,
-         "<b>Группировка:</b> Перевозчик;\r\n", ""},
+         kReportForm1, "<b>Группировка:</b> Полигон;\r\n", "выключена"},
+        {"carrier grouping", [](ActReportSettings& s) { s.groupIndex = 6; }, ActReportKind::Acts,
+         kReportForm1, "<b>Группировка:</b> Перевозчик;\r\n", ""},
         {"vehicles",
          [](ActReportSettings& s) {
              s.vehicleText = "А123АА163";
              s.vehicleSql = "'А123АА163'";
          },
-         ActReportKind::Acts, ReportForm1, "<b>Автомобили:</b> А123АА163;\r\n", "<b>Автомобили:</b> ВСЕ"},
+         ActReportKind::Acts, kReportForm1, "<b>Автомобили:</b> А123АА163;\r\n", "<b>Автомобили:</b> ВСЕ"},
         {"rejected for both",
          [](ActReportSettings& s) {
              s.noCarrier = 2;
              s.noPoligon = 2;
          },
-         ActReportKind::Acts, ReportForm1,
+         ActReportKind::Acts, kReportForm1,
          "<b>Не учтены для перевозчика;</b> <b>Не учтены для полигона;</b> \r\n", "<b>Учтены"},
         {"all accounting",
          [](ActReportSettings& s) {
              s.noCarrier = 0;
              s.noPoligon = 0;
          },
-         ActReportKind::Acts, ReportForm1, "<b>Талоны:</b> ВСЕ;\r\n\r\n", "чтены"},
+         ActReportKind::Acts, kReportForm1, "<b>Талоны:</b> ВСЕ;\r\n\r\n", "чтены"},
         {"sorting ticked", [](ActReportSettings& s) { s.sorting = Qt::Checked; }, ActReportKind::Acts,
-         ReportForm1, "<b>Только Сортировка</b>\r\n", ""},
+         kReportForm1, "<b>Только Сортировка</b>\r\n", ""},
         {"sorting unticked", [](ActReportSettings& s) { s.sorting = Qt::Unchecked; }, ActReportKind::Acts,
-         ReportForm1, "<b>Только без Сортировки</b>\r\n", ""},
-        {"no gps ticked", [](ActReportSettings& s) { s.gpsText = "<ВСЕ>"; }, ActReportKind::Acts, ReportForm1,
-         "", "Трек Wialon"},
+         kReportForm1, "<b>Только без Сортировки</b>\r\n", ""},
+        {"no gps ticked", [](ActReportSettings& s) { s.gpsText = "<ВСЕ>"; }, ActReportKind::Acts,
+         kReportForm1, "", "Трек Wialon"},
         {"gps ticked",
          [](ActReportSettings& s) {
              s.gpsText = "Пустой трек";
              s.gpsList = "2";
          },
-         ActReportKind::Acts, ReportForm1, "<b>Трек Wialon:</b> Пустой трек\r\n", ""},
+         ActReportKind::Acts, kReportForm1, "<b>Трек Wialon:</b> Пустой трек\r\n", ""},
         {"changes period", [](ActReportSettings& s) { s.itsHistory = true; }, ActReportKind::Changes,
-         ReportForm1, "(период изменений)\r\n<b>Группировка:</b>", ""},
+         kReportForm1, "(период изменений)\r\n<b>Группировка:</b>", ""},
         {"changes users",
          [](ActReportSettings& s) {
              s.userText = "ADMIN,OPER";
              s.userList = "1,2";
          },
-         ActReportKind::Changes, ReportForm2,
+         ActReportKind::Changes, kReportForm2,
          "<b>Перевозчики:</b> ВСЕ;\r\n<b>Пользователи:</b> ADMIN,OPER;\r\n<b>Полигоны:</b> ВСЕ;\r\n",
          "(период"},
-        {"changes no users", [](ActReportSettings&) {}, ActReportKind::Changes, ReportForm1,
+        {"changes no users", [](ActReportSettings&) {}, ActReportKind::Changes, kReportForm1,
          "<b>Пользователи:</b> ВСЕ;\r\n", ""},
     };
     for (const Case& c : cases) {
         ActReportSettings s;
         c.set(s);
-        const QString text = ActReportFilters(s, c.kind, c.form);
+        const QString text = actReportFilters(s, c.kind, c.form);
         if (!c.contains.isEmpty())
             EXPECT_TRUE(text.contains(c.contains)) << c.name << "\n" << text.toStdString();
         if (!c.notContains.isEmpty())
@@ -128,11 +128,11 @@ TEST(ActReportFilters, Lines) {
     }
 }
 
-TEST(ActReportVariables, NamesTypesAndOrder) {
+TEST(actReportVariables, NamesTypesAndOrder) {
     ActReportSettings s;
     s.from = QDate(2024, 3, 1);
     s.to = QDate(2024, 3, 31);
-    const ReportVariables v = ActReportVariables(s, ActReportKind::Acts, ReportForm1, plainUser());
+    const ReportVariables v = actReportVariables(s, ActReportKind::Acts, kReportForm1, plainUser());
     QStringList names;
     for (const auto& x : v)
         names << x.name;
@@ -160,7 +160,7 @@ TEST(ActReportVariables, NamesTypesAndOrder) {
     }
 }
 
-TEST(ActReportVariables, SettingsTable) {
+TEST(actReportVariables, SettingsTable) {
     struct Case {
         const char* name;
         std::function<void(ActReportSettings&, ReportUser&)> set;
@@ -175,66 +175,66 @@ TEST(ActReportVariables, SettingsTable) {
          [](ActReportSettings& s, ReportUser&) {
              s.subContractorBoxVisible = s.subContractorBoxChecked = true;
          },
-         ActReportKind::Acts, ReportForm1, "SubContractorVisible", false},
+         ActReportKind::Acts, kReportForm1, "SubContractorVisible", false},
         {"CheckBox7 hidden", [](ActReportSettings& s, ReportUser&) { s.subContractorBoxChecked = true; },
-         ActReportKind::Acts, ReportForm1, "SubContractorVisible", true},
+         ActReportKind::Acts, kReportForm1, "SubContractorVisible", true},
         {"no sub-contractor right", [](ActReportSettings&, ReportUser& u) { u.subContractorVisible = false; },
-         ActReportKind::Acts, ReportForm1, "SubContractorVisible", false},
-        {"form 2 no time", none, ActReportKind::Acts, ReportForm2, "notime", true},
-        {"form 1 date box", none, ActReportKind::Acts, ReportForm1, "notime", false},
+         ActReportKind::Acts, kReportForm1, "SubContractorVisible", false},
+        {"form 2 no time", none, ActReportKind::Acts, kReportForm2, "notime", true},
+        {"form 1 date box", none, ActReportKind::Acts, kReportForm1, "notime", false},
         {"form 1 date ticked", [](ActReportSettings& s, ReportUser&) { s.showDate = true; },
-         ActReportKind::Acts, ReportForm1, "notime", true},
-        {"changes ignore form", none, ActReportKind::Changes, ReportForm2, "notime", false},
+         ActReportKind::Acts, kReportForm1, "notime", true},
+        {"changes ignore form", none, ActReportKind::Changes, kReportForm2, "notime", false},
         {"time hidden by rights",
          [](ActReportSettings&, ReportUser& u) { u.user.RIGHTS += ",akt_date_time.0"; }, ActReportKind::Acts,
-         ReportForm1, "PRINT_TIME", false},
+         kReportForm1, "PRINT_TIME", false},
         {"closegroup without grouping", [](ActReportSettings& s, ReportUser&) { s.hideDetails = true; },
-         ActReportKind::Acts, ReportForm1, "closegroup", false},
+         ActReportKind::Acts, kReportForm1, "closegroup", false},
         {"closegroup with grouping",
          [](ActReportSettings& s, ReportUser&) {
              s.hideDetails = true;
              s.groupIndex = 1;
          },
-         ActReportKind::Acts, ReportForm1, "closegroup", true},
+         ActReportKind::Acts, kReportForm1, "closegroup", true},
         {"landfill grouping form 2", [](ActReportSettings& s, ReportUser&) { s.groupIndex = 5; },
-         ActReportKind::Acts, ReportForm2, "GroupBox", 5},
+         ActReportKind::Acts, kReportForm2, "GroupBox", 5},
         {"sorting ticked", [](ActReportSettings& s, ReportUser&) { s.sorting = Qt::Checked; },
-         ActReportKind::Acts, ReportForm1, "CheckBox4cbChecked", true},
+         ActReportKind::Acts, kReportForm1, "CheckBox4cbChecked", true},
         {"sorting unticked", [](ActReportSettings& s, ReportUser&) { s.sorting = Qt::Unchecked; },
-         ActReportKind::Acts, ReportForm1, "CheckBox4cbUnchecked", true},
-        {"no gps", none, ActReportKind::Acts, ReportForm1, "gpsstatus_int", QString()},
+         ActReportKind::Acts, kReportForm1, "CheckBox4cbUnchecked", true},
+        {"no gps", none, ActReportKind::Acts, kReportForm1, "gpsstatus_int", QString()},
         {"carrier user", [](ActReportSettings& s, ReportUser&) { s.carrierList = "7"; }, ActReportKind::Acts,
-         ReportForm1, "KontragentSFilter", "7"},
+         kReportForm1, "KontragentSFilter", "7"},
         {"act numbers", [](ActReportSettings& s, ReportUser&) { s.numAct = "5, 6"; }, ActReportKind::Acts,
-         ReportForm1, "NumActSQL", "5,6"},
+         kReportForm1, "NumActSQL", "5,6"},
         {"grouping expression", [](ActReportSettings& s, ReportUser&) { s.groupIndex = 6; },
-         ActReportKind::Acts, ReportForm1, "GroupSQL", "iif(C.SUB_FNAME>'',C.SUB_FNAME,C.FNAME)"},
+         ActReportKind::Acts, kReportForm1, "GroupSQL", "iif(C.SUB_FNAME>'',C.SUB_FNAME,C.FNAME)"},
         {"changes carrier name", [](ActReportSettings&, ReportUser& u) { u.subContractorVisible = false; },
-         ActReportKind::Changes, ReportForm1, "CARRIERName", "C.FNAME"},
+         ActReportKind::Changes, kReportForm1, "CARRIERName", "C.FNAME"},
         {"changes split", [](ActReportSettings& s, ReportUser&) { s.splitByEntity = true; },
-         ActReportKind::Changes, ReportForm1, "PoligonJoin",
+         ActReportKind::Changes, kReportForm1, "PoligonJoin",
          "left join POLIGONS_REG P on P.ind=D.UR_NAME_ID"},
-        {"changes plain", none, ActReportKind::Changes, ReportForm1, "PoligonJoin",
+        {"changes plain", none, ActReportKind::Changes, kReportForm1, "PoligonJoin",
          "left join POLIGONS P on P.ind=D.POLIGON"},
         {"changes users",
          [](ActReportSettings& s, ReportUser&) {
              s.userList = "1,4";
              s.itsHistory = true;
          },
-         ActReportKind::Changes, ReportForm1, "UserSFilter", "1,4"},
+         ActReportKind::Changes, kReportForm1, "UserSFilter", "1,4"},
         {"changes without bad-car", [](ActReportSettings& s, ReportUser&) { s.onlyBadCar = true; },
-         ActReportKind::Changes, ReportForm1, "OnlyBadCar", QVariant()},
+         ActReportKind::Changes, kReportForm1, "OnlyBadCar", QVariant()},
     };
     for (const Case& c : cases) {
         ActReportSettings s;
         ReportUser u = plainUser();
         c.set(s, u);
-        const ReportVariables v = ActReportVariables(s, c.kind, c.form, u);
+        const ReportVariables v = actReportVariables(s, c.kind, c.form, u);
         EXPECT_EQ(reportVariable(v, c.variable), c.expected) << c.name;
     }
-    EXPECT_EQ(ActReportTemplateKey(ActReportKind::Acts, ReportForm2), "E_REP2");
-    EXPECT_EQ(ActReportTemplateKey(ActReportKind::Prom, ReportForm1), "E_REP1_PROM");
-    EXPECT_EQ(ActReportTemplateKey(ActReportKind::Changes, ReportForm2), "E_REPIZM");
+    EXPECT_EQ(actReportTemplateKey(ActReportKind::Acts, kReportForm2), "E_REP2");
+    EXPECT_EQ(actReportTemplateKey(ActReportKind::Prom, kReportForm1), "E_REP1_PROM");
+    EXPECT_EQ(actReportTemplateKey(ActReportKind::Changes, kReportForm2), "E_REPIZM");
 }
 
 TEST(LimitReport, MonthsAndSummary) {
@@ -243,7 +243,7 @@ TEST(LimitReport, MonthsAndSummary) {
     s.toMonth = QDate(2024, 5, 2);
     s.carrierText = "ООО Вектор";
     s.carrierList = "3";
-    const ReportVariables v = LimitReportVariables(s);
+    const ReportVariables v = limitReportVariables(s);
     EXPECT_EQ(reportVariable(v, "DT1"), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
     EXPECT_EQ(reportVariable(v, "DT2"), QVariant(QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59, 999))));
     EXPECT_EQ(reportVariable(v, "filters"), "<b>Перевозчики:</b> ООО Вектор;\r\n<b>Полигоны:</b> ВСЕ;\r\n");
@@ -274,7 +274,7 @@ TEST(LegitimateRoute, SummaryAndVariables) {
         s.checkDuration = c.duration;
         s.minutes = "15";
         s.overLimit = c.limit;
-        const ReportVariables v = LegitimateRouteVariables(s, plainUser());
+        const ReportVariables v = legitimateRouteVariables(s, plainUser());
         EXPECT_TRUE(reportVariable(v, "filters").toString().endsWith(QString::fromUtf8(c.summaryTail)))
             << c.srok;
         EXPECT_EQ(reportVariable(v, "BadCar"), QVariant(c.srok));
