@@ -300,6 +300,47 @@ TEST_F(ActReportTemplates, GroupingGivesSubtotalsAndCloseGroupHidesRows) {
                     .isEmpty());
 }
 
+TEST_F(ActReportTemplates, SortOrderLegalEntitiesAndHiddenTimes) {
+    ActReportSettings s;
+    s.from = m_from;
+    s.to = m_to;
+    s.sortIndex = 2; // net mass
+    const QString lightest =
+        scalar(QStringLiteral("select first 1 D.AKT_NUM from SCAN_DATA D where D.DEL = 0 and "
+                              "bin_and(D.OPTIONS, 12) = 0 and D.FDATETIME >= '%1' and "
+                              "D.FDATETIME < '%2' order by D.BRUTTO - D.TARA, D.FDATETIME, D.IND")
+                   .arg(m_from.toString("dd.MM.yyyy"), m_to.addDays(1).toString("dd.MM.yyyy")))
+            .toString();
+    QStringList lines = run("E_REP1", actReportVariables(s, ActReportKind::Acts, kReportForm1, user()));
+    const qsizetype head = lines.indexOf("Нетто, кг");
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(lines.value(head + 1), "1");
+    EXPECT_EQ(lines.value(head + 3), lightest);
+
+    // Grouped by landfill, split by legal entity: the groups carry the entities' names.
+    s.sortIndex = 0;
+    s.groupIndex = 5;
+    s.splitByEntity = true;
+    const QString entity =
+        scalar("select first 1 R.FNAME from POLIGONS_REG R join POLIGONS P on P.IND = R.POLIGON "
+               "where R.FNAME <> P.FNAME and exists (select 1 from SCAN_DATA D where D.UR_NAME_ID = "
+               "R.IND and D.DEL = 0 and bin_and(D.OPTIONS, 12) = 0 and D.FDATETIME > current_date - 30)")
+            .toString();
+    ASSERT_FALSE(entity.isEmpty());
+    lines = run("E_REP1", actReportVariables(s, ActReportKind::Acts, kReportForm1, user()));
+    EXPECT_TRUE(lines.contains("Полигон: " + entity));
+    s.splitByEntity = false;
+    lines = run("E_REP1", actReportVariables(s, ActReportKind::Acts, kReportForm1, user()));
+    EXPECT_FALSE(lines.contains("Полигон: " + entity));
+
+    // Rights that hide the time print dates alone.
+    const QRegularExpression withTime("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$");
+    EXPECT_FALSE(lines.filter(withTime).isEmpty());
+    lines = run("E_REP1", actReportVariables(s, ActReportKind::Acts, kReportForm1,
+                                             user(true, 0, QStringLiteral("akt_date_time.0"))));
+    EXPECT_TRUE(lines.filter(withTime).isEmpty());
+}
+
 TEST_F(ActReportTemplates, FormTwoTotalsPerCarrierAtOneLandfill) {
     const QString landfill = scalar("select first 1 POLIGON from SCAN_DATA order by POLIGON").toString();
     ActReportSettings s;
@@ -332,6 +373,27 @@ TEST_F(ActReportTemplates, IndustrialReportTakesIndustrialTariffsOnly) {
                "ИТОГО: актов ", 3);
     EXPECT_EQ(got.count, want.count);
     EXPECT_EQ(got.netto, want.netto);
+
+    // A waste type: acts delivered on an industrial talon of that carrier, landfill and number listing it.
+    const QString type =
+        scalar("select first 1 F.IND from FKKO F where exists (select 1 from TALONS T where T.TARIF = 7 and "
+               "(',' || T.FKKO_LIST) like '%,' || F.IND || ',%') order by F.IND")
+            .toString();
+    ASSERT_FALSE(type.isEmpty());
+    s.tarifList = type;
+    const Totals typed = expected(
+        QString::fromLatin1(kActsOfPeriod) +
+        "bin_and(D.OPTIONS, 12) = 0 and D.TARIF >= 4 and exists (select 1 from TALONS T where T.TARIF = 7 "
+        "and "
+        "T.CARRIER = D.CARRIER and T.POLIGON = D.POLIGON and T.TALON = D.TALON and cast(D.FDATETIME as date) "
+        "between T.FDATE and T.FDATE_END and (',' || T.FKKO_LIST) like '%," +
+        type + ",%')");
+    EXPECT_LT(typed.count, want.count);
+    const Totals gotTyped =
+        totals(run("E_REP1_PROM", actReportVariables(s, ActReportKind::Prom, kReportForm1, user())),
+               "ИТОГО: актов ", 3);
+    EXPECT_EQ(gotTyped.count, typed.count);
+    EXPECT_EQ(gotTyped.netto, typed.netto);
 }
 
 TEST_F(ActReportTemplates, ChangeReportByPeriodKindAndUser) {
