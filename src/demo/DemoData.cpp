@@ -66,6 +66,7 @@ public:
         m_tx.commit();
         acts();
         talons();
+        legitimacyCases();
         m_summary.templates = installDefaultTemplates(m_db, m_o.templatesDir);
         step("Готово", 1, 1);
         return m_summary;
@@ -518,6 +519,23 @@ private:
         }
         m_tx.commit();
         step(QStringLiteral("Акты"), m_o.acts, m_o.acts);
+    }
+
+    // Cases for the legitimacy report, chosen by id so that the random data stays as it is: cards that
+    // ended ten days ago or began five days ago, gate-log rows without photos or with a short stay.
+    void legitimacyCases() {
+        Query& ended = statement("update REESTR_AVTO set ENDTO = :D where mod(IND, 10) = 3");
+        ended.bind("D", m_o.today.addDays(-10));
+        ended.execute();
+        Query& begun = statement("update REESTR_AVTO set BEGINFROM = :D where mod(IND, 10) = 7");
+        begun.bind("D", m_o.today.addDays(-5));
+        begun.execute();
+        statement("update AVTO_LOG set FOTO1 = null, FOTO2 = null, FOTO3 = null where mod(IND, 4) = 1")
+            .execute();
+        statement("update AVTO_LOG set IN_DATETIME = dateadd(-(2 + mod(IND, 5)) minute to OUT_DATETIME) "
+                  "where OUT_DATETIME is not null and mod(IND, 3) = 0")
+            .execute();
+        m_tx.commit();
     }
 
     void talons() {

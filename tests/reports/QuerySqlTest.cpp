@@ -33,6 +33,11 @@ TEST(QuerySql, PlaceholdersTakeTheVariablesText) {
         {"select 1 from RDB$DATABASE{Empty}", "select 1 from RDB$DATABASE"},
         {"no placeholders at all", "no placeholders at all"},
         {"braces { not a name } and {1x}", "braces { not a name } and {1x}"},
+        // Optional sections: kept while their fragment has text, dropped when it is empty.
+        {"where (1=1){?PoligonSFilter} and D.POLIGON in ({PoligonSFilter}){/PoligonSFilter}",
+         "where (1=1) and D.POLIGON in (101,102)"},
+        {"where (1=1){?Empty} and D.CARRIER in ({Empty}){/Empty} order by 1", "where (1=1) order by 1"},
+        {"a{?Empty}\nb\n{/Empty}c{?TarifSQL}d{/TarifSQL}{?Empty}e{/Empty}", "acd"},
     };
     for (const Case& c : cases) {
         const auto sql = substitutePlaceholders(QString::fromUtf8(c.sql), lookup);
@@ -50,6 +55,8 @@ TEST(QuerySql, OnlyProgramFragmentsArePasted) {
         {"where {Missing}", "переменная «Missing» для {Missing} в тексте запроса не задана"},
         {"where D.GOS_NOMER = '{GOS_NOMER}'", "переменная «GOS_NOMER» — обычный текст"},
         {"where (1=1){TarifSQL} and D.GOS_NOMER = '{GOS_NOMER}'", "параметром :GOS_NOMER"},
+        {"where (1=1){?GOS_NOMER} and 1=1{/GOS_NOMER}", "переменная «GOS_NOMER» — обычный текст"},
+        {"where (1=1){?Missing} and 1=1{/Missing}", "переменная «Missing» для {Missing}"},
     };
     for (const Case& c : cases) {
         QString error;

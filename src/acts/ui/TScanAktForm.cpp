@@ -12,6 +12,7 @@
 #include "acts/ActStatements.h"
 #include "acts/Tarif.h"
 #include "acts/ui/ActGrid.h"
+#include "acts/ui/ActReportForms.h"
 #include "acts/ui/ShowMeasureAkt.h"
 #include "acts/ui/TAkt_Form.h"
 #include "acts/ui/TDocHistoryform.h"
@@ -64,11 +65,6 @@ constexpr int kLayoutNumber = 1;
 const char* const kKestraItems[] = {
     "необходимо отправить",        "отправлено удачно", "отправлено с ошибкой", "Список для отправки номер 1",
     "Список для отправки номер 2", "Список для BORVIN", "Список Предбоевой",    "Список Боевой",
-};
-
-const char* const kReportItems[] = {
-    "Отчет по актам",   "Отчет по изменениям актов", "Отчет по нелегитимным рейсам ",
-    "Отчет по лимитам", "Отчет по актам (ПРОМ)",
 };
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, bool tristate) {
@@ -286,8 +282,9 @@ void TScanAktForm::buildButtons(QWidget* panel) {
     Button2->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
     ReportsMenu = new QMenu(this);
     ReportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
-    for (const char* item : kReportItems)
-        ReportsMenu->addAction(QString::fromUtf8(item))->setEnabled(false);
+    for (int item = 0; item < actReportMenuItems().size(); ++item)
+        connect(ReportsMenu->addAction(actReportMenuItems().at(item)), &QAction::triggered, this,
+                [this, item] { openActReportWindow(item, m_context, DT1->date(), DT2->date(), this); });
     connect(SpeedButton4, &QAbstractButton::clicked, this,
             [this] { ReportsMenu->popup(SpeedButton4->mapToGlobal(SpeedButton4->rect().bottomLeft())); });
     connect(Button3, &QAbstractButton::clicked, this, &TScanAktForm::ManualEntry);

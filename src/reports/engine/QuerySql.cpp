@@ -46,8 +46,50 @@ bool isEmptyValue(const QVariant& value) {
 
 } // namespace
 
-std::optional<QString> substitutePlaceholders(const QString& sql, const PlaceholderLookup& lookup,
+namespace {
+
+QString placeholderError(const QString& name, PlaceholderText::Kind kind) {
+    return kind == PlaceholderText::Kind::Unknown
+               ? QStringLiteral("переменная «%1» для {%1} в тексте запроса не задана").arg(name)
+               : QStringLiteral("переменная «%1» — обычный текст, а не фрагмент SQL программы: "
+                                "{%1} в тексте запроса не допускается, передайте ее "
+                                "параметром :%1")
+                     .arg(name);
+}
+
+// Keeps the text of each {?NAME}...{/NAME} section when the fragment NAME is not empty and drops it
+// otherwise, so that a condition over an optional list ("and D.POLIGON in ({PoligonSFilter})") is left
+// out when the list is empty.
+std::optional<QString> resolveSections(const QString& sql, const PlaceholderLookup& lookup, QString* error) {
+    static const QRegularExpression section(
+        QStringLiteral("\\{\\?([A-Za-z_][A-Za-z0-9_]*)\\}(.*?)\\{/\\1\\}"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString result;
+    qsizetype last = 0;
+    auto it = section.globalMatch(sql);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        const PlaceholderText value = lookup(name);
+        if (value.kind != PlaceholderText::Kind::SqlFragment) {
+            if (error) *error = placeholderError(name, value.kind);
+            return std::nullopt;
+        }
+        result += QStringView(sql).mid(last, match.capturedStart() - last);
+        if (!value.text.trimmed().isEmpty()) result += match.captured(2);
+        last = match.capturedEnd();
+    }
+    result += QStringView(sql).mid(last);
+    return result;
+}
+
+} // namespace
+
+std::optional<QString> substitutePlaceholders(const QString& text, const PlaceholderLookup& lookup,
                                               QString* error) {
+    const std::optional<QString> resolved = resolveSections(text, lookup, error);
+    if (!resolved) return std::nullopt;
+    const QString& sql = *resolved;
     static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
     QString result;
     result.reserve(sql.size());
@@ -58,13 +100,7 @@ std::optional<QString> substitutePlaceholders(const QString& sql, const Placehol
         const QString name = match.captured(1);
         const PlaceholderText value = lookup(name);
         if (value.kind != PlaceholderText::Kind::SqlFragment) {
-            if (error)
-                *error = value.kind == PlaceholderText::Kind::Unknown
-                             ? QStringLiteral("переменная «%1» для {%1} в тексте запроса не задана").arg(name)
-                             : QStringLiteral("переменная «%1» — обычный текст, а не фрагмент SQL программы: "
-                                              "{%1} в тексте запроса не допускается, передайте ее "
-                                              "параметром :%1")
-                                   .arg(name);
+            if (error) *error = placeholderError(name, value.kind);
             return std::nullopt;
         }
         result += QStringView(sql).mid(last, match.capturedStart() - last);

@@ -1,0 +1,192 @@
+#pragma once
+// The parameter windows of the act register's reports: the act reports (municipal, industrial, changes
+// of acts), the monthly limit report and the route legitimacy report. Each fills its settings, checks
+// them, loads the template and shows the preview; the template's queries select the rows.
+
+#include "acts/ActReports.h"
+#include "frame/WindowContext.h"
+#include "refdata/ui/SelectBox.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace vorlan::reports {
+class Report;
+}
+namespace vorlan::refdata {
+class TCARRIERSSelectBox;
+class TPoligonSelectBox;
+} // namespace vorlan::refdata
+namespace vorlan::widgets {
+class TCheckedComboBox;
+}
+
+namespace vorlan::acts {
+
+// A box whose find button opens the list dialog over a statement of names; it keeps the chosen
+// names as shown and as SQL string literals (null when nothing is chosen).
+class NameListBox : public refdata::TSelectBox {
+    Q_OBJECT
+public:
+    NameListBox(session::TFDB& fdb, db::Statement names, QWidget* parent = nullptr);
+    QString SelectedStrings() const { return m_names; }
+    QString SelectedStringsSql() const { return m_sql; }
+    void setSelection(const QString& names, const QString& sql);
+    void clear_all() override;
+
+protected:
+    void FindButtonClick() override;
+
+private:
+    session::TFDB& m_fdb;
+    QString m_statement;
+    QString m_names, m_sql;
+};
+
+// Loads the template in force today, sets the variables, prepares and previews it; a missing template
+// or a failed preparation is shown in a message box. The report is kept by the caller.
+bool showActReport(const frame::WindowContext& context, reports::Report& report, const QString& key,
+                   const ReportVariables& variables, QWidget* parent);
+
+class TReportFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TReportFrm(const frame::WindowContext& context, QWidget* parent = nullptr);
+    ~TReportFrm() override;
+
+    // The window's choices as the report logic reads them.
+    ActReportSettings settings() const;
+    ActReportKind kind() const { return m_kind; }
+    // The handler of both build buttons: form kReportForm1 or kReportForm2.
+    void Button2Click(int form);
+    reports::Report& report() { return *m_report; }
+
+    QDateEdit* DT1 = nullptr;
+    QDateEdit* DT2 = nullptr;
+    refdata::TPoligonSelectBox* PoligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
+    QLabel* KontragentLabel = nullptr;
+    QSpinBox* TalonFrom = nullptr;
+    QSpinBox* TalonTo = nullptr;
+    NameListBox* GOS_NOMER = nullptr;
+    NameListBox* FIO = nullptr;
+    QLineEdit* edNUMACT = nullptr;
+    QComboBox* MassBoxBox = nullptr;
+    QComboBox* GroupBox = nullptr;
+    QComboBox* SortBox = nullptr;
+    QComboBox* NoPoligon = nullptr;
+    QComboBox* NoCarrier = nullptr;
+    widgets::TCheckedComboBox* GPSStatus = nullptr;
+    widgets::TCheckedComboBox* TARIF = nullptr;     // municipal and change reports
+    refdata::TSpravochikSelectBox* Tarif = nullptr; // industrial report: waste types
+    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    QCheckBox* CheckBox4 = nullptr;
+    QCheckBox* CheckBox5 = nullptr;
+    QCheckBox* CheckBox6 = nullptr;
+    QCheckBox* CheckBox7 = nullptr;
+    QCheckBox* cbItsHistory = nullptr;                // change report
+    refdata::TSpravochikSelectBox* UserBox = nullptr; // change report
+    QPushButton* Button1 = nullptr;                   // "Форма №2"
+    QPushButton* Button2 = nullptr;                   // "Построить"
+
+protected:
+    TReportFrm(const frame::WindowContext& context, QWidget* parent, ActReportKind kind);
+
+private:
+    void build();
+    void FormShow();
+    void groupBoxChange();
+    void chooseWasteTypes();
+    void chooseUsers();
+
+    frame::WindowContext m_context;
+    ActReportKind m_kind;
+    std::unique_ptr<reports::Report> m_report;
+};
+
+class TReportFrmProm : public TReportFrm {
+    Q_OBJECT
+public:
+    explicit TReportFrmProm(const frame::WindowContext& context, QWidget* parent = nullptr);
+};
+
+class TReportFrmIzmAct : public TReportFrm {
+    Q_OBJECT
+public:
+    explicit TReportFrmIzmAct(const frame::WindowContext& context, QWidget* parent = nullptr);
+};
+
+class TfmReportLimit : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmReportLimit(const frame::WindowContext& context, QWidget* parent = nullptr);
+    ~TfmReportLimit() override;
+
+    LimitReportSettings settings() const;
+    void Button1Click();
+    reports::Report& report() { return *m_report; }
+
+    QDateEdit* DT1 = nullptr;
+    QDateEdit* DT2 = nullptr;
+    refdata::TPoligonSelectBox* PoligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
+    QPushButton* Button1 = nullptr;
+
+private:
+    frame::WindowContext m_context;
+    std::unique_ptr<reports::Report> m_report;
+};
+
+class TReportLegitimateRoute : public QDialog {
+    Q_OBJECT
+public:
+    explicit TReportLegitimateRoute(const frame::WindowContext& context, QWidget* parent = nullptr);
+    ~TReportLegitimateRoute() override;
+
+    LegitimateRouteSettings settings() const;
+    void Button1Click();
+    reports::Report& report() { return *m_report; }
+
+    QDateEdit* DT1 = nullptr;
+    QDateEdit* DT2 = nullptr;
+    refdata::TPoligonSelectBox* PoligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
+    QLabel* KontragentLabel = nullptr;
+    QComboBox* Srok = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLabel* Label5 = nullptr; // "мин."
+    QCheckBox* CheckBox3 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CheckBox2Click();
+
+    frame::WindowContext m_context;
+    std::unique_ptr<reports::Report> m_report;
+};
+
+// The act register's report menu: item index (0 "Отчет по актам", 1 "Отчет по изменениям актов",
+// 2 "Отчет по нелегитимным рейсам ", 3 "Отчет по лимитам", 4 "Отчет по актам (ПРОМ)") opens its window
+// modally over the period; a carrier's representative gets nothing but the limit report.
+void openActReportWindow(int item, const frame::WindowContext& context, const QDate& from, const QDate& to,
+                         QWidget* parent);
+// The captions of the menu, in item order.
+const QStringList& actReportMenuItems();
+
+} // namespace vorlan::acts

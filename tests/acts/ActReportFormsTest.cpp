@@ -1,0 +1,246 @@
+// The report windows of the act register offscreen: the menu, the controls and their rules, the checks
+// before building, and the variables that reach the report engine.
+#include "RegisterFixture.h"
+
+#include "acts/ui/ActReportForms.h"
+#include "db/DefaultTemplates.h"
+#include "refdata/ui/GarbageSelectBox.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/PreparedDocument.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ui/ReportPreview.h"
+#include "widgets/DialogRunner.h"
+#include "widgets/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+
+using namespace vorlan;
+using namespace vorlan::acts;
+
+namespace {
+
+class ActReportForms : public vorlan::testing::RegisterFixture {
+protected:
+    void loadTemplates() {
+        static bool installed = false;
+        if (!installed) db::installDefaultTemplates(*demo->db, db::defaultTemplatesDir());
+        installed = true;
+        m_store = std::make_unique<reports::TemplateStore>(*m_fdb);
+        m_store->LoadDocumentCache();
+        m_templates = m_store.get();
+    }
+    void TearDown() override {
+        m_templates = nullptr;
+        m_store.reset();
+        RegisterFixture::TearDown();
+    }
+    std::unique_ptr<reports::TemplateStore> m_store;
+};
+
+TEST_F(ActReportForms, MenuOpensEachWindowModallyWithTheRegistersPeriod) {
+    auto form = open();
+    const QList<QAction*> actions = form->findChild<QMenu*>("ReportsMenu")->actions();
+    QStringList captions;
+    for (QAction* a : actions)
+        captions << a->text();
+    EXPECT_EQ(captions,
+              QStringList({"Отчет по актам", "Отчет по изменениям актов", "Отчет по нелегитимным рейсам ",
+                           "Отчет по лимитам", "Отчет по актам (ПРОМ)"}));
+    form->findChild<QDateEdit*>("DT1")->setDate(QDate(2024, 3, 5));
+    form->findChild<QDateEdit*>("DT2")->setDate(QDate(2024, 4, 7));
+    const char* const classes[] = {"vorlan::acts::TReportFrm", "vorlan::acts::TReportFrmIzmAct",
+                                   "vorlan::acts::TReportLegitimateRoute", "vorlan::acts::TfmReportLimit",
+                                   "vorlan::acts::TReportFrmProm"};
+    for (int interfaceType : {1, 2}) {
+        m_fdb->CurrentUser.INTERFASEID = uint8_t(interfaceType);
+        for (int i = 0; i < actions.size(); ++i) {
+            QString opened;
+            QDate from, to;
+            widgets::DialogInterceptor seen([&](QDialog& d) {
+                opened = QString::fromLatin1(d.metaObject()->className());
+                from = d.findChild<QDateEdit*>("DT1")->date();
+                to = d.findChild<QDateEdit*>("DT2")->date();
+                EXPECT_TRUE(d.isModal());
+            });
+            actions[i]->trigger();
+            const bool available = interfaceType != 2 || i == 3;
+            EXPECT_EQ(seen.count(), available ? 1 : 0) << i << " type " << interfaceType;
+            if (!available) continue;
+            EXPECT_EQ(opened, classes[i]);
+            if (i == 3) { // months only
+                EXPECT_EQ(from.month(), 3);
+                EXPECT_EQ(to.month(), 4);
+            } else {
+                EXPECT_EQ(from, QDate(2024, 3, 5));
+                EXPECT_EQ(to, QDate(2024, 4, 7));
+            }
+        }
+    }
+}
+
+TEST_F(ActReportForms, ControlsAndTheirRules) {
+    TReportFrm acts(context());
+    EXPECT_EQ(acts.windowTitle(), "Укажите параметры отчета");
+    EXPECT_EQ(acts.GroupBox->count(), 8);
+    EXPECT_EQ(acts.GroupBox->currentText(), "Нет");
+    EXPECT_EQ(acts.NoPoligon->currentText(), "Учтено");
+    EXPECT_EQ(acts.NoCarrier->currentText(), "Учтено");
+    EXPECT_EQ(acts.MassBoxBox->currentText(), "ВСЕ");
+    EXPECT_EQ(acts.SortBox->currentText(), "Дата акта");
+    EXPECT_EQ(acts.CheckBox4->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(acts.TARIF->GetChecked(0));
+    EXPECT_EQ(acts.GPSStatus->CheckedValues(), "");
+    EXPECT_EQ(acts.GPSStatus->Count(), 4);
+    EXPECT_EQ(acts.TalonTo->maximum(), 999999);
+    EXPECT_FALSE(acts.CheckBox1->isEnabled());
+    acts.GroupBox->setCurrentIndex(2);
+    EXPECT_TRUE(acts.CheckBox1->isEnabled());
+    acts.GroupBox->setCurrentIndex(0);
+    EXPECT_FALSE(acts.CheckBox1->isEnabled());
+    EXPECT_FALSE(acts.Button1->isHidden());
+    EXPECT_EQ(acts.Button1->text(), "Форма №2");
+
+    TReportFrmProm prom(context());
+    EXPECT_TRUE(prom.Button1->isHidden());
+    EXPECT_EQ(prom.KontragentLabel->text(), "По контрагенту");
+    EXPECT_EQ(prom.KontragentBox->SType(), 1);
+    EXPECT_EQ(prom.TARIF, nullptr);
+    EXPECT_EQ(prom.Tarif->text(), "Все");
+
+    TReportFrmIzmAct changes(context());
+    EXPECT_EQ(changes.windowTitle(), "Отчет по изменениям актов, параметры");
+    EXPECT_TRUE(changes.Button1->isHidden());
+    EXPECT_TRUE(changes.CheckBox5->isHidden());
+    EXPECT_TRUE(changes.CheckBox6->isHidden());
+    ASSERT_NE(changes.cbItsHistory, nullptr);
+    EXPECT_EQ(changes.cbItsHistory->text(), "это период самих изменений");
+    ASSERT_NE(changes.UserBox, nullptr);
+
+    TfmReportLimit limit(context());
+    EXPECT_EQ(limit.DT1->displayFormat(), "MMMM yyyy");
+    EXPECT_EQ(limit.DT1->minimumDate(), QDate(2017, 1, 1));
+    EXPECT_EQ(limit.DT2->maximumDate(), QDate(2030, 12, 31));
+
+    TReportLegitimateRoute route(context());
+    EXPECT_EQ(route.Srok->currentIndex(), -1);
+    EXPECT_EQ(route.ComboBox2->currentText(), "5");
+    route.show();
+    EXPECT_FALSE(route.ComboBox2->isEnabled());
+    route.CheckBox2->setChecked(true);
+    EXPECT_TRUE(route.ComboBox2->isEnabled());
+    EXPECT_TRUE(route.Label5->isEnabled());
+    EXPECT_EQ(route.settings().srok, -1);
+}
+
+TEST_F(ActReportForms, SubContractorBoxAndCarrierUser) {
+    m_fdb->SubContractorVisible = true;
+    {
+        TReportFrm form(context());
+        form.show();
+        EXPECT_TRUE(form.CheckBox7->isVisible());
+        form.CheckBox7->setChecked(true);
+        EXPECT_TRUE(form.settings().subContractorBoxVisible && form.settings().subContractorBoxChecked);
+    }
+    m_fdb->SubContractorVisible = false;
+    const int carrier = scalarInt("select first 1 IND from CARRIERS where DEL = 0 order by IND");
+    m_fdb->CurrentUser.Carrier._id = carrier;
+    m_fdb->CurrentUser.Carrier.Name = QStringLiteral("Перевозчик пользователя");
+    TReportFrm form(context());
+    form.show();
+    EXPECT_FALSE(form.CheckBox7->isVisible());
+    EXPECT_TRUE(form.KontragentBox->isHidden());
+    EXPECT_FALSE(form.KontragentBox->isEnabled());
+    EXPECT_TRUE(form.KontragentLabel->isHidden());
+    EXPECT_EQ(form.settings().carrierList, QString::number(carrier));
+    TReportLegitimateRoute route(context());
+    EXPECT_TRUE(route.KontragentBox->isHidden());
+    EXPECT_EQ(route.settings().carrierList, QString::number(carrier));
+    TReportFrmIzmAct changes(context());
+    EXPECT_FALSE(changes.KontragentBox->isHidden());
+}
+
+TEST_F(ActReportForms, ChecksStopTheBuild) {
+    loadTemplates();
+    TReportFrm form(context());
+    const struct {
+        const char* numbers;
+        const char* poligonText;
+        int form;
+        const char* message;
+    } cases[] = {
+        {"12, 5,", "ВСЕ", kReportForm1, "Пожалуйста, уберите последнюю запятую в поле для номеров актов"},
+        {"12, x5", "ВСЕ", kReportForm1, "Недопустимые символы в поле для номеров актов"},
+        {"", "Полигон 1, Полигон 2", kReportForm2, "Выберите один полигон"},
+    };
+    for (const auto& c : cases) {
+        form.edNUMACT->setText(QString::fromUtf8(c.numbers));
+        form.PoligonBox->setText(QString::fromUtf8(c.poligonText));
+        widgets::MessageInterceptor messages;
+        widgets::DialogInterceptor previews([](QDialog&) {});
+        form.Button2Click(c.form);
+        ASSERT_EQ(messages.requests().size(), 1) << c.message;
+        EXPECT_EQ(messages.requests()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(previews.count(), 0) << c.message;
+    }
+}
+
+TEST_F(ActReportForms, BuildHandsTheVariablesToTheEngineAndShowsThePreview) {
+    loadTemplates();
+    TReportFrm form(context());
+    form.DT1->setDate(QDate::currentDate().addDays(-20));
+    form.DT2->setDate(QDate::currentDate());
+    form.TalonTo->setValue(500);
+    form.GroupBox->setCurrentIndex(5);
+    form.edNUMACT->setText("1, 2");
+    int pages = 0;
+    widgets::MessageInterceptor messages;
+    widgets::DialogInterceptor previews([&](QDialog& d) {
+        if (auto* preview = qobject_cast<reports::ReportPreview*>(&d))
+            pages = preview->document().pageCount();
+    });
+    form.Button1->click(); // form 2
+    EXPECT_TRUE(messages.requests().isEmpty());
+    ASSERT_EQ(previews.count(), 1);
+    EXPECT_GT(pages, 0);
+    const reports::Report& report = form.report();
+    EXPECT_EQ(report.templateKey(), "E_REP2");
+    const QString filters = report.variable("filters").toString();
+    EXPECT_TRUE(filters.startsWith("<b>Группировка:</b> выключена;\r\n")) << filters.toStdString();
+    EXPECT_TRUE(filters.contains("<b>Талоны:</b> от 0 до 500;\r\n"));
+    EXPECT_FALSE(filters.contains("<b>Полигоны:</b>"));
+    EXPECT_EQ(report.variable("GroupBox"), QVariant(5));
+    EXPECT_EQ(report.variable("notime"), QVariant(true));
+    EXPECT_EQ(report.variable("CheckBox4"), QVariant(false));
+    EXPECT_EQ(report.variable("EdNUMACT"), QVariant("1, 2"));
+    EXPECT_FALSE(report.isSqlFragment("EdNUMACT"));
+    EXPECT_TRUE(report.isSqlFragment("NumActSQL"));
+    EXPECT_TRUE(report.isSqlFragment("tarif_int"));
+    EXPECT_EQ(report.variable("tarif_int"), QVariant("0"));
+    EXPECT_EQ(report.variable("DT1"), QVariant(QDate::currentDate().addDays(-20).toString("dd.MM.yyyy")));
+
+    // The limit report passes whole months as date-times.
+    TfmReportLimit limit(context());
+    limit.DT1->setDate(QDate(2024, 3, 10));
+    limit.DT2->setDate(QDate(2024, 5, 10));
+    limit.Button1->click();
+    ASSERT_EQ(previews.count(), 2);
+    EXPECT_EQ(limit.report().variable("DT1"), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+    EXPECT_EQ(limit.report().variable("DT2"),
+              QVariant(QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59, 999))));
+
+    TReportLegitimateRoute route(context());
+    route.Button1->click();
+    ASSERT_EQ(previews.count(), 3);
+    EXPECT_EQ(route.report().variable("BadCar"), QVariant(-1));
+    EXPECT_EQ(route.report().variable("MaxDuration"), QVariant("5"));
+    EXPECT_TRUE(messages.requests().isEmpty());
+}
+
+} // namespace
