@@ -263,9 +263,10 @@ TEST_F(ActReportTemplates, ActsReportFollowsEveryFilter) {
         const Totals got = totals(lines, "ИТОГО: актов ", 3);
         EXPECT_EQ(got.count, want.count) << c.name;
         EXPECT_EQ(got.netto, want.netto) << c.name;
-        if (QString(c.name) != "defaults" && QString(c.name) != "grouped and closed")
+        if (QString(c.name) != "defaults" && QString(c.name) != "grouped and closed") {
             EXPECT_NE(want.count, defaults.count)
                 << c.name << ": the filter changes nothing on the demo data";
+        }
     }
 }
 
@@ -484,7 +485,9 @@ TEST_F(ActReportTemplates, LegitimacyReportByCardTermPhotosAndStay) {
         s.checkDuration = c.duration;
         s.minutes = "15";
         const Totals want = expected(QString::fromLatin1(kActsOfPeriod) + c.condition);
-        if (c.srok >= 0 || c.foto || c.duration) EXPECT_GT(want.count, 0) << c.condition.toStdString();
+        if (c.srok >= 0 || c.foto || c.duration) {
+            EXPECT_GT(want.count, 0) << c.condition.toStdString();
+        }
         const Totals got =
             totals(run("E_REP_LegtimateRoute", legitimateRouteVariables(s, user())), "ИТОГО: рейсов ", 1);
         EXPECT_EQ(got.count, want.count) << c.condition.toStdString();

@@ -121,10 +121,12 @@ TEST(actReportFilters, Lines) {
         ActReportSettings s;
         c.set(s);
         const QString text = actReportFilters(s, c.kind, c.form);
-        if (!c.contains.isEmpty())
+        if (!c.contains.isEmpty()) {
             EXPECT_TRUE(text.contains(c.contains)) << c.name << "\n" << text.toStdString();
-        if (!c.notContains.isEmpty())
+        }
+        if (!c.notContains.isEmpty()) {
             EXPECT_FALSE(text.contains(c.notContains)) << c.name << "\n" << text.toStdString();
+        }
     }
 }
 
