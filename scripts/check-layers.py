@@ -24,6 +24,7 @@ UNITS = [
     ("reports", "vorlan_reports"),
     ("acts", "vorlan_acts"),
     ("vehicles", "vorlan_vehicles"),
+    ("integrations", "vorlan_integrations"),
     ("demo", "vorlan_demo"),
     ("widgets", "vorlan_widgets"),
     ("reports/engine/ui", "vorlan_reports_engine_ui"),

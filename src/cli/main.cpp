@@ -12,8 +12,9 @@ using namespace vorlan::cli;
 namespace {
 
 const QList<CommandSpec>& commands() {
-    static const QList<CommandSpec> table = {InitDbCommand(), DemoDbCommand(), CheckDbCommand(),
-                                             DecodeCommand(), PrintCommand(),  PrintActCommand()};
+    static const QList<CommandSpec> table = {InitDbCommand(),   DemoDbCommand(),       CheckDbCommand(),
+                                             DecodeCommand(),   PrintCommand(),        PrintActCommand(),
+                                             GpsCheckCommand(), FakeGpsServerCommand()};
     return table;
 }
 

@@ -1,0 +1,106 @@
+#include "integrations/GpsCheck.h"
+
+#include "acts/ActCodes.h"
+#include "db/DataSet.h"
+#include "db/Query.h"
+#include "integrations/API_Wialon.h"
+#include "session/TFDB.h"
+
+#include <QStringList>
+
+namespace vorlan::integrations {
+
+namespace {
+
+// Reads the columns of one row through `value(name)`, which gives a null QVariant for a missing column.
+template <typename ValueOf> GpsAct readAct(const ValueOf& value) {
+    GpsAct a;
+    a.IND = value("IND").toLongLong();
+    a.FDATETIME = value("FDATETIME").toDateTime();
+    a.GOS_NOMER = value("GOS_NOMER").toString();
+    a.COORD_X = value("COORD_X").toDouble();
+    a.COORD_Y = value("COORD_Y").toDouble();
+    a.OPTIONS = value("OPTIONS").toInt();
+    a.KEY_GUID = value("KEY_GUID").toString();
+    a.AKT_NUM = value("AKT_NUM").toString();
+    a.VES = value("VES").toInt();
+    a.CARRIER = value("CARRIER").toInt();
+    a.FIO = value("FIO").toString();
+    a.POLIGONName = value("POLIGONName").toString();
+    return a;
+}
+
+} // namespace
+
+QList<GpsAct> GpsActsOf(const db::DataSet& acts, const QList<int>& rows) {
+    QList<GpsAct> list;
+    list.reserve(rows.size());
+    for (const int row : rows) {
+        if (row < 0 || row >= acts.recordCount()) continue;
+        list << readAct([&](const char* name) {
+            const int i = acts.fieldIndex(QLatin1String(name));
+            return i < 0 ? QVariant() : acts.value(row, i);
+        });
+    }
+    return list;
+}
+
+GpsAct GpsActOf(const db::Query& row) {
+    return readAct([&](const char* name) {
+        const int i = row.fieldIndex(QLatin1String(name));
+        return i < 0 ? QVariant() : row.value(i);
+    });
+}
+
+db::Statement GpsResultStatement(qint64 IND, int code, bool sent, int userId) {
+    // Every value is a number of the program's own; the lines are the block as the server logs it.
+    QStringList lines;
+    lines << QStringLiteral("Execute block as begin Update SCAN_DATA SET GPS_STATUS=%1").arg(code);
+    if (sent) lines << QStringLiteral(",OPTIONS=BIN_OR(OPTIONS,%1)").arg(acts::OPT_TRACK_SENT);
+    lines << QStringLiteral("where IND=%1;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) "
+                            "values (%1,%2,%3,%4);end")
+                 .arg(IND)
+                 .arg(acts::HIST_WIALON)
+                 .arg(userId)
+                 .arg(code);
+    return {lines.join(u'\n'), {}};
+}
+
+GpsCheckOutcome CheckGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
+                               const std::function<bool(const GpsCheckOutcome&)>& progress) {
+    // Without a login every act would get code 0 and lose the result of an earlier run.
+    if (api.settings().token.isEmpty())
+        throw GpsCheckRefused(QStringLiteral("В настройках не указан ключ доступа к серверу Wialon"));
+    if (!api.DoLogin())
+        throw GpsCheckRefused(QStringLiteral("Сервер Wialon отказал во входе: треки не проверены"));
+
+    GpsCheckOutcome outcome;
+    for (const GpsAct& act : acts) {
+        api.PolygonX = act.COORD_X;
+        api.PolygonY = act.COORD_Y;
+        const int code = api.points(act.GOS_NOMER, act.FDATETIME.addSecs(-kTrackWindow),
+                                    act.FDATETIME.addSecs(kTrackWindow));
+        bool sent = false;
+        if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0)
+            sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
+                                  act.GOS_NOMER, act.VES, act.CARRIER);
+        fdb.execEdit(GpsResultStatement(act.IND, code, sent, userId));
+        ++outcome.done;
+        ++outcome.counts[code];
+        if (progress && !progress(outcome)) {
+            outcome.stopped = outcome.done < acts.size();
+            break;
+        }
+    }
+    api.DoLogout();
+    return outcome;
+}
+
+QString GpsCountsText(const QMap<int, int>& counts) {
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace vorlan::integrations
