@@ -35,6 +35,7 @@ UNITS = [
     ("talons/ui", "vorlan_talons_ui"),
     ("acts/ui", "vorlan_acts_ui"),
     ("vehicles/ui", "vorlan_vehicles_ui"),
+    ("integrations/ui", "vorlan_integrations_ui"),
     ("app", "vorlan_app"),
     ("cli", "vorlan-cli"),
 ]
