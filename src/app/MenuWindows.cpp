@@ -60,7 +60,7 @@ void BindRegisterToMenu(acts::TScanAktForm& form, const RegisterMenuItems& items
     bind(items.toPoligon, &acts::TScanAktForm::SendAktsToPoligon);
     if (QAction* item = items.gpsCheck)
         QObject::connect(item, &QAction::triggered, &form, [&form] {
-            if (form.isActiveRegister()) integrations::CheckRegisterTracks(form);
+            if (form.isActiveRegister()) integrations::checkRegisterTracks(form);
         });
     if (QAction* item = items.toPoligon)
         QObject::connect(&form, &acts::TScanAktForm::registerActiveChanged, item, &QAction::setVisible);

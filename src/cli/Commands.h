@@ -47,8 +47,6 @@ CommandSpec CheckDbCommand();
 CommandSpec DecodeCommand();
 CommandSpec PrintCommand();
 CommandSpec PrintActCommand();
-CommandSpec GpsCheckCommand();
-CommandSpec FakeGpsServerCommand();
 
 // A command line the command does not take: main() prints it with the command's synopsis and exits
 // with status 2.

@@ -1,6 +1,6 @@
 // gps-check: the GPS track check of the register's acts of a period, for a scheduled night run.
 // fake-gps-server: a stand-in tracking server on this machine, for demonstrations without the internet.
-#include "cli/Commands.h"
+#include "cli/GpsCommands.h"
 #include "cli/SignalStop.h"
 
 #include "access/LoginConfig.h"
@@ -60,7 +60,7 @@ GpsCheckOptions readGpsCheckOptions(const QCommandLineParser& parser) {
 int gpsCheck(session::TFDB& fdb, const GpsCheckOptions& o) {
     const QString config =
         o.config.isEmpty() ? access::ConfigFilePath(QCoreApplication::applicationDirPath()) : o.config;
-    integrations::TAPI_Wialon api(integrations::LoadWialonSettings(config));
+    integrations::TAPI_Wialon api(integrations::loadWialonSettings(config));
 
     acts::ActFilter filter;
     filter.from = o.from;
@@ -73,14 +73,14 @@ int gpsCheck(session::TFDB& fdb, const GpsCheckOptions& o) {
     user.IND = o.user;
     QList<integrations::GpsAct> acts;
     fdb.read(acts::RefreshAktListStatement(filter, user, true).select,
-             [&acts](const db::Query& row) { acts << integrations::GpsActOf(row); });
+             [&acts](const db::Query& row) { acts << integrations::gpsActOf(row); });
 
     SignalStop stopOnSignal;
     std::atomic<bool> stop = false;
     stopOnSignal.onSignal([&stop] { stop = true; });
     integrations::GpsCheckOutcome outcome;
     try {
-        outcome = integrations::CheckGpsTracks(
+        outcome = integrations::checkGpsTracks(
             fdb, api, acts, o.user, [&](const integrations::GpsCheckOutcome& so) {
                 if (so.done % 100 == 0) std::fprintf(stderr, "%d / %d\n", so.done, int(acts.size()));
                 return !stop;
@@ -150,7 +150,7 @@ std::function<int()> readFakeServer(const QCommandLineParser& parser) {
 
 } // namespace
 
-CommandSpec GpsCheckCommand() {
+CommandSpec gpsCheckCommand() {
     return {QStringLiteral("gps-check"),
             QStringLiteral(
                 "Check the GPS tracks of the register's acts of a period and print the count per code."),
@@ -172,7 +172,7 @@ CommandSpec GpsCheckCommand() {
             readGpsCheck};
 }
 
-CommandSpec FakeGpsServerCommand() {
+CommandSpec fakeGpsServerCommand() {
     return {QStringLiteral("fake-gps-server"),
             QStringLiteral("Serve a stand-in tracking server on 127.0.0.1 until stopped."),
             {{QStringLiteral("port"), QStringLiteral("N"), QStringLiteral("The port to listen on."),

@@ -1,5 +1,6 @@
 // vorlan-cli: headless commands that run on the same library code as the program.
 #include "cli/Commands.h"
+#include "cli/GpsCommands.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,7 +15,7 @@ namespace {
 const QList<CommandSpec>& commands() {
     static const QList<CommandSpec> table = {InitDbCommand(),   DemoDbCommand(),       CheckDbCommand(),
                                              DecodeCommand(),   PrintCommand(),        PrintActCommand(),
-                                             GpsCheckCommand(), FakeGpsServerCommand()};
+                                             gpsCheckCommand(), fakeGpsServerCommand()};
     return table;
 }
 

@@ -46,7 +46,7 @@ double deg(double degrees) {
 
 } // namespace
 
-qint64 UnixTimeOfLocal(const QDateTime& local) {
+qint64 unixTimeOfLocal(const QDateTime& local) {
     const QDateTime asUtc(local.date(), local.time(), QTimeZone::utc());
     return asUtc.toSecsSinceEpoch() - kLocalOffset;
 }
@@ -58,29 +58,29 @@ double GetDistance(double lat1, double lon1, double lat2, double lon2) {
     return kEarthRadius * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
 
-QString JsonString(const QString& text) {
+QString jsonString(const QString& text) {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-QString PointDecimal(double value) {
+QString pointDecimal(double value) {
     return QString::number(value, 'g', 15);
 }
 
-QString LoginParams(const QString& token, const QString& operateAs) {
+QString loginParams(const QString& token, const QString& operateAs) {
     return QStringLiteral("{\"token\":%1,\"operateAs\":%2,\"f1\":1}")
-        .arg(JsonString(token), JsonString(operateAs));
+        .arg(jsonString(token), jsonString(operateAs));
 }
 
-QString SearchParams(const QString& gosNomer) {
+QString searchParams(const QString& gosNomer) {
     return QStringLiteral(
                "{\"spec\":{\"itemsType\":\"avl_unit\",\"propName\":\"sys_name\",\"propValueMask\":") +
-           JsonString(gosNomer) +
+           jsonString(gosNomer) +
            QStringLiteral(", \"sortType\":\"sys_name\",\"propType\":\"property\",\"or_logic\":\"\"},"
                           "\"force\":1,\"flags\":1,\"from\":0,\"to\":0}");
 }
 
-QString MessagesParams(const QString& avtoId, qint64 timeFrom, qint64 timeTo) {
+QString messagesParams(const QString& avtoId, qint64 timeFrom, qint64 timeTo) {
     return QStringLiteral("{\"itemId\":%1,\"timeFrom\":%2,\"timeTo\":%3,\"flags\":0,\"flagsMask\":65280,"
                           "\"loadCount\":4294967295}")
         .arg(avtoId)
@@ -88,7 +88,7 @@ QString MessagesParams(const QString& avtoId, qint64 timeFrom, qint64 timeTo) {
         .arg(timeTo);
 }
 
-QString ImportLine(qint64 unixTime, double latitude, double longitude, int ves, const QString& poligonName,
+QString importLine(qint64 unixTime, double latitude, double longitude, int ves, const QString& poligonName,
                    const QString& voditel, const QString& fotoUrl, const QString& fotoId,
                    const QString& aktNomer, const QDate& actDate) {
     const auto param = [](const char* name, const QString& value) {
@@ -101,8 +101,8 @@ QString ImportLine(qint64 unixTime, double latitude, double longitude, int ves, 
                                                        actDate.toString(QStringLiteral("dd.MM.yyyy")))};
     const QStringList fields = {QStringLiteral("REG"),
                                 QString::number(unixTime),
-                                PointDecimal(longitude),
-                                PointDecimal(latitude),
+                                pointDecimal(longitude),
+                                pointDecimal(latitude),
                                 QStringLiteral("0"),
                                 QStringLiteral("0"),
                                 QStringLiteral("msg_type4:") + QString::number(ves),
@@ -127,13 +127,13 @@ QByteArray TAPI_Wialon::requestUrl(const QString& query, bool encoded) const {
     return encoded ? QUrl::toPercentEncoding(url, "?&=/:") : url.toUtf8();
 }
 
-void TAPI_Wialon::AddtoLog(const QString& S) {
-    if (DoAddToLog) DoAddToLog(S);
+void TAPI_Wialon::AddtoLog(const QString& line) {
+    if (DoAddToLog) DoAddToLog(line);
 }
 
 bool TAPI_Wialon::DoLogin() {
     const HttpReply reply = IdHTTP1->get(requestUrl(QStringLiteral("svc=token/login&params=") +
-                                                        LoginParams(m_settings.token, m_settings.operateAs),
+                                                        loginParams(m_settings.token, m_settings.operateAs),
                                                     true));
     eid.clear();
     if (!reply.ok) return false;
@@ -145,10 +145,10 @@ bool TAPI_Wialon::DoLogin() {
     return !eid.isEmpty();
 }
 
-QString TAPI_Wialon::GetAvtoID(const QString& AvtoNomer) {
+QString TAPI_Wialon::GetAvtoID(const QString& avtoNomer) {
     QString result = QStringLiteral("-1");
-    if (eid.isEmpty() || AvtoNomer.isEmpty()) return result;
-    const QString query = QStringLiteral("core/search_items&params=") + SearchParams(AvtoNomer);
+    if (eid.isEmpty() || avtoNomer.isEmpty()) return result;
+    const QString query = QStringLiteral("core/search_items&params=") + searchParams(avtoNomer);
     AddtoLog(QStringLiteral("Ищем машину ") + query);
     const HttpReply reply =
         IdHTTP1->get(requestUrl(QStringLiteral("sid=") + eid + QStringLiteral("&svc=") + query, true));
@@ -172,15 +172,15 @@ QString TAPI_Wialon::GetAvtoID(const QString& AvtoNomer) {
     return jsonText(*id);
 }
 
-int TAPI_Wialon::points(const QString& AvtoNomer, const QDateTime& fromDate, const QDateTime& toDate) {
+int TAPI_Wialon::points(const QString& avtoNomer, const QDateTime& fromDate, const QDateTime& toDate) {
     m_lastDistance = 99999999.0;
-    Avto_ID = GetAvtoID(AvtoNomer);
+    Avto_ID = GetAvtoID(avtoNomer);
     if (Avto_ID == QLatin1String("-1")) return 0;
     if (Avto_ID.isEmpty()) return 1;
-    const qint64 timeFrom = UnixTimeOfLocal(fromDate);
-    const qint64 timeTo = UnixTimeOfLocal(toDate);
+    const qint64 timeFrom = unixTimeOfLocal(fromDate);
+    const qint64 timeTo = unixTimeOfLocal(toDate);
     const QString query =
-        QStringLiteral("messages/load_interval&params=") + MessagesParams(Avto_ID, timeFrom, timeTo);
+        QStringLiteral("messages/load_interval&params=") + messagesParams(Avto_ID, timeFrom, timeTo);
     AddtoLog(QStringLiteral("Ищем трек ") + query);
     const HttpReply reply =
         IdHTTP1->get(requestUrl(QStringLiteral("sid=") + eid + QStringLiteral("&svc=") + query, false));
@@ -219,16 +219,16 @@ int TAPI_Wialon::points(const QString& AvtoNomer, const QDateTime& fromDate, con
     const int code = close ? 33 : 3;
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    AddtoLog(QStringLiteral("Самое близкое расстояние ") + AvtoNomer + QStringLiteral(" в км. = ") +
+    AddtoLog(QStringLiteral("Самое близкое расстояние ") + avtoNomer + QStringLiteral(" в км. = ") +
              locale.toString(smallest / 1000, 'g', 15) + u' ' + QString::number(code));
     return code;
 }
 
-bool TAPI_Wialon::AddCarData(const QDateTime& ActDate, const QString& PoligonName, const QString& Voditel,
-                             const QString& FotoID, const QString& AktNomer, const QString& GOSNOMER, int Ves,
-                             int CARRIER) {
-    const QString line = ImportLine(UnixTimeOfLocal(ActDate), PolygonX, PolygonY, Ves, PoligonName, Voditel,
-                                    m_settings.fotoUrl, FotoID, AktNomer, ActDate.date());
+bool TAPI_Wialon::AddCarData(const QDateTime& actDate, const QString& poligonName, const QString& voditel,
+                             const QString& fotoId, const QString& aktNomer, const QString& gosNomer, int ves,
+                             int carrier) {
+    const QString line = importLine(unixTimeOfLocal(actDate), PolygonX, PolygonY, ves, poligonName, voditel,
+                                    m_settings.fotoUrl, fotoId, aktNomer, actDate.date());
     QByteArray body = "--" + kBoundary + "\r\n";
     body += "Content-Disposition: form-data; name=\"messages_filter_import_file\"; "
             "filename=\"Vorlan_Import.wln\"\r\n";
@@ -236,8 +236,8 @@ bool TAPI_Wialon::AddCarData(const QDateTime& ActDate, const QString& PoligonNam
     body += "Content-Transfer-Encoding: 8bit\r\n\r\n";
     body += line.toUtf8();
     body += "\r\n--" + kBoundary + "--\r\n";
-    AddtoLog(QStringLiteral("Отправляем данные в Wialon Перевозчик ") + QString::number(CARRIER) +
-             QStringLiteral(" ГОСНОМЕР ") + GOSNOMER + u' ' + line);
+    AddtoLog(QStringLiteral("Отправляем данные в Wialon Перевозчик ") + QString::number(carrier) +
+             QStringLiteral(" ГОСНОМЕР ") + gosNomer + u' ' + line);
     const HttpReply reply = IdHTTP1->post(
         requestUrl(QStringLiteral("sid=") + eid +
                        QStringLiteral("&svc=exchange/import_messages&params={\"itemId\":") + Avto_ID + u'}',

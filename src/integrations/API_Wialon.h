@@ -25,20 +25,20 @@ inline constexpr double kPresenceDistance = 500.0;
 inline constexpr qint64 kLocalOffset = 14400;
 
 // The Unix time of a local act time: its date and clock read as UTC, less kLocalOffset.
-qint64 UnixTimeOfLocal(const QDateTime& local);
+qint64 unixTimeOfLocal(const QDateTime& local);
 // Haversine distance in metres between the landfill (lat1, lon1) and a message (lat2, lon2), degrees.
 double GetDistance(double lat1, double lon1, double lat2, double lon2);
 // The text as a JSON string with its quotes ("a\"b").
-QString JsonString(const QString& text);
+QString jsonString(const QString& text);
 // A decimal number with a point, whatever the program's number format.
-QString PointDecimal(double value);
+QString pointDecimal(double value);
 
 // The params of the requests, as sent.
-QString LoginParams(const QString& token, const QString& operateAs);
-QString SearchParams(const QString& gosNomer);
-QString MessagesParams(const QString& avtoId, qint64 timeFrom, qint64 timeTo);
+QString loginParams(const QString& token, const QString& operateAs);
+QString searchParams(const QString& gosNomer);
+QString messagesParams(const QString& avtoId, qint64 timeFrom, qint64 timeTo);
 // The line of an imported message, CR LF at its end.
-QString ImportLine(qint64 unixTime, double latitude, double longitude, int ves, const QString& poligonName,
+QString importLine(qint64 unixTime, double latitude, double longitude, int ves, const QString& poligonName,
                    const QString& voditel, const QString& fotoUrl, const QString& fotoId,
                    const QString& aktNomer, const QDate& actDate);
 
@@ -57,14 +57,14 @@ public:
     std::function<void(const QString&)> DoAddToLog;
 
     bool DoLogin();
-    QString GetAvtoID(const QString& AvtoNomer);
+    QString GetAvtoID(const QString& avtoNomer);
     // 0, 1, 2, 3, 33 or 99 (acts::GPS_*); sets Avto_ID.
-    int points(const QString& AvtoNomer, const QDateTime& fromDate, const QDateTime& toDate);
-    bool AddCarData(const QDateTime& ActDate, const QString& PoligonName, const QString& Voditel,
-                    const QString& FotoID, const QString& AktNomer, const QString& GOSNOMER, int Ves,
-                    int CARRIER);
+    int points(const QString& avtoNomer, const QDateTime& fromDate, const QDateTime& toDate);
+    bool AddCarData(const QDateTime& actDate, const QString& poligonName, const QString& voditel,
+                    const QString& fotoId, const QString& aktNomer, const QString& gosNomer, int ves,
+                    int carrier);
     void DoLogout();
-    void AddtoLog(const QString& S);
+    void AddtoLog(const QString& line);
 
     const WialonSettings& settings() const { return m_settings; }
     // The smallest distance of the last `points` (metres).

@@ -167,7 +167,7 @@ int FakeWialonServer::seedFromDatabase(session::TFDB& fdb) {
         qint64 id = m_units.value(plate, 0);
         if (id == 0) addUnit(plate, id = 10000 + m_units.size());
         if (kind == 1) return; // a unit without messages
-        const qint64 t = UnixTimeOfLocal(row.value(2).toDateTime());
+        const qint64 t = unixTimeOfLocal(row.value(2).toDateTime());
         const double lat = row.value(3).toDouble();
         const double lon = row.value(4).toDouble();
         const bool near = row.value(0).toLongLong() % 4 != 0;

@@ -32,7 +32,7 @@ template <typename ValueOf> GpsAct readAct(const ValueOf& value) {
 
 } // namespace
 
-QList<GpsAct> GpsActsOf(const db::DataSet& acts, const QList<int>& rows) {
+QList<GpsAct> gpsActsOf(const db::DataSet& acts, const QList<int>& rows) {
     QList<GpsAct> list;
     list.reserve(rows.size());
     for (const int row : rows) {
@@ -45,28 +45,28 @@ QList<GpsAct> GpsActsOf(const db::DataSet& acts, const QList<int>& rows) {
     return list;
 }
 
-GpsAct GpsActOf(const db::Query& row) {
+GpsAct gpsActOf(const db::Query& row) {
     return readAct([&](const char* name) {
         const int i = row.fieldIndex(QLatin1String(name));
         return i < 0 ? QVariant() : row.value(i);
     });
 }
 
-db::Statement GpsResultStatement(qint64 IND, int code, bool sent, int userId) {
+db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId) {
     // Every value is a number of the program's own; the lines are the block as the server logs it.
     QStringList lines;
     lines << QStringLiteral("Execute block as begin Update SCAN_DATA SET GPS_STATUS=%1").arg(code);
     if (sent) lines << QStringLiteral(",OPTIONS=BIN_OR(OPTIONS,%1)").arg(acts::OPT_TRACK_SENT);
     lines << QStringLiteral("where IND=%1;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) "
                             "values (%1,%2,%3,%4);end")
-                 .arg(IND)
+                 .arg(ind)
                  .arg(acts::HIST_WIALON)
                  .arg(userId)
                  .arg(code);
     return {lines.join(u'\n'), {}};
 }
 
-GpsCheckOutcome CheckGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
+GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
                                const std::function<bool(const GpsCheckOutcome&)>& progress) {
     // Without a login every act would get code 0 and lose the result of an earlier run.
     if (api.settings().token.isEmpty())
@@ -84,7 +84,7 @@ GpsCheckOutcome CheckGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
         if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0)
             sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
                                   act.GOS_NOMER, act.VES, act.CARRIER);
-        fdb.execEdit(GpsResultStatement(act.IND, code, sent, userId));
+        fdb.execEdit(gpsResultStatement(act.IND, code, sent, userId));
         ++outcome.done;
         ++outcome.counts[code];
         if (progress && !progress(outcome)) {
@@ -96,7 +96,7 @@ GpsCheckOutcome CheckGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
     return outcome;
 }
 
-QString GpsCountsText(const QMap<int, int>& counts) {
+QString gpsCountsText(const QMap<int, int>& counts) {
     QStringList parts;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         parts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());

@@ -45,13 +45,13 @@ struct GpsAct {
     QString POLIGONName;
 };
 // The acts of the data set's rows `rows`, in that order.
-QList<GpsAct> GpsActsOf(const db::DataSet& acts, const QList<int>& rows);
+QList<GpsAct> gpsActsOf(const db::DataSet& acts, const QList<int>& rows);
 // The act of a query row of the register's list.
-GpsAct GpsActOf(const db::Query& row);
+GpsAct gpsActOf(const db::Query& row);
 
 // Stores the code of one act, bit 512 when it was sent, and the history row of code 16 as `userId`,
 // in one statement.
-db::Statement GpsResultStatement(qint64 IND, int code, bool sent, int userId);
+db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId);
 
 // The check refused before any act was touched: no token configured, or the server refused the login.
 class GpsCheckRefused : public std::runtime_error {
@@ -74,10 +74,10 @@ struct GpsCheckOutcome {
 // so far, the last at index done - 1) and returns false to stop there. Throws GpsCheckRefused (nothing
 // written) when there is no token or the login fails; a database error is thrown on and ends the run,
 // the acts stored before it keep their codes.
-GpsCheckOutcome CheckGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
+GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
                                const std::function<bool(const GpsCheckOutcome&)>& progress = {});
 
 // "33: 5, 3: 2" — the counts as one line, codes ascending.
-QString GpsCountsText(const QMap<int, int>& counts);
+QString gpsCountsText(const QMap<int, int>& counts);
 
 } // namespace vorlan::integrations

@@ -5,7 +5,7 @@
 
 namespace vorlan::integrations {
 
-WialonSettings DefaultWialonSettings() {
+WialonSettings defaultWialonSettings() {
     WialonSettings s;
     s.baseUrl = QStringLiteral("http://gps.vorlan-tko.ru");
     s.operateAs = QStringLiteral("VorlanTech");
@@ -24,8 +24,8 @@ QString address(QString text) {
 
 } // namespace
 
-WialonSettings LoadWialonSettings(const QString& iniPath) {
-    WialonSettings s = DefaultWialonSettings();
+WialonSettings loadWialonSettings(const QString& iniPath) {
+    WialonSettings s = defaultWialonSettings();
     const QSettings ini(iniPath, QSettings::IniFormat);
     const auto value = [&ini](const char* key, const QString& fallback) {
         return ini.value(QStringLiteral("Wialon/") + QLatin1String(key), fallback).toString();

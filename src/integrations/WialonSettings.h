@@ -14,10 +14,10 @@ struct WialonSettings {
 };
 
 // The values used when config.ini does not name them (no token).
-WialonSettings DefaultWialonSettings();
+WialonSettings defaultWialonSettings();
 
 // Reads section [Wialon] of the file; a missing key keeps its default. A trailing "/" of the
 // addresses is dropped. A file that holds a token and is open to other users is narrowed to mode 0600.
-WialonSettings LoadWialonSettings(const QString& iniPath);
+WialonSettings loadWialonSettings(const QString& iniPath);
 
 } // namespace vorlan::integrations

@@ -52,7 +52,7 @@ TEST_F(GpsCheckRunTest, ChecksEveryListedActAndReloadsItsRow) {
     const int listed = grid.rowCount();
     const int before = gpsHistoryRows();
     m_fdb->execEdit(QStringLiteral("update SCAN_DATA set GPS_STATUS=null"));
-    CheckRegisterTracks(*form, settings);
+    checkRegisterTracks(*form, settings);
     EXPECT_EQ(gpsHistoryRows(), before + listed);
     EXPECT_FALSE(grid.busyNotice().isShown());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -82,7 +82,7 @@ TEST_F(GpsCheckRunTest, StopEndsTheRunBetweenActs) {
         }
         return std::nullopt;
     });
-    CheckRegisterTracks(*form, settings);
+    checkRegisterTracks(*form, settings);
     EXPECT_TRUE(shownText.startsWith(QStringLiteral("Акт 4 из %1").arg(form->grid()->rowCount())))
         << shownText.toStdString();
     EXPECT_EQ(gpsHistoryRows(), before + 5);
@@ -94,7 +94,7 @@ TEST_F(GpsCheckRunTest, RefusedLoginIsShownAndWritesNothing) {
     const int before = gpsHistoryRows();
     settings.token = QStringLiteral("wrong");
     widgets::MessageInterceptor boxes;
-    CheckRegisterTracks(*form, settings);
+    checkRegisterTracks(*form, settings);
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_TRUE(boxes.requests()[0].text.contains(QStringLiteral("отказал во входе")));
     EXPECT_EQ(gpsHistoryRows(), before);
@@ -122,6 +122,6 @@ TEST_F(GpsCheckRunTest, MenuItemActsOnTheActiveRegisterAndNeverOnAClosedOne) {
 }
 
 TEST(GpsProgress, TextNamesTheActAndTheCodesSoFar) {
-    EXPECT_EQ(GpsProgressText(3, 10, {{33, 2}, {1, 1}}),
+    EXPECT_EQ(gpsProgressText(3, 10, {{33, 2}, {1, 1}}),
               QStringLiteral("Акт 3 из 10\nМашина не найдена: 1\nМашина на полигоне: 2"));
 }

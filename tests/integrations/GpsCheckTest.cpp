@@ -36,7 +36,7 @@ protected:
         f.to = QDate(2100, 1, 1);
         QList<GpsAct> list;
         m_fdb->read(acts::RefreshAktListStatement(f, m_fdb->CurrentUser, false).select,
-                    [&](const db::Query& row) { list << GpsActOf(row); });
+                    [&](const db::Query& row) { list << gpsActOf(row); });
         return list;
     }
     QVariant column(qint64 ind, const char* name) {
@@ -61,7 +61,7 @@ protected:
     // A track with one message `offset` degrees north of the act's landfill at the act time.
     void track(const GpsAct& act, qint64 unit, double offset) {
         server.addUnit(act.GOS_NOMER, unit,
-                       {{UnixTimeOfLocal(act.FDATETIME), act.COORD_X + offset, act.COORD_Y}});
+                       {{unixTimeOfLocal(act.FDATETIME), act.COORD_X + offset, act.COORD_Y}});
     }
 
     // The import requests the server received for the unit.
@@ -108,7 +108,7 @@ TEST_F(GpsCheckTest, StoresEachCodeWithOneHistoryRowAndSendsPresentActsOnce) {
         optionsBefore << column(a.IND, "OPTIONS").toInt();
 
     TAPI_Wialon api(settings);
-    const GpsCheckOutcome outcome = CheckGpsTracks(*m_fdb, api, list, 1);
+    const GpsCheckOutcome outcome = checkGpsTracks(*m_fdb, api, list, 1);
     EXPECT_EQ(outcome.done, 6);
     EXPECT_FALSE(outcome.stopped);
 
@@ -131,7 +131,7 @@ TEST_F(GpsCheckTest, StoresEachCodeWithOneHistoryRowAndSendsPresentActsOnce) {
     list[0].OPTIONS = column(list[0].IND, "OPTIONS").toInt();
     server.setHandler({});
     TAPI_Wialon again(settings);
-    CheckGpsTracks(*m_fdb, again, list, 1);
+    checkGpsTracks(*m_fdb, again, list, 1);
     EXPECT_EQ(importsOf(100), 1);
     EXPECT_EQ(importsOf(105), 2);
     EXPECT_EQ(gpsHistory(list[1].IND).size(), 2);
@@ -151,7 +151,7 @@ TEST_F(GpsCheckTest, RefusedLoginOrMissingTokenWritesNothing) {
     for (const WialonSettings& s : {wrongToken, noToken}) {
         TAPI_Wialon api(s);
         server.clearRequests();
-        EXPECT_THROW(CheckGpsTracks(*m_fdb, api, list, 1), GpsCheckRefused);
+        EXPECT_THROW(checkGpsTracks(*m_fdb, api, list, 1), GpsCheckRefused);
         EXPECT_LE(server.requests().size(), 1); // at most the login
     }
     EXPECT_EQ(column(list[0].IND, "GPS_STATUS").toInt(), 33);
@@ -166,7 +166,7 @@ TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
             {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
     TAPI_Wialon api(settings);
     QList<int> seen;
-    const GpsCheckOutcome outcome = CheckGpsTracks(*m_fdb, api, list, 1, [&](const GpsCheckOutcome& o) {
+    const GpsCheckOutcome outcome = checkGpsTracks(*m_fdb, api, list, 1, [&](const GpsCheckOutcome& o) {
         seen << o.done;
         return o.done < 2;
     });
@@ -179,11 +179,11 @@ TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
 }
 
 TEST_F(GpsCheckTest, StatementAndCounts) {
-    EXPECT_EQ(GpsResultStatement(7, 33, true, 2).sql,
+    EXPECT_EQ(gpsResultStatement(7, 33, true, 2).sql,
               QStringLiteral(
                   "Execute block as begin Update SCAN_DATA SET GPS_STATUS=33\n,OPTIONS=BIN_OR(OPTIONS,512)\n"
                   "where IND=7;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) values "
                   "(7,16,2,33);end"));
-    EXPECT_FALSE(GpsResultStatement(7, 3, false, 2).sql.contains(QLatin1String("OPTIONS")));
-    EXPECT_EQ(GpsCountsText({{33, 5}, {0, 1}}), QStringLiteral("0: 1, 33: 5"));
+    EXPECT_FALSE(gpsResultStatement(7, 3, false, 2).sql.contains(QLatin1String("OPTIONS")));
+    EXPECT_EQ(gpsCountsText({{33, 5}, {0, 1}}), QStringLiteral("0: 1, 33: 5"));
 }

@@ -285,23 +285,23 @@ TEST(WialonFormulas, DistanceTimeAndNumbers) {
     EXPECT_DOUBLE_EQ(GetDistance(0, 0, 0, 1), kEarthRadius * M_PI / 180.0);
     EXPECT_DOUBLE_EQ(GetDistance(48.48, 135.07, 53.13, 48.42), GetDistance(53.13, 48.42, 48.48, 135.07));
     EXPECT_EQ(GetDistance(10, 20, 10, 20), 0.0);
-    EXPECT_EQ(UnixTimeOfLocal(kActTime), 1772344800);
+    EXPECT_EQ(unixTimeOfLocal(kActTime), 1772344800);
     // The point stays a point whatever the program's locale.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Russian));
-    EXPECT_EQ(PointDecimal(48.4212), QStringLiteral("48.4212"));
-    EXPECT_TRUE(ImportLine(1, 1.5, 2.25, 3, {}, {}, {}, {}, {}, QDate(2026, 1, 2))
+    EXPECT_EQ(pointDecimal(48.4212), QStringLiteral("48.4212"));
+    EXPECT_TRUE(importLine(1, 1.5, 2.25, 3, {}, {}, {}, {}, {}, QDate(2026, 1, 2))
                     .startsWith(QStringLiteral("REG;1;2.25;1.5;")));
     QLocale::setDefault(before);
-    EXPECT_EQ(JsonString(QStringLiteral("a\"b\\c")), QStringLiteral("\"a\\\"b\\\\c\""));
+    EXPECT_EQ(jsonString(QStringLiteral("a\"b\\c")), QStringLiteral("\"a\\\"b\\\\c\""));
 }
 
 TEST(WialonSettingsFile, ReadsSectionKeepsDefaultsAndClosesAFileWithAToken) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    const WialonSettings defaults = LoadWialonSettings(path); // no file
-    EXPECT_EQ(defaults.baseUrl, DefaultWialonSettings().baseUrl);
+    const WialonSettings defaults = loadWialonSettings(path); // no file
+    EXPECT_EQ(defaults.baseUrl, defaultWialonSettings().baseUrl);
     EXPECT_TRUE(defaults.token.isEmpty());
     EXPECT_EQ(defaults.operateAs.size(), 10);
 
@@ -310,7 +310,7 @@ TEST(WialonSettingsFile, ReadsSectionKeepsDefaultsAndClosesAFileWithAToken) {
     file.write("[Database]\nDefUser=admin\n[Wialon]\nBaseUrl=https://gps.example.org:8443/\nToken= 0a1b \n");
     file.close();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    const WialonSettings s = LoadWialonSettings(path);
+    const WialonSettings s = loadWialonSettings(path);
     EXPECT_EQ(s.baseUrl, QStringLiteral("https://gps.example.org:8443"));
     EXPECT_EQ(s.token, QStringLiteral("0a1b"));
     EXPECT_EQ(s.fotoUrl, defaults.fotoUrl);

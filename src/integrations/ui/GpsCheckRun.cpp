@@ -18,20 +18,20 @@
 
 namespace vorlan::integrations {
 
-QString GpsProgressText(int done, int total, const QMap<int, int>& counts) {
+QString gpsProgressText(int done, int total, const QMap<int, int>& counts) {
     QStringList lines{QStringLiteral("Акт %1 из %2").arg(done).arg(total)};
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         lines << QStringLiteral("%1: %2").arg(acts::GpsStatusCaption(it.key())).arg(it.value());
     return lines.join(u'\n');
 }
 
-void CheckRegisterTracks(acts::TScanAktForm& form, const WialonSettings& settings) {
+void checkRegisterTracks(acts::TScanAktForm& form, const WialonSettings& settings) {
     const QList<int> rows = form.listedRows();
-    const QList<GpsAct> list = GpsActsOf(form.acts(), rows);
+    const QList<GpsAct> list = gpsActsOf(form.acts(), rows);
     if (list.isEmpty()) return;
 
     QPointer<acts::TScanAktForm> alive(&form);
-    QProgressDialog progress(GpsProgressText(0, int(list.size()), {}), QStringLiteral("Стоп"), 0,
+    QProgressDialog progress(gpsProgressText(0, int(list.size()), {}), QStringLiteral("Стоп"), 0,
                              int(list.size()), &form);
     progress.setObjectName(QStringLiteral("GpsCheckProgress"));
     progress.setWindowTitle(QString::fromUtf8(kGpsCheckCaption));
@@ -45,7 +45,7 @@ void CheckRegisterTracks(acts::TScanAktForm& form, const WialonSettings& setting
     api.DoAddToLog = [](const QString&) {}; // the lines are not kept
     try {
         const widgets::BusyScope busy(form.grid()->busyNotice());
-        CheckGpsTracks(form.fdb(), api, list, form.fdb().CurrentUser.IND, [&](const GpsCheckOutcome& o) {
+        checkGpsTracks(form.fdb(), api, list, form.fdb().CurrentUser.IND, [&](const GpsCheckOutcome& o) {
             if (!alive) return false;
             db::DataSet& acts = form.acts();
             const int row = rows.at(o.done - 1);
@@ -53,7 +53,7 @@ void CheckRegisterTracks(acts::TScanAktForm& form, const WialonSettings& setting
                 acts.setCurrentRow(row);
                 acts.refreshRecord();
             }
-            progress.setLabelText(GpsProgressText(o.done, int(list.size()), o.counts));
+            progress.setLabelText(gpsProgressText(o.done, int(list.size()), o.counts));
             progress.setValue(o.done);
             QCoreApplication::processEvents();
             return !progress.wasCanceled();
@@ -67,9 +67,9 @@ void CheckRegisterTracks(acts::TScanAktForm& form, const WialonSettings& setting
     }
 }
 
-void CheckRegisterTracks(acts::TScanAktForm& form) {
-    CheckRegisterTracks(
-        form, LoadWialonSettings(access::ConfigFilePath(QCoreApplication::applicationDirPath() + u'/')));
+void checkRegisterTracks(acts::TScanAktForm& form) {
+    checkRegisterTracks(
+        form, loadWialonSettings(access::ConfigFilePath(QCoreApplication::applicationDirPath() + u'/')));
 }
 
 } // namespace vorlan::integrations

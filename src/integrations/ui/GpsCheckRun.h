@@ -18,12 +18,12 @@ namespace vorlan::integrations {
 inline constexpr char kGpsCheckCaption[] = "Проверить трек из Wialon";
 
 // The text of the progress box after `done` of `total` acts with these counts per code.
-QString GpsProgressText(int done, int total, const QMap<int, int>& counts);
+QString gpsProgressText(int done, int total, const QMap<int, int>& counts);
 
 // Runs the check over the register's listed acts. A refused login, missing token or database error
 // is shown in a box; the acts checked before it keep their codes.
-void CheckRegisterTracks(acts::TScanAktForm& form, const WialonSettings& settings);
+void checkRegisterTracks(acts::TScanAktForm& form, const WialonSettings& settings);
 // The same with the settings of the program's config.ini.
-void CheckRegisterTracks(acts::TScanAktForm& form);
+void checkRegisterTracks(acts::TScanAktForm& form);
 
 } // namespace vorlan::integrations
