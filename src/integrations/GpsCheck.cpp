@@ -3,6 +3,7 @@
 #include "acts/ActCodes.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "integrations/API_Wialon.h"
 #include "session/TFDB.h"
 
@@ -53,18 +54,49 @@ GpsAct gpsActOf(const db::Query& row) {
 }
 
 db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId) {
-    // Every value is a number of the program's own; the lines are the block as the server logs it.
     QStringList lines;
-    lines << QStringLiteral("Execute block as begin Update SCAN_DATA SET GPS_STATUS=%1").arg(code);
+    lines << QStringLiteral("Execute block as begin Update SCAN_DATA SET GPS_STATUS=:CODE");
     if (sent) lines << QStringLiteral(",OPTIONS=BIN_OR(OPTIONS,%1)").arg(acts::OPT_TRACK_SENT);
-    lines << QStringLiteral("where IND=%1;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) "
-                            "values (%1,%2,%3,%4);end")
-                 .arg(ind)
-                 .arg(acts::HIST_WIALON)
-                 .arg(userId)
-                 .arg(code);
-    return {lines.join(u'\n'), {}};
+    lines << QStringLiteral(
+                 "where IND=:IND;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) "
+                 "values (:IND,%1,:USERID,:NEW_VALUE);end")
+                 .arg(acts::HIST_WIALON);
+    return {lines.join(u'\n'),
+            {{QStringLiteral("CODE"), code},
+             {QStringLiteral("IND"), ind},
+             {QStringLiteral("USERID"), userId},
+             {QStringLiteral("NEW_VALUE"), QString::number(code)}}};
 }
+
+namespace {
+
+// Stores each act's result in a transaction of its own, through two statements prepared once for the
+// run (with and without bit 512): the database work per act stays small next to the server's answers.
+class ResultWriter {
+public:
+    explicit ResultWriter(session::TFDB& fdb)
+        : m_fdb(fdb), m_sent(fdb.database(), fdb.EditTransaction()),
+          m_unsent(fdb.database(), fdb.EditTransaction()) {}
+
+    void store(qint64 ind, int code, bool sent, int userId) {
+        db::Query& q = sent ? m_sent : m_unsent;
+        try {
+            q.setStatement(gpsResultStatement(ind, code, sent, userId));
+            q.execute();
+            m_fdb.EditTransaction().commit();
+        } catch (...) {
+            m_fdb.EditTransaction().rollback();
+            throw;
+        }
+    }
+
+private:
+    session::TFDB& m_fdb;
+    db::Query m_sent;
+    db::Query m_unsent;
+};
+
+} // namespace
 
 GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
                                const std::function<bool(const GpsCheckOutcome&)>& progress) {
@@ -75,6 +107,7 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
         throw GpsCheckRefused(QStringLiteral("Сервер Wialon отказал во входе: треки не проверены"));
 
     GpsCheckOutcome outcome;
+    ResultWriter writer(fdb);
     for (const GpsAct& act : acts) {
         api.PolygonX = act.COORD_X;
         api.PolygonY = act.COORD_Y;
@@ -84,7 +117,7 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
         if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0)
             sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
                                   act.GOS_NOMER, act.VES, act.CARRIER);
-        fdb.execEdit(gpsResultStatement(act.IND, code, sent, userId));
+        writer.store(act.IND, code, sent, userId);
         ++outcome.done;
         ++outcome.counts[code];
         if (progress && !progress(outcome)) {

@@ -50,7 +50,7 @@ QList<GpsAct> gpsActsOf(const db::DataSet& acts, const QList<int>& rows);
 GpsAct gpsActOf(const db::Query& row);
 
 // Stores the code of one act, bit 512 when it was sent, and the history row of code 16 as `userId`,
-// in one statement.
+// in one statement (its text depends only on `sent`, so it is prepared once per run).
 db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId);
 
 // The check refused before any act was touched: no token configured, or the server refused the login.

@@ -5,6 +5,7 @@
 #include "acts/ActCodes.h"
 #include "acts/ActListStatement.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "integrations/API_Wialon.h"
 #include "integrations/FakeWialonServer.h"
 #include "integrations/GpsCheck.h"
@@ -178,12 +179,36 @@ TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
     EXPECT_EQ(server.requests().constLast().svc, QStringLiteral("core/logout"));
 }
 
+TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
+    const QList<GpsAct> list = listedActs().mid(20, 3);
+    ASSERT_EQ(list.size(), 3);
+    for (const GpsAct& a : list)
+        m_fdb->execEdit(
+            {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
+    // Another user holds the second act: its update meets a lock conflict.
+    db::Transaction other(m_fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
+    db::Query lock(m_fdb->database(), other, QStringLiteral("update SCAN_DATA set FIO=FIO where IND=:IND"));
+    lock.bind(QStringLiteral("IND"), list[1].IND);
+    lock.execute();
+    TAPI_Wialon api(settings);
+    EXPECT_ANY_THROW(checkGpsTracks(*m_fdb, api, list, 1));
+    other.rollback();
+    EXPECT_FALSE(column(list[0].IND, "GPS_STATUS").isNull());
+    EXPECT_TRUE(column(list[1].IND, "GPS_STATUS").isNull());
+    EXPECT_TRUE(column(list[2].IND, "GPS_STATUS").isNull());
+    EXPECT_TRUE(gpsHistory(list[1].IND).isEmpty()); // the history row went with the failed update
+}
+
 TEST_F(GpsCheckTest, StatementAndCounts) {
-    EXPECT_EQ(gpsResultStatement(7, 33, true, 2).sql,
-              QStringLiteral(
-                  "Execute block as begin Update SCAN_DATA SET GPS_STATUS=33\n,OPTIONS=BIN_OR(OPTIONS,512)\n"
-                  "where IND=7;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) values "
-                  "(7,16,2,33);end"));
+    const db::Statement sent = gpsResultStatement(7, 33, true, 2);
+    EXPECT_EQ(
+        sent.sql,
+        QStringLiteral(
+            "Execute block as begin Update SCAN_DATA SET GPS_STATUS=:CODE\n,OPTIONS=BIN_OR(OPTIONS,512)\n"
+            "where IND=:IND;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) values "
+            "(:IND,16,:USERID,:NEW_VALUE);end"));
+    EXPECT_EQ(sent.params.size(), 4);
     EXPECT_FALSE(gpsResultStatement(7, 3, false, 2).sql.contains(QLatin1String("OPTIONS")));
+    EXPECT_EQ(gpsResultStatement(8, 3, false, 5).sql, gpsResultStatement(7, 3, false, 2).sql);
     EXPECT_EQ(gpsCountsText({{33, 5}, {0, 1}}), QStringLiteral("0: 1, 33: 5"));
 }
