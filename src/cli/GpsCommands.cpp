@@ -15,10 +15,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QMetaObject>
 #include <QTextStream>
+#include <QTimer>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <limits>
 
@@ -107,15 +108,22 @@ std::function<int()> readGpsCheck(const QCommandLineParser& parser) {
     };
 }
 
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void onStopSignal(int) {
+    g_stopSignal = 1;
+}
+
 struct FakeServerOptions {
     quint16 port = 0;
     QString db;
     QString token;
+    int delay = 0;
 };
 
 int serve(const FakeServerOptions& o, session::TFDB* fdb) {
     integrations::FakeWialonServer server;
     server.setToken(o.token);
+    server.setDelay(o.delay);
     const int units = fdb ? server.seedFromDatabase(*fdb) : 0;
     if (!server.listen(o.port)) {
         printErr(QStringLiteral("port %1 cannot be used").arg(o.port));
@@ -142,6 +150,7 @@ std::function<int()> readFakeServer(const QCommandLineParser& parser) {
     o.port = quint16(IntegerOption(parser, QStringLiteral("port"), 1, 65535, 0));
     o.db = parser.value(QStringLiteral("db"));
     o.token = parser.value(QStringLiteral("token"));
+    o.delay = int(IntegerOption(parser, QStringLiteral("delay"), 0, 60000, 0));
     return [o] {
         if (o.db.isEmpty()) return serve(o, nullptr);
         return RunOnExistingDatabase(o.db, [&](session::TFDB& fdb) { return serve(o, &fdb); });
@@ -181,7 +190,9 @@ CommandSpec fakeGpsServerCommand() {
               QStringLiteral("A database whose acts give the units and their tracks (near or far from the "
                              "landfill).")},
              {QStringLiteral("token"), QStringLiteral("TOKEN"),
-              QStringLiteral("The only token the login accepts (default: any).")}},
+              QStringLiteral("The only token the login accepts (default: any).")},
+             {QStringLiteral("delay"), QStringLiteral("MS"),
+              QStringLiteral("Answer every request after this many milliseconds (a slow server).")}},
             {},
             false,
             readFakeServer};

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -99,8 +100,14 @@ void FakeWialonServer::onData(QTcpSocket* socket) {
         "HTTP/1.1 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Error") +
         "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(a.body.size()) +
         "\r\nConnection: close\r\n\r\n" + a.body;
-    socket->write(reply);
-    socket->disconnectFromHost();
+    const auto send = [socket, reply] {
+        socket->write(reply);
+        socket->disconnectFromHost();
+    };
+    if (m_delay > 0)
+        QTimer::singleShot(m_delay, socket, send);
+    else
+        send();
 }
 
 FakeAnswer FakeWialonServer::answer(const RecordedRequest& r) {

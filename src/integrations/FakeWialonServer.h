@@ -56,6 +56,8 @@ public:
     quint16 port() const;
     QString baseUrl() const; // "http://127.0.0.1:PORT"
 
+    // Every answer waits this long (a slow server), 0 by default.
+    void setDelay(int ms) { m_delay = ms; }
     // The token the login accepts (any when empty).
     void setToken(const QString& token) { m_token = token; }
     void addUnit(const QString& gosNomer, qint64 id, const QList<TrackMessage>& track = {});
@@ -79,6 +81,7 @@ private:
 
     QTcpServer* m_server;
     QString m_token;
+    int m_delay = 0;
     QHash<QString, qint64> m_units;
     QHash<qint64, QList<TrackMessage>> m_tracks;
     QHash<QTcpSocket*, QByteArray> m_pending;
