@@ -23,12 +23,12 @@ class GpsCheckRunTest : public RegisterFixture {
 protected:
     void SetUp() override {
         RegisterFixture::SetUp();
-        ASSERT_TRUE(server.listen());
-        server.setToken(QStringLiteral("secret"));
-        server.seedFromDatabase(*m_fdb);
-        settings.baseUrl = server.baseUrl();
-        settings.token = QStringLiteral("secret");
-        settings.operateAs = QStringLiteral("VorlanTech");
+        ASSERT_TRUE(m_server.listen());
+        m_server.setToken(QStringLiteral("secret"));
+        m_server.seedFromDatabase(*m_fdb);
+        m_settings.baseUrl = m_server.baseUrl();
+        m_settings.token = QStringLiteral("secret");
+        m_settings.operateAs = QStringLiteral("VorlanTech");
     }
     int gpsHistoryRows() {
         return scalarInt(QStringLiteral("select count(*) from SCAN_DATA_HISTORY where FTYPE=16"));
@@ -40,8 +40,8 @@ protected:
         return form;
     }
 
-    FakeWialonServer server;
-    WialonSettings settings;
+    FakeWialonServer m_server;
+    WialonSettings m_settings;
 };
 
 } // namespace
@@ -52,7 +52,7 @@ TEST_F(GpsCheckRunTest, ChecksEveryListedActAndReloadsItsRow) {
     const int listed = grid.rowCount();
     const int before = gpsHistoryRows();
     m_fdb->execEdit(QStringLiteral("update SCAN_DATA set GPS_STATUS=null"));
-    checkRegisterTracks(*form, settings);
+    checkRegisterTracks(*form, m_settings);
     EXPECT_EQ(gpsHistoryRows(), before + listed);
     EXPECT_FALSE(grid.busyNotice().isShown());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -63,7 +63,7 @@ TEST_F(GpsCheckRunTest, ChecksEveryListedActAndReloadsItsRow) {
         ASSERT_FALSE(stored.isNull()) << row;
         EXPECT_EQ(grid.value(row, "GPS_STATUS").toInt(), stored.toInt()) << "row " << row << " reloaded";
     }
-    EXPECT_EQ(server.requests().constLast().svc, QStringLiteral("core/logout"));
+    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
 }
 
 TEST_F(GpsCheckRunTest, StopEndsTheRunBetweenActs) {
@@ -71,9 +71,9 @@ TEST_F(GpsCheckRunTest, StopEndsTheRunBetweenActs) {
     const int before = gpsHistoryRows();
     int searches = 0;
     QString shownText;
-    server.setHandler([&](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+    m_server.setHandler([&](const RecordedRequest& r) -> std::optional<FakeAnswer> {
         if (r.svc == QLatin1String("core/search_items") && ++searches == 5) {
-            // The operator presses "Стоп" while the fifth act waits for the server.
+            // The operator presses "Стоп" while the fifth act waits for the m_server.
             auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
             if (box) {
                 shownText = box->labelText();
@@ -82,19 +82,19 @@ TEST_F(GpsCheckRunTest, StopEndsTheRunBetweenActs) {
         }
         return std::nullopt;
     });
-    checkRegisterTracks(*form, settings);
+    checkRegisterTracks(*form, m_settings);
     EXPECT_TRUE(shownText.startsWith(QStringLiteral("Акт 4 из %1").arg(form->grid()->rowCount())))
         << shownText.toStdString();
     EXPECT_EQ(gpsHistoryRows(), before + 5);
-    EXPECT_EQ(server.requests().constLast().svc, QStringLiteral("core/logout"));
+    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
 }
 
 TEST_F(GpsCheckRunTest, RefusedLoginIsShownAndWritesNothing) {
     auto form = openRegister();
     const int before = gpsHistoryRows();
-    settings.token = QStringLiteral("wrong");
+    m_settings.token = QStringLiteral("wrong");
     widgets::MessageInterceptor boxes;
-    checkRegisterTracks(*form, settings);
+    checkRegisterTracks(*form, m_settings);
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_TRUE(boxes.requests()[0].text.contains(QStringLiteral("отказал во входе")));
     EXPECT_EQ(gpsHistoryRows(), before);

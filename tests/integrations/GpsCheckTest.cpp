@@ -23,12 +23,12 @@ public:
 protected:
     void SetUp() override {
         vorlan::testing::DemoSessionTest<GpsCheckTest>::SetUp();
-        ASSERT_TRUE(server.listen());
-        server.setToken(QStringLiteral("secret"));
-        settings.baseUrl = server.baseUrl();
-        settings.token = QStringLiteral("secret");
-        settings.operateAs = QStringLiteral("VorlanTech");
-        settings.fotoUrl = QStringLiteral("http://foto.test");
+        ASSERT_TRUE(m_server.listen());
+        m_server.setToken(QStringLiteral("secret"));
+        m_settings.baseUrl = m_server.baseUrl();
+        m_settings.token = QStringLiteral("secret");
+        m_settings.operateAs = QStringLiteral("VorlanTech");
+        m_settings.fotoUrl = QStringLiteral("http://foto.test");
     }
     // The register's acts of the demo's whole period, in list order.
     QList<GpsAct> listedActs() {
@@ -61,21 +61,21 @@ protected:
     }
     // A track with one message `offset` degrees north of the act's landfill at the act time.
     void track(const GpsAct& act, qint64 unit, double offset) {
-        server.addUnit(act.GOS_NOMER, unit,
-                       {{unixTimeOfLocal(act.FDATETIME), act.COORD_X + offset, act.COORD_Y}});
+        m_server.addUnit(act.GOS_NOMER, unit,
+                         {{unixTimeOfLocal(act.FDATETIME), act.COORD_X + offset, act.COORD_Y}});
     }
 
-    // The import requests the server received for the unit.
+    // The import requests the m_server received for the unit.
     int importsOf(qint64 unit) const {
         const QString params = QStringLiteral("{\"itemId\":%1}").arg(unit);
-        return int(
-            std::count_if(server.requests().begin(), server.requests().end(), [&](const RecordedRequest& r) {
+        return int(std::count_if(
+            m_server.requests().begin(), m_server.requests().end(), [&](const RecordedRequest& r) {
                 return r.svc == QLatin1String("exchange/import_messages") && r.params == params;
             }));
     }
 
-    FakeWialonServer server;
-    WialonSettings settings;
+    FakeWialonServer m_server;
+    WialonSettings m_settings;
 };
 
 TEST_F(GpsCheckTest, StoresEachCodeWithOneHistoryRowAndSendsPresentActsOnce) {
@@ -99,7 +99,7 @@ TEST_F(GpsCheckTest, StoresEachCodeWithOneHistoryRowAndSendsPresentActsOnce) {
                      {{"IND", list[4].IND}}});
     list[4].OPTIONS |= acts::OPT_TRACK_SENT;
     track(list[5], 105, 0.0);
-    server.setHandler([](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+    m_server.setHandler([](const RecordedRequest& r) -> std::optional<FakeAnswer> {
         if (r.svc == QLatin1String("exchange/import_messages") && r.params.contains(QLatin1String("105")))
             return FakeAnswer{200, "{ }"};
         return std::nullopt;
@@ -108,7 +108,7 @@ TEST_F(GpsCheckTest, StoresEachCodeWithOneHistoryRowAndSendsPresentActsOnce) {
     for (const GpsAct& a : list)
         optionsBefore << column(a.IND, "OPTIONS").toInt();
 
-    TAPI_Wialon api(settings);
+    TAPI_Wialon api(m_settings);
     const GpsCheckOutcome outcome = checkGpsTracks(*m_fdb, api, list, 1);
     EXPECT_EQ(outcome.done, 6);
     EXPECT_FALSE(outcome.stopped);
@@ -126,12 +126,12 @@ TEST_F(GpsCheckTest, StoresEachCodeWithOneHistoryRowAndSendsPresentActsOnce) {
     EXPECT_EQ(importsOf(100), 1);
     EXPECT_EQ(importsOf(104), 0); // sent before: not again
     EXPECT_EQ(importsOf(105), 1);
-    EXPECT_EQ(server.requests().constLast().svc, QStringLiteral("core/logout"));
+    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
 
     // A second run checks them all again and sends only the act whose import failed.
     list[0].OPTIONS = column(list[0].IND, "OPTIONS").toInt();
-    server.setHandler({});
-    TAPI_Wialon again(settings);
+    m_server.setHandler({});
+    TAPI_Wialon again(m_settings);
     checkGpsTracks(*m_fdb, again, list, 1);
     EXPECT_EQ(importsOf(100), 1);
     EXPECT_EQ(importsOf(105), 2);
@@ -145,15 +145,15 @@ TEST_F(GpsCheckTest, RefusedLoginOrMissingTokenWritesNothing) {
         {QStringLiteral("update SCAN_DATA set GPS_STATUS=33 where IND=:IND"), {{"IND", list[0].IND}}});
     const int historyBefore = gpsHistoryCount();
 
-    WialonSettings wrongToken = settings;
+    WialonSettings wrongToken = m_settings;
     wrongToken.token = QStringLiteral("other");
-    WialonSettings noToken = settings;
+    WialonSettings noToken = m_settings;
     noToken.token.clear();
     for (const WialonSettings& s : {wrongToken, noToken}) {
         TAPI_Wialon api(s);
-        server.clearRequests();
+        m_server.clearRequests();
         EXPECT_THROW(checkGpsTracks(*m_fdb, api, list, 1), GpsCheckRefused);
-        EXPECT_LE(server.requests().size(), 1); // at most the login
+        EXPECT_LE(m_server.requests().size(), 1); // at most the login
     }
     EXPECT_EQ(column(list[0].IND, "GPS_STATUS").toInt(), 33);
     EXPECT_EQ(gpsHistoryCount(), historyBefore);
@@ -165,7 +165,7 @@ TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
     for (const GpsAct& a : list)
         m_fdb->execEdit(
             {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
-    TAPI_Wialon api(settings);
+    TAPI_Wialon api(m_settings);
     QList<int> seen;
     const GpsCheckOutcome outcome = checkGpsTracks(*m_fdb, api, list, 1, [&](const GpsCheckOutcome& o) {
         seen << o.done;
@@ -176,7 +176,7 @@ TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
     EXPECT_TRUE(outcome.stopped);
     for (int i = 0; i < list.size(); ++i)
         EXPECT_EQ(column(list[i].IND, "GPS_STATUS").isNull(), i >= 2) << i;
-    EXPECT_EQ(server.requests().constLast().svc, QStringLiteral("core/logout"));
+    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
 }
 
 TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
@@ -190,7 +190,7 @@ TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
     db::Query lock(m_fdb->database(), other, QStringLiteral("update SCAN_DATA set FIO=FIO where IND=:IND"));
     lock.bind(QStringLiteral("IND"), list[1].IND);
     lock.execute();
-    TAPI_Wialon api(settings);
+    TAPI_Wialon api(m_settings);
     EXPECT_ANY_THROW(checkGpsTracks(*m_fdb, api, list, 1));
     other.rollback();
     EXPECT_FALSE(column(list[0].IND, "GPS_STATUS").isNull());

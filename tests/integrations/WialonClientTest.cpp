@@ -1,4 +1,4 @@
-// The tracking server's client against FakeWialonServer: the exact requests, and how each kind of
+// The tracking m_server's client against FakeWialonServer: the exact requests, and how each kind of
 // answer turns into a result.
 #include "acts/ActCodes.h"
 #include "integrations/API_Wialon.h"
@@ -24,32 +24,32 @@ const QDateTime kActTime(QDate(2026, 3, 1), QTime(10, 0));
 class WialonClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        server.setToken(QStringLiteral("T0K"));
-        server.addUnit(kPlate, 777);
+        ASSERT_TRUE(m_server.listen());
+        m_server.setToken(QStringLiteral("T0K"));
+        m_server.addUnit(kPlate, 777);
         WialonSettings s;
-        s.baseUrl = server.baseUrl();
+        s.baseUrl = m_server.baseUrl();
         s.token = QStringLiteral("T0K");
         s.operateAs = QStringLiteral("VorlanTech");
         s.fotoUrl = QStringLiteral("http://foto.test");
-        api = std::make_unique<TAPI_Wialon>(s);
-        api->DoAddToLog = [this](const QString& line) { log << line; };
+        m_api = std::make_unique<TAPI_Wialon>(s);
+        m_api->DoAddToLog = [this](const QString& line) { m_log << line; };
     }
-    // Answers the messages request with `body` (the login and the search go to the built-in server).
+    // Answers the messages request with `body` (the login and the search go to the built-in m_server).
     void answerMessages(const QByteArray& body) {
-        server.setHandler([body](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+        m_server.setHandler([body](const RecordedRequest& r) -> std::optional<FakeAnswer> {
             if (r.svc == QLatin1String("messages/load_interval")) return FakeAnswer{200, body};
             return std::nullopt;
         });
     }
-    int check() { return api->points(kPlate, kActTime.addSecs(-1800), kActTime.addSecs(1800)); }
+    int check() { return m_api->points(kPlate, kActTime.addSecs(-1800), kActTime.addSecs(1800)); }
     bool logHas(const QString& text) const {
-        return std::any_of(log.begin(), log.end(), [&](const QString& l) { return l.contains(text); });
+        return std::any_of(m_log.begin(), m_log.end(), [&](const QString& l) { return l.contains(text); });
     }
 
-    FakeWialonServer server;
-    std::unique_ptr<TAPI_Wialon> api;
-    QStringList log;
+    FakeWialonServer m_server;
+    std::unique_ptr<TAPI_Wialon> m_api;
+    QStringList m_log;
 };
 
 // A message at `lat`, `lon` at the act time.
@@ -62,18 +62,18 @@ QByteArray message(double lat, double lon) {
 } // namespace
 
 TEST_F(WialonClientTest, SendsTheFiveRequestsExactly) {
-    ASSERT_TRUE(api->DoLogin());
-    EXPECT_EQ(api->eid, QStringLiteral("fake0sid0001"));
-    api->PolygonX = 48.48;
-    api->PolygonY = 135.07;
-    server.addUnit(kPlate, 777, {{1772344800 - 60, 48.4801, 135.0701}});
+    ASSERT_TRUE(m_api->DoLogin());
+    EXPECT_EQ(m_api->eid, QStringLiteral("fake0sid0001"));
+    m_api->PolygonX = 48.48;
+    m_api->PolygonY = 135.07;
+    m_server.addUnit(kPlate, 777, {{1772344800 - 60, 48.4801, 135.0701}});
     EXPECT_EQ(check(), acts::GPS_ON_POLIGON);
-    ASSERT_TRUE(api->AddCarData(kActTime, QStringLiteral("Полигон \"Северный\""),
-                                QStringLiteral("Иванов И.И."), QStringLiteral(" G-1 "), QStringLiteral("15"),
-                                kPlate, 12500, 42));
-    api->DoLogout();
+    ASSERT_TRUE(m_api->AddCarData(kActTime, QStringLiteral("Полигон \"Северный\""),
+                                  QStringLiteral("Иванов И.И."), QStringLiteral(" G-1 "),
+                                  QStringLiteral("15"), kPlate, 12500, 42));
+    m_api->DoLogout();
 
-    const QList<RecordedRequest>& r = server.requests();
+    const QList<RecordedRequest>& r = m_server.requests();
     ASSERT_EQ(r.size(), 5);
     const QByteArray path = "/wialon/ajax.html?";
     const QByteArray expected[] = {
@@ -113,16 +113,16 @@ TEST_F(WialonClientTest, SendsTheFiveRequestsExactly) {
                              line + "\r\n--" + boundary + "--\r\n");
     EXPECT_TRUE(logHas(QStringLiteral("Отправляем данные в Wialon Перевозчик 42 ГОСНОМЕР ") + kPlate + u' ' +
                        QString::fromUtf8(line)));
-    // The token goes only into the login request, never into the log.
+    // The token goes only into the login request, never into the m_log.
     EXPECT_FALSE(logHas(QStringLiteral("T0K")));
 }
 
 TEST_F(WialonClientTest, PlateIsEscapedAsJsonString) {
-    ASSERT_TRUE(api->DoLogin());
+    ASSERT_TRUE(m_api->DoLogin());
     const QString plate = QStringLiteral("A1\"},\"x\\");
-    api->points(plate, kActTime, kActTime);
-    ASSERT_EQ(server.requests().size(), 2);
-    const QJsonObject spec = QJsonDocument::fromJson(server.requests()[1].params.toUtf8())
+    m_api->points(plate, kActTime, kActTime);
+    ASSERT_EQ(m_server.requests().size(), 2);
+    const QJsonObject spec = QJsonDocument::fromJson(m_server.requests()[1].params.toUtf8())
                                  .object()
                                  .value(QStringLiteral("spec"))
                                  .toObject();
@@ -139,14 +139,14 @@ TEST_F(WialonClientTest, FailedLoginLeavesNoSessionAndEveryCheckFails) {
     };
     for (const auto& [name, answer] : cases) {
         SCOPED_TRACE(name);
-        server.setHandler([answer](const RecordedRequest&) { return std::optional(answer); });
-        api->eid = QStringLiteral("old");
-        EXPECT_FALSE(api->DoLogin());
-        EXPECT_TRUE(api->eid.isEmpty());
-        server.clearRequests();
+        m_server.setHandler([a = answer](const RecordedRequest&) { return std::optional(a); });
+        m_api->eid = QStringLiteral("old");
+        EXPECT_FALSE(m_api->DoLogin());
+        EXPECT_TRUE(m_api->eid.isEmpty());
+        m_server.clearRequests();
         EXPECT_EQ(check(), acts::GPS_FAILED);
-        EXPECT_EQ(api->Avto_ID, QStringLiteral("-1"));
-        EXPECT_TRUE(server.requests().isEmpty()); // nothing is searched without a session
+        EXPECT_EQ(m_api->Avto_ID, QStringLiteral("-1"));
+        EXPECT_TRUE(m_server.requests().isEmpty()); // nothing is searched without a session
     }
 }
 
@@ -166,19 +166,19 @@ TEST_F(WialonClientTest, SearchAnswers) {
         {"http error", {503, "{}"}, QStringLiteral("-1"), 0},
         {"id as string", {200, R"({"items":[{"id":"31"}]})"}, QStringLiteral("31"), 2},
     };
-    ASSERT_TRUE(api->DoLogin());
+    ASSERT_TRUE(m_api->DoLogin());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.setHandler([&c](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+        m_server.setHandler([&c](const RecordedRequest& r) -> std::optional<FakeAnswer> {
             if (r.svc == QLatin1String("core/search_items")) return c.answer;
             if (r.svc == QLatin1String("messages/load_interval")) return FakeAnswer{200, R"({"count":0})"};
             return std::nullopt;
         });
         EXPECT_EQ(check(), c.code);
-        EXPECT_EQ(api->Avto_ID, c.avtoId);
+        EXPECT_EQ(m_api->Avto_ID, c.avtoId);
     }
-    api->eid = QStringLiteral("fake0sid0001");
-    EXPECT_EQ(api->GetAvtoID(QString()), QStringLiteral("-1")); // no plate: nothing is asked
+    m_api->eid = QStringLiteral("fake0sid0001");
+    EXPECT_EQ(m_api->GetAvtoID(QString()), QStringLiteral("-1")); // no plate: nothing is asked
 }
 
 TEST_F(WialonClientTest, MessagesAnswers) {
@@ -203,9 +203,9 @@ TEST_F(WialonClientTest, MessagesAnswers) {
          R"({"count":2,"messages":[)" + message(48.49, 135.07) + "," + message(48.4809, 135.07) + "]}", 33},
         {"without pos skipped", R"({"count":2,"messages":[{"t":1},)" + message(48.4809, 135.07) + "]}", 33},
     };
-    ASSERT_TRUE(api->DoLogin());
-    api->PolygonX = 48.48;
-    api->PolygonY = 135.07;
+    ASSERT_TRUE(m_api->DoLogin());
+    m_api->PolygonX = 48.48;
+    m_api->PolygonY = 135.07;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         answerMessages(c.body);
@@ -215,20 +215,20 @@ TEST_F(WialonClientTest, MessagesAnswers) {
 }
 
 TEST_F(WialonClientTest, WalkStopsAtTheFirstCloseMessageAndLogsTheSmallestDistance) {
-    ASSERT_TRUE(api->DoLogin());
-    api->PolygonX = 48.48;
-    api->PolygonY = 135.07;
+    ASSERT_TRUE(m_api->DoLogin());
+    m_api->PolygonX = 48.48;
+    m_api->PolygonY = 135.07;
     // Far (about 1.1 km), close (about 300 m), closer still (never examined).
     answerMessages(R"({"count":3,"messages":[)" + message(48.49, 135.07) + "," + message(48.4827, 135.07) +
                    "," + message(48.48, 135.07) + "]}");
     EXPECT_EQ(check(), 33);
     const double d = GetDistance(48.48, 135.07, 48.4827, 135.07);
-    EXPECT_DOUBLE_EQ(api->lastDistance(), d);
+    EXPECT_DOUBLE_EQ(m_api->lastDistance(), d);
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    EXPECT_EQ(log.constLast(), QStringLiteral("Самое близкое расстояние ") + kPlate +
-                                   QStringLiteral(" в км. = ") + locale.toString(d / 1000, 'g', 15) +
-                                   QStringLiteral(" 33"));
+    EXPECT_EQ(m_log.constLast(), QStringLiteral("Самое близкое расстояние ") + kPlate +
+                                     QStringLiteral(" в км. = ") + locale.toString(d / 1000, 'g', 15) +
+                                     QStringLiteral(" 33"));
 }
 
 TEST_F(WialonClientTest, ExactlyFiveHundredMetresDoesNotCount) {
@@ -237,7 +237,7 @@ TEST_F(WialonClientTest, ExactlyFiveHundredMetresDoesNotCount) {
     for (int i = 0; i < 200 && GetDistance(0, 0, lat, 0) != 500.0; ++i)
         lat = std::nextafter(lat, GetDistance(0, 0, lat, 0) < 500.0 ? 1.0 : 0.0);
     ASSERT_EQ(GetDistance(0, 0, lat, 0), 500.0);
-    ASSERT_TRUE(api->DoLogin());
+    ASSERT_TRUE(m_api->DoLogin());
     answerMessages(R"({"count":1,"messages":[)" + message(lat, 0) + "]}");
     EXPECT_EQ(check(), 3);
     answerMessages(R"({"count":1,"messages":[)" + message(std::nextafter(lat, 0.0), 0) + "]}");
@@ -245,27 +245,27 @@ TEST_F(WialonClientTest, ExactlyFiveHundredMetresDoesNotCount) {
 }
 
 TEST_F(WialonClientTest, TransportFailuresAndTimeoutGiveZero) {
-    ASSERT_TRUE(api->DoLogin());
-    api->IdHTTP1->setReadTimeout(300);
+    ASSERT_TRUE(m_api->DoLogin());
+    m_api->IdHTTP1->setReadTimeout(300);
     const FakeAnswer answers[] = {{200, {}, false, true}, {200, {}, true, false}, {404, "{}"}};
     for (const FakeAnswer& a : answers) {
-        server.setHandler([a](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+        m_server.setHandler([a](const RecordedRequest& r) -> std::optional<FakeAnswer> {
             if (r.svc == QLatin1String("messages/load_interval")) return a;
             return std::nullopt;
         });
         EXPECT_EQ(check(), 0);
     }
     EXPECT_EQ(HttpClient().readTimeout(), 30000);
-    // A server that is not there.
-    WialonSettings s = api->settings();
+    // A m_server that is not there.
+    WialonSettings s = m_api->settings();
     s.baseUrl = QStringLiteral("http://127.0.0.1:1");
     TAPI_Wialon gone(s);
     EXPECT_FALSE(gone.DoLogin());
 }
 
 TEST_F(WialonClientTest, ImportSucceedsOnlyOnEmptyObject) {
-    ASSERT_TRUE(api->DoLogin());
-    api->Avto_ID = QStringLiteral("777");
+    ASSERT_TRUE(m_api->DoLogin());
+    m_api->Avto_ID = QStringLiteral("777");
     const std::pair<FakeAnswer, bool> cases[] = {
         {{200, "{}"}, true},   {{200, " {}\r\n"}, true},
         {{200, "{ }"}, false}, {{200, R"({"error":1})"}, false},
@@ -273,9 +273,9 @@ TEST_F(WialonClientTest, ImportSucceedsOnlyOnEmptyObject) {
     };
     for (const auto& [answer, ok] : cases) {
         SCOPED_TRACE(answer.body.toStdString());
-        server.setHandler([answer](const RecordedRequest&) { return std::optional(answer); });
-        log.clear();
-        EXPECT_EQ(api->AddCarData(kActTime, {}, {}, {}, {}, kPlate, 1, 1), ok);
+        m_server.setHandler([a = answer](const RecordedRequest&) { return std::optional(a); });
+        m_log.clear();
+        EXPECT_EQ(m_api->AddCarData(kActTime, {}, {}, {}, {}, kPlate, 1, 1), ok);
         EXPECT_EQ(logHas(QStringLiteral("Ошибка ")), !ok);
     }
     EXPECT_TRUE(logHas(QStringLiteral("Ошибка ")));
