@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -39,8 +40,21 @@ quint16 FakeWialonServer::port() const {
     return m_server->serverPort();
 }
 
+bool FakeWialonServer::listenTls(const QSslConfiguration& configuration, quint16 port) {
+    auto* tls = new QSslServer(this);
+    tls->setSslConfiguration(configuration);
+    // Connections are taken once their handshake is done.
+    connect(tls, &QSslServer::pendingConnectionAvailable, this, &FakeWialonServer::onConnection);
+    delete m_server;
+    m_server = tls;
+    m_tls = true;
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
 QString FakeWialonServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port());
 }
 
 void FakeWialonServer::addUnit(const QString& gosNomer, qint64 id, const QList<TrackMessage>& track) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -54,7 +55,9 @@ public:
     // Listens on 127.0.0.1 (port 0: any free one). False when the port cannot be taken.
     bool listen(quint16 port = 0);
     quint16 port() const;
-    QString baseUrl() const; // "http://127.0.0.1:PORT"
+    // The same over TLS with the configuration's certificate and key.
+    bool listenTls(const QSslConfiguration& configuration, quint16 port = 0);
+    QString baseUrl() const; // "http://127.0.0.1:PORT" ("https" over TLS)
 
     // Every answer waits this long (a slow server), 0 by default.
     void setDelay(int ms) { m_delay = ms; }
@@ -80,6 +83,7 @@ private:
     FakeAnswer answer(const RecordedRequest& request);
 
     QTcpServer* m_server;
+    bool m_tls = false;
     QString m_token;
     int m_delay = 0;
     QHash<QString, qint64> m_units;

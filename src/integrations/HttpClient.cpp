@@ -1,6 +1,7 @@
 #include "integrations/HttpClient.h"
 
 #include <QEventLoop>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -176,6 +177,11 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, cons
             return reply;
         }
         auto* ssl = new QSslSocket;
+        if (!m_caCertificates.isEmpty()) {
+            QSslConfiguration configuration = ssl->sslConfiguration();
+            configuration.addCaCertificates(m_caCertificates);
+            ssl->setSslConfiguration(configuration);
+        }
         socket.reset(ssl);
     } else {
         socket = std::make_unique<QTcpSocket>();

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
 #include <QString>
 
 namespace vorlan::integrations {
@@ -25,6 +26,8 @@ public:
     // A header sent with every request (replaces one of the same name).
     void setHeader(const QByteArray& name, const QByteArray& value);
     void setReadTimeout(int ms) { m_readTimeout = ms; }
+    // Certificate authorities trusted for "https" besides the system's (a server with a private CA).
+    void setCaCertificates(const QList<QSslCertificate>& certificates) { m_caCertificates = certificates; }
     int readTimeout() const { return m_readTimeout; }
 
     HttpReply get(const QByteArray& url);
@@ -36,6 +39,7 @@ private:
 
     QList<QPair<QByteArray, QByteArray>> m_headers;
     int m_readTimeout = kDefaultReadTimeout;
+    QList<QSslCertificate> m_caCertificates;
 };
 
 } // namespace vorlan::integrations

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -315,4 +318,44 @@ TEST(WialonSettingsFile, ReadsSectionKeepsDefaultsAndClosesAFileWithAToken) {
     EXPECT_EQ(s.token, QStringLiteral("0a1b"));
     EXPECT_EQ(s.fotoUrl, defaults.fotoUrl);
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+}
+
+TEST(WialonHttps, RequestsRunOverTlsWithATrustedCertificateOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                   dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                   dir.filePath(QStringLiteral("cert.pem")), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromPath(dir.filePath(QStringLiteral("cert.pem")));
+    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+    ASSERT_EQ(certificates.size(), 1);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificates.constFirst());
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+
+    FakeWialonServer server;
+    ASSERT_TRUE(server.listenTls(configuration));
+    server.addUnit(kPlate, 777);
+    WialonSettings s;
+    s.baseUrl = server.baseUrl();
+    s.token = QStringLiteral("any");
+    ASSERT_TRUE(s.baseUrl.startsWith(QStringLiteral("https://")));
+
+    TAPI_Wialon trusted(s);
+    trusted.IdHTTP1->setCaCertificates(certificates);
+    EXPECT_TRUE(trusted.DoLogin());
+    EXPECT_EQ(trusted.GetAvtoID(kPlate), QStringLiteral("777"));
+
+    TAPI_Wialon untrusted(s); // a certificate no authority vouches for is refused
+    EXPECT_FALSE(untrusted.DoLogin());
 }
