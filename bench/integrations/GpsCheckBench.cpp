@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         server.clearRequests();
         check.push_back(bench::timed([&] {
             TAPI_Wialon api(settings);
-            checkGpsTracks(fdb, api, list, 1);
+            checkGpsTracks(fdb, api, list, 1, {}, kHeadlessCommitEvery);
         }));
         const QList<RecordedRequest> sent = server.requests();
         requests = sent.size();

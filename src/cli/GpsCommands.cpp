@@ -82,10 +82,12 @@ int gpsCheck(session::TFDB& fdb, const GpsCheckOptions& o) {
     integrations::GpsCheckOutcome outcome;
     try {
         outcome = integrations::checkGpsTracks(
-            fdb, api, acts, o.user, [&](const integrations::GpsCheckOutcome& so) {
+            fdb, api, acts, o.user,
+            [&](const integrations::GpsCheckOutcome& so) {
                 if (so.done % 100 == 0) std::fprintf(stderr, "%d / %d\n", so.done, int(acts.size()));
                 return !stop;
-            });
+            },
+            integrations::kHeadlessCommitEvery);
     } catch (const integrations::GpsCheckRefused& e) {
         printErr(e.message());
         return 1;

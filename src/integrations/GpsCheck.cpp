@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vorlan::integrations {
 
 namespace {
@@ -70,28 +72,47 @@ db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId) {
 
 namespace {
 
-// Stores each act's result in a transaction of its own, through two statements prepared once for the
-// run (with and without bit 512): the database work per act stays small next to the server's answers.
+// Stores the acts' results through two statements prepared once for the run (with and without bit
+// 512), committing every `commitEvery` acts and at the end: the database work per act stays small
+// next to the server's answers. A failed statement leaves no change of its own (the server undoes a
+// failed statement), so the acts stored before it are committed before the error goes on.
 class ResultWriter {
 public:
-    explicit ResultWriter(session::TFDB& fdb)
-        : m_fdb(fdb), m_sent(fdb.database(), fdb.EditTransaction()),
+    ResultWriter(session::TFDB& fdb, int commitEvery)
+        : m_fdb(fdb), m_commitEvery(std::max(1, commitEvery)), m_sent(fdb.database(), fdb.EditTransaction()),
           m_unsent(fdb.database(), fdb.EditTransaction()) {}
+    ~ResultWriter() {
+        try {
+            flush();
+        } catch (...) { // an error of the run is on its way already
+        }
+    }
 
     void store(qint64 ind, int code, bool sent, int userId) {
         db::Query& q = sent ? m_sent : m_unsent;
         try {
             q.setStatement(gpsResultStatement(ind, code, sent, userId));
             q.execute();
-            m_fdb.EditTransaction().commit();
         } catch (...) {
-            m_fdb.EditTransaction().rollback();
+            try {
+                flush();
+            } catch (...) {
+                m_fdb.EditTransaction().rollback();
+            }
             throw;
         }
+        if (++m_pending >= m_commitEvery) flush();
+    }
+    void flush() {
+        if (m_pending == 0) return;
+        m_pending = 0;
+        m_fdb.EditTransaction().commit();
     }
 
 private:
     session::TFDB& m_fdb;
+    int m_commitEvery;
+    int m_pending = 0;
     db::Query m_sent;
     db::Query m_unsent;
 };
@@ -99,7 +120,7 @@ private:
 } // namespace
 
 GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
-                               const std::function<bool(const GpsCheckOutcome&)>& progress) {
+                               const std::function<bool(const GpsCheckOutcome&)>& progress, int commitEvery) {
     // Without a login every act would get code 0 and lose the result of an earlier run.
     if (api.settings().token.isEmpty())
         throw GpsCheckRefused(QStringLiteral("В настройках не указан ключ доступа к серверу Wialon"));
@@ -107,7 +128,7 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
         throw GpsCheckRefused(QStringLiteral("Сервер Wialon отказал во входе: треки не проверены"));
 
     GpsCheckOutcome outcome;
-    ResultWriter writer(fdb);
+    ResultWriter writer(fdb, commitEvery);
     for (const GpsAct& act : acts) {
         api.PolygonX = act.COORD_X;
         api.PolygonY = act.COORD_Y;
@@ -125,6 +146,7 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
             break;
         }
     }
+    writer.flush();
     api.DoLogout();
     return outcome;
 }

@@ -71,11 +71,16 @@ struct GpsCheckOutcome {
 };
 
 // Logs in, checks the acts in order, logs out. `progress` follows each stored act (outcome.done acts
-// so far, the last at index done - 1) and returns false to stop there. Throws GpsCheckRefused (nothing
-// written) when there is no token or the login fails; a database error is thrown on and ends the run,
-// the acts stored before it keep their codes.
+// so far, the last at index done - 1) and returns false to stop there. The results are committed
+// every `commitEvery` acts (1: each act at once, as a window that reloads its rows needs) and when the
+// run ends, is stopped or meets an error. Throws GpsCheckRefused (nothing written) when there is no
+// token or the login fails; a database error is thrown on and ends the run, the acts stored before it
+// keep their codes.
 GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
-                               const std::function<bool(const GpsCheckOutcome&)>& progress = {});
+                               const std::function<bool(const GpsCheckOutcome&)>& progress = {},
+                               int commitEvery = 1);
+// The commit interval of a run without a window (the command line, the benchmark).
+inline constexpr int kHeadlessCommitEvery = 100;
 
 // "33: 5, 3: 2" — the counts as one line, codes ascending.
 QString gpsCountsText(const QMap<int, int>& counts);

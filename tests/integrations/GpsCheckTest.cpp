@@ -180,23 +180,43 @@ TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
 }
 
 TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
-    const QList<GpsAct> list = listedActs().mid(20, 3);
-    ASSERT_EQ(list.size(), 3);
+    // Committed after each act, and in groups (the acts of the group before the error are kept).
+    for (const int commitEvery : {1, 50}) {
+        SCOPED_TRACE(commitEvery);
+        const QList<GpsAct> list = listedActs().mid(20, 4);
+        ASSERT_EQ(list.size(), 4);
+        for (const GpsAct& a : list)
+            m_fdb->execEdit(
+                {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
+        // Another user holds the third act: its update meets a lock conflict.
+        db::Transaction other(m_fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
+        db::Query lock(m_fdb->database(), other,
+                       QStringLiteral("update SCAN_DATA set FIO=FIO where IND=:IND"));
+        lock.bind(QStringLiteral("IND"), list[2].IND);
+        lock.execute();
+        TAPI_Wialon api(m_settings);
+        EXPECT_ANY_THROW(checkGpsTracks(*m_fdb, api, list, 1, {}, commitEvery));
+        other.rollback();
+        for (int i = 0; i < list.size(); ++i)
+            EXPECT_EQ(column(list[i].IND, "GPS_STATUS").isNull(), i >= 2) << i;
+        EXPECT_EQ(gpsHistory(list[1].IND).size(), 1);
+        EXPECT_TRUE(gpsHistory(list[2].IND).isEmpty()); // the history row went with the failed update
+        m_fdb->execEdit(
+            {QStringLiteral("delete from SCAN_DATA_HISTORY where FTYPE=16 and SCANIND in (:A, :B)"),
+             {{"A", list[0].IND}, {"B", list[1].IND}}});
+    }
+}
+
+TEST_F(GpsCheckTest, GroupedCommitsStoreEveryAct) {
+    const QList<GpsAct> list = listedActs().mid(25, 7);
+    ASSERT_EQ(list.size(), 7);
     for (const GpsAct& a : list)
         m_fdb->execEdit(
             {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
-    // Another user holds the second act: its update meets a lock conflict.
-    db::Transaction other(m_fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
-    db::Query lock(m_fdb->database(), other, QStringLiteral("update SCAN_DATA set FIO=FIO where IND=:IND"));
-    lock.bind(QStringLiteral("IND"), list[1].IND);
-    lock.execute();
     TAPI_Wialon api(m_settings);
-    EXPECT_ANY_THROW(checkGpsTracks(*m_fdb, api, list, 1));
-    other.rollback();
-    EXPECT_FALSE(column(list[0].IND, "GPS_STATUS").isNull());
-    EXPECT_TRUE(column(list[1].IND, "GPS_STATUS").isNull());
-    EXPECT_TRUE(column(list[2].IND, "GPS_STATUS").isNull());
-    EXPECT_TRUE(gpsHistory(list[1].IND).isEmpty()); // the history row went with the failed update
+    EXPECT_EQ(checkGpsTracks(*m_fdb, api, list, 1, {}, 3).done, 7);
+    for (const GpsAct& a : list)
+        EXPECT_FALSE(column(a.IND, "GPS_STATUS").isNull());
 }
 
 TEST_F(GpsCheckTest, StatementAndCounts) {
