@@ -98,7 +98,7 @@ int gpsCheck(session::TFDB& fdb, const GpsCheckOptions& o) {
         out << it.key() << '\t' << it.value() << '\t' << acts::GpsStatusCaption(it.key()) << '\n';
     out.flush();
     if (outcome.stopped) {
-        printErr(stopOnSignal.message());
+        printErr(QStringLiteral("Проверка треков прервана сигналом %1").arg(stopOnSignal.signal()));
         return stopOnSignal.exitStatus();
     }
     return 0;
@@ -122,11 +122,9 @@ struct FakeServerOptions {
     int delay = 0;
 };
 
-int serve(const FakeServerOptions& o, session::TFDB* fdb) {
-    integrations::FakeWialonServer server;
+int serve(const FakeServerOptions& o, integrations::FakeWialonServer& server, int units) {
     server.setToken(o.token);
     server.setDelay(o.delay);
-    const int units = fdb ? server.seedFromDatabase(*fdb) : 0;
     if (!server.listen(o.port)) {
         printErr(QStringLiteral("port %1 cannot be used").arg(o.port));
         return 1;
@@ -154,8 +152,18 @@ std::function<int()> readFakeServer(const QCommandLineParser& parser) {
     o.token = parser.value(QStringLiteral("token"));
     o.delay = int(IntegerOption(parser, QStringLiteral("delay"), 0, 60000, 0));
     return [o] {
-        if (o.db.isEmpty()) return serve(o, nullptr);
-        return RunOnExistingDatabase(o.db, [&](session::TFDB& fdb) { return serve(o, &fdb); });
+        // The tracks are read first and the database closed: serving needs it no more, and a signal
+        // then ends the loop cleanly.
+        integrations::FakeWialonServer server;
+        int units = 0;
+        if (!o.db.isEmpty()) {
+            const int status = RunOnExistingDatabase(o.db, [&](session::TFDB& fdb) {
+                units = server.seedFromDatabase(fdb);
+                return 0;
+            });
+            if (status != 0) return status;
+        }
+        return serve(o, server, units);
     };
 }
 
