@@ -24,6 +24,7 @@ UNITS = [
     ("reports", "vorlan_reports"),
     ("acts", "vorlan_acts"),
     ("vehicles", "vorlan_vehicles"),
+    ("integrations", "vorlan_integrations"),
     ("demo", "vorlan_demo"),
     ("widgets", "vorlan_widgets"),
     ("reports/engine/ui", "vorlan_reports_engine_ui"),
@@ -34,6 +35,7 @@ UNITS = [
     ("talons/ui", "vorlan_talons_ui"),
     ("acts/ui", "vorlan_acts_ui"),
     ("vehicles/ui", "vorlan_vehicles_ui"),
+    ("integrations/ui", "vorlan_integrations_ui"),
     ("app", "vorlan_app"),
     ("cli", "vorlan-cli"),
 ]

@@ -1,6 +1,7 @@
 #include "app/MenuWindows.h"
 
 #include "acts/ui/TScanAktForm.h"
+#include "integrations/ui/GpsCheckRun.h"
 #include "refdata/ui/ProprietorForm.h"
 #include "reports/ui/TTemplateForm.h"
 #include "vehicles/ui/Reestr_Avto.h"
@@ -57,6 +58,10 @@ void BindRegisterToMenu(acts::TScanAktForm& form, const RegisterMenuItems& items
     };
     bind(items.dispatch, &acts::TScanAktForm::MarkAktsForDispatch);
     bind(items.toPoligon, &acts::TScanAktForm::SendAktsToPoligon);
+    if (QAction* item = items.gpsCheck)
+        QObject::connect(item, &QAction::triggered, &form, [&form] {
+            if (form.isActiveRegister()) integrations::checkRegisterTracks(form);
+        });
     if (QAction* item = items.toPoligon)
         QObject::connect(&form, &acts::TScanAktForm::registerActiveChanged, item, &QAction::setVisible);
 }

@@ -1,5 +1,6 @@
 // vorlan-cli: headless commands that run on the same library code as the program.
 #include "cli/Commands.h"
+#include "cli/GpsCommands.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,8 +13,9 @@ using namespace vorlan::cli;
 namespace {
 
 const QList<CommandSpec>& commands() {
-    static const QList<CommandSpec> table = {initDbCommand(), demoDbCommand(), checkDbCommand(),
-                                             decodeCommand(), printCommand(),  printActCommand()};
+    static const QList<CommandSpec> table = {initDbCommand(),   demoDbCommand(),       checkDbCommand(),
+                                             decodeCommand(),   printCommand(),        printActCommand(),
+                                             gpsCheckCommand(), fakeGpsServerCommand()};
     return table;
 }
 

@@ -67,6 +67,10 @@ public:
     // The list behind the grid.
     db::DataSet& acts() const { return *m_acts; }
     widgets::DataGrid* grid() const { return DBGridEh1; }
+    // The rows of the list the grid shows (its filter row applied), in the order shown.
+    QList<int> listedRows() const;
+    // The session the register works in.
+    session::TFDB& fdb() const { return m_fdb; }
 
     // Soft deletion of the current act after the question (Ctrl+Delete).
     void DeleteCurrentAkt();
@@ -163,7 +167,6 @@ private:
     void onTitleMenu(int column, const QPoint& globalPos);
     void onSubWindowActivated(QMdiSubWindow* window);
     bool ownsKeyEvent(QObject* watched) const;
-    QList<int> listedRows() const;
     void printCard(TAkt_Form& card, int form);
 
     frame::WindowContext m_context;

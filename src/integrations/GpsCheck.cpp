@@ -1,0 +1,161 @@
+#include "integrations/GpsCheck.h"
+
+#include "acts/ActCodes.h"
+#include "db/DataSet.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "integrations/API_Wialon.h"
+#include "session/TFDB.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace vorlan::integrations {
+
+namespace {
+
+// Reads the columns of one row through `value(name)`, which gives a null QVariant for a missing column.
+template <typename ValueOf> GpsAct readAct(const ValueOf& value) {
+    GpsAct a;
+    a.IND = value("IND").toLongLong();
+    a.FDATETIME = value("FDATETIME").toDateTime();
+    a.GOS_NOMER = value("GOS_NOMER").toString();
+    a.COORD_X = value("COORD_X").toDouble();
+    a.COORD_Y = value("COORD_Y").toDouble();
+    a.OPTIONS = value("OPTIONS").toInt();
+    a.KEY_GUID = value("KEY_GUID").toString();
+    a.AKT_NUM = value("AKT_NUM").toString();
+    a.VES = value("VES").toInt();
+    a.CARRIER = value("CARRIER").toInt();
+    a.FIO = value("FIO").toString();
+    a.POLIGONName = value("POLIGONName").toString();
+    return a;
+}
+
+} // namespace
+
+QList<GpsAct> gpsActsOf(const db::DataSet& acts, const QList<int>& rows) {
+    QList<GpsAct> list;
+    list.reserve(rows.size());
+    for (const int row : rows) {
+        if (row < 0 || row >= acts.recordCount()) continue;
+        list << readAct([&](const char* name) {
+            const int i = acts.fieldIndex(QLatin1String(name));
+            return i < 0 ? QVariant() : acts.value(row, i);
+        });
+    }
+    return list;
+}
+
+GpsAct gpsActOf(const db::Query& row) {
+    return readAct([&](const char* name) {
+        const int i = row.fieldIndex(QLatin1String(name));
+        return i < 0 ? QVariant() : row.value(i);
+    });
+}
+
+db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId) {
+    QStringList lines;
+    lines << QStringLiteral("Execute block as begin Update SCAN_DATA SET GPS_STATUS=:CODE");
+    if (sent) lines << QStringLiteral(",OPTIONS=BIN_OR(OPTIONS,%1)").arg(acts::OPT_TRACK_SENT);
+    lines << QStringLiteral(
+                 "where IND=:IND;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) "
+                 "values (:IND,%1,:USERID,:NEW_VALUE);end")
+                 .arg(acts::HIST_WIALON);
+    return {lines.join(u'\n'),
+            {{QStringLiteral("CODE"), code},
+             {QStringLiteral("IND"), ind},
+             {QStringLiteral("USERID"), userId},
+             {QStringLiteral("NEW_VALUE"), QString::number(code)}}};
+}
+
+namespace {
+
+// Stores the acts' results through two statements prepared once for the run (with and without bit
+// 512), committing every `commitEvery` acts and at the end: the database work per act stays small
+// next to the server's answers. A failed statement leaves no change of its own (the server undoes a
+// failed statement), so the acts stored before it are committed before the error goes on.
+class ResultWriter {
+public:
+    ResultWriter(session::TFDB& fdb, int commitEvery)
+        : m_fdb(fdb), m_commitEvery(std::max(1, commitEvery)), m_sent(fdb.database(), fdb.EditTransaction()),
+          m_unsent(fdb.database(), fdb.EditTransaction()) {}
+    ~ResultWriter() {
+        try {
+            flush();
+        } catch (...) { // an error of the run is on its way already
+        }
+    }
+
+    void store(qint64 ind, int code, bool sent, int userId) {
+        db::Query& q = sent ? m_sent : m_unsent;
+        try {
+            q.setStatement(gpsResultStatement(ind, code, sent, userId));
+            q.execute();
+        } catch (...) {
+            try {
+                flush();
+            } catch (...) {
+                m_fdb.EditTransaction().rollback();
+            }
+            throw;
+        }
+        if (++m_pending >= m_commitEvery) flush();
+    }
+    void flush() {
+        if (m_pending == 0) return;
+        m_pending = 0;
+        m_fdb.EditTransaction().commit();
+    }
+
+private:
+    session::TFDB& m_fdb;
+    int m_commitEvery;
+    int m_pending = 0;
+    db::Query m_sent;
+    db::Query m_unsent;
+};
+
+} // namespace
+
+GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
+                               const std::function<bool(const GpsCheckOutcome&)>& progress, int commitEvery) {
+    // Without a login every act would get code 0 and lose the result of an earlier run.
+    if (api.settings().token.isEmpty())
+        throw GpsCheckRefused(QStringLiteral("В настройках не указан ключ доступа к серверу Wialon"));
+    if (!api.DoLogin())
+        throw GpsCheckRefused(QStringLiteral("Сервер Wialon отказал во входе: треки не проверены"));
+
+    GpsCheckOutcome outcome;
+    ResultWriter writer(fdb, commitEvery);
+    for (const GpsAct& act : acts) {
+        api.PolygonX = act.COORD_X;
+        api.PolygonY = act.COORD_Y;
+        const int code = api.points(act.GOS_NOMER, act.FDATETIME.addSecs(-kTrackWindow),
+                                    act.FDATETIME.addSecs(kTrackWindow));
+        bool sent = false;
+        if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0)
+            sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
+                                  act.GOS_NOMER, act.VES, act.CARRIER);
+        writer.store(act.IND, code, sent, userId);
+        ++outcome.done;
+        ++outcome.counts[code];
+        if (progress && !progress(outcome)) {
+            outcome.stopped = outcome.done < acts.size();
+            break;
+        }
+    }
+    writer.flush();
+    api.DoLogout();
+    return outcome;
+}
+
+QString gpsCountsText(const QMap<int, int>& counts) {
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace vorlan::integrations

@@ -1,0 +1,75 @@
+#include "integrations/ui/GpsCheckRun.h"
+
+#include "access/LoginConfig.h"
+#include "acts/ActCodes.h"
+#include "acts/ui/TScanAktForm.h"
+#include "db/DataSet.h"
+#include "integrations/API_Wialon.h"
+#include "integrations/GpsCheck.h"
+#include "session/TFDB.h"
+#include "widgets/BusyNotice.h"
+#include "widgets/DataGrid.h"
+#include "widgets/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QStringList>
+
+namespace vorlan::integrations {
+
+QString gpsProgressText(int done, int total, const QMap<int, int>& counts) {
+    QStringList lines{QStringLiteral("Акт %1 из %2").arg(done).arg(total)};
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        lines << QStringLiteral("%1: %2").arg(acts::GpsStatusCaption(it.key())).arg(it.value());
+    return lines.join(u'\n');
+}
+
+void checkRegisterTracks(acts::TScanAktForm& form, const WialonSettings& settings) {
+    const QList<int> rows = form.listedRows();
+    const QList<GpsAct> list = gpsActsOf(form.acts(), rows);
+    if (list.isEmpty()) return;
+
+    QPointer<acts::TScanAktForm> alive(&form);
+    QProgressDialog progress(gpsProgressText(0, int(list.size()), {}), QStringLiteral("Стоп"), 0,
+                             int(list.size()), &form);
+    progress.setObjectName(QStringLiteral("GpsCheckProgress"));
+    progress.setWindowTitle(QString::fromUtf8(kGpsCheckCaption));
+    progress.setWindowModality(Qt::ApplicationModal); // the register and the menu wait for the run
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+
+    TAPI_Wialon api(settings);
+    api.DoAddToLog = [](const QString&) {}; // the lines are not kept
+    try {
+        const widgets::BusyScope busy(form.grid()->busyNotice());
+        checkGpsTracks(form.fdb(), api, list, form.fdb().CurrentUser.IND, [&](const GpsCheckOutcome& o) {
+            if (!alive) return false;
+            db::DataSet& acts = form.acts();
+            const int row = rows.at(o.done - 1);
+            if (row < acts.recordCount()) {
+                acts.setCurrentRow(row);
+                acts.refreshRecord();
+            }
+            progress.setLabelText(gpsProgressText(o.done, int(list.size()), o.counts));
+            progress.setValue(o.done);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    } catch (const GpsCheckRefused& e) {
+        progress.close();
+        widgets::ShowWarning(QStringLiteral("Внимание"), e.message(), alive ? alive.data() : nullptr);
+    } catch (const std::exception& e) {
+        progress.close();
+        widgets::ShowDatabaseError(e, alive ? alive.data() : nullptr);
+    }
+}
+
+void checkRegisterTracks(acts::TScanAktForm& form) {
+    checkRegisterTracks(
+        form, loadWialonSettings(access::ConfigFilePath(QCoreApplication::applicationDirPath() + u'/')));
+}
+
+} // namespace vorlan::integrations

@@ -1,0 +1,127 @@
+// The GPS track check run from the act register window against FakeWialonServer: every listed act
+// checked with its row reloaded, "Стоп" in the middle, a refused login and the menu item.
+#include "acts/RegisterFixture.h"
+#include "support/Controls.h"
+
+#include "integrations/FakeWialonServer.h"
+#include "integrations/ui/GpsCheckRun.h"
+#include "widgets/BusyNotice.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressDialog>
+
+using namespace vorlan;
+using namespace vorlan::integrations;
+using vorlan::testing::RegisterFixture;
+
+namespace {
+
+class GpsCheckRunTest : public RegisterFixture {
+protected:
+    void SetUp() override {
+        RegisterFixture::SetUp();
+        ASSERT_TRUE(m_server.listen());
+        m_server.setToken(QStringLiteral("secret"));
+        m_server.seedFromDatabase(*m_fdb);
+        m_settings.baseUrl = m_server.baseUrl();
+        m_settings.token = QStringLiteral("secret");
+        m_settings.operateAs = QStringLiteral("VorlanTech");
+    }
+    int gpsHistoryRows() {
+        return scalarInt(QStringLiteral("select count(*) from SCAN_DATA_HISTORY where FTYPE=16"));
+    }
+    // A register shown with the acts of the current month.
+    std::unique_ptr<acts::TScanAktForm> openRegister() {
+        auto form = open();
+        EXPECT_GT(form->grid()->rowCount(), 10);
+        return form;
+    }
+
+    FakeWialonServer m_server;
+    WialonSettings m_settings;
+};
+
+} // namespace
+
+TEST_F(GpsCheckRunTest, ChecksEveryListedActAndReloadsItsRow) {
+    auto form = openRegister();
+    widgets::DataGrid& grid = *form->grid();
+    const int listed = grid.rowCount();
+    const int before = gpsHistoryRows();
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set GPS_STATUS=null"));
+    checkRegisterTracks(*form, m_settings);
+    EXPECT_EQ(gpsHistoryRows(), before + listed);
+    EXPECT_FALSE(grid.busyNotice().isShown());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const QVariant stored =
+            m_fdb->readValue({QStringLiteral("select GPS_STATUS from SCAN_DATA where IND=:IND"),
+                              {{"IND", grid.value(row, "IND")}}});
+        ASSERT_FALSE(stored.isNull()) << row;
+        EXPECT_EQ(grid.value(row, "GPS_STATUS").toInt(), stored.toInt()) << "row " << row << " reloaded";
+    }
+    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
+}
+
+TEST_F(GpsCheckRunTest, StopEndsTheRunBetweenActs) {
+    auto form = openRegister();
+    const int before = gpsHistoryRows();
+    int searches = 0;
+    QString shownText;
+    m_server.setHandler([&](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+        if (r.svc == QLatin1String("core/search_items") && ++searches == 5) {
+            // The operator presses "Стоп" while the fifth act waits for the m_server.
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (box) {
+                shownText = box->labelText();
+                box->cancel();
+            }
+        }
+        return std::nullopt;
+    });
+    checkRegisterTracks(*form, m_settings);
+    EXPECT_TRUE(shownText.startsWith(QStringLiteral("Акт 4 из %1").arg(form->grid()->rowCount())))
+        << shownText.toStdString();
+    EXPECT_EQ(gpsHistoryRows(), before + 5);
+    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
+}
+
+TEST_F(GpsCheckRunTest, RefusedLoginIsShownAndWritesNothing) {
+    auto form = openRegister();
+    const int before = gpsHistoryRows();
+    m_settings.token = QStringLiteral("wrong");
+    widgets::MessageInterceptor boxes;
+    checkRegisterTracks(*form, m_settings);
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_TRUE(boxes.requests()[0].text.contains(QStringLiteral("отказал во входе")));
+    EXPECT_EQ(gpsHistoryRows(), before);
+}
+
+TEST_F(GpsCheckRunTest, MenuItemActsOnTheActiveRegisterAndNeverOnAClosedOne) {
+    QMdiArea area;
+    area.resize(1200, 700);
+    area.show();
+    item("wialon1")->setVisible(true); // as the rights show it
+    acts::TScanAktForm* form = openChild(area);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(item("wialon1")->isEnabled());
+    const int before = gpsHistoryRows();
+    widgets::MessageInterceptor boxes;
+    // The test program's config.ini names no token: the check refuses before any act.
+    item("wialon1")->trigger();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_TRUE(boxes.requests()[0].text.contains(QStringLiteral("ключ доступа")));
+    form->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    item("wialon1")->trigger();
+    EXPECT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(gpsHistoryRows(), before);
+}
+
+TEST(GpsProgress, TextNamesTheActAndTheCodesSoFar) {
+    EXPECT_EQ(gpsProgressText(3, 10, {{33, 2}, {1, 1}}),
+              QStringLiteral("Акт 3 из 10\nМашина не найдена: 1\nМашина на полигоне: 2"));
+}

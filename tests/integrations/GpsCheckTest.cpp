@@ -1,0 +1,234 @@
+// The GPS track check over a demo register against FakeWialonServer: what each act stores, the
+// history rows, the refused login and a stop in the middle.
+#include "support/DemoSession.h"
+
+#include "acts/ActCodes.h"
+#include "acts/ActListStatement.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "integrations/API_Wialon.h"
+#include "integrations/FakeWialonServer.h"
+#include "integrations/GpsCheck.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorlan;
+using namespace vorlan::integrations;
+
+class GpsCheckTest : public vorlan::testing::DemoSessionTest<GpsCheckTest> {
+public:
+    static constexpr char kDemoName[] = "gps_check";
+    static constexpr int kDemoActs = 40;
+
+protected:
+    void SetUp() override {
+        vorlan::testing::DemoSessionTest<GpsCheckTest>::SetUp();
+        ASSERT_TRUE(m_server.listen());
+        m_server.setToken(QStringLiteral("secret"));
+        m_settings.baseUrl = m_server.baseUrl();
+        m_settings.token = QStringLiteral("secret");
+        m_settings.operateAs = QStringLiteral("VorlanTech");
+        m_settings.fotoUrl = QStringLiteral("http://foto.test");
+    }
+    // The register's acts of the demo's whole period, in list order.
+    QList<GpsAct> listedActs() {
+        acts::ActFilter f;
+        f.from = QDate(2000, 1, 1);
+        f.to = QDate(2100, 1, 1);
+        QList<GpsAct> list;
+        m_fdb->read(acts::RefreshAktListStatement(f, m_fdb->CurrentUser, false).select,
+                    [&](const db::Query& row) { list << gpsActOf(row); });
+        return list;
+    }
+    QVariant column(qint64 ind, const char* name) {
+        return m_fdb->readValue(
+            {QStringLiteral("select %1 from SCAN_DATA where IND=:IND").arg(QLatin1String(name)),
+             {{"IND", ind}}});
+    }
+    // The history rows of code 16 of the act: "NEW_VALUE/USERID" each.
+    QStringList gpsHistory(qint64 ind) {
+        QStringList rows;
+        m_fdb->read(
+            {QStringLiteral("select NEW_VALUE, USERID from SCAN_DATA_HISTORY where SCANIND=:IND and "
+                            "FTYPE=16 order by IND"),
+             {{"IND", ind}}},
+            [&](const db::Query& q) { rows << q.value(0).toString() + u'/' + q.value(1).toString(); });
+        return rows;
+    }
+    int gpsHistoryCount() {
+        return m_fdb->readValue({QStringLiteral("select count(*) from SCAN_DATA_HISTORY where FTYPE=16"), {}})
+            .toInt();
+    }
+    // A track with one message `offset` degrees north of the act's landfill at the act time.
+    void track(const GpsAct& act, qint64 unit, double offset) {
+        m_server.addUnit(act.GOS_NOMER, unit,
+                         {{unixTimeOfLocal(act.FDATETIME), act.COORD_X + offset, act.COORD_Y}});
+    }
+
+    // The import requests the m_server received for the unit.
+    int importsOf(qint64 unit) const {
+        const QString params = QStringLiteral("{\"itemId\":%1}").arg(unit);
+        return int(std::count_if(
+            m_server.requests().begin(), m_server.requests().end(), [&](const RecordedRequest& r) {
+                return r.svc == QLatin1String("exchange/import_messages") && r.params == params;
+            }));
+    }
+
+    FakeWialonServer m_server;
+    WialonSettings m_settings;
+};
+
+TEST_F(GpsCheckTest, StoresEachCodeWithOneHistoryRowAndSendsPresentActsOnce) {
+    const QList<GpsAct> all = listedActs();
+    ASSERT_GE(all.size(), 6);
+    QList<GpsAct> list = all.mid(0, 6);
+    for (GpsAct& a : list)
+        ASSERT_FALSE(a.GOS_NOMER.isEmpty());
+    // 0: present; 1: far; 2: no plate; 3: landfill without coordinates, vehicle at the real landfill;
+    // 4: present but sent before; 5: present, the import fails.
+    for (int i = 0; i < list.size(); ++i)
+        list[i].GOS_NOMER = QStringLiteral("Т%1ЕСТ").arg(i); // a plate of each act's own
+    track(list[0], 100, 0.001);
+    track(list[1], 101, 0.05);
+    list[2].GOS_NOMER.clear();
+    track(list[3], 103, 0.0);
+    list[3].COORD_X = 0;
+    list[3].COORD_Y = 0;
+    track(list[4], 104, 0.0);
+    m_fdb->execEdit({QStringLiteral("update SCAN_DATA set OPTIONS=BIN_OR(OPTIONS,512) where IND=:IND"),
+                     {{"IND", list[4].IND}}});
+    list[4].OPTIONS |= acts::OPT_TRACK_SENT;
+    track(list[5], 105, 0.0);
+    m_server.setHandler([](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+        if (r.svc == QLatin1String("exchange/import_messages") && r.params.contains(QLatin1String("105")))
+            return FakeAnswer{200, "{ }"};
+        return std::nullopt;
+    });
+    QList<int> optionsBefore;
+    for (const GpsAct& a : list)
+        optionsBefore << column(a.IND, "OPTIONS").toInt();
+
+    TAPI_Wialon api(m_settings);
+    const GpsCheckOutcome outcome = checkGpsTracks(*m_fdb, api, list, 1);
+    EXPECT_EQ(outcome.done, 6);
+    EXPECT_FALSE(outcome.stopped);
+
+    const int expected[] = {33, 3, 0, 3, 33, 33};
+    const bool sentBit[] = {true, false, false, false, true, false};
+    for (int i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(column(list[i].IND, "GPS_STATUS").toInt(), expected[i]);
+        EXPECT_EQ(column(list[i].IND, "OPTIONS").toInt(),
+                  sentBit[i] ? (optionsBefore[i] | acts::OPT_TRACK_SENT) : optionsBefore[i]);
+        EXPECT_EQ(gpsHistory(list[i].IND), QStringList{QStringLiteral("%1/1").arg(expected[i])});
+    }
+    EXPECT_EQ(outcome.counts, (QMap<int, int>{{0, 1}, {3, 2}, {33, 3}}));
+    EXPECT_EQ(importsOf(100), 1);
+    EXPECT_EQ(importsOf(104), 0); // sent before: not again
+    EXPECT_EQ(importsOf(105), 1);
+    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
+
+    // A second run checks them all again and sends only the act whose import failed.
+    list[0].OPTIONS = column(list[0].IND, "OPTIONS").toInt();
+    m_server.setHandler({});
+    TAPI_Wialon again(m_settings);
+    checkGpsTracks(*m_fdb, again, list, 1);
+    EXPECT_EQ(importsOf(100), 1);
+    EXPECT_EQ(importsOf(105), 2);
+    EXPECT_EQ(gpsHistory(list[1].IND).size(), 2);
+}
+
+TEST_F(GpsCheckTest, RefusedLoginOrMissingTokenWritesNothing) {
+    const QList<GpsAct> list = listedActs();
+    ASSERT_FALSE(list.isEmpty());
+    m_fdb->execEdit(
+        {QStringLiteral("update SCAN_DATA set GPS_STATUS=33 where IND=:IND"), {{"IND", list[0].IND}}});
+    const int historyBefore = gpsHistoryCount();
+
+    WialonSettings wrongToken = m_settings;
+    wrongToken.token = QStringLiteral("other");
+    WialonSettings noToken = m_settings;
+    noToken.token.clear();
+    for (const WialonSettings& s : {wrongToken, noToken}) {
+        TAPI_Wialon api(s);
+        m_server.clearRequests();
+        EXPECT_THROW(checkGpsTracks(*m_fdb, api, list, 1), GpsCheckRefused);
+        EXPECT_LE(m_server.requests().size(), 1); // at most the login
+    }
+    EXPECT_EQ(column(list[0].IND, "GPS_STATUS").toInt(), 33);
+    EXPECT_EQ(gpsHistoryCount(), historyBefore);
+}
+
+TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
+    const QList<GpsAct> list = listedActs().mid(10, 5);
+    ASSERT_EQ(list.size(), 5);
+    for (const GpsAct& a : list)
+        m_fdb->execEdit(
+            {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
+    TAPI_Wialon api(m_settings);
+    QList<int> seen;
+    const GpsCheckOutcome outcome = checkGpsTracks(*m_fdb, api, list, 1, [&](const GpsCheckOutcome& o) {
+        seen << o.done;
+        return o.done < 2;
+    });
+    EXPECT_EQ(seen, (QList<int>{1, 2}));
+    EXPECT_EQ(outcome.done, 2);
+    EXPECT_TRUE(outcome.stopped);
+    for (int i = 0; i < list.size(); ++i)
+        EXPECT_EQ(column(list[i].IND, "GPS_STATUS").isNull(), i >= 2) << i;
+    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
+}
+
+TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
+    // Committed after each act, and in groups (the acts of the group before the error are kept).
+    for (const int commitEvery : {1, 50}) {
+        SCOPED_TRACE(commitEvery);
+        const QList<GpsAct> list = listedActs().mid(20, 4);
+        ASSERT_EQ(list.size(), 4);
+        for (const GpsAct& a : list)
+            m_fdb->execEdit(
+                {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
+        // Another user holds the third act: its update meets a lock conflict.
+        db::Transaction other(m_fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
+        db::Query lock(m_fdb->database(), other,
+                       QStringLiteral("update SCAN_DATA set FIO=FIO where IND=:IND"));
+        lock.bind(QStringLiteral("IND"), list[2].IND);
+        lock.execute();
+        TAPI_Wialon api(m_settings);
+        EXPECT_ANY_THROW(checkGpsTracks(*m_fdb, api, list, 1, {}, commitEvery));
+        other.rollback();
+        for (int i = 0; i < list.size(); ++i)
+            EXPECT_EQ(column(list[i].IND, "GPS_STATUS").isNull(), i >= 2) << i;
+        EXPECT_EQ(gpsHistory(list[1].IND).size(), 1);
+        EXPECT_TRUE(gpsHistory(list[2].IND).isEmpty()); // the history row went with the failed update
+        m_fdb->execEdit(
+            {QStringLiteral("delete from SCAN_DATA_HISTORY where FTYPE=16 and SCANIND in (:A, :B)"),
+             {{"A", list[0].IND}, {"B", list[1].IND}}});
+    }
+}
+
+TEST_F(GpsCheckTest, GroupedCommitsStoreEveryAct) {
+    const QList<GpsAct> list = listedActs().mid(25, 7);
+    ASSERT_EQ(list.size(), 7);
+    for (const GpsAct& a : list)
+        m_fdb->execEdit(
+            {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
+    TAPI_Wialon api(m_settings);
+    EXPECT_EQ(checkGpsTracks(*m_fdb, api, list, 1, {}, 3).done, 7);
+    for (const GpsAct& a : list)
+        EXPECT_FALSE(column(a.IND, "GPS_STATUS").isNull());
+}
+
+TEST_F(GpsCheckTest, StatementAndCounts) {
+    const db::Statement sent = gpsResultStatement(7, 33, true, 2);
+    EXPECT_EQ(
+        sent.sql,
+        QStringLiteral(
+            "Execute block as begin Update SCAN_DATA SET GPS_STATUS=:CODE\n,OPTIONS=BIN_OR(OPTIONS,512)\n"
+            "where IND=:IND;\r\nINSERT INTO SCAN_DATA_HISTORY (SCANIND,FTYPE,USERID,NEW_VALUE) values "
+            "(:IND,16,:USERID,:NEW_VALUE);end"));
+    EXPECT_EQ(sent.params.size(), 4);
+    EXPECT_FALSE(gpsResultStatement(7, 3, false, 2).sql.contains(QLatin1String("OPTIONS")));
+    EXPECT_EQ(gpsResultStatement(8, 3, false, 5).sql, gpsResultStatement(7, 3, false, 2).sql);
+    EXPECT_EQ(gpsCountsText({{33, 5}, {0, 1}}), QStringLiteral("0: 1, 33: 5"));
+}
