@@ -2,12 +2,22 @@
 // and period, the range detail's flags, and the numbering of industrial talons under concurrent issue.
 #include "support/DemoSession.h"
 
+#include "talons/issue/PrintTalons.h"
 #include "talons/issue/TalonIssue.h"
 
+#include "db/DefaultTemplates.h"
 #include "db/Query.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportOutput.h"
+#include "talons/KeyData.h"
 #include "talons/TalonCodes.h"
 
+#include <QHash>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +32,7 @@ class TalonIssueTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         database = new vorlan::testing::ScratchDatabase(QStringLiteral("talonissue"));
+        db::installDefaultTemplates(*database->db, db::defaultTemplatesDir());
     }
     static void TearDownTestSuite() {
         delete database;
@@ -346,6 +357,93 @@ TEST_F(PromIssueTest, PromJournalListsEveryTalon) {
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
     // Municipal journal does not show industrial talons.
     EXPECT_TRUE(journal({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}}).isEmpty());
+}
+
+// --- printed talons ---
+
+QString runTool(const QString& program, const QStringList& args, int* status = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(-1);
+    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Each printed talon's symbol reads back as the code stored for it, and the act register reads that
+// code as this talon; several talons share a page.
+TEST_F(PromIssueTest, PrintedTalonsScanBackToTheirStoredCodes) {
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "zbarimg or pdftoppm missing";
+    struct Case {
+        bool industrial;
+        const char* templateName;
+    };
+    for (const Case c : {Case{false, kTalonTemplateTKO}, Case{true, kTalonTemplateProm}}) {
+        SCOPED_TRACE(c.templateName);
+        m_fdb->execEdit(QStringLiteral("delete from TALONS"));
+        TalonIssue i = c.industrial ? promIssue() : issue();
+        int from = 1, to = 7;
+        if (c.industrial) {
+            i.klassOthod =
+                QStringLiteral("Пром.Кл.4 - Шлак;Пром.Кл.3 - Окалина;Пром.Кл.5 - Бой;Пром.Кл.4 - Пыль;");
+            const PromOutcome out = IssuePromTalons(*m_fdb, i, 7, 2026);
+            from = out.minNom;
+            to = out.maxNom;
+        } else {
+            GenerateTalonsTKO(*m_fdb, i, from, to);
+        }
+        QHash<QString, QString> stored; // DATAKEY -> TALON
+        for (const Stored& r : this->stored())
+            stored.insert(r.datakey, r.talon);
+
+        reports::TemplateStore store(*m_fdb);
+        store.LoadDocumentCache();
+        reports::Report report;
+        QString error;
+        ASSERT_TRUE(
+            store.LoadReport(QString::fromLatin1(c.templateName), report, QDate::currentDate(), &error))
+            << error.toStdString();
+        EXPECT_EQ(SetTalonsReport(*m_fdb, report, i, from, to, c.industrial,
+                                  {QStringLiteral("ТКО"), QStringLiteral("Полигон Северный"),
+                                   QStringLiteral("ООО Чистый город")}),
+                  7);
+        ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("talons.pdf"));
+        ASSERT_TRUE(reports::exportPdf(*report.preparedDocument(), pdf, {}, &error)) << error.toStdString();
+        EXPECT_EQ(report.preparedDocument()->name(), QStringLiteral("Талоны с № %1 по %2").arg(from).arg(to));
+
+        const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("ООО Чистый город"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Полигон Северный"))) << text.toStdString();
+        if (c.industrial) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Пром.Кл.5 - Бой")));
+            EXPECT_FALSE(text.contains(QStringLiteral("Пыль"))); // a fourth type is not printed
+        }
+
+        const QString stem = dir.filePath(QStringLiteral("page"));
+        runTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+                 QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
+        int status = -1;
+        const QStringList scanned =
+            runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + ".png"},
+                    &status)
+                .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(status, 0) << "no symbol found";
+        EXPECT_GE(scanned.size(), 4); // several talons on the first page
+        for (const QString& code : scanned) {
+            ASSERT_TRUE(stored.contains(code)) << code.toStdString();
+            TKeyData key;
+            ASSERT_TRUE(key.ParseKey(code, 0));
+            EXPECT_TRUE(key.isTalon);
+            EXPECT_EQ(key.Talon.Talon, stored.value(code));
+            EXPECT_EQ(key.KontragentID, i.carrier);
+            EXPECT_EQ(key.Poligon, i.poligon);
+            if (c.industrial) EXPECT_EQ(key.Talon.FKKO, i.fkko);
+        }
+    }
 }
 
 } // namespace
