@@ -5,7 +5,7 @@
 
 namespace vorlan::talons {
 
-QString IssuedTalonCode(TNewTalonData& key, int nomer, const TalonEncoder& encode) {
+QString issuedTalonCode(TNewTalonData& key, int nomer, const TalonEncoder& encode) {
     key.Talon = PadZeroLeft(QString::number(nomer), 6);
     const QString code = encode ? encode(key) : key.EncodeToString();
     TNewTalonData back;
@@ -20,7 +20,7 @@ QString IssuedTalonCode(TNewTalonData& key, int nomer, const TalonEncoder& encod
     return same ? code : QString();
 }
 
-QList<TalonBlock> TalonBlocks(int from, int to, int cut) {
+QList<TalonBlock> talonBlocks(int from, int to, int cut) {
     QList<TalonBlock> blocks;
     int first = from;
     for (int n = from; n <= to; ++n) {
@@ -32,7 +32,7 @@ QList<TalonBlock> TalonBlocks(int from, int to, int cut) {
     return blocks;
 }
 
-QString FkkoListText(const QList<qint32>& ids) {
+QString fkkoListText(const QList<qint32>& ids) {
     if (ids.isEmpty()) return QStringLiteral(",");
     QString text;
     for (qint32 id : ids)
@@ -40,7 +40,7 @@ QString FkkoListText(const QList<qint32>& ids) {
     return text;
 }
 
-QList<qint32> FkkoListIds(const QString& list) {
+QList<qint32> fkkoListIds(const QString& list) {
     QList<qint32> ids;
     for (const QString& part : list.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
@@ -50,7 +50,7 @@ QList<qint32> FkkoListIds(const QString& list) {
     return ids;
 }
 
-QStringList OthodLines(const QString& klassOthod) {
+QStringList othodLines(const QString& klassOthod) {
     QStringList lines;
     for (const QString& part : klassOthod.split(u';')) {
         if (part.isEmpty()) continue;

@@ -17,7 +17,7 @@ using TalonEncoder = std::function<QString(const TNewTalonData&)>;
 // leading zeros to six digits, then the code is encoded and read back. An empty text when the read
 // back TalonDT, TalonDTend, Ver, KontragentID, PoligonID or Region differ from `key` (or the code
 // does not read at all): no talon is written or printed for that number.
-QString IssuedTalonCode(TNewTalonData& key, int nomer, const TalonEncoder& encode = {});
+QString issuedTalonCode(TNewTalonData& key, int nomer, const TalonEncoder& encode = {});
 
 // Numbers from..to (inclusive) of one written block.
 struct TalonBlock {
@@ -28,15 +28,15 @@ struct TalonBlock {
 
 // A range cut after every number divisible by `cut` (50 for municipal talons): 1..120 gives 1..50,
 // 51..100, 101..120; 30..49 one block. Empty when to < from.
-QList<TalonBlock> TalonBlocks(int from, int to, int cut = 50);
+QList<TalonBlock> talonBlocks(int from, int to, int cut = 50);
 
 // FKKO_LIST of an industrial talon: each id followed by ",", or "," when there are none.
-QString FkkoListText(const QList<qint32>& ids);
+QString fkkoListText(const QList<qint32>& ids);
 // The ids of a stored FKKO_LIST in order (empty and non-numeric parts dropped).
-QList<qint32> FkkoListIds(const QString& list);
+QList<qint32> fkkoListIds(const QString& list);
 
 // The printed waste type lines: the first three non-empty parts of klass_othod split at ";", with
 // empty texts for missing parts.
-QStringList OthodLines(const QString& klassOthod);
+QStringList othodLines(const QString& klassOthod);
 
 } // namespace vorlan::talons

@@ -36,12 +36,12 @@ TEST(TalonBlocks, CutAtMultiplesOfFifty) {
         {5, 4, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TalonBlocks(c.from, c.to), c.blocks) << c.from << ".." << c.to;
+        EXPECT_EQ(talonBlocks(c.from, c.to), c.blocks) << c.from << ".." << c.to;
 }
 
 TEST(IssuedTalonCode, NumberPaddedAndReadBack) {
     TNewTalonData key = issueKey();
-    const QString code = IssuedTalonCode(key, 42);
+    const QString code = issuedTalonCode(key, 42);
     ASSERT_TRUE(code.startsWith(QStringLiteral("TALON1")));
     EXPECT_EQ(code.size(), 57);
     TNewTalonData back;
@@ -49,7 +49,7 @@ TEST(IssuedTalonCode, NumberPaddedAndReadBack) {
     EXPECT_EQ(back.Talon, QStringLiteral("000042"));
     EXPECT_EQ(back.KontragentID, 12);
     EXPECT_EQ(back.Region, 63);
-    EXPECT_NE(IssuedTalonCode(key, 42), code); // a fresh random value every time
+    EXPECT_NE(issuedTalonCode(key, 42), code); // a fresh random value every time
 }
 
 TEST(IssuedTalonCode, CodeThatReadsBackDifferentlyIsEmpty) {
@@ -68,19 +68,19 @@ TEST(IssuedTalonCode, CodeThatReadsBackDifferentlyIsEmpty) {
         [](const TNewTalonData&) { return QStringLiteral("TALON1***not base64***"); },
     };
     for (const TalonEncoder& encode : broken)
-        EXPECT_TRUE(IssuedTalonCode(key, 7, encode).isEmpty());
+        EXPECT_TRUE(issuedTalonCode(key, 7, encode).isEmpty());
 }
 
 TEST(WasteTypeTexts, ListAndPrintedLines) {
-    EXPECT_EQ(FkkoListText({}), QStringLiteral(","));
-    EXPECT_EQ(FkkoListText({12, 40}), QStringLiteral("12,40,"));
-    EXPECT_EQ(FkkoListIds(QStringLiteral("12,40,")), (QList<qint32>{12, 40}));
-    EXPECT_EQ(FkkoListIds(QStringLiteral(",")), QList<qint32>{});
-    EXPECT_EQ(FkkoListIds(QStringLiteral("7,,x,9")), (QList<qint32>{7, 9}));
+    EXPECT_EQ(fkkoListText({}), QStringLiteral(","));
+    EXPECT_EQ(fkkoListText({12, 40}), QStringLiteral("12,40,"));
+    EXPECT_EQ(fkkoListIds(QStringLiteral("12,40,")), (QList<qint32>{12, 40}));
+    EXPECT_EQ(fkkoListIds(QStringLiteral(",")), QList<qint32>{});
+    EXPECT_EQ(fkkoListIds(QStringLiteral("7,,x,9")), (QList<qint32>{7, 9}));
 
-    EXPECT_EQ(OthodLines(QStringLiteral("a;b;c;d;")), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(OthodLines(QStringLiteral("a;")), (QStringList{"a", "", ""}));
-    EXPECT_EQ(OthodLines(QString()), (QStringList{"", "", ""}));
+    EXPECT_EQ(othodLines(QStringLiteral("a;b;c;d;")), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(othodLines(QStringLiteral("a;")), (QStringList{"a", "", ""}));
+    EXPECT_EQ(othodLines(QString()), (QStringList{"", "", ""}));
 }
 
 } // namespace

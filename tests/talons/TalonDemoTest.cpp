@@ -24,7 +24,7 @@ TEST_F(TalonDemoTest, JournalRangesAndDetailFlags) {
     const QDate today = QDate::currentDate();
     const TalonJournalFilter filter{QDate(today.year(), today.month(), 1).addMonths(-1), today, {}, {}};
     QList<TalonRange> ranges;
-    m_fdb->read(TalonsTKOListStatement(filter, m_fdb->CurrentUser), [&](const db::Query& q) {
+    m_fdb->read(talonsTkoListStatement(filter, m_fdb->CurrentUser), [&](const db::Query& q) {
         ranges.append({q.value(QStringLiteral("FDATE")).toDate(), q.value(QStringLiteral("POLIGON")).toInt(),
                        q.value(QStringLiteral("CARRIER")).toInt(), q.value(QStringLiteral("MINN")).toInt(),
                        q.value(QStringLiteral("MAXN")).toInt()});
@@ -37,7 +37,7 @@ TEST_F(TalonDemoTest, JournalRangesAndDetailFlags) {
                     (r.minN == 15 && r.maxN == 20))
             << r.minN << "-" << r.maxN;
         int rows = 0;
-        m_fdb->read(ListAktInDetailStatement(r), [&](const db::Query& q) {
+        m_fdb->read(listAktInDetailStatement(r), [&](const db::Query& q) {
             ++rows;
             if (q.value(2).toInt() == 1)
                 ++scannedByCode;
@@ -69,7 +69,7 @@ TEST_F(TalonDemoTest, IndustrialTalonsNumberedPerLandfill) {
     EXPECT_EQ(duplicates, 0);
     int checked = 0;
     m_fdb->read({QStringLiteral("select FKKO_LIST from TALONS where TARIF=7"), {}}, [&](const db::Query& q) {
-        EXPECT_FALSE(FkkoListIds(q.value(0).toString()).isEmpty());
+        EXPECT_FALSE(fkkoListIds(q.value(0).toString()).isEmpty());
         ++checked;
     });
     EXPECT_GT(checked, 0);

@@ -48,7 +48,7 @@ protected:
 
     TalonIssue issue(int carrier = 11, int poligon = 2, QDate beg = QDate(2026, 5, 1),
                      QDate end = QDate(2026, 5, 31)) const {
-        TalonIssue i = IssueBy(m_fdb->CurrentUser);
+        TalonIssue i = issueBy(m_fdb->CurrentUser);
         i.dtBeg = beg;
         i.dtEnd = end;
         i.carrier = carrier;
@@ -83,7 +83,7 @@ protected:
     };
     QList<RangeRow> journal(const TalonJournalFilter& filter) {
         QList<RangeRow> rows;
-        m_fdb->read(TalonsTKOListStatement(filter, m_fdb->CurrentUser), [&](const db::Query& q) {
+        m_fdb->read(talonsTkoListStatement(filter, m_fdb->CurrentUser), [&](const db::Query& q) {
             rows.append({q.value(QStringLiteral("FDATE")).toDate(),
                          q.value(QStringLiteral("CARRIER")).toInt(),
                          q.value(QStringLiteral("POLIGON")).toInt(), q.value(QStringLiteral("MINN")).toInt(),
@@ -94,7 +94,7 @@ protected:
     static TalonJournalFilter may() { return {QDate(2026, 5, 1), QDate(2026, 6, 30), {}, {}}; }
     void writeNumbers(const TalonIssue& i, const QList<int>& numbers) {
         for (int n : numbers)
-            GenerateTalonsTKO(*m_fdb, i, n, n);
+            generateTalonsTko(*m_fdb, i, n, n);
     }
 
     inline static vorlan::testing::ScratchDatabase* database = nullptr;
@@ -108,7 +108,7 @@ TEST_F(TalonIssueTest, GenerationWritesBlocksCutAtFifty) {
     for (const Case c : {Case{1, 1, 1}, Case{1, 49, 1}, Case{1, 50, 1}, Case{1, 120, 3}, Case{49, 51, 2}}) {
         m_fdb->execEdit(QStringLiteral("delete from TALONS"));
         QList<int> progress;
-        const GenerateOutcome out = GenerateTalonsTKO(*m_fdb, issue(), c.from, c.to, [&](int last) {
+        const GenerateOutcome out = generateTalonsTko(*m_fdb, issue(), c.from, c.to, [&](int last) {
             progress.append(last);
             return true;
         });
@@ -135,7 +135,7 @@ TEST_F(TalonIssueTest, GenerationWritesBlocksCutAtFifty) {
 
 TEST_F(TalonIssueTest, StopAfterABlockKeepsWhatWasWritten) {
     int calls = 0;
-    const GenerateOutcome out = GenerateTalonsTKO(*m_fdb, issue(), 1, 120, [&](int) { return ++calls < 2; });
+    const GenerateOutcome out = generateTalonsTko(*m_fdb, issue(), 1, 120, [&](int) { return ++calls < 2; });
     EXPECT_TRUE(out.stopped);
     EXPECT_EQ(out.lastNomer, 100);
     EXPECT_EQ(stored().size(), 100);
@@ -149,7 +149,7 @@ TEST_F(TalonIssueTest, FailedCodeIsSkippedAndDeniedTariffIsMinusOne) {
         if (k.Talon == QStringLiteral("000003")) other.Region += 1;
         return other.EncodeToString();
     };
-    const GenerateOutcome out = GenerateTalonsTKO(*m_fdb, i, 1, 5, {}, breakThird);
+    const GenerateOutcome out = generateTalonsTko(*m_fdb, i, 1, 5, {}, breakThird);
     EXPECT_EQ(out.written, 4);
     QList<int> numbers;
     for (const Stored& r : stored()) {
@@ -158,13 +158,13 @@ TEST_F(TalonIssueTest, FailedCodeIsSkippedAndDeniedTariffIsMinusOne) {
     }
     EXPECT_EQ(numbers, (QList<int>{1, 2, 4, 5}));
     int printed = 0;
-    m_fdb->read(PrintTalonsStatement(i, 1, 5, false), [&](const db::Query&) { ++printed; });
+    m_fdb->read(printTalonsStatement(i, 1, 5, false), [&](const db::Query&) { ++printed; });
     EXPECT_EQ(printed, 4);
 }
 
 TEST_F(TalonIssueTest, RegenerationReplacesCodesAndLosesOldScans) {
     const TalonIssue i = issue();
-    GenerateTalonsTKO(*m_fdb, i, 1, 3);
+    generateTalonsTko(*m_fdb, i, 1, 3);
     const QList<Stored> before = stored();
     // An act scanned from talon 2's paper, and one entered by hand with talon 3's number.
     m_fdb->execEdit({QStringLiteral("insert into SCAN_DATA (FDATETIME, DATAKEY, TALON, CARRIER, POLIGON) "
@@ -174,7 +174,7 @@ TEST_F(TalonIssueTest, RegenerationReplacesCodesAndLosesOldScans) {
                                    "values ('2026-05-20 10:00:00', 'HAND', '000003', 11, 2)"));
     const auto flags = [&] {
         QList<QPair<QVariant, QVariant>> f;
-        m_fdb->read(ListAktInDetailStatement({QDate(2026, 5, 1), 2, 11, 1, 3}), [&](const db::Query& q) {
+        m_fdb->read(listAktInDetailStatement({QDate(2026, 5, 1), 2, 11, 1, 3}), [&](const db::Query& q) {
             f.append({q.value(2), q.value(3)});
         });
         return f;
@@ -186,7 +186,7 @@ TEST_F(TalonIssueTest, RegenerationReplacesCodesAndLosesOldScans) {
     EXPECT_TRUE(f[2].first.isNull());
     EXPECT_EQ(f[2].second.toInt(), 1);
 
-    GenerateTalonsTKO(*m_fdb, i, 1, 3);
+    generateTalonsTko(*m_fdb, i, 1, 3);
     const QList<Stored> after = stored();
     ASSERT_EQ(after.size(), 3);
     for (int k = 0; k < 3; ++k)
@@ -258,21 +258,21 @@ protected:
 };
 
 TEST_F(PromIssueTest, NumberingRunsPerLandfillRegionAndYear) {
-    EXPECT_EQ(IssuePromTalons(*m_fdb, promIssue(), 1, 2026).minNom, 1);
+    EXPECT_EQ(issuePromTalons(*m_fdb, promIssue(), 1, 2026).minNom, 1);
     // The highest number this year is 17: three more are 18, 19 and 20, whoever the counterparty.
-    ReprintPromTalon(*m_fdb, promIssue(), 17);
-    const PromOutcome out = IssuePromTalons(*m_fdb, promIssue(22), 3, 2026);
+    reprintPromTalon(*m_fdb, promIssue(), 17);
+    const PromOutcome out = issuePromTalons(*m_fdb, promIssue(22), 3, 2026);
     EXPECT_EQ(out.minNom, 18);
     EXPECT_EQ(out.maxNom, 20);
     EXPECT_EQ(out.written, 3);
     // Another landfill, and another year, start again.
     TalonIssue other = promIssue();
     other.poligon = 5;
-    EXPECT_EQ(IssuePromTalons(*m_fdb, other, 1, 2026).minNom, 1);
+    EXPECT_EQ(issuePromTalons(*m_fdb, other, 1, 2026).minNom, 1);
     TalonIssue nextYear = promIssue();
     nextYear.dtBeg = QDate(2027, 1, 1);
     nextYear.dtEnd = QDate(2027, 1, 31);
-    EXPECT_EQ(IssuePromTalons(*m_fdb, nextYear, 2, 2027).minNom, 1);
+    EXPECT_EQ(issuePromTalons(*m_fdb, nextYear, 2, 2027).minNom, 1);
 }
 
 TEST_F(PromIssueTest, TwoConnectionsIssuingAtOnceNeverShareANumber) {
@@ -282,7 +282,7 @@ TEST_F(PromIssueTest, TwoConnectionsIssuingAtOnceNeverShareANumber) {
     constexpr int kCount = 3;
     const auto run = [&](session::TFDB* fdb, int carrier) {
         for (int k = 0; k < kRounds; ++k)
-            IssuePromTalons(*fdb, promIssue(carrier), kCount, 2026);
+            issuePromTalons(*fdb, promIssue(carrier), kCount, 2026);
     };
     std::thread a(run, m_fdb.get(), 21);
     std::thread b(run, second.get(), 22);
@@ -300,7 +300,7 @@ TEST_F(PromIssueTest, TwoConnectionsIssuingAtOnceNeverShareANumber) {
 
 TEST_F(PromIssueTest, WasteTypesGoIntoTheCodeAndTheList) {
     const TalonIssue i = promIssue();
-    IssuePromTalons(*m_fdb, i, 1, 2026);
+    issuePromTalons(*m_fdb, i, 1, 2026);
     QString code, list;
     m_fdb->read({QStringLiteral("select DATAKEY, FKKO_LIST, TARIF from TALONS"), {}},
                 [&](const db::Query& q) {
@@ -312,23 +312,23 @@ TEST_F(PromIssueTest, WasteTypesGoIntoTheCodeAndTheList) {
     TNewTalonData back;
     back.ParseKey(code);
     EXPECT_EQ(back.FKKO, (QList<qint32>{101, 102, 103, 104}));
-    EXPECT_EQ(OthodLines(i.klassOthod), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(othodLines(i.klassOthod), (QStringList{"a", "b", "c"}));
 
     // The list read back: types the cache no longer holds are skipped.
     const refdata::FKKOCachArray cache = {{101, 1, QStringLiteral("Один"), 3},
                                           {103, 3, QStringLiteral("Три"), 4}};
-    const QList<refdata::TFKKO> types = FkkoFromList(list, cache);
+    const QList<refdata::TFKKO> types = fkkoFromList(list, cache);
     ASSERT_EQ(types.size(), 2);
-    EXPECT_EQ(KlassOthodText(types), QStringLiteral("Пром.Кл.3 - Один;Пром.Кл.4 - Три;"));
-    EXPECT_TRUE(FkkoFromList(QStringLiteral(","), cache).isEmpty());
+    EXPECT_EQ(klassOthodText(types), QStringLiteral("Пром.Кл.3 - Один;Пром.Кл.4 - Три;"));
+    EXPECT_TRUE(fkkoFromList(QStringLiteral(","), cache).isEmpty());
 }
 
 TEST_F(PromIssueTest, ReprintKeepsNumberDatesAndTypes) {
     TalonIssue i = promIssue();
     i.fkko = {};
-    IssuePromTalons(*m_fdb, i, 2, 2026);
+    issuePromTalons(*m_fdb, i, 2, 2026);
     const QList<Stored> before = stored();
-    ReprintPromTalon(*m_fdb, i, 2);
+    reprintPromTalon(*m_fdb, i, 2);
     const QList<Stored> after = stored();
     ASSERT_EQ(after.size(), 2);
     EXPECT_EQ(after[0].datakey, before[0].datakey);
@@ -348,10 +348,10 @@ TEST_F(PromIssueTest, ReprintKeepsNumberDatesAndTypes) {
 }
 
 TEST_F(PromIssueTest, PromJournalListsEveryTalon) {
-    IssuePromTalons(*m_fdb, promIssue(), 3, 2026);
-    GenerateTalonsTKO(*m_fdb, issue(), 1, 2); // municipal ones stay out
+    issuePromTalons(*m_fdb, promIssue(), 3, 2026);
+    generateTalonsTko(*m_fdb, issue(), 1, 2); // municipal ones stay out
     QList<int> numbers;
-    m_fdb->read(TalonsPromListStatement({QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("4"), {}},
+    m_fdb->read(talonsPromListStatement({QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("4"), {}},
                                         m_fdb->CurrentUser),
                 [&](const db::Query& q) { numbers.append(q.value(QStringLiteral("NOMER")).toInt()); });
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
@@ -387,11 +387,11 @@ TEST_F(PromIssueTest, PrintedTalonsScanBackToTheirStoredCodes) {
         if (c.industrial) {
             i.klassOthod =
                 QStringLiteral("Пром.Кл.4 - Шлак;Пром.Кл.3 - Окалина;Пром.Кл.5 - Бой;Пром.Кл.4 - Пыль;");
-            const PromOutcome out = IssuePromTalons(*m_fdb, i, 7, 2026);
+            const PromOutcome out = issuePromTalons(*m_fdb, i, 7, 2026);
             from = out.minNom;
             to = out.maxNom;
         } else {
-            GenerateTalonsTKO(*m_fdb, i, from, to);
+            generateTalonsTko(*m_fdb, i, from, to);
         }
         QHash<QString, QString> stored; // DATAKEY -> TALON
         for (const Stored& r : this->stored())
@@ -404,7 +404,7 @@ TEST_F(PromIssueTest, PrintedTalonsScanBackToTheirStoredCodes) {
         ASSERT_TRUE(
             store.LoadReport(QString::fromLatin1(c.templateName), report, QDate::currentDate(), &error))
             << error.toStdString();
-        EXPECT_EQ(SetTalonsReport(*m_fdb, report, i, from, to, c.industrial,
+        EXPECT_EQ(setTalonsReport(*m_fdb, report, i, from, to, c.industrial,
                                   {QStringLiteral("ТКО"), QStringLiteral("Полигон Северный"),
                                    QStringLiteral("ООО Чистый город")}),
                   7);

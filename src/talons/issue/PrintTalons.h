@@ -29,7 +29,7 @@ struct TalonPrintTexts {
 // and its variables: DT, DTEND, POLIGON, KANTRAGENT and, for municipal talons, TARIF, for industrial
 // ones OTHOD1..OTHOD3 from the issue's klass_othod. The report's name is "Талоны с № from по to".
 // Returns the number of talons handed in.
-int SetTalonsReport(session::TFDB& fdb, reports::Report& report, const TalonIssue& issue, int from, int to,
+int setTalonsReport(session::TFDB& fdb, reports::Report& report, const TalonIssue& issue, int from, int to,
                     bool industrial, const TalonPrintTexts& texts);
 
 } // namespace vorlan::talons

@@ -46,21 +46,21 @@ bool isNumberingConflict(const db::DbError& e) {
 // Writes talons minNom..maxNom of an industrial issue with `q` (one statement each), inside the
 // caller's transaction.
 int writePromTalons(db::Query& q, const TalonIssue& issue, int minNom, int maxNom) {
-    TNewTalonData key = IssueKey(issue);
+    TNewTalonData key = issueKey(issue);
     q.setSql(kUpsertHead +
              QStringLiteral(",FKKO_LIST) VALUES (:DATAKEY,:FDATE,:CARRIER,:POLIGON,:FDATE_END,"
                             ":TALON,:NOMER,:USERID,:REGION,7,CURRENT_TIMESTAMP,:FKKO_LIST)\r\n") +
              kMatching.trimmed());
     int written = 0;
     for (int n = minNom; n <= maxNom; ++n) {
-        const QString code = IssuedTalonCode(key, n);
+        const QString code = issuedTalonCode(key, n);
         if (code.isEmpty()) continue;
         for (const auto& [name, value] : issueParams(issue))
             q.bind(name, value);
         q.bind(QStringLiteral("DATAKEY"), code);
         q.bind(QStringLiteral("TALON"), sixDigits(n));
         q.bind(QStringLiteral("NOMER"), n);
-        q.bind(QStringLiteral("FKKO_LIST"), FkkoListText(issue.fkko));
+        q.bind(QStringLiteral("FKKO_LIST"), fkkoListText(issue.fkko));
         q.execute();
         ++written;
     }
@@ -69,14 +69,14 @@ int writePromTalons(db::Query& q, const TalonIssue& issue, int minNom, int maxNo
 
 } // namespace
 
-TalonIssue IssueBy(const session::TCurrentUser& user) {
+TalonIssue issueBy(const session::TCurrentUser& user) {
     TalonIssue issue;
     issue.userId = user.IND;
     issue.region = user.REGION > 0 ? user.REGION : 0;
     return issue;
 }
 
-TNewTalonData IssueKey(const TalonIssue& issue) {
+TNewTalonData issueKey(const TalonIssue& issue) {
     TNewTalonData key;
     key.clear();
     key.TalonDT = DateToDayCount(issue.dtBeg);
@@ -90,7 +90,7 @@ TNewTalonData IssueKey(const TalonIssue& issue) {
     return key;
 }
 
-QString KlassOthodText(const QList<refdata::TFKKO>& types) {
+QString klassOthodText(const QList<refdata::TFKKO>& types) {
     QString text;
     for (const refdata::TFKKO& t : types)
         text +=
@@ -98,9 +98,9 @@ QString KlassOthodText(const QList<refdata::TFKKO>& types) {
     return text;
 }
 
-QList<refdata::TFKKO> FkkoFromList(const QString& list, const refdata::FKKOCachArray& cache) {
+QList<refdata::TFKKO> fkkoFromList(const QString& list, const refdata::FKKOCachArray& cache) {
     QList<refdata::TFKKO> types;
-    for (qint32 id : FkkoListIds(list)) {
+    for (qint32 id : fkkoListIds(list)) {
         for (const refdata::TFKKO& t : cache) {
             if (t.IND == id) {
                 types.append(t);
@@ -111,7 +111,7 @@ QList<refdata::TFKKO> FkkoFromList(const QString& list, const refdata::FKKOCachA
     return types;
 }
 
-Statement TalonBlockStatement(const TalonIssue& issue, const QList<TalonRow>& rows) {
+Statement talonBlockStatement(const TalonIssue& issue, const QList<TalonRow>& rows) {
     Statement s;
     s.params = issueParams(issue);
     s.params.append({QStringLiteral("TARIF"), issue.tarif});
@@ -130,19 +130,19 @@ Statement TalonBlockStatement(const TalonIssue& issue, const QList<TalonRow>& ro
     return s;
 }
 
-GenerateOutcome GenerateTalonsTKO(session::TFDB& fdb, const TalonIssue& issue, int from, int to,
+GenerateOutcome generateTalonsTko(session::TFDB& fdb, const TalonIssue& issue, int from, int to,
                                   const std::function<bool(int lastNomer)>& progress,
                                   const TalonEncoder& encode) {
     GenerateOutcome outcome;
-    TNewTalonData key = IssueKey(issue);
-    const QList<TalonBlock> blocks = TalonBlocks(from, to);
+    TNewTalonData key = issueKey(issue);
+    const QList<TalonBlock> blocks = talonBlocks(from, to);
     for (const TalonBlock& block : blocks) {
         QList<TalonRow> rows;
         for (int n = block.from; n <= block.to; ++n) {
-            const QString code = IssuedTalonCode(key, n, encode);
+            const QString code = issuedTalonCode(key, n, encode);
             if (!code.isEmpty()) rows.append({n, code});
         }
-        if (!rows.isEmpty()) fdb.execEdit(TalonBlockStatement(issue, rows));
+        if (!rows.isEmpty()) fdb.execEdit(talonBlockStatement(issue, rows));
         outcome.written += int(rows.size());
         outcome.lastNomer = block.to;
         ++outcome.blocks;
@@ -154,7 +154,7 @@ GenerateOutcome GenerateTalonsTKO(session::TFDB& fdb, const TalonIssue& issue, i
     return outcome;
 }
 
-Statement PrintTalonsStatement(const TalonIssue& issue, int from, int to, bool industrial) {
+Statement printTalonsStatement(const TalonIssue& issue, int from, int to, bool industrial) {
     return {
         QStringLiteral("Select DATAKEY,TALON from TALONS where %1(NOMER between %2 and %3)"
                        "and(POLIGON=:POLIGON)and(CARRIER=:CARRIER)and(FDATE=:FDATE)and(FDATE_END=:FDATE_END)"
@@ -168,11 +168,11 @@ Statement PrintTalonsStatement(const TalonIssue& issue, int from, int to, bool i
          {QStringLiteral("FDATE_END"), issue.dtEnd}}};
 }
 
-QString TalonReportName(int from, int to) {
+QString talonReportName(int from, int to) {
     return QStringLiteral("Талоны с № %1 по %2").arg(from).arg(to);
 }
 
-PromOutcome IssuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year) {
+PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year) {
     db::Transaction& tx = fdb.EditTransaction();
     for (int attempt = 1;; ++attempt) {
         try {
@@ -218,7 +218,7 @@ PromOutcome IssuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int cou
     }
 }
 
-PromOutcome ReprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer) {
+PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer) {
     db::Transaction& tx = fdb.EditTransaction();
     try {
         db::Query q(fdb.database(), tx);
@@ -231,7 +231,7 @@ PromOutcome ReprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int no
     }
 }
 
-Statement TalonsTKOListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user) {
+Statement talonsTkoListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user) {
     QString where = QStringLiteral("((T.TARIF<4) or (T.KLASS_OTHOD=0)) and ") +
                     journalPeriodCondition(QStringLiteral("T."));
     if (user.REGION > 0) where += QStringLiteral("and(T.REGION=%1)").arg(user.REGION);
@@ -262,7 +262,7 @@ Statement TalonsTKOListStatement(const TalonJournalFilter& filter, const session
     return {sql.arg(where), {{QStringLiteral("DT1"), filter.dt1}, {QStringLiteral("DT2"), filter.dt2}}};
 }
 
-Statement TalonsPromListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user) {
+Statement talonsPromListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user) {
     QString sql =
         QStringLiteral("Select T.IND, FDATE, FDATE_END, \r\n"
                        "C.fname||IIF(C.SUB_FNAME>'',' ('||C.SUB_FNAME||')','') as CARRIERName, \r\n"
@@ -286,7 +286,7 @@ Statement TalonsPromListStatement(const TalonJournalFilter& filter, const sessio
     return {sql, {{QStringLiteral("DT1"), filter.dt1}, {QStringLiteral("DT2"), filter.dt2}}};
 }
 
-Statement ListAktInDetailStatement(const TalonRange& range) {
+Statement listAktInDetailStatement(const TalonRange& range) {
     // Both flags are existence tests: several acts scanning one talon still give one row per talon.
     return {QStringLiteral(
                 "SELECT T.IND,T.TALON,"
@@ -303,7 +303,7 @@ Statement ListAktInDetailStatement(const TalonRange& range) {
              {QStringLiteral("CARRIER"), range.carrier}}};
 }
 
-Statement DeleteTalonStatement() {
+Statement deleteTalonStatement() {
     return {QStringLiteral("Delete from TALONS where ind=:IND"), {}};
 }
 

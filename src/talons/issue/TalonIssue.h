@@ -33,15 +33,15 @@ struct TalonIssue {
 };
 
 // The issue with the user's IND and region (a region of 0 or less is 0).
-TalonIssue IssueBy(const session::TCurrentUser& user);
+TalonIssue issueBy(const session::TCurrentUser& user);
 
 // The code record of an issue (CurrentKey): dates, ids, region, tariff and waste types; no number.
-TNewTalonData IssueKey(const TalonIssue& issue);
+TNewTalonData issueKey(const TalonIssue& issue);
 
 // klass_othod of the chosen waste types, in order.
-QString KlassOthodText(const QList<refdata::TFKKO>& types);
+QString klassOthodText(const QList<refdata::TFKKO>& types);
 // The waste types of a stored FKKO_LIST that the cache still holds, in order.
-QList<refdata::TFKKO> FkkoFromList(const QString& list, const refdata::FKKOCachArray& cache);
+QList<refdata::TFKKO> fkkoFromList(const QString& list, const refdata::FKKOCachArray& cache);
 
 // One written block of municipal talons: the numbers with their codes.
 struct TalonRow {
@@ -50,7 +50,7 @@ struct TalonRow {
 };
 // The block's "update or insert" statements as one execute block, every value bound; the talons are
 // matched on (FDATE, CARRIER, POLIGON, NOMER, REGION) and PRINTDATE is the moment of writing.
-Statement TalonBlockStatement(const TalonIssue& issue, const QList<TalonRow>& rows);
+Statement talonBlockStatement(const TalonIssue& issue, const QList<TalonRow>& rows);
 
 struct GenerateOutcome {
     int written = 0;      // talons written (numbers whose code failed are skipped)
@@ -61,16 +61,16 @@ struct GenerateOutcome {
 // Writes the municipal talons from..to of the issue in blocks cut at multiples of 50, each block
 // committed on its own; `progress(lastNomer)` follows every block and returns false to stop there
 // (the blocks written stay). A database error is thrown on; blocks committed before it stay.
-GenerateOutcome GenerateTalonsTKO(session::TFDB& fdb, const TalonIssue& issue, int from, int to,
+GenerateOutcome generateTalonsTko(session::TFDB& fdb, const TalonIssue& issue, int from, int to,
                                   const std::function<bool(int lastNomer)>& progress = {},
                                   const TalonEncoder& encode = {});
 
 // The talons to print (DATAKEY, TALON) of numbers from..to of the issue, in number order;
 // `industrial` limits it to tariff 7.
-Statement PrintTalonsStatement(const TalonIssue& issue, int from, int to, bool industrial);
+Statement printTalonsStatement(const TalonIssue& issue, int from, int to, bool industrial);
 
 // Report name of a printed range.
-QString TalonReportName(int from, int to);
+QString talonReportName(int from, int to);
 
 // Industrial talons: the numbers written by one issue.
 struct PromOutcome {
@@ -82,9 +82,9 @@ struct PromOutcome {
 // `year` (by FDATE_END; 1 when the year has none). The number is read and the talons written in one
 // transaction that first holds the landfill/region/year numbering row, so two issues at the same
 // moment never share a number; an issue that finds the row held retries for a while.
-PromOutcome IssuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year);
+PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year);
 // Writes industrial talon `nomer` of the issue again (a reprint: new code, same number).
-PromOutcome ReprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer);
+PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer);
 
 // The filter rows of the two journals.
 struct TalonJournalFilter {
@@ -97,11 +97,11 @@ struct TalonJournalFilter {
 // CARRIER, POLIGON), columns FDATE, FDATE_END, CARRIERName, POLIGONName, MINN, MAXN, FCOUNT, CARRIER,
 // POLIGON, PRINTDATE, USERNAME (PRINTDATE and USERNAME of the range's last talon), ordered by first
 // day, end day, landfill name and first number.
-Statement TalonsTKOListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user);
+Statement talonsTkoListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user);
 
 // The industrial journal: one row per talon (IND, FDATE, FDATE_END, CARRIERName, POLIGONName, NOMER,
 // CARRIER, POLIGON, PRINTDATE, USERNAME, FKKO_LIST).
-Statement TalonsPromListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user);
+Statement talonsPromListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user);
 
 // One range of the municipal journal.
 struct TalonRange {
@@ -113,8 +113,8 @@ struct TalonRange {
 };
 // The talons of a range (IND, TALON, FLAG1, FLAG2) in number order. FLAG1: an act carries the talon's
 // code; FLAG2: an act of the counterparty and landfill dated in the talon's month carries its number.
-Statement ListAktInDetailStatement(const TalonRange& range);
+Statement listAktInDetailStatement(const TalonRange& range);
 // The range detail's deletion of one talon (for good).
-Statement DeleteTalonStatement();
+Statement deleteTalonStatement();
 
 } // namespace vorlan::talons

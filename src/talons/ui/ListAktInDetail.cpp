@@ -17,7 +17,7 @@
 
 namespace vorlan::talons {
 
-void PaintTalonFlags(QPainter& painter, const QRect& cell, bool flag1, bool flag2) {
+void paintTalonFlags(QPainter& painter, const QRect& cell, bool flag1, bool flag2) {
     const int top = cell.top() + 2;
     const int bottom = cell.bottom() - 2;
     if (bottom <= top) return;
@@ -58,7 +58,7 @@ TListAktInDetailForm::TListAktInDetailForm(const frame::WindowContext& context, 
         QStringLiteral("Зеленый  - данные внесены из базы автоматически или в ручную при экспорте БД\r"
                        "Красный - данные внесены вручную");
     flags.onPaint = [](QPainter& painter, const QRect& rect, const widgets::CellRef& ref) {
-        PaintTalonFlags(painter, rect, ref.field(QStringLiteral("FLAG1")).toInt() == 1,
+        paintTalonFlags(painter, rect, ref.field(QStringLiteral("FLAG1")).toInt() == 1,
                         ref.field(QStringLiteral("FLAG2")).toInt() == 1);
     };
     widgets::GridColumn& talon =
@@ -87,7 +87,7 @@ TListAktInDetailForm::~TListAktInDetailForm() {
 
 void TListAktInDetailForm::RefreshList() {
     try {
-        const db::Statement s = ListAktInDetailStatement(m_range);
+        const db::Statement s = listAktInDetailStatement(m_range);
         m_list->close();
         m_list->setSelectSql(s.sql);
         for (const auto& [name, value] : s.params)
@@ -98,11 +98,11 @@ void TListAktInDetailForm::RefreshList() {
     }
 }
 
-void TListAktInDetailForm::DeleteCurrentTalon() {
+void TListAktInDetailForm::deleteCurrentTalon() {
     if (!m_list->isActive() || m_list->isEmpty() || m_list->currentRow() < 0) return;
     if (!widgets::ConfirmDelete(this)) return;
     try {
-        db::Statement s = DeleteTalonStatement();
+        db::Statement s = deleteTalonStatement();
         s.params.append({QStringLiteral("IND"), m_list->fieldValue(QStringLiteral("IND"))});
         m_fdb.execEdit(s);
         m_list->reopen();
@@ -115,7 +115,7 @@ bool TListAktInDetailForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            DeleteCurrentTalon();
+            deleteCurrentTalon();
             return true;
         }
     }

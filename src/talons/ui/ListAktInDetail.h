@@ -24,7 +24,7 @@ namespace vorlan::talons {
 
 // The two squares of the first column: green when the talon's code was scanned (FLAG1), red when it
 // was not but its number was entered by hand (FLAG2); an unfilled square shows its border only.
-void PaintTalonFlags(QPainter& painter, const QRect& cell, bool flag1, bool flag2);
+void paintTalonFlags(QPainter& painter, const QRect& cell, bool flag1, bool flag2);
 
 class TListAktInDetailForm : public QDialog {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
     db::DataSet& list() const { return *m_list; }
     void RefreshList();
     // Ctrl+Delete: asks, then deletes the current talon for good.
-    void DeleteCurrentTalon();
+    void deleteCurrentTalon();
 
     QLabel* Label1 = nullptr; // "Месяц m.yyyy"
     QLabel* Label2 = nullptr; // "Перевозчик ..."

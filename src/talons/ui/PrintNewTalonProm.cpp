@@ -88,7 +88,7 @@ TPrintTalonPromForm::TPrintTalonPromForm(const frame::WindowContext& context, QW
 
     connect(Button1, &QPushButton::clicked, this, &TPrintTalonPromForm::Button1Click);
     connect(KlassPromSpr, &refdata::TSelectBox::OnFindButtonClick, this,
-            &TPrintTalonPromForm::KlassPromSprFind);
+            &TPrintTalonPromForm::KlassPromSprButtonClick);
     frame::ApplyRightsOnFirstShow(*this, m_fdb, QString());
 }
 
@@ -119,14 +119,14 @@ void TPrintTalonPromForm::presetTalon(qint64 talonInd, int nomer, const QDate& f
     if (fkkoList != QStringLiteral(",")) {
         KlassPromSpr->clear();
         refdata::arraySpravochnik chosen;
-        for (const refdata::TFKKO& t : FkkoFromList(fkkoList, m_fdb.FKKOCach))
+        for (const refdata::TFKKO& t : fkkoFromList(fkkoList, m_fdb.FKKOCach))
             chosen.append({qint32(t.IND & 0xFFFFFFFF), t.Fname, QString::number(t.CLASSOP)});
         KlassPromSpr->setSelectedArray(chosen);
     }
     ind = talonInd;
 }
 
-void TPrintTalonPromForm::KlassPromSprFind() {
+void TPrintTalonPromForm::KlassPromSprButtonClick() {
     refdata::arraySpravochnik chosen;
     refdata::SelectFromSpravochnik(FKKOspr, KlassPromSpr->SelectedKod(), true, chosen, true, true, this);
     KlassPromSpr->setSelectedArray(chosen);
@@ -154,7 +154,7 @@ bool TPrintTalonPromForm::validate() {
 
 void TPrintTalonPromForm::Button1Click() {
     if (!validate()) return;
-    TalonIssue issue = IssueBy(m_fdb.CurrentUser);
+    TalonIssue issue = issueBy(m_fdb.CurrentUser);
     issue.dtBeg = dtBeg->date();
     issue.dtEnd = dtEnd->date();
     issue.carrier = *KontragentBox->CARRIERS()._id;
@@ -162,17 +162,17 @@ void TPrintTalonPromForm::Button1Click() {
     issue.tarif = TNewTalonData::kTarifWithWasteTypes;
     for (const refdata::CachSpravochnik& e : KlassPromSpr->SelectedArray())
         issue.fkko.append(e.id);
-    issue.klassOthod = KlassOthodText(FkkoFromList(FkkoListText(issue.fkko), m_fdb.FKKOCach));
-    CurrentKey = IssueKey(issue);
+    issue.klassOthod = klassOthodText(fkkoFromList(fkkoListText(issue.fkko), m_fdb.FKKOCach));
+    CurrentKey = issueKey(issue);
 
     Button1->setEnabled(false);
     Button1->setText(QStringLiteral("Генерация талонов..."));
     bool written = false;
     try {
         if (NumberLabel->text() == QStringLiteral("Количество"))
-            m_outcome = IssuePromTalons(m_fdb, issue, SpinEdit1->value(), QDate::currentDate().year());
+            m_outcome = issuePromTalons(m_fdb, issue, SpinEdit1->value(), QDate::currentDate().year());
         else
-            m_outcome = ReprintPromTalon(m_fdb, issue, SpinEdit1->value());
+            m_outcome = reprintPromTalon(m_fdb, issue, SpinEdit1->value());
         minNom = m_outcome.minNom;
         maxNom = m_outcome.maxNom;
         written = true;
@@ -188,7 +188,7 @@ void TPrintTalonPromForm::Button1Click() {
                                         QDate::currentDate(), this))
         return;
     try {
-        SetTalonsReport(m_fdb, report, issue, minNom, maxNom, true,
+        setTalonsReport(m_fdb, report, issue, minNom, maxNom, true,
                         {QString(), PoligonBox->text(), KontragentBox->CARRIERS().Name});
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);

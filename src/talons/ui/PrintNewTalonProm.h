@@ -39,7 +39,7 @@ public:
                      const QString& fkkoList);
 
     void Button1Click();
-    void KlassPromSprFind();
+    void KlassPromSprButtonClick();
     const PromOutcome& lastOutcome() const { return m_outcome; }
 
     QDateEdit* dtBeg = nullptr;

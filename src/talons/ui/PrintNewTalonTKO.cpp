@@ -144,13 +144,13 @@ void TPrintTalonTKOForm::Button1Click() {
     const int to = SpinEdit2->value();
     CurrentNomer = from;
     CurrentKey.clear();
-    TalonIssue issue = IssueBy(m_fdb.CurrentUser);
+    TalonIssue issue = issueBy(m_fdb.CurrentUser);
     issue.dtBeg = dtBeg->date();
     issue.dtEnd = dtEnd->date();
     issue.carrier = *KontragentBox->CARRIERS()._id;
     issue.poligon = *PoligonBox->Poligon()._ID;
     issue.tarif = TarifBox->currentIndex() >= 0 ? TarifBox->currentData().toInt() : -1;
-    CurrentKey = IssueKey(issue);
+    CurrentKey = issueKey(issue);
 
     reports::Report report;
     if (!m_store || !reports::GetReport(*m_store, QString::fromLatin1(kTalonTemplateTKO), report,
@@ -162,7 +162,7 @@ void TPrintTalonTKOForm::Button1Click() {
     StopButton->setEnabled(true);
     Button1->setText(QStringLiteral("Генерация талонов..."));
     try {
-        m_outcome = GenerateTalonsTKO(m_fdb, issue, from, to, [this](int lastNomer) {
+        m_outcome = generateTalonsTko(m_fdb, issue, from, to, [this](int lastNomer) {
             Button1->setText(QStringLiteral("Генерируем талоны: %1").arg(lastNomer));
             QApplication::processEvents();
             return !m_stop;
@@ -179,7 +179,7 @@ void TPrintTalonTKOForm::Button1Click() {
     const TalonPrintTexts texts{TarifBox->currentText(), PoligonBox->text(), KontragentBox->CARRIERS().Name};
     // A stopped run prints what was written.
     try {
-        SetTalonsReport(m_fdb, report, issue, from, m_outcome.lastNomer, false, texts);
+        setTalonsReport(m_fdb, report, issue, from, m_outcome.lastNomer, false, texts);
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
         return;

@@ -118,7 +118,7 @@ void TTalonsPromListForm::filterChanged() {
 
 void TTalonsPromListForm::RefreshList() {
     try {
-        const db::Statement s = TalonsPromListStatement(filter(), m_fdb.CurrentUser);
+        const db::Statement s = talonsPromListStatement(filter(), m_fdb.CurrentUser);
         m_list->close();
         m_list->setSelectSql(s.sql);
         for (const auto& [name, value] : s.params)

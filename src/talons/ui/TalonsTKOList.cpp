@@ -125,7 +125,7 @@ void TTalonsTKOListForm::filterChanged() {
 
 void TTalonsTKOListForm::RefreshList() {
     try {
-        const db::Statement s = TalonsTKOListStatement(filter(), m_fdb.CurrentUser);
+        const db::Statement s = talonsTkoListStatement(filter(), m_fdb.CurrentUser);
         m_list->close();
         m_list->setSelectSql(s.sql);
         for (const auto& [name, value] : s.params)
