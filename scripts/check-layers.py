@@ -23,6 +23,7 @@ UNITS = [
     ("reports/engine", "vorlan_reports_engine"),
     ("reports", "vorlan_reports"),
     ("acts", "vorlan_acts"),
+    ("talons/issue", "vorlan_talons_issue"),
     ("vehicles", "vorlan_vehicles"),
     ("integrations", "vorlan_integrations"),
     ("demo", "vorlan_demo"),

@@ -4,6 +4,8 @@
 #include "integrations/ui/GpsCheckRun.h"
 #include "refdata/ui/ProprietorForm.h"
 #include "reports/ui/TTemplateForm.h"
+#include "talons/ui/TalonsPromList.h"
+#include "talons/ui/TalonsTKOList.h"
 #include "vehicles/ui/Reestr_Avto.h"
 
 #include <QAction>
@@ -24,6 +26,10 @@ const std::vector<MenuWindow>& MenuWindows() {
          [](const WindowContext& c) -> QWidget* {
              return c.templates ? new vehicles::TFReestr_Avto(c) : nullptr;
          }},
+        {"TalonTKO_menu", ChildPlacement::AsDesigned,
+         [](const WindowContext& c) { return new talons::TTalonsTKOListForm(c); }},
+        {"TalonProm_menu", ChildPlacement::AsDesigned,
+         [](const WindowContext& c) { return new talons::TTalonsPromListForm(c); }},
         {"ReportTempl", ChildPlacement::Maximized,
          [](const WindowContext& c) -> QWidget* {
              return c.templates ? new reports::TTemplate_form(c) : nullptr;

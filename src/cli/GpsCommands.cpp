@@ -54,7 +54,7 @@ GpsCheckOptions readGpsCheckOptions(const QCommandLineParser& parser) {
         o.poligons << id;
     }
     o.config = parser.value(QStringLiteral("config"));
-    o.user = int(IntegerOption(parser, QStringLiteral("user"), -1, std::numeric_limits<int>::max(), -1));
+    o.user = int(integerOption(parser, QStringLiteral("user"), -1, std::numeric_limits<int>::max(), -1));
     return o;
 }
 
@@ -106,7 +106,7 @@ int gpsCheck(session::TFDB& fdb, const GpsCheckOptions& o) {
 
 std::function<int()> readGpsCheck(const QCommandLineParser& parser) {
     return [options = readGpsCheckOptions(parser)] {
-        return RunOnExistingDatabase(options.db, [&](session::TFDB& fdb) { return gpsCheck(fdb, options); });
+        return runOnExistingDatabase(options.db, [&](session::TFDB& fdb) { return gpsCheck(fdb, options); });
     };
 }
 
@@ -147,17 +147,17 @@ int serve(const FakeServerOptions& o, integrations::FakeWialonServer& server, in
 
 std::function<int()> readFakeServer(const QCommandLineParser& parser) {
     FakeServerOptions o;
-    o.port = quint16(IntegerOption(parser, QStringLiteral("port"), 1, 65535, 0));
+    o.port = quint16(integerOption(parser, QStringLiteral("port"), 1, 65535, 0));
     o.db = parser.value(QStringLiteral("db"));
     o.token = parser.value(QStringLiteral("token"));
-    o.delay = int(IntegerOption(parser, QStringLiteral("delay"), 0, 60000, 0));
+    o.delay = int(integerOption(parser, QStringLiteral("delay"), 0, 60000, 0));
     return [o] {
         // The tracks are read first and the database closed: serving needs it no more, and a signal
         // then ends the loop cleanly.
         integrations::FakeWialonServer server;
         int units = 0;
         if (!o.db.isEmpty()) {
-            const int status = RunOnExistingDatabase(o.db, [&](session::TFDB& fdb) {
+            const int status = runOnExistingDatabase(o.db, [&](session::TFDB& fdb) {
                 units = server.seedFromDatabase(fdb);
                 return 0;
             });

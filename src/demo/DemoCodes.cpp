@@ -31,6 +31,7 @@ void installDemoCodes(DemoOptions& options) {
         talon.TalonDT = talons::DayCountOf(t.from, QTime(0, 0));
         talon.TalonDTend = talons::DayCountOf(t.to, QTime(0, 0));
         talon.Talon = t.number;
+        talon.FKKO = t.fkko;
         return talon.EncodeToString();
     };
 }

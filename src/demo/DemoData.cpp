@@ -538,26 +538,50 @@ private:
         m_tx.commit();
     }
 
+    // Issued talons of the last two months: municipal ranges with gaps (several ranges per group),
+    // industrial talons numbered per landfill, region and year with their waste types. Some acts of
+    // the scanned kind are re-pointed to a talon's code, so the range detail shows talons used by code
+    // as well as by number.
     void talons() {
         const QDate month(m_o.today.year(), m_o.today.month(), 1);
         Query& q = statement("insert into TALONS (DATAKEY, FDATE, FDATE_END, CARRIER, POLIGON, TALON, NOMER, "
-                             "USERID, REGION, TARIF, FKKO_LIST) "
-                             "values (:K, :F, :E, :C, :P, :T, :N, 1, :R, :TF, :FK)");
+                             "USERID, REGION, TARIF, FKKO_LIST, PRINTDATE) "
+                             "values (:K, :F, :E, :C, :P, :T, :N, 1, :R, :TF, :FK, :PD)");
+        Query& scanned = statement(
+            "update SCAN_DATA set DATAKEY=:K, TALON=:T where IND=(select first 1 IND from SCAN_DATA where "
+            "CARRIER=:C and POLIGON=:P and FDATETIME>=:F and FDATETIME<:E and INFAFROM=2 and DEL=0 and "
+            "DATAKEY not starting with 'TALON' order by IND)");
+        QHash<QString, int> promNumbers; // landfill/region/year -> last number
+        const QList<int> fkko = {m_fkko[0], m_fkko[4], m_fkko[2], m_fkko[1]};
         for (const QDate& from : {month.addMonths(-1), month}) {
             const QDate to = from.addMonths(1).addDays(-1);
             for (const Carrier& c : m_carriers) {
                 for (const Landfill& f : m_landfills) {
                     if (f.region != c.region || f.ind == 101 || !chance(0.4)) continue;
-                    const int tarif = c.kind == 0 ? 0 : 7;
-                    for (int n = 1; n <= 20; ++n) {
+                    const bool industrial = c.kind != 0;
+                    const int tarif = industrial ? 7 : 0;
+                    QList<int> numbers;
+                    QList<int> types;
+                    if (industrial) {
+                        int& last =
+                            promNumbers[QStringLiteral("%1/%2/%3").arg(f.ind).arg(c.region).arg(to.year())];
+                        for (int k = 0; k < 3; ++k)
+                            numbers << ++last;
+                        types = fkko.mid(0, 1 + pick(int(fkko.size())));
+                    } else {
+                        for (int n = 1; n <= 20; ++n)
+                            if (n != 8 && n != 14) numbers << n; // gaps: three ranges
+                    }
+                    for (int n : numbers) {
                         const QString number = QStringLiteral("%1").arg(n, 6, 10, QChar(u'0'));
-                        DemoOptions::Talon t{c.ind, f.ind, c.region, tarif, from, to, number};
-                        q.bind("K", m_o.talonCode ? m_o.talonCode(t)
-                                                  : QStringLiteral("TALON1DEMO-%1-%2-%3-%4")
-                                                        .arg(c.ind)
-                                                        .arg(f.ind)
-                                                        .arg(from.toString("yyyyMM"))
-                                                        .arg(n));
+                        DemoOptions::Talon t{c.ind, f.ind, c.region, tarif, from, to, number, types};
+                        const QString code = m_o.talonCode ? m_o.talonCode(t)
+                                                           : QStringLiteral("TALON1DEMO-%1-%2-%3-%4")
+                                                                 .arg(c.ind)
+                                                                 .arg(f.ind)
+                                                                 .arg(from.toString("yyyyMM"))
+                                                                 .arg(n);
+                        q.bind("K", code);
                         q.bind("F", from);
                         q.bind("E", to);
                         q.bind("C", c.ind);
@@ -566,11 +590,22 @@ private:
                         q.bind("N", n);
                         q.bind("R", c.region);
                         q.bind("TF", tarif);
-                        q.bind("FK", tarif == 7
-                                         ? QVariant(QStringLiteral("%1,%2,").arg(m_fkko[0]).arg(m_fkko[4]))
-                                         : QVariant());
+                        QString list;
+                        for (int type : types)
+                            list += QString::number(type) + u',';
+                        q.bind("FK", industrial ? QVariant(list) : QVariant());
+                        q.bind("PD", QDateTime(from.addDays(-3), QTime(10, 0)));
                         q.execute();
                         ++m_summary.talons;
+                        if (!industrial && (n == 2 || n == 5)) {
+                            scanned.bind("K", code);
+                            scanned.bind("T", number);
+                            scanned.bind("C", c.ind);
+                            scanned.bind("P", f.ind);
+                            scanned.bind("F", QDateTime(from, QTime(0, 0)));
+                            scanned.bind("E", QDateTime(to.addDays(1), QTime(0, 0)));
+                            scanned.execute();
+                        }
                     }
                 }
             }

@@ -31,6 +31,7 @@ struct DemoOptions {
         int carrier, poligon, region, tarif;
         QDate from, to;
         QString number;
+        QList<int> fkko; // waste types of an industrial talon
     };
     std::function<QString(const Card&)> cardCode;
     std::function<QString(const Talon&)> talonCode;

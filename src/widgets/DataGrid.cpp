@@ -121,12 +121,13 @@ protected:
             if (header->isSectionHidden(logical)) continue;
             const QRect cell(origin + header->sectionViewportPosition(logical), 0,
                              header->sectionSize(logical), height());
+            const GridColumn& c = m_grid.column(logical);
+            if (c.footerColor.isValid()) p.fillRect(cell, c.footerColor);
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(cell.topRight(), cell.bottomRight());
             const QString text = m_grid.footerText(logical);
             if (text.isEmpty()) continue;
             p.setPen(palette().color(QPalette::ButtonText));
-            const GridColumn& c = m_grid.column(logical);
             const bool number = c.footer == FooterKind::Sum || c.footer == FooterKind::Count;
             p.drawText(cell.adjusted(3, 0, -3, 0),
                        Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft),

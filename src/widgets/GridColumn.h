@@ -67,6 +67,7 @@ struct GridColumn {
     FooterKind footer = FooterKind::None;
     QString footerFormat; // number pattern of a sum
     QString footerText;   // FooterKind::Text
+    QColor footerColor;   // background of the column's footer cell; invalid: the footer's own
     CellParamsHandler onCellParams;
     CellPaintHandler onPaint;
     // Identity in saved layouts; the field name when empty.

@@ -1,0 +1,451 @@
+// Issue of talons against a scratch database: municipal ranges in blocks, the journals' condensing
+// and period, the range detail's flags, and the numbering of industrial talons under concurrent issue.
+#include "support/DemoSession.h"
+
+#include "talons/issue/PrintTalons.h"
+#include "talons/issue/TalonIssue.h"
+
+#include "db/DefaultTemplates.h"
+#include "db/Query.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportOutput.h"
+#include "talons/KeyData.h"
+#include "talons/TalonCodes.h"
+
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace vorlan;
+using namespace vorlan::talons;
+
+namespace {
+
+class TalonIssueTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        database = new vorlan::testing::ScratchDatabase(QStringLiteral("talonissue"));
+        db::installDefaultTemplates(*database->db, db::defaultTemplatesDir());
+    }
+    static void TearDownTestSuite() {
+        delete database;
+        database = nullptr;
+    }
+    void SetUp() override {
+        m_fdb = vorlan::testing::connectSession(*database, {7, QStringLiteral("oper"), 63});
+        ASSERT_TRUE(m_fdb);
+        m_fdb->execEdit(QStringLiteral("delete from TALONS"));
+        m_fdb->execEdit(QStringLiteral("delete from SCAN_DATA"));
+        m_fdb->execEdit(QStringLiteral("delete from TALON_NUMBERING"));
+    }
+
+    TalonIssue issue(int carrier = 11, int poligon = 2, QDate beg = QDate(2026, 5, 1),
+                     QDate end = QDate(2026, 5, 31)) const {
+        TalonIssue i = issueBy(m_fdb->CurrentUser);
+        i.dtBeg = beg;
+        i.dtEnd = end;
+        i.carrier = carrier;
+        i.poligon = poligon;
+        i.tarif = 0;
+        return i;
+    }
+    struct Stored {
+        int nomer;
+        QString talon, datakey;
+        int tarif, region, userId;
+        bool printed;
+    };
+    QList<Stored> stored(const QString& where = QStringLiteral("1=1")) {
+        QList<Stored> rows;
+        m_fdb->read(
+            {QStringLiteral("select NOMER, TALON, DATAKEY, TARIF, REGION, USERID, PRINTDATE from TALONS "
+                            "where ") +
+                 where + QStringLiteral(" order by NOMER, IND"),
+             {}},
+            [&](const db::Query& q) {
+                rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt(),
+                             !q.value(6).isNull()});
+            });
+        return rows;
+    }
+    struct RangeRow {
+        QDate fdate;
+        int carrier, poligon, minN, maxN, count;
+        bool operator==(const RangeRow&) const = default;
+    };
+    QList<RangeRow> journal(const TalonJournalFilter& filter) {
+        QList<RangeRow> rows;
+        m_fdb->read(talonsTkoListStatement(filter, m_fdb->CurrentUser), [&](const db::Query& q) {
+            rows.append({q.value(QStringLiteral("FDATE")).toDate(),
+                         q.value(QStringLiteral("CARRIER")).toInt(),
+                         q.value(QStringLiteral("POLIGON")).toInt(), q.value(QStringLiteral("MINN")).toInt(),
+                         q.value(QStringLiteral("MAXN")).toInt(), q.value(QStringLiteral("FCOUNT")).toInt()});
+        });
+        return rows;
+    }
+    static TalonJournalFilter may() { return {QDate(2026, 5, 1), QDate(2026, 6, 30), {}, {}}; }
+    void writeNumbers(const TalonIssue& i, const QList<int>& numbers) {
+        for (int n : numbers)
+            generateTalonsTko(*m_fdb, i, n, n);
+    }
+
+    inline static vorlan::testing::ScratchDatabase* database = nullptr;
+    std::unique_ptr<session::TFDB> m_fdb;
+};
+
+TEST_F(TalonIssueTest, GenerationWritesBlocksCutAtFifty) {
+    struct Case {
+        int from, to, blocks;
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{1, 49, 1}, Case{1, 50, 1}, Case{1, 120, 3}, Case{49, 51, 2}}) {
+        m_fdb->execEdit(QStringLiteral("delete from TALONS"));
+        QList<int> progress;
+        const GenerateOutcome out = generateTalonsTko(*m_fdb, issue(), c.from, c.to, [&](int last) {
+            progress.append(last);
+            return true;
+        });
+        EXPECT_EQ(out.blocks, c.blocks) << c.from << ".." << c.to;
+        EXPECT_EQ(out.written, c.to - c.from + 1);
+        EXPECT_EQ(progress.size(), c.blocks);
+        EXPECT_EQ(progress.last(), c.to);
+        const QList<Stored> rows = stored();
+        ASSERT_EQ(rows.size(), c.to - c.from + 1);
+        for (const Stored& r : rows) {
+            TNewTalonData back;
+            back.ParseKey(r.datakey);
+            EXPECT_EQ(back.Talon, r.talon);
+            EXPECT_EQ(r.talon.toInt(), r.nomer);
+            EXPECT_EQ(r.talon.size(), 6);
+            EXPECT_EQ(back.KontragentID, 11);
+            EXPECT_EQ(back.PoligonID, 2);
+            EXPECT_EQ(r.region, 63);
+            EXPECT_EQ(r.userId, 7);
+            EXPECT_TRUE(r.printed);
+        }
+    }
+}
+
+TEST_F(TalonIssueTest, StopAfterABlockKeepsWhatWasWritten) {
+    int calls = 0;
+    const GenerateOutcome out = generateTalonsTko(*m_fdb, issue(), 1, 120, [&](int) { return ++calls < 2; });
+    EXPECT_TRUE(out.stopped);
+    EXPECT_EQ(out.lastNomer, 100);
+    EXPECT_EQ(stored().size(), 100);
+}
+
+TEST_F(TalonIssueTest, FailedCodeIsSkippedAndDeniedTariffIsMinusOne) {
+    TalonIssue i = issue();
+    i.tarif = -1;
+    const TalonEncoder breakThird = [](const TNewTalonData& k) {
+        TNewTalonData other = k;
+        if (k.Talon == QStringLiteral("000003")) other.Region += 1;
+        return other.EncodeToString();
+    };
+    const GenerateOutcome out = generateTalonsTko(*m_fdb, i, 1, 5, {}, breakThird);
+    EXPECT_EQ(out.written, 4);
+    QList<int> numbers;
+    for (const Stored& r : stored()) {
+        numbers.append(r.nomer);
+        EXPECT_EQ(r.tarif, -1);
+    }
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 4, 5}));
+    int printed = 0;
+    m_fdb->read(printTalonsStatement(i, 1, 5, false), [&](const db::Query&) { ++printed; });
+    EXPECT_EQ(printed, 4);
+}
+
+TEST_F(TalonIssueTest, RegenerationReplacesCodesAndLosesOldScans) {
+    const TalonIssue i = issue();
+    generateTalonsTko(*m_fdb, i, 1, 3);
+    const QList<Stored> before = stored();
+    // An act scanned from talon 2's paper, and one entered by hand with talon 3's number.
+    m_fdb->execEdit({QStringLiteral("insert into SCAN_DATA (FDATETIME, DATAKEY, TALON, CARRIER, POLIGON) "
+                                    "values ('2026-05-10 10:00:00', :K, '000002', 11, 2)"),
+                     {{QStringLiteral("K"), before[1].datakey}}});
+    m_fdb->execEdit(QStringLiteral("insert into SCAN_DATA (FDATETIME, DATAKEY, TALON, CARRIER, POLIGON) "
+                                   "values ('2026-05-20 10:00:00', 'HAND', '000003', 11, 2)"));
+    const auto flags = [&] {
+        QList<QPair<QVariant, QVariant>> f;
+        m_fdb->read(listAktInDetailStatement({QDate(2026, 5, 1), 2, 11, 1, 3}), [&](const db::Query& q) {
+            f.append({q.value(2), q.value(3)});
+        });
+        return f;
+    };
+    QList<QPair<QVariant, QVariant>> f = flags();
+    ASSERT_EQ(f.size(), 3);
+    EXPECT_TRUE(f[0].first.isNull() && f[0].second.isNull());
+    EXPECT_EQ(f[1].first.toInt(), 1);
+    EXPECT_TRUE(f[2].first.isNull());
+    EXPECT_EQ(f[2].second.toInt(), 1);
+
+    generateTalonsTko(*m_fdb, i, 1, 3);
+    const QList<Stored> after = stored();
+    ASSERT_EQ(after.size(), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(after[k].datakey, before[k].datakey);
+    f = flags();
+    EXPECT_TRUE(f[1].first.isNull());
+    EXPECT_EQ(f[1].second.toInt(), 1); // the number still matches
+}
+
+TEST_F(TalonIssueTest, JournalCondensesRunsPerGroup) {
+    writeNumbers(issue(11), {1, 2, 3, 5, 7, 8});
+    EXPECT_EQ(journal(may()), (QList<RangeRow>{{QDate(2026, 5, 1), 11, 2, 1, 3, 3},
+                                               {QDate(2026, 5, 1), 11, 2, 5, 5, 1},
+                                               {QDate(2026, 5, 1), 11, 2, 7, 8, 2}}));
+}
+
+TEST_F(TalonIssueTest, JournalKeepsGroupsApart) {
+    // Two counterparties on one landfill and first day, with interleaved numbers; and the same numbers
+    // of one counterparty on another first day.
+    writeNumbers(issue(11), {1, 2, 3, 6});
+    writeNumbers(issue(12), {4, 5, 7});
+    writeNumbers(issue(11, 2, QDate(2026, 6, 1), QDate(2026, 6, 30)), {1, 2});
+    const QList<RangeRow> rows = journal(may());
+    const QList<RangeRow> expected = {
+        {QDate(2026, 5, 1), 11, 2, 1, 3, 3}, {QDate(2026, 5, 1), 12, 2, 4, 5, 2},
+        {QDate(2026, 5, 1), 11, 2, 6, 6, 1}, {QDate(2026, 5, 1), 12, 2, 7, 7, 1},
+        {QDate(2026, 6, 1), 11, 2, 1, 2, 2},
+    };
+    EXPECT_EQ(rows, expected);
+    TalonJournalFilter only12 = may();
+    only12.carrierList = QStringLiteral("12");
+    EXPECT_EQ(journal(only12).size(), 2);
+}
+
+TEST_F(TalonIssueTest, JournalListsTalonsValidAtSomeDayOfThePeriod) {
+    writeNumbers(issue(11, 2, QDate(2026, 5, 10), QDate(2026, 6, 10)), {1});
+    struct Case {
+        QDate dt1, dt2;
+        bool listed;
+    };
+    for (const Case c : {Case{QDate(2026, 4, 1), QDate(2026, 5, 10), true},
+                         Case{QDate(2026, 6, 10), QDate(2026, 7, 31), true},
+                         Case{QDate(2026, 5, 20), QDate(2026, 5, 21), true},
+                         Case{QDate(2026, 4, 1), QDate(2026, 5, 9), false},
+                         Case{QDate(2026, 6, 11), QDate(2026, 7, 31), false}})
+        EXPECT_EQ(journal({c.dt1, c.dt2, {}, {}}).size(), c.listed ? 1 : 0)
+            << c.dt1.toString().toStdString() << c.dt2.toString().toStdString();
+}
+
+TEST_F(TalonIssueTest, JournalShowsOnlyTheUsersRegion) {
+    writeNumbers(issue(), {1});
+    m_fdb->CurrentUser.REGION = 27;
+    EXPECT_TRUE(journal(may()).isEmpty());
+    m_fdb->CurrentUser.REGION = 0;
+    EXPECT_EQ(journal(may()).size(), 1);
+}
+
+// --- industrial talons ---
+
+class PromIssueTest : public TalonIssueTest {
+protected:
+    TalonIssue promIssue(int carrier = 21) const {
+        TalonIssue i = issue(carrier, 4, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        i.tarif = 7;
+        i.fkko = {101, 102, 103, 104};
+        i.klassOthod = QStringLiteral("a;b;c;d;");
+        return i;
+    }
+};
+
+TEST_F(PromIssueTest, NumberingRunsPerLandfillRegionAndYear) {
+    EXPECT_EQ(issuePromTalons(*m_fdb, promIssue(), 1, 2026).minNom, 1);
+    // The highest number this year is 17: three more are 18, 19 and 20, whoever the counterparty.
+    reprintPromTalon(*m_fdb, promIssue(), 17);
+    const PromOutcome out = issuePromTalons(*m_fdb, promIssue(22), 3, 2026);
+    EXPECT_EQ(out.minNom, 18);
+    EXPECT_EQ(out.maxNom, 20);
+    EXPECT_EQ(out.written, 3);
+    // Another landfill, and another year, start again.
+    TalonIssue other = promIssue();
+    other.poligon = 5;
+    EXPECT_EQ(issuePromTalons(*m_fdb, other, 1, 2026).minNom, 1);
+    TalonIssue nextYear = promIssue();
+    nextYear.dtBeg = QDate(2027, 1, 1);
+    nextYear.dtEnd = QDate(2027, 1, 31);
+    EXPECT_EQ(issuePromTalons(*m_fdb, nextYear, 2, 2027).minNom, 1);
+}
+
+TEST_F(PromIssueTest, TwoConnectionsIssuingAtOnceNeverShareANumber) {
+    auto second = vorlan::testing::connectSession(*database, {8, QStringLiteral("oper2"), 63});
+    ASSERT_TRUE(second);
+    constexpr int kRounds = 20;
+    constexpr int kCount = 3;
+    const auto run = [&](session::TFDB* fdb, int carrier) {
+        for (int k = 0; k < kRounds; ++k)
+            issuePromTalons(*fdb, promIssue(carrier), kCount, 2026);
+    };
+    std::thread a(run, m_fdb.get(), 21);
+    std::thread b(run, second.get(), 22);
+    a.join();
+    b.join();
+    const QList<Stored> rows = stored();
+    ASSERT_EQ(rows.size(), 2 * kRounds * kCount);
+    QSet<int> numbers;
+    for (const Stored& r : rows)
+        numbers.insert(r.nomer);
+    EXPECT_EQ(numbers.size(), rows.size());
+    EXPECT_EQ(rows.first().nomer, 1);
+    EXPECT_EQ(rows.last().nomer, 2 * kRounds * kCount);
+}
+
+TEST_F(PromIssueTest, WasteTypesGoIntoTheCodeAndTheList) {
+    const TalonIssue i = promIssue();
+    issuePromTalons(*m_fdb, i, 1, 2026);
+    QString code, list;
+    m_fdb->read({QStringLiteral("select DATAKEY, FKKO_LIST, TARIF from TALONS"), {}},
+                [&](const db::Query& q) {
+                    code = q.value(0).toString();
+                    list = q.value(1).toString();
+                    EXPECT_EQ(q.value(2).toInt(), 7);
+                });
+    EXPECT_EQ(list, QStringLiteral("101,102,103,104,"));
+    TNewTalonData back;
+    back.ParseKey(code);
+    EXPECT_EQ(back.FKKO, (QList<qint32>{101, 102, 103, 104}));
+    EXPECT_EQ(othodLines(i.klassOthod), (QStringList{"a", "b", "c"}));
+
+    // The list read back: types the cache no longer holds are skipped.
+    const refdata::FKKOCachArray cache = {{101, 1, QStringLiteral("Один"), 3},
+                                          {103, 3, QStringLiteral("Три"), 4}};
+    const QList<refdata::TFKKO> types = fkkoFromList(list, cache);
+    ASSERT_EQ(types.size(), 2);
+    EXPECT_EQ(klassOthodText(types), QStringLiteral("Пром.Кл.3 - Один;Пром.Кл.4 - Три;"));
+    EXPECT_TRUE(fkkoFromList(QStringLiteral(","), cache).isEmpty());
+}
+
+TEST_F(PromIssueTest, ReprintKeepsNumberDatesAndTypes) {
+    TalonIssue i = promIssue();
+    i.fkko = {};
+    issuePromTalons(*m_fdb, i, 2, 2026);
+    const QList<Stored> before = stored();
+    reprintPromTalon(*m_fdb, i, 2);
+    const QList<Stored> after = stored();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0].datakey, before[0].datakey);
+    EXPECT_NE(after[1].datakey, before[1].datakey);
+    EXPECT_EQ(after[1].nomer, 2);
+    QString list;
+    QDate beg, end;
+    m_fdb->read({QStringLiteral("select FKKO_LIST, FDATE, FDATE_END from TALONS where NOMER=2"), {}},
+                [&](const db::Query& q) {
+                    list = q.value(0).toString();
+                    beg = q.value(1).toDate();
+                    end = q.value(2).toDate();
+                });
+    EXPECT_EQ(list, QStringLiteral(","));
+    EXPECT_EQ(beg, QDate(2026, 3, 1));
+    EXPECT_EQ(end, QDate(2026, 3, 31));
+}
+
+TEST_F(PromIssueTest, PromJournalListsEveryTalon) {
+    issuePromTalons(*m_fdb, promIssue(), 3, 2026);
+    generateTalonsTko(*m_fdb, issue(), 1, 2); // municipal ones stay out
+    QList<int> numbers;
+    m_fdb->read(talonsPromListStatement({QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("4"), {}},
+                                        m_fdb->CurrentUser),
+                [&](const db::Query& q) { numbers.append(q.value(QStringLiteral("NOMER")).toInt()); });
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+    // Municipal journal does not show industrial talons.
+    EXPECT_TRUE(journal({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}}).isEmpty());
+}
+
+// --- printed talons ---
+
+QString runTool(const QString& program, const QStringList& args, int* status = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(-1);
+    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Each printed talon's symbol reads back as the code stored for it, and the act register reads that
+// code as this talon; several talons share a page.
+TEST_F(PromIssueTest, PrintedTalonsScanBackToTheirStoredCodes) {
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "zbarimg or pdftoppm missing";
+    struct Case {
+        bool industrial;
+        const char* templateName;
+    };
+    for (const Case c : {Case{false, kTalonTemplateTKO}, Case{true, kTalonTemplateProm}}) {
+        SCOPED_TRACE(c.templateName);
+        m_fdb->execEdit(QStringLiteral("delete from TALONS"));
+        TalonIssue i = c.industrial ? promIssue() : issue();
+        int from = 1, to = 7;
+        if (c.industrial) {
+            i.klassOthod =
+                QStringLiteral("Пром.Кл.4 - Шлак;Пром.Кл.3 - Окалина;Пром.Кл.5 - Бой;Пром.Кл.4 - Пыль;");
+            const PromOutcome out = issuePromTalons(*m_fdb, i, 7, 2026);
+            from = out.minNom;
+            to = out.maxNom;
+        } else {
+            generateTalonsTko(*m_fdb, i, from, to);
+        }
+        QHash<QString, QString> stored; // DATAKEY -> TALON
+        for (const Stored& r : this->stored())
+            stored.insert(r.datakey, r.talon);
+
+        reports::TemplateStore store(*m_fdb);
+        store.LoadDocumentCache();
+        reports::Report report;
+        QString error;
+        ASSERT_TRUE(
+            store.LoadReport(QString::fromLatin1(c.templateName), report, QDate::currentDate(), &error))
+            << error.toStdString();
+        EXPECT_EQ(setTalonsReport(*m_fdb, report, i, from, to, c.industrial,
+                                  {QStringLiteral("ТКО"), QStringLiteral("Полигон Северный"),
+                                   QStringLiteral("ООО Чистый город")}),
+                  7);
+        ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("talons.pdf"));
+        ASSERT_TRUE(reports::exportPdf(*report.preparedDocument(), pdf, {}, &error)) << error.toStdString();
+        EXPECT_EQ(report.preparedDocument()->name(), QStringLiteral("Талоны с № %1 по %2").arg(from).arg(to));
+
+        const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("ООО Чистый город"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Полигон Северный"))) << text.toStdString();
+        if (c.industrial) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Пром.Кл.5 - Бой")));
+            EXPECT_FALSE(text.contains(QStringLiteral("Пыль"))); // a fourth type is not printed
+        }
+
+        const QString stem = dir.filePath(QStringLiteral("page"));
+        runTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+                 QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
+        int status = -1;
+        const QStringList scanned =
+            runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + ".png"},
+                    &status)
+                .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(status, 0) << "no symbol found";
+        EXPECT_GE(scanned.size(), 4); // several talons on the first page
+        for (const QString& code : scanned) {
+            ASSERT_TRUE(stored.contains(code)) << code.toStdString();
+            TKeyData key;
+            ASSERT_TRUE(key.ParseKey(code, 0));
+            EXPECT_TRUE(key.isTalon);
+            EXPECT_EQ(key.Talon.Talon, stored.value(code));
+            EXPECT_EQ(key.KontragentID, i.carrier);
+            EXPECT_EQ(key.Poligon, i.poligon);
+            if (c.industrial) {
+                EXPECT_EQ(key.Talon.FKKO, i.fkko);
+            }
+        }
+    }
+}
+
+} // namespace
