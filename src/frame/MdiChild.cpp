@@ -10,11 +10,22 @@ namespace vorlan::frame {
 
 QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement placement) {
     const int designedWidth = window->width();
+    const bool designed = window->testAttribute(Qt::WA_Resized);
+    const QSize designedSize = window->size();
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* child = area.addSubWindow(window);
     child->setAttribute(Qt::WA_DeleteOnClose);
     switch (placement) {
     case ChildPlacement::AsDesigned:
+        // The frame takes the window's designed size (the area would otherwise size it to its hint),
+        // within the area.
+        if (designed) {
+            const int border =
+                2 * child->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+            const int title = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);
+            child->resize(QSize(designedSize.width() + border, designedSize.height() + border + title)
+                              .boundedTo(area.viewport()->size()));
+        }
         child->show();
         break;
     case ChildPlacement::Maximized:

@@ -5,6 +5,7 @@
 namespace vorlan::widgets {
 
 FilterDateEdit::FilterDateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_pause.setSingleShot(true);
     m_pause.setInterval(kTypingPauseMs);
     connect(&m_pause, &QTimer::timeout, this, &FilterDateEdit::commitPending);

@@ -182,6 +182,9 @@ QString datePatternToQt(const QString& pattern) {
         case 'z':
             token = QStringLiteral("zzz");
             break;
+        case '/': // the date separator of the workstation's (Russian) locale
+            token = QString(run, u'.');
+            break;
         default:
             token = c.isLetter() ? u'\'' + pattern.mid(i, run) + u'\'' : pattern.mid(i, run);
             break;

@@ -53,6 +53,8 @@ TEST(GridFormat, DatePatterns) {
     EXPECT_EQ(datePatternToQt(QStringLiteral("dd.mm.yyyy hh:nn:ss")), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     EXPECT_EQ(datePatternToQt(QStringLiteral("dd.mm.yy")), QStringLiteral("dd.MM.yy"));
     EXPECT_EQ(datePatternToQt(QStringLiteral("hh:mm")), QStringLiteral("HH:mm"));
+    // "/" stands for the workstation's date separator, a point in Russian.
+    EXPECT_EQ(datePatternToQt(QStringLiteral("dd/mm/yyyy")), QStringLiteral("dd.MM.yyyy"));
 }
 
 TEST(GridFilter, Expressions) {
