@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "refdata/SelectionRecords.h"
 #include "session/TFDB.h"
 #include "talons/DayCount.h"
 #include "talons/TextHelpers.h"
@@ -278,8 +279,11 @@ Statement talonsPromListStatement(const TalonJournalFilter& filter, const sessio
         sql += QStringLiteral("and(T.POLIGON=%1)").arg(*user.Poligon._ID);
     else if (!filter.poligonList.isEmpty())
         sql += QStringLiteral("and(T.POLIGON in (%1))").arg(filter.poligonList);
-    else if (!user.POLIGON_FILTER.trimmed().isEmpty())
-        sql += QStringLiteral("and(T.POLIGON in (%1))").arg(user.POLIGON_FILTER);
+    else if (!user.POLIGON_FILTER.trimmed().isEmpty()) {
+        // The user's landfill filter is stored text: only the numbers it holds reach the statement.
+        const QString list = refdata::GetSQLINstring(std::nullopt, refdata::ParseIdList(user.POLIGON_FILTER));
+        if (!list.isEmpty()) sql += QStringLiteral("and(T.POLIGON in (%1))").arg(list);
+    }
     if (!filter.carrierList.isEmpty())
         sql += QStringLiteral("and(T.CARRIER in (%1))").arg(filter.carrierList);
     sql += QStringLiteral(" order by T.FDATE,2,P.Fname,T.Nomer");
