@@ -135,12 +135,12 @@ TEST_F(DispatchTest, QueueWritesOneRowPerActInOrder) {
     QList<ListedAct> written;
     QStringList columns;
     m_fdb->read({QStringLiteral("select FINDEX, FILTERID, TABLEID, FTYPE, SQLS from LOGS order by IND"), {}},
-              [&](const db::Query& q) {
-                  written << ListedAct{q.value(0).toLongLong(), q.value(1), 0};
-                  EXPECT_EQ(q.value(2).toString(), QStringLiteral("SCAN_DATA"));
-                  EXPECT_EQ(q.value(3).toString(), QStringLiteral("R"));
-                  columns << q.value(4).toString();
-              });
+                [&](const db::Query& q) {
+                    written << ListedAct{q.value(0).toLongLong(), q.value(1), 0};
+                    EXPECT_EQ(q.value(2).toString(), QStringLiteral("SCAN_DATA"));
+                    EXPECT_EQ(q.value(3).toString(), QStringLiteral("R"));
+                    columns << q.value(4).toString();
+                });
     ASSERT_EQ(written.size(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(written[i].IND, list[i].IND) << i;

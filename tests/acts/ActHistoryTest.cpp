@@ -55,10 +55,11 @@ protected:
     }
     // A fresh act of user 1, whose history then holds only its insertion.
     qint64 newAct() {
-        m_fdb->execEdit(QStringLiteral("insert into SCAN_DATA (FDATETIME, GOS_NOMER, POLIGON, CARRIER, REGION, "
-                                     "TARIF, USERID, DATAKEY) values (:D, 'А001АА63', 1, 1, 63, 0, 1, :K)"),
-                      {{"D", QDateTime(QDate(2022, 3, 5), QTime(14, 7, 33))},
-                       {"K", QStringLiteral("XHIST-%1").arg(++m_keys)}});
+        m_fdb->execEdit(
+            QStringLiteral("insert into SCAN_DATA (FDATETIME, GOS_NOMER, POLIGON, CARRIER, REGION, "
+                           "TARIF, USERID, DATAKEY) values (:D, 'А001АА63', 1, 1, 63, 0, 1, :K)"),
+            {{"D", QDateTime(QDate(2022, 3, 5), QTime(14, 7, 33))},
+             {"K", QStringLiteral("XHIST-%1").arg(++m_keys)}});
         return scalar("select max(IND) from SCAN_DATA").toLongLong();
     }
     struct Row {
@@ -96,7 +97,7 @@ TEST_F(HistoryStatementTest, RowsInTheOrderOfTheirChange) {
                            "(:S, :F, 1, :D)"),
             {{"S", act}, {"F", w.ftype}, {"D", base.addSecs(60 * w.minutes)}});
     m_fdb->execEdit(QStringLiteral("update SCAN_DATA_HISTORY set EDITDATE=:D where SCANIND=:S and FTYPE=15"),
-                  {{"D", base.addDays(-1)}, {"S", act}});
+                    {{"D", base.addDays(-1)}, {"S", act}});
     QList<int> order;
     for (const Row& r : history(act, false))
         order << r.ftype;
@@ -123,8 +124,8 @@ TEST_F(HistoryStatementTest, NamesInsteadOfIdentifiers) {
     ASSERT_FALSE(subName.isEmpty() || poligon2.isEmpty() || sourceName.isEmpty());
 
     m_fdb->execEdit(QStringLiteral("update SCAN_DATA set CARRIER=:C, POLIGON=:P, GARBAGE_SOURCE=:G, TARIF=4, "
-                                 "FIO='Петров' where IND=:I"),
-                  {{"C", sub}, {"P", poligon}, {"G", source}, {"I", act}});
+                                   "FIO='Петров' where IND=:I"),
+                    {{"C", sub}, {"P", poligon}, {"G", source}, {"I", act}});
     for (const bool subContractors : {false, true}) {
         QMap<int, Row> byType;
         for (const Row& r : history(act, subContractors))

@@ -79,7 +79,7 @@ protected:
 TEST_F(RegisterHistoryTest, HistoryButtonListsTheCurrentActsChanges) {
     const qint64 ind = indOf("ТЕСТ1");
     m_fdb->execEdit(QStringLiteral("update SCAN_DATA set AKT_NUM='000123', USERID=1 where IND=:I"),
-                  {{"I", ind}});
+                    {{"I", ind}});
     const QDateTime later = QDateTime::currentDateTime().addDays(1);
     const QString longText = QStringLiteral("Исправлено по звонку диспетчера полигона, ").repeated(6);
     struct Written {
@@ -308,7 +308,7 @@ TEST_F(RegisterDispatchTest, FailuresAreShownAndTheBusyNoticeGoes) {
     m_fdb->execEdit(QStringLiteral("delete from LOGS"));
     // Only ТЕСТ3 is to be marked: its change and its history row go together or not at all.
     m_fdb->execEdit(QStringLiteral("update SCAN_DATA set SEND_TO_KESTRA=iif(GOS_NOMER='ТЕСТ3',0,16) "
-                                 "where GOS_NOMER in ('ТЕСТ2','ТЕСТ3')"));
+                                   "where GOS_NOMER in ('ТЕСТ2','ТЕСТ3')"));
     m_fdb->execEdit(QStringLiteral("create exception E_REFUSED 'refused by the test'"));
     const char* const tables[] = {"LOGS", "SCAN_DATA_HISTORY"};
     for (const char* table : tables)

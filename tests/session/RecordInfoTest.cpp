@@ -76,8 +76,9 @@ TEST_F(RecordInfoTest, AuthorAndTimeOfARecord) {
 
     // A history row keeps no edit time of its own to show.
     const qint64 history =
-        m_fdb->readValue(
-               {QStringLiteral("select max(IND) from SCAN_DATA_HISTORY where SCANIND=:I"), {{"I", byAdmin}}})
+        m_fdb
+            ->readValue(
+                {QStringLiteral("select max(IND) from SCAN_DATA_HISTORY where SCANIND=:I"), {{"I", byAdmin}}})
             .toLongLong();
     const std::optional<RecordInfo> row =
         ReadRecordInfo(*m_fdb, QStringLiteral("SCAN_DATA_HISTORY"), QString::number(history));
