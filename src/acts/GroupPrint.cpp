@@ -108,6 +108,32 @@ Statement groupPrintFilter(const GroupPrintSettings& f, const session::TCurrentU
     return s;
 }
 
+QStringList sqlStringListValues(const QString& literals) {
+    QStringList values;
+    QString current;
+    bool inside = false;
+    for (qsizetype i = 0; i < literals.size(); ++i) {
+        const QChar c = literals[i];
+        if (!inside) {
+            if (c == u'\'') inside = true;
+            continue;
+        }
+        if (c == u'\'') {
+            if (i + 1 < literals.size() && literals[i + 1] == u'\'') {
+                current += c;
+                ++i;
+                continue;
+            }
+            values << current;
+            current.clear();
+            inside = false;
+            continue;
+        }
+        current += c;
+    }
+    return values;
+}
+
 Statement groupPrintCountStatement(const Statement& filter) {
     return {QStringLiteral("Select Count(*) from SCAN_DATA D where ") + filter.sql, filter.params};
 }

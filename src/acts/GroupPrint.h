@@ -42,6 +42,9 @@ struct GroupPrintSettings {
 // and drivers are bound. A carrier user's carrier stands for the carrier box.
 Statement groupPrintFilter(const GroupPrintSettings& settings, const session::TCurrentUser& user,
                            bool subContractorVisible);
+// The values of a list of SQL string literals ('a','b''c') as the list dialogs build it.
+QStringList sqlStringListValues(const QString& literals);
+
 // "Select Count(*) from SCAN_DATA D where " + the condition.
 Statement groupPrintCountStatement(const Statement& filter);
 

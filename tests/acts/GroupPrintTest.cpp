@@ -226,6 +226,12 @@ TEST_F(GroupPrintTest, CopyAndRenumberAreOfferedToTheOperatorsOwnUsers) {
     }
 }
 
+TEST_F(GroupPrintTest, SqlStringListsReadBackAsValues) {
+    EXPECT_EQ(sqlStringListValues("'А123ВС27','O''Brien',''"), (QStringList{"А123ВС27", "O'Brien", ""}));
+    EXPECT_EQ(sqlStringListValues("'a,b'"), QStringList{"a,b"});
+    EXPECT_TRUE(sqlStringListValues("").isEmpty());
+}
+
 TEST_F(GroupPrintTest, ActNumberValueReadsIntegersOnly) {
     EXPECT_EQ(actNumberValue("000123"), 123);
     EXPECT_EQ(actNumberValue(" 42 "), 42);
