@@ -3,6 +3,10 @@
 
 #include "acts/ui/ActReportForms.h"
 #include "acts/ui/TGPrintForm.h"
+#include "db/DefaultTemplates.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/PreparedDocument.h"
+#include "reports/engine/ui/ReportPreview.h"
 #include "widgets/BusyNotice.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -22,11 +26,12 @@ namespace {
 class GroupCommandTest : public vorlan::testing::RegisterFixture {
 protected:
     // Chooses the known acts ТЕСТ1 and ТЕСТ2 in the window and presses `button`, answering Yes.
-    static void chooseKnownActs(QDialog& d, bool renumber, bool copy) {
+    static void chooseKnownActs(QDialog& d, bool renumber, bool copy,
+                                const QString& plates = QStringLiteral("'ТЕСТ1','ТЕСТ2'")) {
         auto& dialog = static_cast<TGPrintForm&>(d);
         dialog.NoPoligon->setCurrentIndex(0);
         dialog.NoCarrier->setCurrentIndex(0);
-        dialog.GOS_NOMER->setSelection(QStringLiteral("ТЕСТ1,ТЕСТ2"), QStringLiteral("'ТЕСТ1','ТЕСТ2'"));
+        dialog.GOS_NOMER->setSelection(plates, plates);
         dialog.CheckBox1->setChecked(renumber);
         widgets::MessageInterceptor yes({QMessageBox::Yes});
         (copy ? dialog.Button1 : dialog.Button2)->click();
@@ -114,6 +119,41 @@ TEST_F(GroupCommandTest, StoppedCopyRunRestoresTheRegister) {
     EXPECT_TRUE(form->grid()->updatesEnabled());
     EXPECT_FALSE(form->grid()->busyNotice().isShown());
     EXPECT_EQ(form->grid()->rowCount(), before);
+}
+
+// A print run makes one document of the weighing acts of all listed acts.
+TEST_F(GroupCommandTest, PrintRunShowsOneDocumentOfAllListedActs) {
+    db::installDefaultTemplates(*demo->db, db::defaultTemplatesDir());
+    reports::TemplateStore templates(*m_fdb);
+    templates.LoadDocumentCache();
+    m_templates = &templates;
+    m_fdb->CurrentUser.IND = 1;
+    auto form = open();
+    // The pages of a run over the given plates, from both clicks.
+    const auto run = [&](const QString& plates, int listed) {
+        {
+            widgets::DialogInterceptor choose([&](QDialog& d) { chooseKnownActs(d, false, false, plates); });
+            widgets::MessageInterceptor check;
+            form->SpeedButton1Click();
+        }
+        EXPECT_EQ(form->grid()->rowCount(), listed);
+        QList<int> pages;
+        widgets::MessageInterceptor messages;
+        widgets::DialogInterceptor preview([&](QDialog& d) {
+            if (auto* p = qobject_cast<reports::ReportPreview*>(&d)) pages << p->document().pageCount();
+        });
+        form->SpeedButton1Click();
+        EXPECT_TRUE(messages.requests().isEmpty());
+        EXPECT_TRUE(form->PrintFilter.isEmpty());
+        return pages;
+    };
+    const QList<int> one = run(QStringLiteral("'ТЕСТ1'"), 1);
+    const QList<int> two = run(QStringLiteral("'ТЕСТ1','ТЕСТ2'"), 2);
+    ASSERT_EQ(one.size(), 1);
+    ASSERT_EQ(two.size(), 1);
+    EXPECT_GT(one[0], 0);
+    EXPECT_EQ(two[0], 2 * one[0]);
+    m_templates = nullptr;
 }
 
 } // namespace
