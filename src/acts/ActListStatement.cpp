@@ -119,6 +119,7 @@ ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCu
     Statement& s = out.select;
     if (!f.printFilter.isEmpty()) {
         s.sql = head + QStringLiteral("Where ") + f.printFilter;
+        s.params = f.printParams;
         return out;
     }
     QStringList lines{QStringLiteral("Where (D.FDATETIME between :DT1 and :DT2)") + df};

@@ -28,6 +28,7 @@ struct ActFilter {
     QList<int> gpsStates;        // checked GPS_STATUS values
     QList<int> kestraItems;      // checked items of chkKestra, positions 1..8
     QString printFilter;         // the group print condition; when set it replaces every filter
+    db::Params printParams;      // the values the group print condition binds
 };
 
 // The select statement of the list (first column IND) and its refresh statement (":OLD_IND").

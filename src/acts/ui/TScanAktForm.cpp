@@ -10,12 +10,14 @@
 #include "acts/ActDispatch.h"
 #include "acts/ActRecord.h"
 #include "acts/ActStatements.h"
+#include "acts/GroupPrint.h"
 #include "acts/Tarif.h"
 #include "acts/ui/ActGrid.h"
 #include "acts/ui/ActReportForms.h"
 #include "acts/ui/ShowMeasureAkt.h"
 #include "acts/ui/TAkt_Form.h"
 #include "acts/ui/TDocHistoryform.h"
+#include "acts/ui/TGPrintForm.h"
 #include "acts/ui/TRecInfo.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
@@ -24,6 +26,7 @@
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/ProgramReport.h"
 #include "reports/engine/Report.h"
+#include "reports/engine/ui/ReportPreview.h"
 #include "session/GridLayoutStore.h"
 #include "session/TFDB.h"
 #include "talons/DecodeError.h"
@@ -292,8 +295,7 @@ void TScanAktForm::buildButtons(QWidget* panel) {
     connect(Button2, &QAbstractButton::clicked, this, [this] { widgets::DridToExcel(DBGridEh1); });
     connect(InfoButton, &QAbstractButton::clicked, this, &TScanAktForm::ShowRecordInfo);
     connect(HistoryButton, &QAbstractButton::clicked, this, &TScanAktForm::ShowHistory);
-    // The group command's window is not part of the program yet: it stays disabled.
-    SpeedButton1->setEnabled(false);
+    connect(SpeedButton1, &QAbstractButton::clicked, this, &TScanAktForm::SpeedButton1Click);
     panel->layout()->addWidget(bar);
     panel->layout()->setAlignment(bar, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -350,6 +352,7 @@ ActFilter TScanAktForm::currentFilter() const {
     // Region 27 has no dispatch: its list is hidden and filters nothing.
     if (m_fdb.CurrentUser.REGION != refdata::RegionKhabarovsk) f.kestraItems = checkedValues(*chkKestra);
     f.printFilter = PrintFilter;
+    f.printParams = printParams;
     return f;
 }
 
@@ -738,6 +741,95 @@ void TScanAktForm::AlignColumn(int column) {
         progress.setValue(int(inds.size()));
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
+    }
+}
+
+// ---- the group command
+void TScanAktForm::SpeedButton1Click() {
+    if (m_fdb.CurrentUser.INTERFASEID == refdata::InterfaceCarrierRepresentative) return;
+    if (PrintFilter.isEmpty()) {
+        TGPrintForm dialog(m_context, this);
+        dialog.DT1->setDate(DT1->date());
+        dialog.DT2->setDate(DT2->date());
+        dialog.CheckBox1->setVisible(groupRenumberAllowed(m_fdb.CurrentUser.IND));
+        const int result = widgets::ExecDialog(dialog);
+        if (result != TGPrintForm::kResultPrint && result != TGPrintForm::kResultCopy) return;
+        PrintFilter = dialog.Filter.sql;
+        printParams = dialog.Filter.params;
+        if (result == TGPrintForm::kResultCopy)
+            JobMode = 2;
+        else
+            JobMode = !dialog.CheckBox1->isHidden() && dialog.CheckBox1->isChecked() ? 1 : 0;
+        PrintForm = dialog.printForm();
+        RefreshAktList();
+        widgets::ShowMessage(QStringLiteral("Проверьте все ли запииси отфильтрованы в таблице.\r\nПосле "
+                                            "нажмите кнопку печати еще раз"),
+                             this);
+        return;
+    }
+    runGroupJob();
+}
+
+void TScanAktForm::runGroupJob() {
+    // The register returns to its own filters however the run ends.
+    const auto restore = qScopeGuard([this] {
+        PrintFilter.clear();
+        printParams.clear();
+        DBGridEh1->setUpdatesEnabled(true);
+        RefreshAktList();
+    });
+    if (JobMode == 1 &&
+        !widgets::AskYesNo(QStringLiteral("!  Внимание  !"),
+                           QStringLiteral("Будет запущен процесс перенумерации актов и создания "
+                                          "талонов.\r\n\r\nВы уверены"),
+                           QMessageBox::No, QMessageBox::Warning, this))
+        return;
+    if (JobMode == 0 && !m_context.templates) {
+        widgets::ShowMessage(QStringLiteral("Шаблоны документов не загружены"), this);
+        return;
+    }
+    const QList<int> rows = listedRows();
+    QList<qint64> inds;
+    inds.reserve(rows.size());
+    for (const int row : rows)
+        inds << m_acts->value(row, 0).toLongLong();
+    std::unique_ptr<reports::Report> document;
+    {
+        const widgets::BusyScope busy(DBGridEh1->busyNotice(), QStringLiteral("Подождите идет обработка"));
+        DBGridEh1->setUpdatesEnabled(false);
+        QProgressDialog progress(QStringLiteral("Подождите идет обработка"), QStringLiteral("Отмена"), 0,
+                                 int(inds.size()), this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        const auto step = [&progress](int done) {
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        };
+        try {
+            if (JobMode == 1) {
+                renumberActs(m_fdb, inds, step);
+            } else if (JobMode == 2) {
+                const GroupJobOutcome out = copyDumpActs(m_fdb, inds, step);
+                if (!out.error.isEmpty()) widgets::ShowError(widgets::ProgramCaption(), out.error, this);
+            } else {
+                document = std::make_unique<reports::Report>();
+                reports::installReportServices(m_fdb, *document);
+                for (int i = 0; i < rows.size(); ++i) {
+                    m_acts->setCurrentRow(rows[i]);
+                    PrintMeasureAkt(m_fdb, *m_context.templates, *document,
+                                    MeasureOf(ActRecordOf(*m_acts), PrintForm), false, true, this);
+                    if (!step(i + 1)) break;
+                }
+            }
+        } catch (const std::exception& e) {
+            widgets::ShowDatabaseError(e, this);
+            return;
+        }
+        progress.setValue(int(inds.size()));
+    }
+    if (document && document->preparedDocument()) {
+        reports::ReportPreview preview(document->preparedDocument(), this);
+        widgets::ExecDialog(preview);
     }
 }
 

@@ -105,7 +105,12 @@ public:
     // or shown when it has no area.
     bool isActiveRegister() const;
 
-    QString PrintFilter; // the group print condition; while set it replaces every filter
+    // The group command: the first click chooses the acts and the job, the second runs the job over
+    // the listed acts.
+    void SpeedButton1Click();
+
+    QString PrintFilter;    // the group print condition; while set it replaces every filter
+    db::Params printParams; // the values the group print condition binds
     int PrintForm = 0;
     int JobMode = 0;
     bool super_edit = false;
@@ -129,6 +134,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override; // scanner capture and Ctrl+Delete
 
 private:
+    void runGroupJob(); // the second click of the group command
     QDateEdit* DT1 = nullptr;
     QDateEdit* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;

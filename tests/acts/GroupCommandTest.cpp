@@ -1,0 +1,159 @@
+// The register's group command with its parameter window, offscreen against a demo database.
+#include "RegisterFixture.h"
+
+#include "acts/ui/ActReportForms.h"
+#include "acts/ui/TGPrintForm.h"
+#include "db/DefaultTemplates.h"
+#include "reports/TemplateStore.h"
+#include "reports/engine/PreparedDocument.h"
+#include "reports/engine/ui/ReportPreview.h"
+#include "widgets/BusyNotice.h"
+#include "widgets/DialogRunner.h"
+#include "widgets/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace vorlan;
+using acts::TGPrintForm;
+
+namespace {
+
+class GroupCommandTest : public vorlan::testing::RegisterFixture {
+protected:
+    // Chooses the known acts ТЕСТ1 and ТЕСТ2 in the window and presses `button`, answering Yes.
+    static void chooseKnownActs(QDialog& d, bool renumber, bool copy,
+                                const QString& plates = QStringLiteral("'ТЕСТ1','ТЕСТ2'")) {
+        auto& dialog = static_cast<TGPrintForm&>(d);
+        dialog.NoPoligon->setCurrentIndex(0);
+        dialog.NoCarrier->setCurrentIndex(0);
+        dialog.GOS_NOMER->setSelection(plates, plates);
+        dialog.CheckBox1->setChecked(renumber);
+        widgets::MessageInterceptor yes({QMessageBox::Yes});
+        (copy ? dialog.Button1 : dialog.Button2)->click();
+    }
+};
+
+TEST_F(GroupCommandTest, CopyButtonAndRenumberBoxFollowTheUser) {
+    for (int ind : {1, 2, 6, 8, 14, 21, 22}) {
+        m_fdb->CurrentUser.IND = ind;
+        auto form = open();
+        bool renumberShown = false, copyShown = false;
+        widgets::DialogInterceptor look([&](QDialog& d) {
+            auto& dialog = static_cast<TGPrintForm&>(d);
+            renumberShown = !dialog.CheckBox1->isHidden();
+            copyShown = !dialog.Button1->isHidden();
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Укажите параметры отчета"));
+            EXPECT_EQ(dialog.PrintForm->currentText(), QStringLiteral("Авто"));
+            EXPECT_EQ(dialog.NoPoligon->currentText(), QStringLiteral("Учтено"));
+            EXPECT_EQ(dialog.GARBAGE_SOURCE->currentText(), QStringLiteral("= ВСЕ ="));
+            EXPECT_EQ(dialog.CheckBox4->checkState(), Qt::PartiallyChecked);
+            d.reject();
+        });
+        const int before = form->grid()->rowCount();
+        form->SpeedButton1Click();
+        EXPECT_EQ(look.count(), 1);
+        EXPECT_EQ(renumberShown, ind == 6) << ind;
+        EXPECT_EQ(copyShown, ind == 1 || ind == 6 || ind == 8 || ind == 14 || ind == 21) << ind;
+        // Cancelled: the register stays as it was.
+        EXPECT_TRUE(form->PrintFilter.isEmpty());
+        EXPECT_EQ(form->grid()->rowCount(), before);
+    }
+}
+
+// First click: the count question, the chosen acts listed, the check message. Second click: the
+// renumbering question, then each listed act numbered with its talon; the register returns to its
+// filters.
+TEST_F(GroupCommandTest, TwoClicksRenumberTheChosenActs) {
+    m_fdb->CurrentUser.IND = 6;
+    m_fdb->execEdit(QStringLiteral("update SCAN_DATA set AKT_NUM=null where GOS_NOMER in (:A,:B)"),
+                    {{"A", QStringLiteral("ТЕСТ1")}, {"B", QStringLiteral("ТЕСТ2")}});
+    auto form = open();
+    const int before = form->grid()->rowCount();
+    {
+        widgets::DialogInterceptor choose([](QDialog& d) { chooseKnownActs(d, true, false); });
+        widgets::MessageInterceptor check;
+        form->SpeedButton1Click();
+        ASSERT_EQ(check.requests().size(), 1);
+        EXPECT_TRUE(check.requests()[0].text.startsWith(QStringLiteral("Проверьте все ли запииси")));
+    }
+    EXPECT_EQ(form->JobMode, 1);
+    EXPECT_FALSE(form->PrintFilter.isEmpty());
+    EXPECT_EQ(form->grid()->rowCount(), 2);
+    {
+        widgets::MessageInterceptor sure({QMessageBox::Yes});
+        form->SpeedButton1Click();
+        ASSERT_EQ(sure.requests().size(), 1);
+        EXPECT_EQ(sure.requests()[0].caption, QStringLiteral("!  Внимание  !"));
+        EXPECT_EQ(sure.requests()[0].defaultButton, QMessageBox::No);
+    }
+    EXPECT_TRUE(form->PrintFilter.isEmpty());
+    EXPECT_EQ(form->grid()->rowCount(), before);
+    EXPECT_EQ(scalarInt("select count(*) from SCAN_DATA where GOS_NOMER in (:A,:B) and AKT_NUM>'' and "
+                        "TALON=AKT_NUM",
+                        {{"A", QStringLiteral("ТЕСТ1")}, {"B", QStringLiteral("ТЕСТ2")}}),
+              2);
+}
+
+// A copy run that stops on a vehicle without a card shows the message and restores the register.
+TEST_F(GroupCommandTest, StoppedCopyRunRestoresTheRegister) {
+    m_fdb->CurrentUser.IND = 1;
+    auto form = open();
+    const int before = form->grid()->rowCount();
+    {
+        widgets::DialogInterceptor choose([](QDialog& d) { chooseKnownActs(d, false, true); });
+        widgets::MessageInterceptor check;
+        form->SpeedButton1Click();
+    }
+    EXPECT_EQ(form->JobMode, 2);
+    EXPECT_EQ(form->grid()->rowCount(), 2);
+    widgets::MessageInterceptor error;
+    form->SpeedButton1Click();
+    ASSERT_EQ(error.requests().size(), 1);
+    EXPECT_TRUE(error.requests()[0].text.contains(QStringLiteral("не удалось найти карту")));
+    EXPECT_TRUE(form->PrintFilter.isEmpty());
+    EXPECT_TRUE(form->grid()->updatesEnabled());
+    EXPECT_FALSE(form->grid()->busyNotice().isShown());
+    EXPECT_EQ(form->grid()->rowCount(), before);
+}
+
+// A print run makes one document of the weighing acts of all listed acts.
+TEST_F(GroupCommandTest, PrintRunShowsOneDocumentOfAllListedActs) {
+    db::installDefaultTemplates(*demo->db, db::defaultTemplatesDir());
+    reports::TemplateStore templates(*m_fdb);
+    templates.LoadDocumentCache();
+    m_templates = &templates;
+    m_fdb->CurrentUser.IND = 1;
+    auto form = open();
+    // The pages of a run over the given plates, from both clicks.
+    const auto run = [&](const QString& plates, int listed) {
+        {
+            widgets::DialogInterceptor choose([&](QDialog& d) { chooseKnownActs(d, false, false, plates); });
+            widgets::MessageInterceptor check;
+            form->SpeedButton1Click();
+        }
+        EXPECT_EQ(form->grid()->rowCount(), listed);
+        QList<int> pages;
+        widgets::MessageInterceptor messages;
+        widgets::DialogInterceptor preview([&](QDialog& d) {
+            if (auto* p = qobject_cast<reports::ReportPreview*>(&d)) pages << p->document().pageCount();
+        });
+        form->SpeedButton1Click();
+        EXPECT_TRUE(messages.requests().isEmpty());
+        EXPECT_TRUE(form->PrintFilter.isEmpty());
+        return pages;
+    };
+    const QList<int> one = run(QStringLiteral("'ТЕСТ1'"), 1);
+    const QList<int> two = run(QStringLiteral("'ТЕСТ1','ТЕСТ2'"), 2);
+    ASSERT_EQ(one.size(), 1);
+    ASSERT_EQ(two.size(), 1);
+    EXPECT_GT(one[0], 0);
+    EXPECT_EQ(two[0], 2 * one[0]);
+    m_templates = nullptr;
+}
+
+} // namespace
