@@ -18,7 +18,7 @@ using namespace vorlan::widgets;
 namespace {
 
 // Every cell of rows 1..last as {"value", "type", "format", "fill", "font", "bold"}, keyed "A3".
-QJsonObject ReadBack(const QString& path) {
+QJsonObject readBack(const QString& path) {
     const QString script = QStringLiteral(R"(
 import json, sys, datetime, openpyxl
 sheet = openpyxl.load_workbook(sys.argv[1]).active
@@ -48,25 +48,25 @@ print(json.dumps({'cells': cells, 'max_row': sheet.max_row, 'max_column': sheet.
 class GridExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(m_dir.isValid());
         const QDateTime moment(QDate(2022, 3, 5), QTime(14, 7));
-        table.appendRow({1, "Иванов", 12.5, moment, 1, "скрыто", 3.25});
-        table.appendRow({2, "Петров", QVariant(), QVariant(), 3, "скрыто", QVariant()});
-        table.appendRow(
+        m_table.appendRow({1, "Иванов", 12.5, moment, 1, "скрыто", 3.25});
+        m_table.appendRow({2, "Петров", QVariant(), QVariant(), 3, "скрыто", QVariant()});
+        m_table.appendRow(
             {3, QVariant(), QVariant::fromValue(vorlan::db::Numeric{12345, -2}), moment, 2, "", 7.0});
-        grid.addColumn("ID", "Номер", 40);
-        grid.addColumn("NAME", "Водитель|ФИО", 120);
-        grid.addColumn("MASS", "Масса", 60);
-        grid.addColumn("FDATE", "Дата", 80);
-        GridColumn& kind = grid.addColumn("KIND", "Вид", 80);
+        m_grid.addColumn("ID", "Номер", 40);
+        m_grid.addColumn("NAME", "Водитель|ФИО", 120);
+        m_grid.addColumn("MASS", "Масса", 60);
+        m_grid.addColumn("FDATE", "Дата", 80);
+        GridColumn& kind = m_grid.addColumn("KIND", "Вид", 80);
         kind.keyList = QStringList{"1", "2"};
         kind.pickList = QStringList{"Первый", "Второй"};
-        grid.addColumn("SECRET", "Скрытый", 80);
-        grid.setColumnVisible(grid.columnIndex("SECRET"), false);
+        m_grid.addColumn("SECRET", "Скрытый", 80);
+        m_grid.setColumnVisible(m_grid.columnIndex("SECRET"), false);
         GridColumn marker;
         marker.title = "Метка";
-        grid.addColumn(marker); // no field: left out
-        GridColumn& painted = grid.addColumn("PAINTED", "Окраска", 60);
+        m_grid.addColumn(marker); // no field: left out
+        GridColumn& painted = m_grid.addColumn("PAINTED", "Окраска", 60);
         painted.onCellParams = [](const CellRef& cell, CellParams& p) {
             if (cell.row == 0) {
                 p.background = QColor(255, 0, 0);
@@ -75,19 +75,19 @@ protected:
             }
             if (cell.row == 2) p.text = "замена";
         };
-        grid.setSource(&table);
-        path = dir.filePath("grid.xlsx");
+        m_grid.setSource(&m_table);
+        m_path = m_dir.filePath("grid.xlsx");
     }
 
-    QTemporaryDir dir;
-    MemTable table{{"ID", "NAME", "MASS", "FDATE", "KIND", "SECRET", "PAINTED"}};
-    DataGrid grid;
-    QString path;
+    QTemporaryDir m_dir;
+    MemTable m_table{{"ID", "NAME", "MASS", "FDATE", "KIND", "SECRET", "PAINTED"}};
+    DataGrid m_grid;
+    QString m_path;
 };
 
 TEST_F(GridExportTest, CellsTypesAndFormatsAsTheGridShowsThem) {
-    ASSERT_EQ(writeGridXlsx(grid, path), "");
-    const QJsonObject sheet = ReadBack(path);
+    ASSERT_EQ(writeGridXlsx(m_grid, m_path), "");
+    const QJsonObject sheet = readBack(m_path);
     const QJsonObject cells = sheet["cells"].toObject();
     const auto cell = [&](const char* at) { return cells[QString::fromLatin1(at)].toObject(); };
 
@@ -139,16 +139,16 @@ TEST_F(GridExportTest, CellsTypesAndFormatsAsTheGridShowsThem) {
 }
 
 TEST_F(GridExportTest, RowsFollowTheGridsSortAndFilterAndAStoppedRunLeavesNoFile) {
-    grid.setSort({{grid.columnIndex("ID"), false}});
-    grid.setColumnFilter(grid.columnIndex("ID"), "<3");
-    ASSERT_EQ(writeGridXlsx(grid, path), "");
-    const QJsonObject cells = ReadBack(path)["cells"].toObject();
+    m_grid.setSort({{m_grid.columnIndex("ID"), false}});
+    m_grid.setColumnFilter(m_grid.columnIndex("ID"), "<3");
+    ASSERT_EQ(writeGridXlsx(m_grid, m_path), "");
+    const QJsonObject cells = readBack(m_path)["cells"].toObject();
     EXPECT_EQ(cells["A4"].toObject()["value"], "2");
     EXPECT_EQ(cells["A5"].toObject()["value"], "1");
     EXPECT_FALSE(cells.contains("A6"));
 
-    const QString stopped = dir.filePath("stopped.xlsx");
-    EXPECT_NE(writeGridXlsx(grid, stopped, [](int, int) { return false; }), "");
+    const QString stopped = m_dir.filePath("stopped.xlsx");
+    EXPECT_NE(writeGridXlsx(m_grid, stopped, [](int, int) { return false; }), "");
     EXPECT_FALSE(QFileInfo::exists(stopped));
 }
 
