@@ -86,9 +86,16 @@ void TCheckedComboBox::SetChecked(int index, bool checked) {
 
 QString TCheckedComboBox::CheckedValues() const {
     QStringList values;
-    for (int i = 0; i < Count(); ++i)
-        if (GetChecked(i)) values.append(QString::number(ItemValue(i)));
+    for (const int value : checkedItemValues())
+        values.append(QString::number(value));
     return values.join(u',');
+}
+
+QList<int> TCheckedComboBox::checkedItemValues() const {
+    QList<int> values;
+    for (int i = 0; i < Count(); ++i)
+        if (GetChecked(i)) values.append(ItemValue(i));
+    return values;
 }
 
 QString TCheckedComboBox::tickedCaptions(const QList<int>& order) const {

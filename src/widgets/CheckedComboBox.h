@@ -34,6 +34,8 @@ public:
 
     // The values of the ticked items in item order, joined by "," (empty when nothing is ticked).
     QString CheckedValues() const;
+    // The values of the ticked items, in item order.
+    QList<int> checkedItemValues() const;
     // The closed list's text: the ticked captions joined by "," in the order of ticking, or EmptyValue.
     QString Text() const;
 

@@ -2,9 +2,11 @@
 
 #include "acts/ActCodes.h"
 #include "acts/Tarif.h"
+#include "acts/ui/FormControls.h"
 #include "db/Query.h"
 #include "db/Statement.h"
 #include "frame/WindowFrame.h"
+#include "refdata/Domain.h"
 #include "refdata/PoligonInterface.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/ui/SelectForm.h"
@@ -32,50 +34,20 @@
 namespace vorlan::acts {
 namespace {
 
-constexpr int kInterfaceCarrier = 2; // "Представитель перевозчика"
+using controls::checkBox;
+using controls::dateBox;
+using controls::listBox;
+using controls::talonBox;
+
+const QString kAllChosen = QStringLiteral("ВСЕ"); // the landfill and carrier boxes with nothing chosen
+
+template <typename Box> Box* selectBox(QWidget* parent, const char* name) {
+    return controls::selectBox<Box>(parent, name, kAllChosen);
+}
 
 QDate monthStart() {
     const QDate today = QDate::currentDate();
     return {today.year(), today.month(), 1};
-}
-
-QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date, const QString& format) {
-    auto* edit = new QDateEdit(date, parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(format);
-    return edit;
-}
-
-QComboBox* listBox(QWidget* parent, const char* name, const QStringList& items, int current) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->addItems(items);
-    box->setCurrentIndex(current);
-    return box;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-template <typename Box> Box* selectBox(QWidget* parent, const char* name) {
-    auto* box = new Box(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setExtendetSelect(true);
-    box->setDefaultText(QStringLiteral("ВСЕ"));
-    box->clear_all();
-    box->setMinimumWidth(260);
-    return box;
-}
-
-QSpinBox* talonBox(QWidget* parent, const char* name) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setRange(0, 999999);
-    return box;
 }
 
 // A carrier-bound user reports on their own carrier only.
@@ -563,7 +535,8 @@ const QStringList& actReportMenuItems() {
 void openActReportWindow(int item, const frame::WindowContext& context, const QDate& from, const QDate& to,
                          QWidget* parent) {
     constexpr int kLimitItem = 3;
-    if (item != kLimitItem && context.fdb.CurrentUser.INTERFASEID == kInterfaceCarrier) return;
+    if (item != kLimitItem && context.fdb.CurrentUser.INTERFASEID == refdata::InterfaceCarrierRepresentative)
+        return;
     std::unique_ptr<QDialog> window;
     QDateEdit* dt1 = nullptr;
     QDateEdit* dt2 = nullptr;

@@ -5,6 +5,7 @@
 #include "acts/PrintMeasureAkt.h"
 #include "acts/Tarif.h"
 #include "acts/ui/ActReportForms.h"
+#include "acts/ui/FormControls.h"
 #include "frame/WindowFrame.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "session/TFDB.h"
@@ -26,42 +27,12 @@
 namespace vorlan::acts {
 namespace {
 
-QComboBox* listBox(QWidget* parent, const char* name) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date) {
-    auto* edit = new QDateEdit(date, parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return edit;
-}
+using controls::dateBox;
+using controls::listBox;
+using controls::talonBox;
 
 template <typename Box> Box* selectBox(QWidget* parent, const char* name) {
-    auto* box = new Box(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setExtendetSelect(true);
-    box->setDefaultText(QStringLiteral("==ВСЕ=="));
-    box->clear_all();
-    box->setMinimumWidth(260);
-    return box;
-}
-
-QSpinBox* talonBox(QWidget* parent, const char* name) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setRange(0, 999999);
-    return box;
-}
-
-QList<int> checkedValues(const widgets::TCheckedComboBox& box) {
-    QList<int> values;
-    for (int i = 0; i < box.Count(); ++i)
-        if (box.GetChecked(i)) values << box.ItemValue(i);
-    return values;
+    return controls::selectBox<Box>(parent, name, QStringLiteral("==ВСЕ=="));
 }
 
 } // namespace
@@ -190,8 +161,8 @@ GroupPrintSettings TGPrintForm::settings() const {
     s.sorting = CheckBox4->checkState();
     s.noPoligon = AccountingChoice(NoPoligon->currentIndex());
     s.noCarrier = AccountingChoice(NoCarrier->currentIndex());
-    s.tarifs = checkedValues(*TARIF);
-    s.gpsStates = checkedValues(*GPSStatus);
+    s.tarifs = TARIF->checkedItemValues();
+    s.gpsStates = GPSStatus->checkedItemValues();
     return s;
 }
 

@@ -104,13 +104,6 @@ QWidget* addGroup(QWidget* panel, QLayout* content, bool growing = false) {
     return group;
 }
 
-QList<int> checkedValues(const widgets::TCheckedComboBox& list) {
-    QList<int> values;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.GetChecked(i)) values << list.ItemValue(i);
-    return values;
-}
-
 ActGridLists listsOf(const session::TFDB& fdb) {
     ActGridLists lists;
     for (const auto& source : fdb.GarbageSourceCach) {
@@ -347,10 +340,10 @@ ActFilter TScanAktForm::currentFilter() const {
     f.newDriver = chk_NewFIO->isChecked();
     f.showDeleted = chk_ShowDeleted->isChecked();
     f.matchingTalons = chk_Dublicate->isChecked();
-    f.tarifs = checkedValues(*TARIF);
-    f.gpsStates = checkedValues(*GPSStatus);
+    f.tarifs = TARIF->checkedItemValues();
+    f.gpsStates = GPSStatus->checkedItemValues();
     // Region 27 has no dispatch: its list is hidden and filters nothing.
-    if (m_fdb.CurrentUser.REGION != refdata::RegionKhabarovsk) f.kestraItems = checkedValues(*chkKestra);
+    if (m_fdb.CurrentUser.REGION != refdata::RegionKhabarovsk) f.kestraItems = chkKestra->checkedItemValues();
     f.printFilter = PrintFilter;
     f.printParams = printParams;
     return f;
