@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLocale>
 #include <QSpinBox>
 #include <QStringList>
 
@@ -13,6 +14,7 @@ inline QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date,
     auto* edit = new QDateEdit(date, parent);
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
+    edit->setLocale(QLocale(QLocale::Russian, QLocale::Russia)); // month names of the month pickers
     edit->setDisplayFormat(format);
     return edit;
 }
