@@ -20,25 +20,12 @@
 #include <QPdfWriter>
 
 #include <cstring>
-#include <fstream>
 #include <ibase.h>
 #include <string>
 
 using namespace vorlan;
 
 namespace {
-
-// Peak resident memory since the last reset, in MB (Linux: VmHWM, reset through clear_refs).
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-long peakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
-    return -1;
-}
 
 struct Run {
     qint64 ns = 0;
@@ -49,7 +36,7 @@ struct Run {
 
 Run engineRun(session::TFDB& fdb, const QByteArray& bytes, bool grouped, const QString& pdf) {
     Run r;
-    resetPeakMemory();
+    bench::resetPeakMemory();
     r.ns = bench::timed([&] {
         reports::Report report;
         reports::installReportServices(fdb, report);
@@ -70,7 +57,7 @@ Run engineRun(session::TFDB& fdb, const QByteArray& bytes, bool grouped, const Q
         if (!reports::exportPdf(*report.preparedDocument(), pdf, {}, &error)) qFatal("%s", qPrintable(error));
         r.pages = report.preparedDocument()->pageCount();
     });
-    r.peakMb = peakMemoryMb();
+    r.peakMb = bench::peakMemoryMb();
     return r;
 }
 
@@ -93,7 +80,7 @@ Run baselineRun(db::Database& database, bool grouped, const QString& pdf) {
                  grouped ? QStringLiteral("C.FNAME, D.FDATETIME, D.IND")
                          : QStringLiteral("D.FDATETIME, D.IND"));
     Run r;
-    resetPeakMemory();
+    bench::resetPeakMemory();
     r.ns = bench::timed([&] {
         db::FbStatus st;
         db::Transaction tx(database, db::TransactionMode::ReadCommittedRead);
@@ -197,7 +184,7 @@ Run baselineRun(db::Database& database, bool grouped, const QString& pdf) {
         stmt->free(&st);
         tx.commit();
     });
-    r.peakMb = peakMemoryMb();
+    r.peakMb = bench::peakMemoryMb();
     return r;
 }
 

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vorlan::bench {
@@ -49,8 +51,9 @@ inline Options readOptions(const QStringList& args, int rounds) {
     return o;
 }
 
-// Creates the database with `acts` acts, every one in the current month, unless it exists.
-inline void ensureActsMonth(const QString& path, int acts) {
+// Creates the database with `acts` acts, every one in the current month, unless it exists; with the
+// report templates of `templatesDir` when given.
+inline void ensureActsMonth(const QString& path, int acts, const QString& templatesDir = QString()) {
     if (QFileInfo::exists(path)) return;
     std::fprintf(stderr, "creating %d acts in %s ...\n", acts, qPrintable(path));
     db::ConnectionParams p;
@@ -62,7 +65,20 @@ inline void ensureActsMonth(const QString& path, int acts) {
     demo::DemoOptions o;
     o.acts = acts;
     o.months = 1;
+    o.templatesDir = templatesDir;
     demo::createDemoData(database, o);
+}
+
+// Peak resident memory since the last reset, in MB (Linux: VmHWM, reset through clear_refs).
+inline void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+inline long peakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    return -1;
 }
 
 } // namespace vorlan::bench

@@ -241,6 +241,9 @@ private:
         user("filter27", 1, 0, QStringLiteral("Оператор двух полигонов"), 27, 0, 0,
              QStringLiteral("%1,%2").arg(m_landfills[0].ind).arg(m_landfills[1].ind));
         ++count;
+        // IND 6 runs the register's group jobs: only this user may renumber acts while printing them.
+        user("group", 1, 0, QStringLiteral("Оператор групповых заданий"), 0, 0, 0);
+        ++count;
         user("carrier", 2, 0, QStringLiteral("Представитель ЭкоТранс"), 27, m_carriers[0].ind, 0);
         ++count;
         user("closed", 1, 2, QStringLiteral("Вход закрыт"), 27, 0, 0);

@@ -91,28 +91,11 @@ void DataGridModel::resolveFields() {
 // ---- rows
 
 int DataGridModel::sourceRow(int row) const {
-    if (row < 0 || row >= rowCount()) return -1;
-    return m_identity ? row : m_order[size_t(row)];
+    return m_rows.sourceRow(row);
 }
 
 int DataGridModel::rowOfSource(int sourceRow) const {
-    if (sourceRow < 0) return -1;
-    if (m_identity) return sourceRow < rowCount() ? sourceRow : -1;
-    if (!m_inverseValid && m_inverseMisses++ == 0) {
-        // A single look-up after a new order (the grid finding its current row): no table for it.
-        const auto it = std::find(m_order.cbegin(), m_order.cend(), sourceRow);
-        return it == m_order.cend() ? -1 : int(it - m_order.cbegin());
-    }
-    if (!m_inverseValid) {
-        int size = 0;
-        for (const int s : m_order)
-            size = std::max(size, s + 1);
-        m_inverse.assign(size_t(size), -1);
-        for (size_t r = 0; r < m_order.size(); ++r)
-            m_inverse[size_t(m_order[r])] = int(r);
-        m_inverseValid = true;
-    }
-    return size_t(sourceRow) < m_inverse.size() ? m_inverse[size_t(sourceRow)] : -1;
+    return m_rows.rowOfSource(sourceRow);
 }
 
 QVariant DataGridModel::value(int row, int column) const {
@@ -156,7 +139,7 @@ bool DataGridModel::isChecked(int row, int column) const {
 void DataGridModel::onSourceReset() {
     beginResetModel();
     resolveFields();
-    m_pinned.clear();
+    m_rows.clearPins();
     dropCaches();
     computeOrder();
     endResetModel();
@@ -171,51 +154,21 @@ void DataGridModel::onRowChanged(int sourceRow) {
 
 void DataGridModel::onRowInserted(int sourceRow) {
     dropCaches();
-    forgetInverse();
-    for (int& p : m_pinned)
-        if (p >= sourceRow) ++p;
-    if (m_identity) {
-        beginInsertRows(QModelIndex(), sourceRow, sourceRow);
-        ++m_count;
-        endInsertRows();
-        return;
-    }
-    const int row = int(m_order.size());
+    const int row = m_rows.shownRowOfInserted(sourceRow);
     beginInsertRows(QModelIndex(), row, row);
-    for (int& s : m_order)
-        if (s >= sourceRow) ++s;
-    m_order.push_back(sourceRow);
-    m_count = int(m_order.size());
-    forgetInverse(); // a look-up while the rows were announced may have built the table
+    m_rows.insertSource(sourceRow);
     endInsertRows();
 }
 
 void DataGridModel::onRowRemoved(int sourceRow) {
     dropCaches();
-    m_pinned.erase(std::remove(m_pinned.begin(), m_pinned.end(), sourceRow), m_pinned.end());
-    for (int& p : m_pinned)
-        if (p > sourceRow) --p;
-    if (m_identity) {
-        if (sourceRow >= m_count) return;
-        beginRemoveRows(QModelIndex(), sourceRow, sourceRow);
-        --m_count;
-        endRemoveRows();
-        return;
-    }
     const int row = rowOfSource(sourceRow);
-    const auto dropFromOrder = [&] {
-        if (row >= 0) m_order.erase(m_order.begin() + row);
-        for (int& s : m_order)
-            if (s > sourceRow) --s;
-        m_count = int(m_order.size());
-        forgetInverse();
-    };
     if (row < 0) {
-        dropFromOrder();
+        m_rows.removeSource(sourceRow, row);
         return;
     }
     beginRemoveRows(QModelIndex(), row, row);
-    dropFromOrder();
+    m_rows.removeSource(sourceRow, row);
     endRemoveRows();
 }
 
@@ -225,7 +178,7 @@ void DataGridModel::setSortKeys(const QList<GridSortKey>& keys) {
     m_sort.clear();
     for (const GridSortKey& k : keys)
         if (k.column >= 0 && k.column < gridColumnCount()) m_sort.append(k);
-    m_pinned.clear();
+    m_rows.clearPins();
     rebuild();
 }
 
@@ -265,8 +218,7 @@ bool DataGridModel::isFiltered() const {
 void DataGridModel::moveRowToTop(int row) {
     const int s = sourceRow(row);
     if (s < 0) return;
-    m_pinned.erase(std::remove(m_pinned.begin(), m_pinned.end(), s), m_pinned.end());
-    m_pinned.insert(m_pinned.begin(), s);
+    m_rows.pin(s);
     rebuild();
 }
 
@@ -280,42 +232,16 @@ void DataGridModel::rebuild() {
 }
 
 void DataGridModel::computeOrder() {
-    forgetInverse();
     const int n = m_source ? m_source->rowCount() : 0;
-    if (!isFiltered() && m_sort.isEmpty() && m_pinned.empty()) {
-        m_identity = true;
-        if (m_spare.capacity() < m_order.capacity()) m_spare.swap(m_order);
-        m_order.clear();
-        m_order.shrink_to_fit();
-        m_count = n;
+    if (!isFiltered() && m_sort.isEmpty() && m_rows.pinned().empty()) {
+        m_rows.setIdentity(n);
         return;
     }
-    std::vector<int> rows;
-    rows.swap(m_spare); // storage of an earlier order: no fresh pages to fault in
-    rows.resize(size_t(n));
-    for (int s = 0; s < n; ++s)
-        rows[size_t(s)] = s;
+    std::vector<int> rows = m_rows.takeSpare(n);
     if (isFiltered()) filterRows(rows);
     if (!m_sort.isEmpty()) sortRows(rows);
-    if (!m_pinned.empty()) {
-        std::vector<char> pinned(size_t(n), 0), present(size_t(n), 0);
-        for (const int p : m_pinned)
-            if (p < n) pinned[size_t(p)] = 1;
-        for (const int s : rows)
-            present[size_t(s)] = 1;
-        std::vector<int> ordered;
-        ordered.reserve(rows.size());
-        for (const int p : m_pinned)
-            if (p < n && present[size_t(p)]) ordered.push_back(p);
-        for (const int s : rows)
-            if (!pinned[size_t(s)]) ordered.push_back(s);
-        rows.swap(ordered);
-    }
-    m_order.swap(rows);
-    m_spare.swap(rows);
-    m_spare.clear();
-    m_identity = false;
-    m_count = int(m_order.size());
+    m_rows.applyPins(rows, n);
+    m_rows.setOrder(std::move(rows));
 }
 
 namespace {
@@ -445,11 +371,6 @@ void DataGridModel::dropCaches() {
     std::fill(m_types.begin(), m_types.end(), -1);
     for (auto& f : m_footers)
         f.reset();
-}
-
-void DataGridModel::forgetInverse() {
-    m_inverseValid = false;
-    m_inverseMisses = 0;
 }
 
 const ColumnKeys& DataGridModel::keysOf(int column) const {
@@ -594,7 +515,7 @@ QVariant DataGridModel::toFieldValue(const QVariant& input, const QVariant& old,
 // ---- QAbstractTableModel
 
 int DataGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_count;
+    return parent.isValid() ? 0 : m_rows.count();
 }
 
 int DataGridModel::columnCount(const QModelIndex& parent) const {

@@ -7,6 +7,7 @@
 #include "widgets/AllowedOperations.h"
 #include "widgets/GridColumn.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridRowOrder.h"
 #include "widgets/GridSource.h"
 
 #include <QAbstractTableModel>
@@ -118,8 +119,7 @@ private:
     bool mayShow(int column, const QString& foldedNeedle) const;
     int valueType(int column) const;
     void sortRows(std::vector<int>& rows) const;
-    void dropCaches();    // the per-column caches and footers (not the row order)
-    void forgetInverse(); // after the row order changed
+    void dropCaches(); // the per-column caches and footers (not the row order)
     const ColumnKeys& keysOf(int column) const;
     const FoldedTexts& foldedTexts(int column) const;
     QString sourceCellText(int sourceRow, int column) const;
@@ -134,15 +134,7 @@ private:
     std::vector<FilterExpr> m_filters;
     QString m_search, m_searchFolded;
     QList<GridSortKey> m_sort;
-    std::vector<int> m_pinned; // source rows, first shown first
-
-    bool m_identity = true;
-    int m_count = 0;                    // rows shown
-    std::vector<int> m_order;           // shown row -> source row (when not identity)
-    std::vector<int> m_spare;           // the previous order's storage, reused by the next one
-    mutable std::vector<int> m_inverse; // source row -> shown row, built on demand
-    mutable bool m_inverseValid = false;
-    mutable int m_inverseMisses = 0; // look-ups since the order changed, while there is no table
+    GridRowOrder m_rows;
 
     mutable std::vector<std::unique_ptr<ColumnKeys>> m_keys;
     mutable std::vector<std::unique_ptr<FoldedTexts>> m_texts;

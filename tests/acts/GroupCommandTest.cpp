@@ -6,7 +6,9 @@
 #include "db/DefaultTemplates.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/PreparedDocument.h"
+#include "reports/engine/ReportOutput.h"
 #include "reports/engine/ui/ReportPreview.h"
+#include "support/Tools.h"
 #include "widgets/BusyNotice.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -121,7 +124,8 @@ TEST_F(GroupCommandTest, StoppedCopyRunRestoresTheRegister) {
     EXPECT_EQ(form->grid()->rowCount(), before);
 }
 
-// A print run makes one document of the weighing acts of all listed acts.
+// A print run makes one document of the weighing acts of all listed acts, in list order: the QR code
+// of each act's page reads back to that act.
 TEST_F(GroupCommandTest, PrintRunShowsOneDocumentOfAllListedActs) {
     db::installDefaultTemplates(*demo->db, db::defaultTemplatesDir());
     reports::TemplateStore templates(*m_fdb);
@@ -129,31 +133,49 @@ TEST_F(GroupCommandTest, PrintRunShowsOneDocumentOfAllListedActs) {
     m_templates = &templates;
     m_fdb->CurrentUser.IND = 1;
     auto form = open();
-    // The pages of a run over the given plates, from both clicks.
-    const auto run = [&](const QString& plates, int listed) {
+    QTemporaryDir dir;
+    QStringList listed; // the plates of the last run's acts as the register listed them
+    // The pages of a run over the given plates, from both clicks; the document goes to `pdf`.
+    const auto run = [&](const QString& plates, int count, const QString& pdf) {
         {
             widgets::DialogInterceptor choose([&](QDialog& d) { chooseKnownActs(d, false, false, plates); });
             widgets::MessageInterceptor check;
             form->SpeedButton1Click();
         }
-        EXPECT_EQ(form->grid()->rowCount(), listed);
+        EXPECT_EQ(form->grid()->rowCount(), count);
+        listed.clear();
+        for (int row = 0; row < form->grid()->rowCount(); ++row)
+            listed << form->grid()->value(row, QStringLiteral("GOS_NOMER")).toString();
         QList<int> pages;
         widgets::MessageInterceptor messages;
         widgets::DialogInterceptor preview([&](QDialog& d) {
-            if (auto* p = qobject_cast<reports::ReportPreview*>(&d)) pages << p->document().pageCount();
+            if (auto* p = qobject_cast<reports::ReportPreview*>(&d)) {
+                pages << p->document().pageCount();
+                EXPECT_TRUE(reports::exportPdf(p->document(), dir.filePath(pdf)));
+            }
         });
         form->SpeedButton1Click();
         EXPECT_TRUE(messages.requests().isEmpty());
         EXPECT_TRUE(form->PrintFilter.isEmpty());
         return pages;
     };
-    const QList<int> one = run(QStringLiteral("'ТЕСТ1'"), 1);
-    const QList<int> two = run(QStringLiteral("'ТЕСТ1','ТЕСТ2'"), 2);
-    ASSERT_EQ(one.size(), 1);
-    ASSERT_EQ(two.size(), 1);
-    EXPECT_GT(one[0], 0);
-    EXPECT_EQ(two[0], 2 * one[0]);
+    const QList<int> one = run(QStringLiteral("'ТЕСТ1'"), 1, QStringLiteral("one.pdf"));
+    const QList<int> three = run(QStringLiteral("'ТЕСТ1','ТЕСТ2','ТЕСТ3'"), 3, QStringLiteral("three.pdf"));
     m_templates = nullptr;
+    ASSERT_EQ(one.size(), 1);
+    ASSERT_EQ(three.size(), 1);
+    ASSERT_EQ(one[0], 1);
+    ASSERT_EQ(three[0], 3);
+
+    if (!vorlan::testing::scanToolsPresent()) GTEST_SKIP() << "zbarimg or pdftoppm missing";
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QString code = vorlan::testing::scannedText(vorlan::testing::renderPage(
+            dir.filePath(QStringLiteral("three.pdf")), page, dir.filePath(QStringLiteral("page"))));
+        // The act code: "3", the act's printing key, "#", its fields.
+        EXPECT_TRUE(code.startsWith(QStringLiteral("3XTEST-") + listed[page - 1] + u'#'))
+            << code.toStdString();
+    }
 }
 
 } // namespace

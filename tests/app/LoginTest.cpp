@@ -26,7 +26,7 @@ protected:
     static void SetUpTestSuite() {
         demo = vorlan::testing::newDemoDatabase("login", 20);
         // Known passwords for a few users; the rest keep "no password yet".
-        for (const char* name : {"operator27", "carrier", "closed", "virtual", "deleted", "pol1_1"})
+        for (const char* name : {"operator27", "group", "carrier", "closed", "virtual", "deleted", "pol1_1"})
             demo->db->executeImmediate(
                 QStringLiteral("update USERS set HASH='%1', PROGVERSION='' where USERNAME starting with '%2'")
                     .arg(access::getHash_U(QString::fromLatin1(name), "secret1"), QLatin1String(name)));
@@ -78,6 +78,15 @@ TEST_F(LoginTest, OutcomesByUserState) {
         EXPECT_EQ(int(check(QString::fromLatin1(c.login), QString::fromLatin1(c.password)).outcome),
                   int(c.outcome))
             << c.login;
+}
+
+// The register's group jobs let only user 6 renumber acts: the demo data has an operator there who can
+// log in.
+TEST_F(LoginTest, DemoUserSixIsAnOperator) {
+    const auto r = check("group", "secret1");
+    ASSERT_EQ(r.outcome, LoginOutcome::Ok);
+    EXPECT_EQ(r.userInd, 6);
+    EXPECT_EQ(m_fdb->CurrentUser.INTERFASEID, 1);
 }
 
 TEST_F(LoginTest, LandfillOperatorCannotLogIn) {

@@ -1,6 +1,7 @@
 // Issue of talons against a scratch database: municipal ranges in blocks, the journals' condensing
 // and period, the range detail's flags, and the numbering of industrial talons under concurrent issue.
 #include "support/DemoSession.h"
+#include "support/Tools.h"
 
 #include "talons/issue/PrintTalons.h"
 #include "talons/issue/TalonIssue.h"
@@ -14,9 +15,7 @@
 #include "talons/TalonCodes.h"
 
 #include <QHash>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -361,20 +360,12 @@ TEST_F(PromIssueTest, PromJournalListsEveryTalon) {
 
 // --- printed talons ---
 
-QString runTool(const QString& program, const QStringList& args, int* status = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(-1);
-    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using vorlan::testing::runTool;
 
 // Each printed talon's symbol reads back as the code stored for it, and the act register reads that
 // code as this talon; several talons share a page.
 TEST_F(PromIssueTest, PrintedTalonsScanBackToTheirStoredCodes) {
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-        GTEST_SKIP() << "zbarimg or pdftoppm missing";
+    if (!vorlan::testing::scanToolsPresent()) GTEST_SKIP() << "zbarimg or pdftoppm missing";
     struct Case {
         bool industrial;
         const char* templateName;
@@ -422,16 +413,9 @@ TEST_F(PromIssueTest, PrintedTalonsScanBackToTheirStoredCodes) {
             EXPECT_FALSE(text.contains(QStringLiteral("Пыль"))); // a fourth type is not printed
         }
 
-        const QString stem = dir.filePath(QStringLiteral("page"));
-        runTool(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
-                 QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
-        int status = -1;
-        const QStringList scanned =
-            runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + ".png"},
-                    &status)
-                .split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(status, 0) << "no symbol found";
+        const QStringList scanned = vorlan::testing::scannedCodes(
+            vorlan::testing::renderPage(pdf, 1, dir.filePath(QStringLiteral("page"))));
+        ASSERT_FALSE(scanned.isEmpty()) << "no symbol found";
         EXPECT_GE(scanned.size(), 4); // several talons on the first page
         for (const QString& code : scanned) {
             ASSERT_TRUE(stored.contains(code)) << code.toStdString();

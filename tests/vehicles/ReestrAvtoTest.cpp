@@ -6,6 +6,7 @@
 
 #include "app/MenuWindows.h"
 #include "support/GridTestSupport.h"
+#include "support/Tools.h"
 
 #include "db/DataSet.h"
 #include "db/DefaultTemplates.h"
@@ -39,9 +40,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -612,13 +611,7 @@ TEST(ReestrEditDialog, ScannerFillsRfid) {
 
 // ---- the printed card
 
-QString runTool(const QString& program, const QStringList& args, int* status = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(-1);
-    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using vorlan::testing::runTool;
 
 // Prints the current row of the window; the preview is exported to `pdf` instead of shown.
 int printToPdf(TFReestr_Avto& form, const QString& pdf) {
@@ -636,9 +629,7 @@ int printToPdf(TFReestr_Avto& form, const QString& pdf) {
 
 // Region 27 prints a vehicle of one landfill, region 63 one of several; each with its region's logo.
 TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-        GTEST_SKIP() << "zbarimg or pdftoppm missing";
+    if (!vorlan::testing::scanToolsPresent()) GTEST_SKIP() << "zbarimg or pdftoppm missing";
     struct Case {
         int region;
         const char* landfills; // which vehicles to pick
@@ -687,19 +678,13 @@ TEST_F(ReestrAvtoTest, PrintedCardReadsBack) {
             }
         }
 
-        const QString stem = dir.filePath(QStringLiteral("card"));
-        runTool(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
-                 QStringLiteral("-singlefile"), pdf, stem});
-        const QString png = stem + QStringLiteral(".png");
+        const QString png = vorlan::testing::renderPage(pdf, 1, dir.filePath(QStringLiteral("card")));
         if (!qEnvironmentVariableIsEmpty("VORLAN_SHOT_DIR"))
             QFile::copy(png, qEnvironmentVariable("VORLAN_SHOT_DIR") +
                                  QStringLiteral("/card%1.png").arg(c.region));
-        int status = -1;
-        const QString scanned =
-            runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png}, &status)
-                .trimmed();
-        ASSERT_EQ(status, 0) << "no QR code found";
+        const QStringList codes = vorlan::testing::scannedCodes(png);
+        ASSERT_EQ(codes.size(), 1) << "no QR code found";
+        const QString scanned = codes[0];
         talons::TRFIDData card;
         ASSERT_TRUE(card.ParseKey(scanned)) << scanned.toStdString();
         EXPECT_EQ(card.Ver, 0);
