@@ -6,6 +6,7 @@
 #include "session/TFDB.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <optional>
@@ -156,11 +157,21 @@ qint64 actNumberValue(const QString& aktNum) {
 
 GroupJobOutcome renumberActs(session::TFDB& fdb, const QList<qint64>& inds, const GroupProgress& progress) {
     GroupJobOutcome outcome;
+    // The maximum of each landfill's month is read once, when the run first numbers an act there, and
+    // then counts on with the run's own numbers: reading it again for every act would read the whole
+    // month each time.
+    QHash<QPair<int, int>, qint64> maxima;
     for (const qint64 ind : inds) {
         const std::optional<ActRow> act = readAct(fdb, ind);
         if (act) {
             qint64 number = actNumberValue(act->aktNum);
-            if (number == 0) number = monthMaximum(fdb, act->poligon, act->when.date()) + 1;
+            if (number == 0) {
+                const QDate day = act->when.date();
+                const QPair<int, int> month{act->poligon, day.year() * 12 + day.month()};
+                auto it = maxima.find(month);
+                if (it == maxima.end()) it = maxima.insert(month, monthMaximum(fdb, act->poligon, day));
+                number = ++*it;
+            }
             const QString text = QString::number(number);
             fdb.execEdit({QStringLiteral("update SCAN_DATA set AKT_NUM=:NUM, TALON=:NUM, USERID=:USERID "
                                          "where IND=:IND"),
