@@ -86,6 +86,7 @@ MessageInterceptor::~MessageInterceptor() {
 
 QMessageBox::StandardButton MessageInterceptor::answer(const MessageRequest& request) {
     m_requests.append(request);
+    if (onRequest) onRequest(request);
     if (m_answers.isEmpty()) return fallbackAnswer(request);
     return m_answers.takeFirst();
 }

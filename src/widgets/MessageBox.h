@@ -54,6 +54,8 @@ public:
     MessageInterceptor& operator=(const MessageInterceptor&) = delete;
 
     void addAnswer(QMessageBox::StandardButton answer) { m_answers.append(answer); }
+    // Called with each message as it comes, to look at the program's state at that moment.
+    std::function<void(const MessageRequest&)> onRequest;
     const QList<MessageRequest>& requests() const { return m_requests; }
 
     QMessageBox::StandardButton answer(const MessageRequest& request);

@@ -115,8 +115,13 @@ TEST_F(GroupCommandTest, StoppedCopyRunRestoresTheRegister) {
     EXPECT_EQ(form->JobMode, 2);
     EXPECT_EQ(form->grid()->rowCount(), 2);
     widgets::MessageInterceptor error;
+    bool busyAtMessage = true;
+    error.onRequest = [&](const widgets::MessageRequest&) {
+        busyAtMessage = form->grid()->busyNotice().isShown() || !form->grid()->updatesEnabled();
+    };
     form->SpeedButton1Click();
     ASSERT_EQ(error.requests().size(), 1);
+    EXPECT_FALSE(busyAtMessage) << "the message comes once the run's progress is gone";
     EXPECT_TRUE(error.requests()[0].text.contains(QStringLiteral("не удалось найти карту")));
     EXPECT_TRUE(form->PrintFilter.isEmpty());
     EXPECT_TRUE(form->grid()->updatesEnabled());

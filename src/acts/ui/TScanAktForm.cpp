@@ -768,7 +768,6 @@ void TScanAktForm::runGroupJob() {
     const auto restore = qScopeGuard([this] {
         PrintFilter.clear();
         printParams.clear();
-        DBGridEh1->setUpdatesEnabled(true);
         RefreshAktList();
     });
     if (JobMode == 1 &&
@@ -787,9 +786,11 @@ void TScanAktForm::runGroupJob() {
     for (const int row : rows)
         inds << m_acts->value(row, 0).toLongLong();
     std::unique_ptr<reports::Report> document;
+    QString stopMessage; // shown once the progress is gone
     {
         const widgets::BusyScope busy(DBGridEh1->busyNotice(), QStringLiteral("Подождите идет обработка"));
         DBGridEh1->setUpdatesEnabled(false);
+        const auto updates = qScopeGuard([this] { DBGridEh1->setUpdatesEnabled(true); });
         QProgressDialog progress(QStringLiteral("Подождите идет обработка"), QStringLiteral("Отмена"), 0,
                                  int(inds.size()), this);
         progress.setWindowModality(Qt::WindowModal);
@@ -802,8 +803,7 @@ void TScanAktForm::runGroupJob() {
             if (JobMode == 1) {
                 renumberActs(m_fdb, inds, step);
             } else if (JobMode == 2) {
-                const GroupJobOutcome out = copyDumpActs(m_fdb, inds, step);
-                if (!out.error.isEmpty()) widgets::ShowError(widgets::ProgramCaption(), out.error, this);
+                stopMessage = copyDumpActs(m_fdb, inds, step).error;
             } else {
                 document = std::make_unique<reports::Report>();
                 reports::installReportServices(m_fdb, *document);
@@ -815,11 +815,12 @@ void TScanAktForm::runGroupJob() {
                 }
             }
         } catch (const std::exception& e) {
-            widgets::ShowDatabaseError(e, this);
-            return;
+            stopMessage = QString::fromUtf8(e.what());
+            document.reset();
         }
         progress.setValue(int(inds.size()));
     }
+    if (!stopMessage.isEmpty()) widgets::ShowError(widgets::ProgramCaption(), stopMessage, this);
     if (document && document->preparedDocument()) {
         reports::ReportPreview preview(document->preparedDocument(), this);
         widgets::ExecDialog(preview);
