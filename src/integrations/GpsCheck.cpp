@@ -67,7 +67,10 @@ db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId) {
             {{QStringLiteral("CODE"), code},
              {QStringLiteral("IND"), ind},
              {QStringLiteral("USERID"), userId},
-             {QStringLiteral("NEW_VALUE"), QString::number(code)}}};
+             // As a number, as the code stands in the history's text column: a text value would
+             // declare the block's input by its length and prepare the block again whenever the
+             // code's number of digits changes.
+             {QStringLiteral("NEW_VALUE"), code}}};
 }
 
 namespace {
