@@ -5,16 +5,21 @@
 #include "acts/ui/ActReportForms.h"
 #include "db/DefaultTemplates.h"
 #include "refdata/ui/GarbageSelectBox.h"
+#include "refdata/ui/SelectForm1.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/PreparedDocument.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ui/ReportPreview.h"
+#include "session/Caches.h"
+#include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -240,6 +245,90 @@ TEST_F(ActReportForms, BuildHandsTheVariablesToTheEngineAndShowsThePreview) {
     ASSERT_EQ(previews.count(), 3);
     EXPECT_EQ(route.report().variable("BadCar"), QVariant(-1));
     EXPECT_EQ(route.report().variable("MaxDuration"), QVariant("5"));
+    EXPECT_TRUE(messages.requests().isEmpty());
+}
+
+// The industrial report's waste types and the change report's users are chosen in the list dialog: the
+// choice shows in the box, comes back ticked when the dialog opens again, and reaches the report as
+// the id list and the filter summary.
+TEST_F(ActReportForms, WasteTypesAndUsersAreChosenInTheListDialog) {
+    loadTemplates();
+    const auto openList = [](refdata::TSelectBox* box) {
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QApplication::sendEvent(box, &f4);
+    };
+    struct Chosen {
+        int rows = 0, ticked = 0;
+        QList<int> ids; // of the rows ticked here
+    };
+    // Ticks the first two rows (when `tick`) and chooses.
+    const auto choose = [](bool tick, Chosen& seen) {
+        return [tick, &seen](QDialog& d) {
+            auto& list = dynamic_cast<refdata::TFormSelect1&>(d);
+            widgets::DataGrid& grid = *list.grid();
+            seen.rows = grid.rowCount();
+            seen.ticked = grid.tickedCount();
+            if (tick)
+                for (int row = 0; row < 2 && row < grid.rowCount(); ++row) {
+                    grid.setTicked(row, true);
+                    seen.ids << grid.value(row, QStringLiteral("KOD")).toInt();
+                }
+            list.selectButton()->click();
+        };
+    };
+    const auto sortedIds = [](const QString& list) {
+        QList<int> ids;
+        for (const QString& id : list.split(u','))
+            ids << id.toInt();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto listOf = [](const QList<int>& ids) { return QStringLiteral("%1,%2").arg(ids[0]).arg(ids[1]); };
+    widgets::MessageInterceptor messages;
+    widgets::DialogInterceptor previews([](QDialog&) {});
+
+    session::LoadFKKOCach(*m_fdb); // as the program does at login
+    ASSERT_FALSE(m_fdb->FKKOCach.isEmpty());
+    TReportFrmProm prom(context());
+    ASSERT_NE(prom.Tarif, nullptr);
+    const QString allTypes = prom.Tarif->text();
+    Chosen first, again;
+    {
+        widgets::DialogInterceptor list(choose(true, first));
+        openList(prom.Tarif);
+    }
+    EXPECT_EQ(first.rows, int(m_fdb->FKKOCach.size()));
+    ASSERT_EQ(first.ids.size(), 2);
+    EXPECT_EQ(prom.Tarif->SelectedArray().size(), 2);
+    EXPECT_NE(prom.Tarif->text(), allTypes);
+    {
+        widgets::DialogInterceptor list(choose(false, again));
+        openList(prom.Tarif);
+    }
+    EXPECT_EQ(again.ticked, 2) << "the choice comes back ticked";
+    prom.Button2->click();
+    // (the dialog shows the ticked entries first, the last ticked on top: the order may turn round)
+    EXPECT_EQ(sortedIds(prom.report().variable("tarif_int").toString()), sortedIds(listOf(first.ids)));
+    EXPECT_TRUE(prom.report().variable("filters").toString().contains(QStringLiteral("<b>Тариф:</b> ") +
+                                                                      prom.Tarif->text()));
+
+    TReportFrmIzmAct changes(context());
+    ASSERT_NE(changes.UserBox, nullptr);
+    Chosen users;
+    {
+        widgets::DialogInterceptor list(choose(true, users));
+        openList(changes.UserBox);
+    }
+    EXPECT_EQ(users.rows, scalarInt(QStringLiteral("select count(*) from USERS where DEL=0")));
+    ASSERT_EQ(users.ids.size(), 2);
+    changes.Button2->click();
+    EXPECT_EQ(sortedIds(changes.report().variable("UserSFilter").toString()), sortedIds(listOf(users.ids)));
+    QStringList names;
+    for (const auto& entry : changes.UserBox->SelectedArray())
+        names << entry.name;
+    EXPECT_TRUE(changes.report().variable("filters").toString().contains(
+        QStringLiteral("<b>Пользователи:</b> ") + names.join(u',')));
+    EXPECT_EQ(previews.count(), 2);
     EXPECT_TRUE(messages.requests().isEmpty());
 }
 
