@@ -9,6 +9,7 @@
 #include "reports/ProgramReport.h"
 #include "reports/engine/PreparedDocument.h"
 #include "reports/engine/Report.h"
+#include "reports/engine/ReportOutput.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -96,6 +97,10 @@ protected:
         EXPECT_TRUE(report.prepare()) << report.errorString().toStdString();
         if (!report.preparedDocument()) return {};
         if (pages) *pages = report.preparedDocument()->pageCount();
+        // To look at the reports: VORLAN_SHOT_DIR keeps the first document of each template as PDF.
+        const QString shots = qEnvironmentVariable("VORLAN_SHOT_DIR");
+        if (!shots.isEmpty() && !QFile::exists(shots + u'/' + key + QStringLiteral(".pdf")))
+            reports::exportPdf(*report.preparedDocument(), shots + u'/' + key + QStringLiteral(".pdf"));
         return documentLines(*report.preparedDocument());
     }
 
