@@ -60,32 +60,45 @@ int main(int argc, char** argv) {
     settings.operateAs = QStringLiteral("VorlanTech");
     settings.fotoUrl = QStringLiteral("http://foto.test");
 
-    std::vector<qint64> check, plain;
-    int acts = 0;
-    qsizetype requests = 0;
-    for (int round = 0; round < options.rounds; ++round) {
-        // Acts sent before keep bit 512 and are not sent again: every round starts from none sent.
+    // One untimed run records the requests the check sends; the rounds then time the check and the
+    // plain loop over those requests, taking turns at going first so that neither gains from the
+    // other's warm-up (sockets, caches).
+    const auto checkRun = [&] {
+        // Acts sent before keep bit 512 and are not sent again: every run starts from none sent.
         fdb.execEdit(QStringLiteral("update SCAN_DATA set OPTIONS=BIN_AND(OPTIONS,%1)").arg(~512));
         const QList<GpsAct> list = listedActs(fdb, options.acts);
-        acts = int(list.size());
         server.clearRequests();
-        check.push_back(bench::timed([&] {
+        const qint64 ns = bench::timed([&] {
             TAPI_Wialon api(settings);
             checkGpsTracks(fdb, api, list, 1, {}, kHeadlessCommitEvery);
-        }));
-        const QList<RecordedRequest> sent = server.requests();
-        requests = sent.size();
+        });
+        return std::pair(ns, int(list.size()));
+    };
+    const int acts = checkRun().second;
+    const QList<RecordedRequest> sent = server.requests();
+    const qsizetype requests = sent.size();
+    const QByteArray base = server.baseUrl().toUtf8();
+    const auto plainRun = [&] {
         HttpClient client;
         client.setHeader("Content-Type", "application/json");
-        const QByteArray base = server.baseUrl().toUtf8();
-        plain.push_back(bench::timed([&] {
+        return bench::timed([&] {
             for (const RecordedRequest& r : sent) {
                 if (r.method == "POST")
                     client.post(base + r.target, r.header("Content-Type").toUtf8(), r.body);
                 else
                     client.get(base + r.target);
             }
-        }));
+        });
+    };
+    std::vector<qint64> check, plain;
+    for (int round = 0; round < options.rounds; ++round) {
+        if (round % 2 == 0) {
+            check.push_back(checkRun().first);
+            plain.push_back(plainRun());
+        } else {
+            plain.push_back(plainRun());
+            check.push_back(checkRun().first);
+        }
     }
     const double checkMs = double(bench::median(check)) / 1e6;
     const double plainMs = double(bench::median(plain)) / 1e6;
