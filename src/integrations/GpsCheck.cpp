@@ -10,6 +10,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace vorlan::integrations {
 
@@ -120,6 +127,84 @@ private:
     db::Query m_unsent;
 };
 
+// Stores the results on a thread of its own, in the order they come, so that the server is asked
+// about the next acts while the database stores the last ones. Only the storing thread uses the
+// connection until `finish`. The first failed statement ends the storing (the results queued after it
+// stay unstored); its error goes on from the next `store` or from `finish`.
+class BackgroundWriter {
+public:
+    explicit BackgroundWriter(ResultWriter& writer) : m_writer(writer), m_thread([this] { run(); }) {}
+    ~BackgroundWriter() { join(); }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    void store(qint64 ind, int code, bool sent, int userId) {
+        const std::lock_guard lock(m_mutex);
+        rethrowFailure();
+        m_queue.push_back({ind, code, sent, userId});
+        m_ready.notify_one();
+    }
+    // Waits until every queued result is stored and committed.
+    void finish() {
+        join();
+        rethrowFailure();
+    }
+
+private:
+    struct Result {
+        qint64 ind;
+        int code;
+        bool sent;
+        int userId;
+    };
+
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_ready.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+            if (m_queue.empty()) break; // closing, and everything stored
+            const Result r = m_queue.front();
+            m_queue.pop_front();
+            if (m_failure) continue;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                m_writer.store(r.ind, r.code, r.sent, r.userId);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            if (failure) m_failure = failure;
+        }
+        lock.unlock();
+        try {
+            m_writer.flush();
+        } catch (...) {
+            lock.lock();
+            if (!m_failure) m_failure = std::current_exception();
+        }
+    }
+    void join() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closing = true;
+            m_ready.notify_one();
+        }
+        if (m_thread.joinable()) m_thread.join();
+    }
+    void rethrowFailure() {
+        if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+    }
+
+    ResultWriter& m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<Result> m_queue;
+    bool m_closing = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: starts once the rest is ready
+};
+
 } // namespace
 
 GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
@@ -132,6 +217,10 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
 
     GpsCheckOutcome outcome;
     ResultWriter writer(fdb, commitEvery);
+    // A run that commits in groups stores in the background; a run that commits each act at once (a
+    // window reloading each row) stores before it goes on.
+    std::optional<BackgroundWriter> background;
+    if (commitEvery > 1) background.emplace(writer);
     for (const GpsAct& act : acts) {
         api.PolygonX = act.COORD_X;
         api.PolygonY = act.COORD_Y;
@@ -141,7 +230,10 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
         if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0)
             sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
                                   act.GOS_NOMER, act.VES, act.CARRIER);
-        writer.store(act.IND, code, sent, userId);
+        if (background)
+            background->store(act.IND, code, sent, userId);
+        else
+            writer.store(act.IND, code, sent, userId);
         ++outcome.done;
         ++outcome.counts[code];
         if (progress && !progress(outcome)) {
@@ -149,7 +241,10 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
             break;
         }
     }
-    writer.flush();
+    if (background)
+        background->finish();
+    else
+        writer.flush();
     api.DoLogout();
     return outcome;
 }

@@ -160,23 +160,30 @@ TEST_F(GpsCheckTest, RefusedLoginOrMissingTokenWritesNothing) {
 }
 
 TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
-    const QList<GpsAct> list = listedActs().mid(10, 5);
-    ASSERT_EQ(list.size(), 5);
-    for (const GpsAct& a : list)
-        m_fdb->execEdit(
-            {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
-    TAPI_Wialon api(m_settings);
-    QList<int> seen;
-    const GpsCheckOutcome outcome = checkGpsTracks(*m_fdb, api, list, 1, [&](const GpsCheckOutcome& o) {
-        seen << o.done;
-        return o.done < 2;
-    });
-    EXPECT_EQ(seen, (QList<int>{1, 2}));
-    EXPECT_EQ(outcome.done, 2);
-    EXPECT_TRUE(outcome.stopped);
-    for (int i = 0; i < list.size(); ++i)
-        EXPECT_EQ(column(list[i].IND, "GPS_STATUS").isNull(), i >= 2) << i;
-    EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
+    // Stored at once, and stored in the background in groups (all acts done are stored on return).
+    for (const int commitEvery : {1, 50}) {
+        SCOPED_TRACE(commitEvery);
+        const QList<GpsAct> list = listedActs().mid(10, 5);
+        ASSERT_EQ(list.size(), 5);
+        for (const GpsAct& a : list)
+            m_fdb->execEdit(
+                {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
+        TAPI_Wialon api(m_settings);
+        QList<int> seen;
+        const GpsCheckOutcome outcome = checkGpsTracks(
+            *m_fdb, api, list, 1,
+            [&](const GpsCheckOutcome& o) {
+                seen << o.done;
+                return o.done < 2;
+            },
+            commitEvery);
+        EXPECT_EQ(seen, (QList<int>{1, 2}));
+        EXPECT_EQ(outcome.done, 2);
+        EXPECT_TRUE(outcome.stopped);
+        for (int i = 0; i < list.size(); ++i)
+            EXPECT_EQ(column(list[i].IND, "GPS_STATUS").isNull(), i >= 2) << i;
+        EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
+    }
 }
 
 TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
