@@ -12,6 +12,14 @@ int GridRowOrder::sourceRow(int row) const {
 int GridRowOrder::rowOfSource(int sourceRow) const {
     if (sourceRow < 0) return -1;
     if (m_identity) return sourceRow < m_count ? sourceRow : -1;
+    // A changed row is looked up twice in a row (it becomes current, then it changed).
+    if (sourceRow == m_lastSource) return m_lastRow;
+    m_lastSource = sourceRow;
+    m_lastRow = lookUp(sourceRow);
+    return m_lastRow;
+}
+
+int GridRowOrder::lookUp(int sourceRow) const {
     if (!m_inverseValid && m_inverseMisses++ == 0) {
         // A single look-up after a new order (the grid finding its current row): no table for it.
         const auto it = std::find(m_order.cbegin(), m_order.cend(), sourceRow);
@@ -110,6 +118,7 @@ void GridRowOrder::applyPins(std::vector<int>& rows, int sourceRows) const {
 void GridRowOrder::forgetInverse() {
     m_inverseValid = false;
     m_inverseMisses = 0;
+    m_lastSource = -1;
 }
 
 } // namespace vorlan::widgets

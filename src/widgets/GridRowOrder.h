@@ -37,6 +37,7 @@ public:
     void applyPins(std::vector<int>& rows, int sourceRows) const;
 
 private:
+    int lookUp(int sourceRow) const;
     void forgetInverse();
 
     bool m_identity = true;
@@ -47,6 +48,8 @@ private:
     mutable std::vector<int> m_inverse; // source row -> shown row, built on demand
     mutable bool m_inverseValid = false;
     mutable int m_inverseMisses = 0; // look-ups since the order changed, while there is no table
+    mutable int m_lastSource = -1;   // the last look-up and its answer
+    mutable int m_lastRow = -1;
 };
 
 } // namespace vorlan::widgets
