@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const int rows = argument(args, "--rows", 100000);
-    const int changes = argument(args, "--changes", 2000);
+    // 20,000 changes take a few milliseconds: long enough for a steady figure.
+    const int changes = argument(args, "--changes", 20000);
     const int rounds = argument(args, "--rounds", 5);
 
     Grid plain(rows, false);
