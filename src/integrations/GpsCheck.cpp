@@ -130,7 +130,7 @@ private:
 // Stores the results on a thread of its own, in the order they come, so that the server is asked
 // about the next acts while the database stores the last ones. Only the storing thread uses the
 // connection until `finish`. The first failed statement ends the storing (the results queued after it
-// stay unstored); its error goes on from the next `store` or from `finish`.
+// stay unstored); its error goes on from the next call.
 class BackgroundWriter {
 public:
     explicit BackgroundWriter(ResultWriter& writer) : m_writer(writer), m_thread([this] { run(); }) {}
@@ -144,7 +144,14 @@ public:
         m_queue.push_back({ind, code, sent, userId});
         m_ready.notify_one();
     }
-    // Waits until every queued result is stored and committed.
+    // Waits until every result handed over is stored (committed or not). Called before an act is sent
+    // to the server, so that nothing is sent after a result that could not be stored.
+    void waitUntilStored() {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_storing; });
+        rethrowFailure();
+    }
+    // Waits until every result is stored and committed.
     void finish() {
         join();
         rethrowFailure();
@@ -165,24 +172,35 @@ private:
             if (m_queue.empty()) break; // closing, and everything stored
             const Result r = m_queue.front();
             m_queue.pop_front();
-            if (m_failure) continue;
-            lock.unlock();
-            std::exception_ptr failure;
-            try {
-                m_writer.store(r.ind, r.code, r.sent, r.userId);
-            } catch (...) {
-                failure = std::current_exception();
+            if (!m_failed) {
+                m_storing = true;
+                lock.unlock();
+                std::exception_ptr failure;
+                try {
+                    m_writer.store(r.ind, r.code, r.sent, r.userId);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                lock.lock();
+                m_storing = false;
+                if (failure) fail(failure);
             }
-            lock.lock();
-            if (failure) m_failure = failure;
+            m_idle.notify_all();
         }
         lock.unlock();
+        std::exception_ptr failure;
         try {
             m_writer.flush();
         } catch (...) {
-            lock.lock();
-            if (!m_failure) m_failure = std::current_exception();
+            failure = std::current_exception();
         }
+        lock.lock();
+        if (failure && !m_failed) fail(failure);
+        m_idle.notify_all();
+    }
+    void fail(std::exception_ptr failure) {
+        m_failed = true;
+        m_failure = std::move(failure);
     }
     void join() {
         {
@@ -192,15 +210,18 @@ private:
         }
         if (m_thread.joinable()) m_thread.join();
     }
+    // The error goes on once; the storing stays ended.
     void rethrowFailure() {
         if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
     }
 
     ResultWriter& m_writer;
     std::mutex m_mutex;
-    std::condition_variable m_ready;
+    std::condition_variable m_ready, m_idle;
     std::deque<Result> m_queue;
+    bool m_storing = false;
     bool m_closing = false;
+    bool m_failed = false;
     std::exception_ptr m_failure;
     std::thread m_thread; // last: starts once the rest is ready
 };
@@ -227,9 +248,11 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
         const int code = api.points(act.GOS_NOMER, act.FDATETIME.addSecs(-kTrackWindow),
                                     act.FDATETIME.addSecs(kTrackWindow));
         bool sent = false;
-        if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0)
+        if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0) {
+            if (background) background->waitUntilStored();
             sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
                                   act.GOS_NOMER, act.VES, act.CARRIER);
+        }
         if (background)
             background->store(act.IND, code, sent, userId);
         else

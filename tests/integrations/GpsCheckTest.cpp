@@ -10,6 +10,8 @@
 #include "integrations/FakeWialonServer.h"
 #include "integrations/GpsCheck.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace vorlan;
@@ -187,14 +189,25 @@ TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
 }
 
 TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
-    // Committed after each act, and in groups (the acts of the group before the error are kept).
+    // Committed after each act, and in groups stored in the background (the acts of the group before
+    // the error are kept, and no act after it is sent to the server).
     for (const int commitEvery : {1, 50}) {
         SCOPED_TRACE(commitEvery);
-        const QList<GpsAct> list = listedActs().mid(20, 4);
+        QList<GpsAct> list = listedActs().mid(20, 4);
         ASSERT_EQ(list.size(), 4);
-        for (const GpsAct& a : list)
+        QSet<QString> plates;
+        for (int i = 0; i < list.size(); ++i) {
+            plates.insert(list[i].GOS_NOMER);
+            list[i].OPTIONS &= ~acts::OPT_TRACK_SENT;
+            track(list[i], 7000 + i, 0.0); // every act is at its landfill: each would be sent
             m_fdb->execEdit(
-                {QStringLiteral("update SCAN_DATA set GPS_STATUS=null where IND=:IND"), {{"IND", a.IND}}});
+                {QStringLiteral("update SCAN_DATA set GPS_STATUS=null, OPTIONS=BIN_AND(OPTIONS,%1) "
+                                "where IND=:IND")
+                     .arg(~acts::OPT_TRACK_SENT),
+                 {{"IND", list[i].IND}}});
+        }
+        ASSERT_EQ(plates.size(), list.size());
+        m_server.clearRequests();
         // Another user holds the third act: its update meets a lock conflict.
         db::Transaction other(m_fdb->database(), db::TransactionMode::ReadCommittedWriteNoWait);
         db::Query lock(m_fdb->database(), other,
@@ -208,6 +221,9 @@ TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
             EXPECT_EQ(column(list[i].IND, "GPS_STATUS").isNull(), i >= 2) << i;
         EXPECT_EQ(gpsHistory(list[1].IND).size(), 1);
         EXPECT_TRUE(gpsHistory(list[2].IND).isEmpty()); // the history row went with the failed update
+        EXPECT_EQ(importsOf(7000), 1);
+        EXPECT_EQ(importsOf(7001), 1);
+        EXPECT_EQ(importsOf(7003), 0) << "sent after a result that could not be stored";
         m_fdb->execEdit(
             {QStringLiteral("delete from SCAN_DATA_HISTORY where FTYPE=16 and SCANIND in (:A, :B)"),
              {{"A", list[0].IND}, {"B", list[1].IND}}});
