@@ -36,7 +36,7 @@ QList<GpsAct> listedActs(session::TFDB& fdb, int limit) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // the demo data draws the gate photos
-    bench::Options options = bench::readOptions(app.arguments(), 3);
+    bench::Options options = bench::readOptions(app.arguments(), 5);
     if (!app.arguments().contains(QStringLiteral("--acts"))) options.acts = 2000;
     if (!app.arguments().contains(QStringLiteral("--db")))
         options.path = QStringLiteral("/tmp/vorlan-bench-gps-%1.fdb").arg(options.acts);
