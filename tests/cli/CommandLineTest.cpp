@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace vorlan::talons::test;
@@ -149,4 +153,63 @@ TEST(CliCommandLine, FailuresAreOneLineWithTheirStatus) {
     EXPECT_EQ(r.status, 1);
     expectOneErrorLine(r, args);
     EXPECT_EQ(r.err, QStringLiteral("vorlan-cli: Файл %1 уже существует\n").arg(existing));
+}
+
+// The headless GPS check against the stand-in tracking server run as its own program: every act of
+// the period gets a code, the counts per code add up to the acts checked; a token the server refuses
+// ends the command with one error line before anything is checked.
+TEST(CliCommandLine, GpsCheckCountsEachCodeAgainstTheStandInServer) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("gps.fdb");
+    ASSERT_EQ(cli({"demo-db", db, "--acts", "120", "--months", "1"}).status, 0);
+    quint16 port = 0;
+    {
+        QTcpServer probe; // a free port for the stand-in
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    QProcess server;
+    server.start(QStringLiteral(VORLAN_CLI),
+                 {"fake-gps-server", "--port", QString::number(port), "--db", db, "--token", "right"});
+    ASSERT_TRUE(server.waitForReadyRead(30000)) << server.readAllStandardError().toStdString();
+    ASSERT_TRUE(server.readAllStandardOutput().startsWith("Tracking server stand-in on"));
+    const auto config = [&](const char* token) {
+        const QString ini = dir.filePath(QString::fromLatin1(token) + ".ini");
+        QFile file(ini);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Wialon]\nBaseUrl=http://127.0.0.1:%1\nToken=%2\n")
+                       .arg(port)
+                       .arg(token)
+                       .toUtf8());
+        return ini;
+    };
+    const QStringList period = {"gps-check",  "--db", db,           "--from",
+                                "2000-01-01", "--to", "2100-01-01", "--config"};
+
+    const CliRun checked = cli(period + QStringList{config("right")});
+    EXPECT_EQ(checked.status, 0) << checked.err.toStdString();
+    const QStringList lines = checked.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    // The register's acts of the period: the demo's deleted acts are not listed.
+    const QRegularExpression head(QStringLiteral("^Проверено актов: (\\d+) из (\\d+)$"));
+    const QRegularExpressionMatch checkedActs = head.match(lines[0]);
+    ASSERT_TRUE(checkedActs.hasMatch()) << lines[0].toStdString();
+    EXPECT_EQ(checkedActs.captured(1), checkedActs.captured(2));
+    EXPECT_GT(checkedActs.captured(1).toInt(), 100);
+    int total = 0;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList parts = line.split(u'\t');
+        ASSERT_EQ(parts.size(), 3) << line.toStdString();
+        EXPECT_TRUE(QList<QString>({"0", "1", "2", "3", "33", "99"}).contains(parts[0]))
+            << line.toStdString();
+        total += parts[1].toInt();
+    }
+    EXPECT_EQ(total, checkedActs.captured(1).toInt());
+
+    const QStringList refusedArgs = period + QStringList{config("wrong")};
+    const CliRun refused = cli(refusedArgs);
+    EXPECT_EQ(refused.status, 1);
+    expectOneErrorLine(refused, refusedArgs);
+    server.kill();
+    server.waitForFinished();
 }
