@@ -51,7 +51,7 @@ int DataGridModel::addColumn(GridColumn column) {
     m_keys.emplace_back();
     m_texts.emplace_back();
     m_types.push_back(-1);
-    m_footers.emplace_back();
+    m_footers.addColumn();
     resolveFields();
     endInsertColumns();
     return index;
@@ -85,7 +85,7 @@ void DataGridModel::resolveFields() {
     for (size_t i = 0; i < m_columns.size(); ++i)
         m_fields[i] =
             m_source && !m_columns[i].field.isEmpty() ? m_source->fieldIndex(m_columns[i].field) : -1;
-    m_keyField = m_keyFieldName.isEmpty() || !m_source ? 0 : m_source->fieldIndex(m_keyFieldName);
+    m_ticks.resolve(m_source);
 }
 
 // ---- rows
@@ -225,8 +225,7 @@ void DataGridModel::moveRowToTop(int row) {
 void DataGridModel::rebuild() {
     beginResetModel();
     computeOrder();
-    for (auto& f : m_footers)
-        f.reset();
+    m_footers.reset();
     endResetModel();
     emit orderChanged();
 }
@@ -369,8 +368,7 @@ void DataGridModel::dropCaches() {
     for (auto& t : m_texts)
         t.reset();
     std::fill(m_types.begin(), m_types.end(), -1);
-    for (auto& f : m_footers)
-        f.reset();
+    m_footers.reset();
 }
 
 const ColumnKeys& DataGridModel::keysOf(int column) const {
@@ -392,36 +390,26 @@ const FoldedTexts& DataGridModel::foldedTexts(int column) const {
 // ---- ticks
 
 void DataGridModel::setKeyField(const QString& field) {
-    m_keyFieldName = field;
-    resolveFields();
-    m_ticks.clear();
+    m_ticks.setKeyField(field);
+    m_ticks.resolve(m_source);
     emit ticksChanged();
-}
-
-QString DataGridModel::keyOf(int sourceRow) const {
-    if (!m_source || m_keyField < 0) return QString::number(sourceRow);
-    return m_source->value(sourceRow, m_keyField).toString();
 }
 
 bool DataGridModel::isTicked(int row) const {
     const int s = sourceRow(row);
-    return s >= 0 && !m_ticks.isEmpty() && m_ticks.contains(keyOf(s));
+    return s >= 0 && !m_ticks.isEmpty() && m_ticks.contains(m_ticks.keyOf(m_source, s));
 }
 
 void DataGridModel::setTicked(int row, bool on) {
     const int s = sourceRow(row);
     if (s < 0 || isTicked(row) == on) return;
-    if (on)
-        m_ticks.insert(keyOf(s));
-    else
-        m_ticks.remove(keyOf(s));
+    m_ticks.set(m_ticks.keyOf(m_source, s), on);
     emit headerDataChanged(Qt::Vertical, row, row);
     emit ticksChanged();
 }
 
 void DataGridModel::clearTicks() {
-    if (m_ticks.isEmpty()) return;
-    m_ticks.clear();
+    if (!m_ticks.clear()) return;
     emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
     emit ticksChanged();
 }
@@ -438,32 +426,10 @@ QList<int> DataGridModel::tickedRows() const {
 
 QVariant DataGridModel::footerValue(int column) const {
     if (column < 0 || column >= gridColumnCount()) return {};
-    const GridColumn& c = m_columns[size_t(column)];
-    auto& slot = m_footers[size_t(column)];
-    if (slot) return *slot;
-    switch (c.footer) {
-    case FooterKind::None:
-        slot = QVariant();
-        break;
-    case FooterKind::Text:
-        slot = QVariant(c.footerText);
-        break;
-    case FooterKind::Count:
-        slot = QVariant(rowCount());
-        break;
-    case FooterKind::Sum: {
-        double sum = 0;
-        const int f = fieldOf(column);
-        if (f >= 0)
-            for (int r = 0; r < rowCount(); ++r) {
-                double d = 0;
-                if (numberOf(fieldValue(r, f), &d)) sum += d;
-            }
-        slot = QVariant(sum);
-        break;
-    }
-    }
-    return *slot;
+    const int f = fieldOf(column);
+    return m_footers.value(
+        column, m_columns[size_t(column)], rowCount(),
+        f < 0 ? std::function<QVariant(int)>() : [&](int row) { return fieldValue(row, f); });
 }
 
 // ---- editing

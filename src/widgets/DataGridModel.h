@@ -7,6 +7,7 @@
 #include "widgets/AllowedOperations.h"
 #include "widgets/GridColumn.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridMarks.h"
 #include "widgets/GridRowOrder.h"
 #include "widgets/GridSource.h"
 
@@ -80,7 +81,7 @@ public:
     bool isTicked(int row) const;
     void setTicked(int row, bool on);
     void clearTicks();
-    int tickedCount() const { return int(m_ticks.size()); }
+    int tickedCount() const { return m_ticks.count(); }
     QList<int> tickedRows() const;
 
     // Footers over the shown rows
@@ -123,7 +124,6 @@ private:
     const ColumnKeys& keysOf(int column) const;
     const FoldedTexts& foldedTexts(int column) const;
     QString sourceCellText(int sourceRow, int column) const;
-    QString keyOf(int sourceRow) const;
     QVariant toFieldValue(const QVariant& input, const QVariant& old, bool* ok) const;
 
     QPointer<GridSource> m_source;
@@ -139,11 +139,8 @@ private:
     mutable std::vector<std::unique_ptr<ColumnKeys>> m_keys;
     mutable std::vector<std::unique_ptr<FoldedTexts>> m_texts;
     mutable std::vector<int> m_types; // metatype of each column's first value; -1 until read
-    mutable std::vector<std::optional<QVariant>> m_footers;
-
-    QString m_keyFieldName;
-    int m_keyField = 0;
-    QSet<QString> m_ticks;
+    mutable GridFooters m_footers;
+    GridTicks m_ticks;
 
     bool m_readOnly = false;
     Operations m_operations = kAllOperations;
