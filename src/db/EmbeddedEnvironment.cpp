@@ -171,8 +171,12 @@ QString writeNewFile(int dir, const char* name, const QByteArray& data, mode_t m
     return {};
 }
 
+// Classic keeps each process's sorts in 8 MB of memory and spills the rest to temporary files; the
+// register's grouping over a month of acts needs more, so each process may use 64 MB (the server
+// modes' own default).
 const QByteArray kFirebirdConf = "# written by Vorlan: embedded engine shared by several local processes\n"
-                                 "ServerMode = Classic\n";
+                                 "ServerMode = Classic\n"
+                                 "TempCacheLimit = 67108864\n";
 
 // Fills the opened root `dir` (at `path`) from the system installation `system`.
 QString populateRoot(int dir, const QString& system) {

@@ -68,6 +68,8 @@ void expectSoundRoot(const EmbeddedRoot& r, const FakeSystem& system) {
     const QFileInfo conf(r.root + "/firebird.conf");
     EXPECT_FALSE(conf.isSymLink());
     EXPECT_TRUE(readAll(conf.filePath()).contains("ServerMode = Classic"));
+    // Classic's own 8 MB would send the register's month-long groupings to temporary files.
+    EXPECT_TRUE(readAll(conf.filePath()).contains("TempCacheLimit = 67108864"));
     const QFileInfo intl(r.root + "/intl/libfbintl.so");
     EXPECT_FALSE(intl.isSymLink());
     EXPECT_EQ(readAll(intl.filePath()), "the real module");
