@@ -74,7 +74,8 @@ struct GpsCheckOutcome {
 // so far, the last at index done - 1) and returns false to stop there. The results are committed
 // every `commitEvery` acts (1: each act at once, as a window that reloads its rows needs) and when the
 // run ends, is stopped or meets an error; with more than 1 they are stored on a second thread while
-// the next acts are checked, all of them stored when the call returns. Throws GpsCheckRefused (nothing
+// the next acts are checked (so `progress` must not use the connection then), all of them stored when
+// the call returns. Throws GpsCheckRefused (nothing
 // written) when there is no token or the login fails; a database error is thrown on and ends the run, the
 // acts stored before it keep their codes.
 GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
