@@ -18,6 +18,13 @@ void DataSet::setSelectSql(const QString& sql) {
     m_selectSql = sql;
 }
 
+void DataSet::setSelect(const Statement& statement) {
+    m_selectSql = statement.sql;
+    m_params.clear();
+    for (const auto& [name, value] : statement.params)
+        setParam(name, value);
+}
+
 void DataSet::setUpdateSql(const QString& sql) {
     m_updateSql = sql;
     m_updateShape = parseUpdateShape(sql);

@@ -29,6 +29,8 @@ public:
     ~DataSet() override;
 
     void setSelectSql(const QString& sql);
+    // A built statement: its text and, in place of any earlier ones, its parameter values.
+    void setSelect(const Statement& statement);
     const QString& selectSql() const { return m_selectSql; }
     void setRefreshSql(const QString& sql) { m_refreshSql = sql; }
     void setInsertSql(const QString& sql) { m_insertSql = sql; }

@@ -101,9 +101,7 @@ void TDocHistoryform::setAct(qint64 ind, const QString& AKT_NUM) {
 void TDocHistoryform::RefreshHistory() {
     const db::Statement statement = DocHistoryStatement(AKTind, m_fdb.SubContractorVisible);
     m_history->close();
-    m_history->setSelectSql(statement.sql);
-    for (const auto& [name, value] : statement.params)
-        m_history->setParam(name, value);
+    m_history->setSelect(statement);
     const widgets::BusyScope busy(DBGridEh1->busyNotice());
     try {
         m_history->open();

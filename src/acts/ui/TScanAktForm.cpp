@@ -366,9 +366,7 @@ void TScanAktForm::openActList(const ActFilter& filter, const QString& busyText)
     const ActListStatements statements =
         RefreshAktListStatement(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible);
     m_acts->close();
-    m_acts->setSelectSql(statements.select.sql);
-    for (const auto& [name, value] : statements.select.params)
-        m_acts->setParam(name, value);
+    m_acts->setSelect(statements.select);
     m_acts->setRefreshSql(statements.refresh);
     const widgets::BusyScope busy(DBGridEh1->busyNotice(), busyText);
     m_acts->open();

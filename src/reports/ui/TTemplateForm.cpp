@@ -192,10 +192,8 @@ void TTemplate_form::RefreshList() {
     const TemplateListStatement s = buildTemplateListStatement(date, Edit1->text());
     try {
         m_reports->close();
-        m_reports->setSelectSql(s.select.sql);
+        m_reports->setSelect(s.select);
         m_reports->setRefreshSql(s.refresh);
-        for (const auto& [name, value] : s.select.params)
-            m_reports->setParam(name, value);
         m_reports->open();
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);

@@ -120,9 +120,7 @@ void TTalonsPromListForm::RefreshList() {
     try {
         const db::Statement s = talonsPromListStatement(filter(), m_fdb.CurrentUser);
         m_list->close();
-        m_list->setSelectSql(s.sql);
-        for (const auto& [name, value] : s.params)
-            m_list->setParam(name, value);
+        m_list->setSelect(s);
         m_list->open();
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);

@@ -127,9 +127,7 @@ void TTalonsTKOListForm::RefreshList() {
     try {
         const db::Statement s = talonsTkoListStatement(filter(), m_fdb.CurrentUser);
         m_list->close();
-        m_list->setSelectSql(s.sql);
-        for (const auto& [name, value] : s.params)
-            m_list->setParam(name, value);
+        m_list->setSelect(s);
         m_list->open();
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
