@@ -93,9 +93,9 @@ void TDocHistoryform::buildGrid() {
     DBGridEh1->setDataSet(m_history.get());
 }
 
-void TDocHistoryform::setAct(qint64 ind, const QString& AKT_NUM) {
+void TDocHistoryform::setAct(qint64 ind, const QString& aktNum) {
     AKTind = ind;
-    setWindowTitle(QStringLiteral("История изменения Акта № ") + AKT_NUM);
+    setWindowTitle(QStringLiteral("История изменения Акта № ") + aktNum);
 }
 
 void TDocHistoryform::RefreshHistory() {
@@ -110,10 +110,10 @@ void TDocHistoryform::RefreshHistory() {
     }
 }
 
-TDocHistoryform* ShowDocHistory(const frame::WindowContext& context, qint64 ind, const QString& AKT_NUM,
+TDocHistoryform* ShowDocHistory(const frame::WindowContext& context, qint64 ind, const QString& aktNum,
                                 QWidget* parent) {
     auto* form = new TDocHistoryform(context, parent);
-    form->setAct(ind, AKT_NUM);
+    form->setAct(ind, aktNum);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         form->move(screen->availableGeometry().center() - form->rect().center());
     form->show();

@@ -30,7 +30,7 @@ public:
     ~TDocHistoryform() override;
 
     // The act shown: its IND and, in the caption, its number.
-    void setAct(qint64 ind, const QString& AKT_NUM);
+    void setAct(qint64 ind, const QString& aktNum);
     qint64 AKTind = 0;
 
     widgets::DataGrid* grid() const { return DBGridEh1; }
@@ -50,7 +50,7 @@ private:
 };
 
 // Opens the history window of an act, not modal, centred on the screen.
-TDocHistoryform* ShowDocHistory(const frame::WindowContext& context, qint64 ind, const QString& AKT_NUM,
+TDocHistoryform* ShowDocHistory(const frame::WindowContext& context, qint64 ind, const QString& aktNum,
                                 QWidget* parent);
 
 } // namespace vorlan::acts
