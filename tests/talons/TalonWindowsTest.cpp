@@ -10,7 +10,9 @@
 #include "reports/engine/PreparedDocument.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "talons/ui/ListAktInDetail.h"
+#include "talons/ui/PrintNewTalonProm.h"
 #include "talons/ui/PrintNewTalonTKO.h"
+#include "talons/ui/TalonsPromList.h"
 #include "talons/ui/TalonsTKOList.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
@@ -20,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -48,6 +51,86 @@ protected:
     }
     frame::WindowContext context() { return {*m_fdb, m_store.get()}; }
     int count(const QString& sql) { return m_fdb->readValue({sql, {}}).toInt(); }
+
+    // What both talon journals do alike: the period at creation, the end kept from going before the
+    // start, the list rebuilt on each change, the issue window opened on the period's whole months,
+    // the reprint's message without a current row and its issue window preset from the current row.
+    // `talons` counts the talons of the journal's kind valid in the period :D1..:D2; `numbers` are the
+    // list's fields that preset the issue window's number boxes.
+    template <typename Journal, typename Issue>
+    void journalBasics(const QString& talons, const QString& noRowMessage, const QStringList& numbers,
+                       bool reopensAfterIssue) {
+        Journal form(context());
+        const QDate today = QDate::currentDate();
+        const QDate monthStart(today.year(), today.month(), 1);
+        EXPECT_EQ(form.DT1->date(), monthStart);
+        EXPECT_EQ(form.DT2->date(), monthStart.addMonths(2).addDays(-1));
+        form.show(); // builds the list
+
+        // A start after the end moves the end along; no talon is valid that late.
+        const QDate late = monthStart.addMonths(6);
+        form.DT1->setDate(late);
+        EXPECT_EQ(form.DT2->date(), late);
+        EXPECT_EQ(form.grid()->rowCount(), 0);
+        {
+            widgets::MessageInterceptor messages;
+            widgets::DialogInterceptor issue([](QDialog& d) { d.reject(); });
+            form.RePrintButtonClick();
+            ASSERT_EQ(messages.requests().size(), 1);
+            EXPECT_EQ(messages.requests()[0].text, noRowMessage);
+            EXPECT_EQ(issue.count(), 0);
+        }
+
+        // Mid-month dates: the list holds the talons valid on some day of the period.
+        const QDate from = monthStart.addMonths(-1).addDays(14), to = monthStart.addDays(9);
+        form.DT1->setDate(from);
+        form.DT2->setDate(to);
+        const int valid =
+            m_fdb->readValue({talons, {{QStringLiteral("D1"), from}, {QStringLiteral("D2"), to}}}).toInt();
+        ASSERT_GT(valid, 0);
+        widgets::DataGrid* grid = form.grid();
+        const int shown =
+            numbers.size() == 1
+                ? grid->rowCount()
+                : grid->footerText(grid->columnIndex(QStringLiteral("FCOUNT"))).remove(u' ').toInt();
+        EXPECT_EQ(shown, valid);
+
+        QSignalSpy reopened(&form.list(), &db::DataSet::reset);
+        QDate issueFrom, issueTo;
+        {
+            widgets::DialogInterceptor issue([&](QDialog& d) {
+                auto* window = qobject_cast<Issue*>(&d);
+                ASSERT_NE(window, nullptr);
+                issueFrom = window->dtBeg->date();
+                issueTo = window->dtEnd->date();
+                d.reject();
+            });
+            form.PrintNewButtonClick();
+            EXPECT_EQ(issue.count(), 1);
+        }
+        EXPECT_EQ(issueFrom, QDate(from.year(), from.month(), 1));
+        EXPECT_EQ(issueTo, monthStart.addMonths(1).addDays(-1));
+        EXPECT_EQ(reopened.count() > 0, reopensAfterIssue);
+
+        grid->setCurrentRow(0);
+        QList<int> expected, preset;
+        for (const QString& field : numbers)
+            expected << grid->value(0, field).toInt();
+        {
+            widgets::DialogInterceptor issue([&](QDialog& d) {
+                auto* window = qobject_cast<Issue*>(&d);
+                ASSERT_NE(window, nullptr);
+                for (auto* box : {window->SpinEdit1, spinEdit2(window)})
+                    if (box) preset << box->value();
+                d.reject();
+            });
+            form.RePrintButtonClick();
+            EXPECT_EQ(issue.count(), 1);
+        }
+        EXPECT_EQ(preset, expected);
+    }
+    static QSpinBox* spinEdit2(TPrintTalonTKOForm* window) { return window->SpinEdit2; }
+    static QSpinBox* spinEdit2(TPrintTalonPromForm*) { return nullptr; }
 
     std::unique_ptr<reports::TemplateStore> m_store;
 };
@@ -107,6 +190,19 @@ TEST_F(TalonWindowsTest, GenerationStopsBetweenBlocksAndPrintsWhatWasWritten) {
     EXPECT_TRUE(form.Button1->isEnabled());
     EXPECT_FALSE(form.StopButton->isEnabled());
     EXPECT_EQ(count(QStringLiteral("select count(*) from TALONS where FDATE='2030-01-01'")), 50);
+}
+
+TEST_F(TalonWindowsTest, MunicipalJournalFiltersAndButtons) {
+    journalBasics<TTalonsTKOListForm, TPrintTalonTKOForm>(
+        QStringLiteral("select count(*) from TALONS where TARIF<4 and FDATE<=:D2 and FDATE_END>=:D1"),
+        QStringLiteral("Укажите даипазон который надо распечатать"),
+        {QStringLiteral("MINN"), QStringLiteral("MAXN")}, false);
+}
+
+TEST_F(TalonWindowsTest, IndustrialJournalFiltersAndButtons) {
+    journalBasics<TTalonsPromListForm, TPrintTalonPromForm>(
+        QStringLiteral("select count(*) from TALONS where TARIF>3 and FDATE<=:D2 and FDATE_END>=:D1"),
+        QStringLiteral("Укажите талон, который необходимо распечатать"), {QStringLiteral("NOMER")}, true);
 }
 
 TEST_F(TalonWindowsTest, JournalRangesAndDetailDeletion) {

@@ -1,0 +1,83 @@
+#pragma once
+// What the journals of municipal and industrial talons share: the period and the landfill and
+// counterparty boxes at the top right, the two command buttons, the read-only grid of the list and its
+// rebuilding whenever a filter changes. Each journal names its list's statement, adds the columns of
+// its numbers and opens its own issue window.
+#include "frame/WindowContext.h"
+#include "talons/issue/TalonIssue.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+
+namespace vorlan::db {
+class DataSet;
+}
+namespace vorlan::widgets {
+class DataGrid;
+class FilterDateEdit;
+} // namespace vorlan::widgets
+namespace vorlan::refdata {
+class FDBPoligonInterface;
+class TCARRIERSSelectBox;
+class TPoligonSelectBox;
+} // namespace vorlan::refdata
+
+namespace vorlan::talons {
+
+class TalonJournalWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    ~TalonJournalWindow() override;
+
+    widgets::DataGrid* grid() const { return DBGridEh1; }
+    db::DataSet& list() const { return *m_list; }
+    TalonJournalFilter filter() const;
+    void RefreshList();
+
+    virtual void PrintNewButtonClick() = 0;
+    virtual void RePrintButtonClick() = 0;
+
+    widgets::FilterDateEdit* DT1 = nullptr;
+    widgets::FilterDateEdit* DT2 = nullptr;
+    refdata::TPoligonSelectBox* PoligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
+    QAbstractButton* PrintNewButton = nullptr;
+    QAbstractButton* RePrintButton = nullptr;
+
+protected:
+    struct Layout {
+        const char* objectName;
+        QString rePrintCaption;
+        int width;
+        Statement (*statement)(const TalonJournalFilter&, const session::TCurrentUser&);
+        // The journal's own columns between the counterparty and the print date, and its grid settings.
+        std::function<void(widgets::DataGrid&)> numberColumns;
+    };
+    TalonJournalWindow(const frame::WindowContext& context, const Layout& layout, QWidget* parent);
+
+    // The whole months of the period: the issue window opens on them.
+    QDate periodStart() const;
+    QDate periodEnd() const;
+    bool hasCurrentRow() const;
+    // A field of the current row.
+    QVariant currentValue(const char* field) const;
+
+    frame::WindowContext m_context;
+
+private:
+    void filterChanged();
+
+    session::TFDB& m_fdb;
+    std::unique_ptr<db::DataSet> m_list;
+    widgets::DataGrid* DBGridEh1 = nullptr;
+
+    Statement (*m_statement)(const TalonJournalFilter&, const session::TCurrentUser&);
+    std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
+};
+
+} // namespace vorlan::talons
