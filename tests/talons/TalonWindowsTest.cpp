@@ -19,6 +19,7 @@
 #include "widgets/FilterDateEdit.h"
 #include "widgets/MessageBox.h"
 
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -190,6 +191,95 @@ TEST_F(TalonWindowsTest, GenerationStopsBetweenBlocksAndPrintsWhatWasWritten) {
     EXPECT_TRUE(form.Button1->isEnabled());
     EXPECT_FALSE(form.StopButton->isEnabled());
     EXPECT_EQ(count(QStringLiteral("select count(*) from TALONS where FDATE='2030-01-01'")), 50);
+}
+
+// The industrial issue window: its checks in order, an issue of new talons numbered on from the
+// landfill's year and printed, and the reprint of one of them with every field locked.
+TEST_F(TalonWindowsTest, IndustrialIssueChecksIssuesAndReprints) {
+    const int carrier = count(QStringLiteral("select min(IND) from CARRIERS where FTYPE=1"));
+    const int poligon =
+        count(QStringLiteral(
+                  "select min(P.IND) from POLIGONS P join CARRIERS C on C.REGION=P.REGION where C.IND=%1")
+                  .arg(carrier));
+    ASSERT_GT(carrier, 0);
+    ASSERT_GT(poligon, 0);
+    session::LoadFKKOCach(*m_fdb); // the program loads the waste types at start-up
+    ASSERT_FALSE(m_fdb->FKKOCach.isEmpty());
+    const refdata::TFKKO& waste = m_fdb->FKKOCach.first();
+    const QDate beg(2031, 3, 1), end(2031, 3, 31);
+    const QString issued =
+        QStringLiteral("select count(*) from TALONS where FDATE='2031-03-01' and TARIF=7 and POLIGON=%1")
+            .arg(poligon);
+
+    TPrintTalonPromForm form(context());
+    form.presetPeriod(beg, end);
+    struct Case {
+        int number;
+        bool carrier, poligon;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, true, true, "Номер должен быть больше нуля."},
+        {2, false, false, "Выбери Контрагента!"},
+        {2, true, false, "Выбери Полигон!"},
+        {2, true, true, "Укажите класс отходов!"},
+    };
+    for (const Case& c : cases) {
+        TPrintTalonPromForm window(context());
+        window.SpinEdit1->setValue(c.number);
+        if (c.carrier) window.KontragentBox->Select(carrier, QStringLiteral("Контрагент"));
+        if (c.poligon) window.PoligonBox->Select(poligon, QStringLiteral("Полигон"));
+        widgets::MessageInterceptor messages;
+        window.Button1Click();
+        ASSERT_EQ(messages.requests().size(), 1) << c.message;
+        EXPECT_EQ(messages.requests()[0].text, QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(count(issued), 0);
+
+    int pages = -1;
+    widgets::DialogInterceptor previews([&](QDialog& d) {
+        auto* preview = qobject_cast<reports::ReportPreview*>(&d);
+        ASSERT_NE(preview, nullptr);
+        pages = preview->document().pageCount();
+        d.reject();
+    });
+    form.KontragentBox->Select(carrier, QStringLiteral("Контрагент"));
+    form.PoligonBox->Select(poligon, QStringLiteral("Полигон"));
+    form.KlassPromSpr->setSelectedArray({{qint32(waste.IND), waste.Fname, QString::number(waste.CLASSOP)}});
+    form.SpinEdit1->setValue(2);
+    {
+        widgets::MessageInterceptor messages;
+        form.Button1Click();
+        EXPECT_TRUE(messages.requests().isEmpty());
+    }
+    EXPECT_EQ(form.lastOutcome().written, 2);
+    EXPECT_EQ(form.lastOutcome().maxNom, form.lastOutcome().minNom + 1);
+    EXPECT_EQ(count(issued), 2);
+    EXPECT_EQ(previews.count(), 1);
+    EXPECT_GT(pages, 0);
+
+    // The reprint of the first: same number, every field locked, nothing new written.
+    TPrintTalonPromForm reprint(context());
+    const qint64 ind =
+        m_fdb
+            ->readValue({QStringLiteral("select IND from TALONS where FDATE='2031-03-01' and "
+                                        "TARIF=7 and POLIGON=:P and NOMER=:N"),
+                         {{QStringLiteral("P"), poligon}, {QStringLiteral("N"), form.lastOutcome().minNom}}})
+            .toLongLong();
+    ASSERT_GT(ind, 0);
+    reprint.presetTalon(ind, form.lastOutcome().minNom, beg, end, poligon, QStringLiteral("Полигон"), carrier,
+                        QStringLiteral("Контрагент"), QStringLiteral(",%1,").arg(waste.IND));
+    reprint.show();
+    EXPECT_EQ(reprint.NumberLabel->text(), QStringLiteral("Номер"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{reprint.dtBeg, reprint.dtEnd, reprint.KontragentBox,
+                                         reprint.PoligonBox, reprint.KlassPromSpr, reprint.SpinEdit1})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(reprint.Button1->isEnabled());
+    reprint.Button1Click();
+    EXPECT_EQ(reprint.lastOutcome().minNom, form.lastOutcome().minNom);
+    EXPECT_EQ(count(issued), 2);
+    EXPECT_EQ(previews.count(), 2);
 }
 
 TEST_F(TalonWindowsTest, MunicipalJournalFiltersAndButtons) {

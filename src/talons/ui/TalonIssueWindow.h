@@ -1,0 +1,74 @@
+#pragma once
+// What the issue windows of municipal and industrial talons share: the period (this month when the
+// window opens), the counterparty and landfill boxes as the first rows of the form, the print button
+// at the bottom right, and the preview of the talons written.
+#include "frame/WindowContext.h"
+#include "talons/issue/TalonIssue.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QDateEdit;
+class QFormLayout;
+class QHBoxLayout;
+class QPushButton;
+
+namespace vorlan::refdata {
+class FDBPoligonInterface;
+class TCARRIERSSelectBox;
+class TPoligonSelectBox;
+} // namespace vorlan::refdata
+namespace vorlan::reports {
+class Report;
+class TemplateStore;
+} // namespace vorlan::reports
+
+namespace vorlan::talons {
+
+struct TalonPrintTexts;
+
+class TalonIssueWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    ~TalonIssueWindow() override;
+
+    void presetPeriod(const QDate& beg, const QDate& end);
+
+    QDateEdit* dtBeg = nullptr;
+    QDateEdit* dtEnd = nullptr;
+    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
+    refdata::TPoligonSelectBox* PoligonBox = nullptr;
+    QPushButton* Button1 = nullptr;
+
+protected:
+    // `carrierKind`: the counterparties offered (0 municipal, 1 industrial waste).
+    TalonIssueWindow(const frame::WindowContext& context, const char* objectName, const QString& title,
+                     int carrierKind, QWidget* parent);
+
+    // The form below the landfill row, for the window's own rows.
+    QFormLayout* formRows() const { return m_form; }
+    // A button left of the print button.
+    void addButton(QPushButton* button);
+
+    void presetPlace(int poligon, const QString& poligonName, int carrier, const QString& carrierName);
+    // True when a counterparty and a landfill are chosen, else the message for the one missing.
+    bool checkPlace(const QString& noCarrier, const QString& noPoligon);
+    // The current user's issue for the window's period, counterparty and landfill.
+    TalonIssue placedIssue() const;
+    // Hands the loaded talon template the talons minNom..maxNom of the issue and shows its preview;
+    // errors as messages.
+    void previewTalons(reports::Report& report, const TalonIssue& issue, int minNom, int maxNom,
+                       bool industrial, const TalonPrintTexts& texts);
+
+    session::TFDB& m_fdb;
+    reports::TemplateStore* m_store;
+
+private:
+    std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
+    QFormLayout* m_form = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
+};
+
+} // namespace vorlan::talons
