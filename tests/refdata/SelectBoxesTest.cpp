@@ -536,7 +536,7 @@ TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
     {
         TFormSelect form(*m_fdb);
         form.SelectTable().setSelectSql(sql);
-        DialogInterceptor answer([&](QDialog& d) {
+        DialogInterceptor answer([&](QDialog&) {
             DataGrid& grid = *form.grid();
             EXPECT_TRUE(grid.ticksVisible());
             EXPECT_TRUE(grid.isSearchPanelVisible());
