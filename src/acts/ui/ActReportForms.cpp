@@ -50,16 +50,6 @@ QDate monthStart() {
     return {today.year(), today.month(), 1};
 }
 
-// A carrier-bound user reports on their own carrier only.
-void fixCarrier(const session::TFDB& fdb, refdata::TCARRIERSSelectBox* box, QLabel* label) {
-    const auto& carrier = fdb.CurrentUser.Carrier;
-    if (carrier._id.value_or(0) <= 0) return;
-    box->Select(*carrier._id, carrier.Name);
-    box->setEnabled(false);
-    box->hide();
-    label->hide();
-}
-
 ReportUser reportUser(const session::TFDB& fdb) {
     return {fdb.CurrentUser, fdb.SubContractorVisible};
 }
@@ -77,6 +67,15 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 }
 
 } // namespace
+
+void fixCarrier(const session::TFDB& fdb, refdata::TCARRIERSSelectBox* box, QLabel* label) {
+    const auto& carrier = fdb.CurrentUser.Carrier;
+    if (carrier._id.value_or(0) <= 0) return;
+    box->Select(*carrier._id, carrier.Name);
+    box->setEnabled(false);
+    box->hide();
+    label->hide();
+}
 
 NameListBox::NameListBox(session::TFDB& fdb, db::Statement names, QWidget* parent)
     : refdata::TSelectBox(parent), m_fdb(fdb), m_statement(std::move(names.sql)) {
@@ -215,29 +214,14 @@ void TReportFrm::build() {
     Button2 = button(this, "Button2", QStringLiteral("Построить"));
     Button1 = button(this, "Button1", QStringLiteral("Форма №2"));
 
-    auto* grid = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const QString& caption, QWidget* a, QWidget* b = nullptr, const QString& between = {}) {
-        auto* label = caption.isEmpty() ? nullptr : new QLabel(caption, this);
-        if (label) grid->addWidget(label, row, 0);
-        if (!b) {
-            grid->addWidget(a, row, 1, 1, 3);
-        } else {
-            grid->addWidget(a, row, 1);
-            grid->addWidget(new QLabel(between, this), row, 2);
-            grid->addWidget(b, row, 3);
-        }
-        ++row;
-        return label;
-    };
-    addRow(QStringLiteral("Построить отчет за период от"), DT1, DT2, QStringLiteral("до"));
+    controls::ParameterRows rows(this);
+    rows.add(QStringLiteral("Построить отчет за период от"), DT1, QStringLiteral("до"), DT2);
     if (m_kind == ActReportKind::Changes) {
         cbItsHistory = checkBox(this, "cbItsHistory", QStringLiteral("это период самих изменений"));
-        addRow({}, cbItsHistory);
+        rows.add(QString(), cbItsHistory);
     }
-    addRow(QStringLiteral("По полигону"), PoligonBox);
-    grid->addWidget(KontragentLabel, row, 0);
-    grid->addWidget(KontragentBox, row++, 1, 1, 3);
+    rows.add(QStringLiteral("По полигону"), PoligonBox);
+    rows.add(KontragentLabel, KontragentBox);
     if (m_kind == ActReportKind::Changes) {
         UserBox = new refdata::TSpravochikSelectBox(this);
         UserBox->setObjectName(QStringLiteral("UserBox"));
@@ -245,28 +229,28 @@ void TReportFrm::build() {
         UserBox->clear_all();
         connect(UserBox, &refdata::TSelectBox::OnFindButtonClick, this, &TReportFrm::chooseUsers);
         connect(UserBox, &refdata::TSelectBox::OnDeleteButtonClick, this, [this] { UserBox->clear_all(); });
-        addRow(QStringLiteral("По пользователю"), UserBox);
+        rows.add(QStringLiteral("По пользователю"), UserBox);
     }
-    addRow(QStringLiteral("Номера талонов от"), TalonFrom, TalonTo, QStringLiteral("до"));
-    addRow(QStringLiteral("По машине"), GOS_NOMER);
-    addRow(QStringLiteral("По водителю"), FIO);
-    addRow(QStringLiteral("По номерам актов"), edNUMACT);
-    addRow(QStringLiteral("Показать данные массы"), MassBoxBox);
-    addRow(QStringLiteral("Группировка"), GroupBox);
-    addRow({}, CheckBox1);
-    addRow(QStringLiteral("Сортировка"), SortBox);
-    addRow(QStringLiteral("Учет для полигона"), NoPoligon);
-    addRow(QStringLiteral("Учет для перевозчика"), NoCarrier);
-    addRow(QStringLiteral("Трек Wialon"), GPSStatus);
-    addRow(QStringLiteral("Тариф"), tarifWidget);
+    rows.add(QStringLiteral("Номера талонов от"), TalonFrom, QStringLiteral("до"), TalonTo);
+    rows.add(QStringLiteral("По машине"), GOS_NOMER);
+    rows.add(QStringLiteral("По водителю"), FIO);
+    rows.add(QStringLiteral("По номерам актов"), edNUMACT);
+    rows.add(QStringLiteral("Показать данные массы"), MassBoxBox);
+    rows.add(QStringLiteral("Группировка"), GroupBox);
+    rows.add(QString(), CheckBox1);
+    rows.add(QStringLiteral("Сортировка"), SortBox);
+    rows.add(QStringLiteral("Учет для полигона"), NoPoligon);
+    rows.add(QStringLiteral("Учет для перевозчика"), NoCarrier);
+    rows.add(QStringLiteral("Трек Wialon"), GPSStatus);
+    rows.add(QStringLiteral("Тариф"), tarifWidget);
     for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7})
-        addRow({}, box);
+        rows.add(QString(), box);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addLayout(rows.layout());
     layout->addLayout(buttons);
 
     if (m_kind != ActReportKind::Acts) Button1->hide();
@@ -404,16 +388,12 @@ TfmReportLimit::TfmReportLimit(const frame::WindowContext& context, QWidget* par
     PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
     KontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
     Button1 = button(this, "Button1", QStringLiteral("Построить"));
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Построить отчет за период от"), this), 0, 0);
-    grid->addWidget(DT1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("до"), this), 0, 2);
-    grid->addWidget(DT2, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("По полигону"), this), 1, 0);
-    grid->addWidget(PoligonBox, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("По перевозчику"), this), 2, 0);
-    grid->addWidget(KontragentBox, 2, 1, 1, 3);
-    grid->addWidget(Button1, 3, 3);
+    controls::ParameterRows rows(this);
+    rows.add(QStringLiteral("Построить отчет за период от"), DT1, QStringLiteral("до"), DT2);
+    rows.add(QStringLiteral("По полигону"), PoligonBox);
+    rows.add(QStringLiteral("По перевозчику"), KontragentBox);
+    rows.layout()->addWidget(Button1, rows.take(), 3);
+    setLayout(rows.layout());
     refdata::SetPoligonInterface(*this, context.selection);
     connect(Button1, &QPushButton::clicked, this, &TfmReportLimit::Button1Click);
 }
@@ -463,23 +443,19 @@ TReportLegitimateRoute::TReportLegitimateRoute(const frame::WindowContext& conte
     CheckBox3 = checkBox(this, "CheckBox3", QStringLiteral("Превышение лимитов"));
     Button1 = button(this, "Button1", QStringLiteral("Построить"));
 
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Построить отчет за период от"), this), 0, 0);
-    grid->addWidget(DT1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("до"), this), 0, 2);
-    grid->addWidget(DT2, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("По полигону"), this), 1, 0);
-    grid->addWidget(PoligonBox, 1, 1, 1, 3);
-    grid->addWidget(KontragentLabel, 2, 0);
-    grid->addWidget(KontragentBox, 2, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("По сроку"), this), 3, 0);
-    grid->addWidget(Srok, 3, 1, 1, 3);
-    grid->addWidget(CheckBox1, 4, 0, 1, 4);
-    grid->addWidget(CheckBox2, 5, 0);
-    grid->addWidget(ComboBox2, 5, 1);
-    grid->addWidget(Label5, 5, 2);
-    grid->addWidget(CheckBox3, 6, 0, 1, 4);
-    grid->addWidget(Button1, 7, 3);
+    controls::ParameterRows rows(this);
+    rows.add(QStringLiteral("Построить отчет за период от"), DT1, QStringLiteral("до"), DT2);
+    rows.add(QStringLiteral("По полигону"), PoligonBox);
+    rows.add(KontragentLabel, KontragentBox);
+    rows.add(QStringLiteral("По сроку"), Srok);
+    rows.addWide(CheckBox1);
+    const int duration = rows.take();
+    rows.layout()->addWidget(CheckBox2, duration, 0);
+    rows.layout()->addWidget(ComboBox2, duration, 1);
+    rows.layout()->addWidget(Label5, duration, 2);
+    rows.addWide(CheckBox3);
+    rows.layout()->addWidget(Button1, rows.take(), 3);
+    setLayout(rows.layout());
     refdata::SetPoligonInterface(*this, context.selection);
     fixCarrier(context.fdb, KontragentBox, KontragentLabel);
     connect(CheckBox2, &QCheckBox::toggled, this, &TReportLegitimateRoute::CheckBox2Click);

@@ -52,6 +52,10 @@ private:
     QString m_names, m_sql;
 };
 
+// A carrier-bound user reports on (and prints) their own carrier's acts only: the carrier box holds
+// that carrier and is hidden with its caption.
+void fixCarrier(const session::TFDB& fdb, refdata::TCARRIERSSelectBox* box, QLabel* label);
+
 // Loads the template in force today, sets the variables, prepares and previews it; a missing template
 // or a failed preparation is shown in a message box. The report is kept by the caller.
 bool showActReport(const frame::WindowContext& context, reports::Report& report, const QString& key,

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QSpinBox>
 #include <QStringList>
@@ -51,5 +53,38 @@ inline QSpinBox* talonBox(QWidget* parent, const char* name) {
     box->setRange(0, 999999);
     return box;
 }
+
+// The rows of a parameter window, top to bottom: a caption in the first column and one control across
+// the other three, or two controls with a word between them ("от" … "до").
+class ParameterRows {
+public:
+    explicit ParameterRows(QWidget* window) : m_window(window), m_grid(new QGridLayout) {}
+
+    QGridLayout* layout() const { return m_grid; }
+    // The next row's index, taken for a row laid out by hand.
+    int take() { return m_row++; }
+
+    // An empty caption leaves the first column free.
+    void add(const QString& caption, QWidget* control) {
+        add(caption.isEmpty() ? nullptr : new QLabel(caption, m_window), control);
+    }
+    void add(QLabel* caption, QWidget* control) {
+        if (caption) m_grid->addWidget(caption, m_row, 0);
+        m_grid->addWidget(control, m_row++, 1, 1, 3);
+    }
+    void add(const QString& caption, QWidget* from, const QString& between, QWidget* to) {
+        m_grid->addWidget(new QLabel(caption, m_window), m_row, 0);
+        m_grid->addWidget(from, m_row, 1);
+        m_grid->addWidget(new QLabel(between, m_window), m_row, 2);
+        m_grid->addWidget(to, m_row++, 3);
+    }
+    // A control across all four columns.
+    void addWide(QWidget* control) { m_grid->addWidget(control, m_row++, 0, 1, 4); }
+
+private:
+    QWidget* m_window;
+    QGridLayout* m_grid;
+    int m_row = 0;
+};
 
 } // namespace vorlan::acts::controls

@@ -100,50 +100,29 @@ TGPrintForm::TGPrintForm(const frame::WindowContext& context, QWidget* parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setVisible(groupCopyAllowed(fdb.CurrentUser.IND));
 
-    auto* grid = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const QString& caption, QWidget* a, QWidget* b = nullptr, const QString& between = {}) {
-        if (!caption.isEmpty()) grid->addWidget(new QLabel(caption, this), row, 0);
-        if (!b) {
-            grid->addWidget(a, row, 1, 1, 3);
-        } else {
-            grid->addWidget(a, row, 1);
-            grid->addWidget(new QLabel(between, this), row, 2);
-            grid->addWidget(b, row, 3);
-        }
-        ++row;
-    };
-    addRow(QStringLiteral("Построить отчет за период от"), DT1, DT2, QStringLiteral("до"));
-    addRow(QStringLiteral("По полигону"), PoligonBox);
-    grid->addWidget(KontragentLabel, row, 0);
-    grid->addWidget(KontragentBox, row++, 1, 1, 3);
-    addRow(QStringLiteral("Номера талонов от"), TalonFrom, TalonTo, QStringLiteral("до"));
-    addRow(QStringLiteral("По машине"), GOS_NOMER);
-    addRow(QStringLiteral("По водителю"), FIO);
-    addRow(QStringLiteral("Источник отходов"), GARBAGE_SOURCE);
-    addRow(QStringLiteral("Учет для полигона"), NoPoligon);
-    addRow(QStringLiteral("Учет для перевозчика"), NoCarrier);
-    addRow(QStringLiteral("Трек Wialon"), GPSStatus);
-    addRow(QStringLiteral("Тариф"), TARIF);
-    addRow({}, CheckBox4);
-    addRow(QStringLiteral("Форма акта"), PrintForm);
-    addRow({}, CheckBox1);
+    controls::ParameterRows rows(this);
+    rows.add(QStringLiteral("Построить отчет за период от"), DT1, QStringLiteral("до"), DT2);
+    rows.add(QStringLiteral("По полигону"), PoligonBox);
+    rows.add(KontragentLabel, KontragentBox);
+    rows.add(QStringLiteral("Номера талонов от"), TalonFrom, QStringLiteral("до"), TalonTo);
+    rows.add(QStringLiteral("По машине"), GOS_NOMER);
+    rows.add(QStringLiteral("По водителю"), FIO);
+    rows.add(QStringLiteral("Источник отходов"), GARBAGE_SOURCE);
+    rows.add(QStringLiteral("Учет для полигона"), NoPoligon);
+    rows.add(QStringLiteral("Учет для перевозчика"), NoCarrier);
+    rows.add(QStringLiteral("Трек Wialon"), GPSStatus);
+    rows.add(QStringLiteral("Тариф"), TARIF);
+    rows.add(QString(), CheckBox4);
+    rows.add(QStringLiteral("Форма акта"), PrintForm);
+    rows.add(QString(), CheckBox1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addLayout(rows.layout());
     layout->addLayout(buttons);
-
-    // A carrier-bound user chooses among that carrier's acts only.
-    const auto& carrier = fdb.CurrentUser.Carrier;
-    if (carrier._id.value_or(0) > 0) {
-        KontragentBox->Select(*carrier._id, carrier.Name);
-        KontragentBox->setEnabled(false);
-        KontragentBox->hide();
-        KontragentLabel->hide();
-    }
+    fixCarrier(fdb, KontragentBox, KontragentLabel); // a carrier-bound user chooses among its own acts
     connect(Button2, &QPushButton::clicked, this, [this] { confirm(kResultPrint); });
     connect(Button1, &QPushButton::clicked, this, [this] { confirm(kResultCopy); });
     frame::ApplyRightsOnFirstShow(*this, fdb, QStringLiteral("tgprintform"));
