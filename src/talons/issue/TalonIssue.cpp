@@ -219,11 +219,19 @@ PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int cou
     }
 }
 
-PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer) {
+PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer, qint64 talonInd) {
     db::Transaction& tx = fdb.EditTransaction();
     try {
         db::Query q(fdb.database(), tx);
-        PromOutcome outcome{nomer, nomer, writePromTalons(q, issue, nomer, nomer)};
+        TalonIssue again = issue;
+        if (talonInd > 0) {
+            q.setSql(QStringLiteral("select REGION from TALONS where IND=:IND"));
+            q.bind(QStringLiteral("IND"), talonInd);
+            q.execute();
+            if (q.next() && !q.value(0).isNull()) again.region = q.value(0).toInt();
+            q.close();
+        }
+        PromOutcome outcome{nomer, nomer, writePromTalons(q, again, nomer, nomer)};
         tx.commit();
         return outcome;
     } catch (...) {

@@ -104,7 +104,7 @@ void TPrintTalonPromForm::Button1Click() {
         if (NumberLabel->text() == QStringLiteral("Количество"))
             m_outcome = issuePromTalons(m_fdb, issue, SpinEdit1->value(), QDate::currentDate().year());
         else
-            m_outcome = reprintPromTalon(m_fdb, issue, SpinEdit1->value());
+            m_outcome = reprintPromTalon(m_fdb, issue, SpinEdit1->value(), ind);
         minNom = m_outcome.minNom;
         maxNom = m_outcome.maxNom;
         written = true;
