@@ -167,7 +167,7 @@ TEST_F(TalonWindowsTest, IssueWindowChecksInOrder) {
 TEST_F(TalonWindowsTest, GenerationStopsBetweenBlocksAndPrintsWhatWasWritten) {
     TPrintTalonTKOForm form(context());
     const QDate beg(2030, 1, 1), end(2030, 1, 31);
-    form.presetRange(1, 120, beg, end, 2, QStringLiteral("Полигон"), 3, QStringLiteral("Перевозчик"));
+    form.presetRange(1, 120, beg, end, 2, QStringLiteral("Полигон"), 3, QStringLiteral("Перевозчик"), 0);
     QStringList captions;
     QTimer::singleShot(0, form.StopButton, [&] {
         captions << form.Button1->text();
@@ -293,6 +293,58 @@ TEST_F(TalonWindowsTest, IndustrialJournalFiltersAndButtons) {
     journalBasics<TTalonsPromListForm, TPrintTalonPromForm>(
         QStringLiteral("select count(*) from TALONS where TARIF>3 and FDATE<=:D2 and FDATE_END>=:D1"),
         QStringLiteral("Укажите талон, который необходимо распечатать"), {QStringLiteral("NOMER")}, true);
+}
+
+// A user of all regions (the demo administrator) reprints a range of a regional landfill from the
+// journal: the range's talons get new codes under their own region, and no second set of the numbers
+// appears under region 0.
+TEST_F(TalonWindowsTest, RangeReprintByAUserOfAllRegionsReplacesTheCodes) {
+    ASSERT_EQ(m_fdb->CurrentUser.REGION, 0);
+    TTalonsTKOListForm form(context());
+    form.DT1->setDate(QDate(2000, 1, 1));
+    form.DT2->setDate(QDate(2099, 12, 31));
+    form.show();
+    widgets::DataGrid* grid = form.grid();
+    int row = -1;
+    for (int r = 0; r < grid->rowCount() && row < 0; ++r)
+        if (grid->value(r, QStringLiteral("REGION")).toInt() > 0) row = r;
+    ASSERT_GE(row, 0) << "the demo has regional talons";
+    grid->setCurrentRow(row);
+    const auto v = [&](const char* field) { return grid->value(row, QLatin1String(field)); };
+    const db::Statement range{
+        QStringLiteral("select NOMER, REGION, DATAKEY from TALONS where FDATE=:F and CARRIER=:C and "
+                       "POLIGON=:P and NOMER between :A and :B order by NOMER"),
+        {{QStringLiteral("F"), v("FDATE")},
+         {QStringLiteral("C"), v("CARRIER")},
+         {QStringLiteral("P"), v("POLIGON")},
+         {QStringLiteral("A"), v("MINN")},
+         {QStringLiteral("B"), v("MAXN")}}};
+    const auto read = [&] {
+        QList<QStringList> rows;
+        m_fdb->read(range, [&](const db::Query& q) {
+            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        });
+        return rows;
+    };
+    const QList<QStringList> before = read();
+    ASSERT_EQ(before.size(), v("FCOUNT").toInt());
+
+    widgets::DialogInterceptor dialogs([&](QDialog& d) {
+        if (auto* issue = qobject_cast<TPrintTalonTKOForm*>(&d)) {
+            widgets::MessageInterceptor messages;
+            issue->Button1Click();
+            EXPECT_TRUE(messages.requests().isEmpty());
+        }
+        d.reject(); // the issue window after printing, and the preview
+    });
+    form.RePrintButtonClick();
+    const QList<QStringList> after = read();
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i][0], before[i][0]);
+        EXPECT_EQ(after[i][1], before[i][1]) << "region of talon " << after[i][0].toStdString();
+        EXPECT_NE(after[i][2], before[i][2]) << "code of talon " << after[i][0].toStdString();
+    }
 }
 
 TEST_F(TalonWindowsTest, JournalRangesAndDetailDeletion) {

@@ -252,7 +252,7 @@ Statement talonsTkoListStatement(const TalonJournalFilter& filter, const session
     // between its number and its place in the group: that difference names the range.
     const QString sql = QStringLiteral(
         "with K as (select T.IND, T.FDATE, T.FDATE_END, T.CARRIER, T.POLIGON, T.NOMER, T.PRINTDATE, "
-        "T.USERID, "
+        "T.USERID, T.REGION, "
         "T.NOMER - row_number() over (partition by T.FDATE, T.CARRIER, T.POLIGON order by T.NOMER, T.IND) as "
         "RUN_KEY "
         "from TALONS T where %1), "
@@ -264,7 +264,7 @@ Statement talonsTkoListStatement(const TalonJournalFilter& filter, const session
         "as RUN_LAST from K) "
         "select R.FDATE, R.FDATE_END, C.fname||IIF(C.SUB_FNAME>'',' ('||C.SUB_FNAME||')','') as CARRIERName, "
         "P.FNAME as POLIGONName, R.MINN, R.NOMER as MAXN, R.FCOUNT, R.CARRIER, R.POLIGON, R.PRINTDATE, "
-        "U.USERNAME "
+        "U.USERNAME, R.REGION "
         "from R left join CARRIERS C on C.IND=R.CARRIER left join POLIGONS P on P.IND=R.POLIGON "
         "left join USERS U on U.IND=R.USERID where R.RUN_LAST=1 "
         "order by R.FDATE, R.FDATE_END, P.FNAME, R.MINN, R.CARRIER");

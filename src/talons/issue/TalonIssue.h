@@ -97,8 +97,8 @@ struct TalonJournalFilter {
 
 // The municipal journal: issued talons condensed into ranges of consecutive numbers per (FDATE,
 // CARRIER, POLIGON), columns FDATE, FDATE_END, CARRIERName, POLIGONName, MINN, MAXN, FCOUNT, CARRIER,
-// POLIGON, PRINTDATE, USERNAME (PRINTDATE and USERNAME of the range's last talon), ordered by first
-// day, end day, landfill name and first number.
+// POLIGON, PRINTDATE, USERNAME, REGION (PRINTDATE, USERNAME and REGION of the range's last talon),
+// ordered by first day, end day, landfill name and first number.
 Statement talonsTkoListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user);
 
 // The industrial journal: one row per talon (IND, FDATE, FDATE_END, CARRIERName, POLIGONName, NOMER,

@@ -3,6 +3,8 @@
 // period is written in blocks (the operator may stop between blocks; blocks written stay) and printed.
 #include "talons/ui/TalonIssueWindow.h"
 
+#include <optional>
+
 class QComboBox;
 class QSpinBox;
 
@@ -14,9 +16,11 @@ class TPrintTalonTKOForm : public TalonIssueWindow {
 public:
     explicit TPrintTalonTKOForm(const frame::WindowContext& context, QWidget* parent = nullptr);
 
-    // Presets the window from a range of the journal.
+    // Presets the window from a range of the journal. The range's talons are written again under their
+    // stored region, so that a user of all regions replaces their codes instead of adding a second set
+    // of the numbers under region 0.
     void presetRange(int minN, int maxN, const QDate& fdate, const QDate& fdateEnd, int poligon,
-                     const QString& poligonName, int carrier, const QString& carrierName);
+                     const QString& poligonName, int carrier, const QString& carrierName, int region);
 
     // "Распечатать": checks, generates the range, prints it.
     void Button1Click();
@@ -33,6 +37,7 @@ private:
 
     TNewTalonData CurrentKey;
     int CurrentNomer = 0;
+    std::optional<int> m_rangeRegion; // the stored region of a range preset for its reprint
     GenerateOutcome m_outcome;
     bool m_stop = false;
 };

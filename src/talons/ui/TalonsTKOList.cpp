@@ -44,7 +44,7 @@ void TTalonsTKOListForm::RePrintButtonClick() {
     TPrintTalonTKOForm form(m_context, this);
     form.presetRange(v("MINN").toInt(), v("MAXN").toInt(), v("FDATE").toDate(), v("FDATE_END").toDate(),
                      v("POLIGON").toInt(), v("POLIGONNAME").toString(), v("CARRIER").toInt(),
-                     v("CARRIERNAME").toString());
+                     v("CARRIERNAME").toString(), v("REGION").toInt());
     widgets::ExecDialog(form);
 }
 
