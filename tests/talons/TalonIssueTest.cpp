@@ -61,12 +61,6 @@ protected:
         int tarif, region, userId;
         bool printed;
     };
-    qint64 storedInd(int nomer) {
-        return m_fdb
-            ->readValue(
-                {QStringLiteral("select IND from TALONS where NOMER=:N"), {{QStringLiteral("N"), nomer}}})
-            .toLongLong();
-    }
     QList<Stored> stored(const QString& where = QStringLiteral("1=1")) {
         QList<Stored> rows;
         m_fdb->read(
@@ -265,7 +259,7 @@ protected:
 TEST_F(PromIssueTest, NumberingRunsPerLandfillRegionAndYear) {
     EXPECT_EQ(issuePromTalons(*m_fdb, promIssue(), 1, 2026).minNom, 1);
     // The highest number this year is 17: three more are 18, 19 and 20, whoever the counterparty.
-    reprintPromTalon(*m_fdb, promIssue(), 17, 0);
+    reprintPromTalon(*m_fdb, promIssue(), 17);
     const PromOutcome out = issuePromTalons(*m_fdb, promIssue(22), 3, 2026);
     EXPECT_EQ(out.minNom, 18);
     EXPECT_EQ(out.maxNom, 20);
@@ -333,7 +327,7 @@ TEST_F(PromIssueTest, ReprintKeepsNumberDatesAndTypes) {
     i.fkko = {};
     issuePromTalons(*m_fdb, i, 2, 2026);
     const QList<Stored> before = stored();
-    reprintPromTalon(*m_fdb, i, 2, storedInd(2));
+    reprintPromTalon(*m_fdb, i, 2);
     const QList<Stored> after = stored();
     ASSERT_EQ(after.size(), 2);
     EXPECT_EQ(after[0].datakey, before[0].datakey);
@@ -350,28 +344,6 @@ TEST_F(PromIssueTest, ReprintKeepsNumberDatesAndTypes) {
     EXPECT_EQ(list, QStringLiteral(","));
     EXPECT_EQ(beg, QDate(2026, 3, 1));
     EXPECT_EQ(end, QDate(2026, 3, 31));
-}
-
-// A user of all regions (region 0) reprints a talon of region 27 from the journal, which lists every
-// region's talons: the talon keeps its region, and its code is replaced, not joined by a second talon
-// of that number under region 0.
-TEST_F(PromIssueTest, ReprintByAUserOfAllRegionsKeepsTheTalonsRegion) {
-    m_fdb->CurrentUser.REGION = 27;
-    issuePromTalons(*m_fdb, promIssue(), 2, 2026);
-    const QList<Stored> before = stored();
-    m_fdb->CurrentUser.REGION = 0;
-    const TalonIssue byAdmin = promIssue();
-    ASSERT_EQ(byAdmin.region, 0);
-
-    reprintPromTalon(*m_fdb, byAdmin, 2, storedInd(2));
-    const QList<Stored> after = stored();
-    ASSERT_EQ(after.size(), 2);
-    EXPECT_EQ(after[1].nomer, 2);
-    EXPECT_EQ(after[1].region, 27);
-    EXPECT_NE(after[1].datakey, before[1].datakey);
-    TNewTalonData back;
-    back.ParseKey(after[1].datakey);
-    EXPECT_EQ(back.Region, 27);
 }
 
 TEST_F(PromIssueTest, PromJournalListsEveryTalon) {

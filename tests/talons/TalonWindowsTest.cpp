@@ -130,6 +130,57 @@ protected:
         }
         EXPECT_EQ(preset, expected);
     }
+    // Reprints the journal's first row of a region above 0 through "Распечатать" of its issue window;
+    // `first` and `last` are the row's fields bounding its numbers.
+    template <typename Journal, typename Issue>
+    void reprintKeepsRegions(const char* first, const char* last) {
+        ASSERT_EQ(m_fdb->CurrentUser.REGION, 0);
+        Journal form(context());
+        form.DT1->setDate(QDate(2000, 1, 1));
+        form.DT2->setDate(QDate(2099, 12, 31));
+        form.show();
+        widgets::DataGrid* grid = form.grid();
+        int row = -1;
+        for (int r = 0; r < grid->rowCount() && row < 0; ++r)
+            if (grid->value(r, QStringLiteral("REGION")).toInt() > 0) row = r;
+        ASSERT_GE(row, 0) << "the demo has regional talons";
+        grid->setCurrentRow(row);
+        const auto v = [&](const char* field) { return grid->value(row, QLatin1String(field)); };
+        const db::Statement range{
+            QStringLiteral("select NOMER, REGION, DATAKEY from TALONS where FDATE=:F and CARRIER=:C and "
+                           "POLIGON=:P and NOMER between :A and :B order by NOMER"),
+            {{QStringLiteral("F"), v("FDATE")},
+             {QStringLiteral("C"), v("CARRIER")},
+             {QStringLiteral("P"), v("POLIGON")},
+             {QStringLiteral("A"), v(first)},
+             {QStringLiteral("B"), v(last)}}};
+        const auto read = [&] {
+            QList<QStringList> rows;
+            m_fdb->read(range, [&](const db::Query& q) {
+                rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+            });
+            return rows;
+        };
+        const QList<QStringList> before = read();
+        ASSERT_EQ(before.size(), v(last).toInt() - v(first).toInt() + 1);
+
+        widgets::DialogInterceptor dialogs([&](QDialog& d) {
+            if (auto* issue = qobject_cast<Issue*>(&d)) {
+                widgets::MessageInterceptor messages;
+                issue->Button1Click();
+                EXPECT_TRUE(messages.requests().isEmpty());
+            }
+            d.reject(); // the issue window after printing, and the preview
+        });
+        form.RePrintButtonClick();
+        const QList<QStringList> after = read();
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i][0], before[i][0]);
+            EXPECT_EQ(after[i][1], before[i][1]) << "region of talon " << after[i][0].toStdString();
+            EXPECT_NE(after[i][2], before[i][2]) << "code of talon " << after[i][0].toStdString();
+        }
+    }
     static QSpinBox* spinEdit2(TPrintTalonTKOForm* window) { return window->SpinEdit2; }
     static QSpinBox* spinEdit2(TPrintTalonPromForm*) { return nullptr; }
 
@@ -268,7 +319,8 @@ TEST_F(TalonWindowsTest, IndustrialIssueChecksIssuesAndReprints) {
             .toLongLong();
     ASSERT_GT(ind, 0);
     reprint.presetTalon(ind, form.lastOutcome().minNom, beg, end, poligon, QStringLiteral("Полигон"), carrier,
-                        QStringLiteral("Контрагент"), QStringLiteral(",%1,").arg(waste.IND));
+                        QStringLiteral("Контрагент"), 0 /* issued above by the administrator */,
+                        QStringLiteral(",%1,").arg(waste.IND));
     reprint.show();
     EXPECT_EQ(reprint.NumberLabel->text(), QStringLiteral("Номер"));
     for (QWidget* w :
@@ -295,56 +347,14 @@ TEST_F(TalonWindowsTest, IndustrialJournalFiltersAndButtons) {
         QStringLiteral("Укажите талон, который необходимо распечатать"), {QStringLiteral("NOMER")}, true);
 }
 
-// A user of all regions (the demo administrator) reprints a range of a regional landfill from the
-// journal: the range's talons get new codes under their own region, and no second set of the numbers
-// appears under region 0.
-TEST_F(TalonWindowsTest, RangeReprintByAUserOfAllRegionsReplacesTheCodes) {
-    ASSERT_EQ(m_fdb->CurrentUser.REGION, 0);
-    TTalonsTKOListForm form(context());
-    form.DT1->setDate(QDate(2000, 1, 1));
-    form.DT2->setDate(QDate(2099, 12, 31));
-    form.show();
-    widgets::DataGrid* grid = form.grid();
-    int row = -1;
-    for (int r = 0; r < grid->rowCount() && row < 0; ++r)
-        if (grid->value(r, QStringLiteral("REGION")).toInt() > 0) row = r;
-    ASSERT_GE(row, 0) << "the demo has regional talons";
-    grid->setCurrentRow(row);
-    const auto v = [&](const char* field) { return grid->value(row, QLatin1String(field)); };
-    const db::Statement range{
-        QStringLiteral("select NOMER, REGION, DATAKEY from TALONS where FDATE=:F and CARRIER=:C and "
-                       "POLIGON=:P and NOMER between :A and :B order by NOMER"),
-        {{QStringLiteral("F"), v("FDATE")},
-         {QStringLiteral("C"), v("CARRIER")},
-         {QStringLiteral("P"), v("POLIGON")},
-         {QStringLiteral("A"), v("MINN")},
-         {QStringLiteral("B"), v("MAXN")}}};
-    const auto read = [&] {
-        QList<QStringList> rows;
-        m_fdb->read(range, [&](const db::Query& q) {
-            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
-        });
-        return rows;
-    };
-    const QList<QStringList> before = read();
-    ASSERT_EQ(before.size(), v("FCOUNT").toInt());
+// A user of all regions (the demo administrator) reprints regional talons from each journal: they get
+// new codes under their own region, and no second set of the numbers appears under region 0.
+TEST_F(TalonWindowsTest, MunicipalRangeReprintByAUserOfAllRegionsReplacesTheCodes) {
+    reprintKeepsRegions<TTalonsTKOListForm, TPrintTalonTKOForm>("MINN", "MAXN");
+}
 
-    widgets::DialogInterceptor dialogs([&](QDialog& d) {
-        if (auto* issue = qobject_cast<TPrintTalonTKOForm*>(&d)) {
-            widgets::MessageInterceptor messages;
-            issue->Button1Click();
-            EXPECT_TRUE(messages.requests().isEmpty());
-        }
-        d.reject(); // the issue window after printing, and the preview
-    });
-    form.RePrintButtonClick();
-    const QList<QStringList> after = read();
-    ASSERT_EQ(after.size(), before.size());
-    for (int i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(after[i][0], before[i][0]);
-        EXPECT_EQ(after[i][1], before[i][1]) << "region of talon " << after[i][0].toStdString();
-        EXPECT_NE(after[i][2], before[i][2]) << "code of talon " << after[i][0].toStdString();
-    }
+TEST_F(TalonWindowsTest, IndustrialReprintByAUserOfAllRegionsReplacesTheCode) {
+    reprintKeepsRegions<TTalonsPromListForm, TPrintTalonPromForm>("NOMER", "NOMER");
 }
 
 TEST_F(TalonWindowsTest, JournalRangesAndDetailDeletion) {

@@ -219,19 +219,11 @@ PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int cou
     }
 }
 
-PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer, qint64 talonInd) {
+PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer) {
     db::Transaction& tx = fdb.EditTransaction();
     try {
         db::Query q(fdb.database(), tx);
-        TalonIssue again = issue;
-        if (talonInd > 0) {
-            q.setSql(QStringLiteral("select REGION from TALONS where IND=:IND"));
-            q.bind(QStringLiteral("IND"), talonInd);
-            q.execute();
-            if (q.next() && !q.value(0).isNull()) again.region = q.value(0).toInt();
-            q.close();
-        }
-        PromOutcome outcome{nomer, nomer, writePromTalons(q, again, nomer, nomer)};
+        PromOutcome outcome{nomer, nomer, writePromTalons(q, issue, nomer, nomer)};
         tx.commit();
         return outcome;
     } catch (...) {
@@ -273,14 +265,15 @@ Statement talonsTkoListStatement(const TalonJournalFilter& filter, const session
 
 Statement talonsPromListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user) {
     QString sql =
-        QStringLiteral("Select T.IND, FDATE, FDATE_END, \r\n"
-                       "C.fname||IIF(C.SUB_FNAME>'',' ('||C.SUB_FNAME||')','') as CARRIERName, \r\n"
-                       "P.Fname as POLIGONName, Nomer, CARRIER, POLIGON, PRINTDATE, USERNAME, FKKO_LIST \r\n"
-                       "from talons T \r\n"
-                       "left join CARRIERS C on C.ind=T.CARRIER \r\n"
-                       "left join POLIGONS P on P.ind=T.POLIGON \r\n"
-                       "left join USERS U on U.ind=T.USERID \r\n"
-                       "Where (TARIF>3) and ") +
+        QStringLiteral(
+            "Select T.IND, FDATE, FDATE_END, \r\n"
+            "C.fname||IIF(C.SUB_FNAME>'',' ('||C.SUB_FNAME||')','') as CARRIERName, \r\n"
+            "P.Fname as POLIGONName, Nomer, CARRIER, POLIGON, PRINTDATE, USERNAME, FKKO_LIST, T.REGION \r\n"
+            "from talons T \r\n"
+            "left join CARRIERS C on C.ind=T.CARRIER \r\n"
+            "left join POLIGONS P on P.ind=T.POLIGON \r\n"
+            "left join USERS U on U.ind=T.USERID \r\n"
+            "Where (TARIF>3) and ") +
         journalPeriodCondition(QString());
     if (user.REGION > 0) sql += QStringLiteral("and(T.REGION=%1)").arg(user.REGION);
     if (user.Poligon._ID.value_or(0) > 0)

@@ -83,10 +83,8 @@ struct PromOutcome {
 // transaction that first holds the landfill/region/year numbering row, so two issues at the same
 // moment never share a number; an issue that finds the row held retries for a while.
 PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year);
-// Writes industrial talon `nomer` of the issue again (a reprint: new code, same number). The stored
-// talon `talonInd` (0 for none) keeps its region, so that a user of all regions replaces its code
-// instead of adding a second talon of that number under region 0.
-PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer, qint64 talonInd);
+// Writes industrial talon `nomer` of the issue again (a reprint: new code, same number).
+PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer);
 
 // The filter rows of the two journals.
 struct TalonJournalFilter {
@@ -102,7 +100,7 @@ struct TalonJournalFilter {
 Statement talonsTkoListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user);
 
 // The industrial journal: one row per talon (IND, FDATE, FDATE_END, CARRIERName, POLIGONName, NOMER,
-// CARRIER, POLIGON, PRINTDATE, USERNAME, FKKO_LIST).
+// CARRIER, POLIGON, PRINTDATE, USERNAME, FKKO_LIST, REGION).
 Statement talonsPromListStatement(const TalonJournalFilter& filter, const session::TCurrentUser& user);
 
 // One range of the municipal journal.

@@ -54,11 +54,11 @@ void TPrintTalonPromForm::showEvent(QShowEvent* event) {
 
 void TPrintTalonPromForm::presetTalon(qint64 talonInd, int nomer, const QDate& fdate, const QDate& fdateEnd,
                                       int poligon, const QString& poligonName, int carrier,
-                                      const QString& carrierName, const QString& fkkoList) {
+                                      const QString& carrierName, int region, const QString& fkkoList) {
     NumberLabel->setText(QStringLiteral("Номер"));
     SpinEdit1->setValue(nomer);
     presetPeriod(fdate, fdateEnd);
-    presetPlace(poligon, poligonName, carrier, carrierName);
+    presetPlace(poligon, poligonName, carrier, carrierName, region);
     if (fkkoList != QStringLiteral(",")) {
         KlassPromSpr->clear();
         refdata::arraySpravochnik chosen;
@@ -104,7 +104,7 @@ void TPrintTalonPromForm::Button1Click() {
         if (NumberLabel->text() == QStringLiteral("Количество"))
             m_outcome = issuePromTalons(m_fdb, issue, SpinEdit1->value(), QDate::currentDate().year());
         else
-            m_outcome = reprintPromTalon(m_fdb, issue, SpinEdit1->value(), ind);
+            m_outcome = reprintPromTalon(m_fdb, issue, SpinEdit1->value());
         minNom = m_outcome.minNom;
         maxNom = m_outcome.maxNom;
         written = true;

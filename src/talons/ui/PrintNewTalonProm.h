@@ -20,10 +20,10 @@ class TPrintTalonPromForm : public TalonIssueWindow {
 public:
     explicit TPrintTalonPromForm(const frame::WindowContext& context, QWidget* parent = nullptr);
 
-    // A reprint of a stored talon: label "Номер", its number, dates, landfill, counterparty and the
-    // waste types of its FKKO_LIST that still exist.
+    // A reprint of a stored talon: label "Номер", its number, dates, landfill, counterparty, stored
+    // region and the waste types of its FKKO_LIST that still exist.
     void presetTalon(qint64 talonInd, int nomer, const QDate& fdate, const QDate& fdateEnd, int poligon,
-                     const QString& poligonName, int carrier, const QString& carrierName,
+                     const QString& poligonName, int carrier, const QString& carrierName, int region,
                      const QString& fkkoList);
 
     void Button1Click();

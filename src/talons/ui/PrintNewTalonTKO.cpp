@@ -58,11 +58,10 @@ TPrintTalonTKOForm::TPrintTalonTKOForm(const frame::WindowContext& context, QWid
 void TPrintTalonTKOForm::presetRange(int minN, int maxN, const QDate& fdate, const QDate& fdateEnd,
                                      int poligon, const QString& poligonName, int carrier,
                                      const QString& carrierName, int region) {
-    m_rangeRegion = region;
     SpinEdit1->setValue(minN);
     SpinEdit2->setValue(maxN);
     presetPeriod(fdate, fdateEnd);
-    presetPlace(poligon, poligonName, carrier, carrierName);
+    presetPlace(poligon, poligonName, carrier, carrierName, region);
 }
 
 bool TPrintTalonTKOForm::validate() {
@@ -83,7 +82,6 @@ void TPrintTalonTKOForm::Button1Click() {
     const int to = SpinEdit2->value();
     CurrentNomer = from;
     TalonIssue issue = placedIssue();
-    if (m_rangeRegion) issue.region = *m_rangeRegion;
     issue.tarif = TarifBox->currentIndex() >= 0 ? TarifBox->currentData().toInt() : -1;
     CurrentKey = issueKey(issue);
 

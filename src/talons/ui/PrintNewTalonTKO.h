@@ -3,8 +3,6 @@
 // period is written in blocks (the operator may stop between blocks; blocks written stay) and printed.
 #include "talons/ui/TalonIssueWindow.h"
 
-#include <optional>
-
 class QComboBox;
 class QSpinBox;
 
@@ -16,9 +14,7 @@ class TPrintTalonTKOForm : public TalonIssueWindow {
 public:
     explicit TPrintTalonTKOForm(const frame::WindowContext& context, QWidget* parent = nullptr);
 
-    // Presets the window from a range of the journal. The range's talons are written again under their
-    // stored region, so that a user of all regions replaces their codes instead of adding a second set
-    // of the numbers under region 0.
+    // Presets the window from a range of the journal, `region` the range's stored region.
     void presetRange(int minN, int maxN, const QDate& fdate, const QDate& fdateEnd, int poligon,
                      const QString& poligonName, int carrier, const QString& carrierName, int region);
 
@@ -37,7 +33,6 @@ private:
 
     TNewTalonData CurrentKey;
     int CurrentNomer = 0;
-    std::optional<int> m_rangeRegion; // the stored region of a range preset for its reprint
     GenerateOutcome m_outcome;
     bool m_stop = false;
 };

@@ -80,7 +80,8 @@ void TalonIssueWindow::presetPeriod(const QDate& beg, const QDate& end) {
 }
 
 void TalonIssueWindow::presetPlace(int poligon, const QString& poligonName, int carrier,
-                                   const QString& carrierName) {
+                                   const QString& carrierName, int region) {
+    m_storedRegion = region;
     PoligonBox->Select(poligon, poligonName);
     KontragentBox->Select(carrier, carrierName);
 }
@@ -103,6 +104,7 @@ TalonIssue TalonIssueWindow::placedIssue() const {
     issue.dtEnd = dtEnd->date();
     issue.carrier = *KontragentBox->CARRIERS()._id;
     issue.poligon = *PoligonBox->Poligon()._ID;
+    if (m_storedRegion) issue.region = *m_storedRegion;
     return issue;
 }
 

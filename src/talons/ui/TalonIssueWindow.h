@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QDateEdit;
 class QFormLayout;
@@ -52,10 +53,15 @@ protected:
     // A button left of the print button.
     void addButton(QPushButton* button);
 
-    void presetPlace(int poligon, const QString& poligonName, int carrier, const QString& carrierName);
+    // A reprint's landfill, counterparty and stored region: the talons are written again under the
+    // region they have, so that a user of all regions replaces their codes instead of adding a second
+    // set of the numbers under region 0.
+    void presetPlace(int poligon, const QString& poligonName, int carrier, const QString& carrierName,
+                     int region);
     // True when a counterparty and a landfill are chosen, else the message for the one missing.
     bool checkPlace(const QString& noCarrier, const QString& noPoligon);
-    // The current user's issue for the window's period, counterparty and landfill.
+    // The current user's issue for the window's period, counterparty and landfill (and the stored
+    // region of a reprint).
     TalonIssue placedIssue() const;
     // Hands the loaded talon template the talons minNom..maxNom of the issue and shows its preview;
     // errors as messages.
@@ -69,6 +75,7 @@ private:
     std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
     QFormLayout* m_form = nullptr;
     QHBoxLayout* m_buttons = nullptr;
+    std::optional<int> m_storedRegion;
 };
 
 } // namespace vorlan::talons

@@ -36,7 +36,7 @@ void TTalonsPromListForm::RePrintButtonClick() {
     TPrintTalonPromForm form(m_context, this);
     form.presetTalon(v("IND").toLongLong(), v("NOMER").toInt(), v("FDATE").toDate(), v("FDATE_END").toDate(),
                      v("POLIGON").toInt(), v("POLIGONNAME").toString(), v("CARRIER").toInt(),
-                     v("CARRIERNAME").toString(), v("FKKO_LIST").toString());
+                     v("CARRIERNAME").toString(), v("REGION").toInt(), v("FKKO_LIST").toString());
     widgets::ExecDialog(form);
 }
 
