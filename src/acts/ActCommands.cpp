@@ -2,6 +2,7 @@
 
 #include "acts/ActStatements.h"
 #include "db/DataSet.h"
+#include "session/SchemaCheck.h"
 #include "session/TFDB.h"
 
 #include <QScopeGuard>
@@ -14,6 +15,21 @@ std::optional<QString> FindCardQRCode(session::TFDB& fdb, const QString& gosNome
         if (!code) code = q.value(0).toString();
     });
     return code;
+}
+
+int NewActRegion(session::TFDB& fdb, int poligon) {
+    if (fdb.CurrentUser.REGION > 0) return fdb.CurrentUser.REGION;
+    const QVariant region = fdb.readValue(
+        {QStringLiteral("select REGION from POLIGONS where IND=:IND"), {{QStringLiteral("IND"), poligon}}});
+    return region.isNull() ? 0 : region.toInt();
+}
+
+int EditedActRegion(int userRegion, int actRegion) {
+    return userRegion > 0 ? userRegion : actRegion;
+}
+
+void RequireActSchema(session::TFDB& fdb) {
+    session::RequireSchemaObjects(fdb, {&session::kActIdentityIndex, &session::kLandfillNameTrigger});
 }
 
 QString KeyWithoutCard(const QDateTime& now) {

@@ -16,8 +16,8 @@ constexpr char kValues[] =
 
 } // namespace
 
-QString ActDeleteSql() {
-    return QStringLiteral("Update SCAN_DATA SET DEL=1 WHERE IND=:IND");
+QString ActDeleteSql(int userId) {
+    return QStringLiteral("Update SCAN_DATA SET DEL=1,USERID=%1 WHERE IND=:IND").arg(userId);
 }
 QString ActUpdateSql() {
     return QStringLiteral(

@@ -14,7 +14,9 @@
 
 namespace vorlan::acts {
 
-QString ActDeleteSql();
+// Soft deletion; the deleting user becomes the act's author, so that the record information shows who
+// deleted it.
+QString ActDeleteSql(int userId);
 QString ActUpdateSql();
 QString ActInsertSql();
 // The insertion that updates the stored act whose IND the new row carries instead (used for one

@@ -24,6 +24,24 @@ int EditedOptions(int actOptions, bool noPoligon, bool noCarrier) {
     return noCarrier ? options | OPT_NO_CARRIER : options & ~OPT_NO_CARRIER;
 }
 
+QString OneLineComment(const QString& text) {
+    QString line;
+    line.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : text) {
+        const bool control = c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+                             c == QChar::ParagraphSeparator;
+        if (control) {
+            blank = true;
+            continue;
+        }
+        if (blank && !line.isEmpty() && !line.back().isSpace()) line += u' ';
+        blank = false;
+        line += c;
+    }
+    return line;
+}
+
 talons::TKeyData KeyFromCard(const AktCardValues& card) {
     talons::TKeyData key;
     key.DTScan = talons::DateTimeToDayCount(card.dt);

@@ -55,7 +55,7 @@ struct ActRow {
 std::optional<ActRow> readAct(session::TFDB& fdb, qint64 ind) {
     std::optional<ActRow> act;
     fdb.read({QStringLiteral("select FDATETIME,AKT_NUM,GOS_NOMER,CARRIER,POLIGON,BRUTTO,TARA from SCAN_DATA "
-                             "where IND=:IND"),
+                             "where (IND=:IND)and(DEL=0)"),
               {{QStringLiteral("IND"), ind}}},
              [&](const db::Query& q) {
                  act = ActRow{q.value(0).toDateTime(), q.value(1).toString(), q.value(2).toString(),
@@ -70,17 +70,74 @@ db::Params dayBounds(const QDate& first, const QDate& last) {
             {QStringLiteral("DT2"), QDateTime(last, QTime(23, 59, 59, 999))}};
 }
 
-// The highest act number of the landfill's month among the numbers that read as integers (a text
-// maximum would put "99" above "100").
-qint64 monthMaximum(session::TFDB& fdb, int poligon, const QDate& day) {
-    const QDate first(day.year(), day.month(), 1);
-    db::Params params = dayBounds(first, first.addMonths(1).addDays(-1));
-    params.append({QStringLiteral("POLIGON"), poligon});
-    const QVariant max = fdb.readValue(
-        {QStringLiteral("select max(cast(trim(AKT_NUM) as bigint)) from SCAN_DATA where (POLIGON=:POLIGON)"
-                        "and(FDATETIME between :DT1 and :DT2)and(trim(AKT_NUM) similar to '[0-9]{1,18}')"),
-         params});
-    return max.isNull() ? 0 : max.toLongLong();
+// Numbers one act and links its talon, as one statement on the write transaction. An act with a
+// number keeps it; one without takes the caller's candidate, or, when the caller knows no maximum of
+// the act's landfill month (or guessed the act's landfill or month wrong), the month's numeric maximum
+// plus one. A candidate that an act stored meanwhile carries sends the block back to the month's
+// maximum as it is now, so that a number of a landfill month never repeats; that look-up goes by the
+// number's index alone ("+ 0" keeps the landfill and time indexes out of it). Deleted acts are left
+// alone (no row comes back).
+QString renumberBlock() {
+    return QStringLiteral(
+               "execute block returns (NUM bigint, POL integer, MFIRST date, FULLREAD smallint) as "
+               "declare variable TXT varchar(20); declare variable DT timestamp; "
+               "declare variable DELETED smallint; declare variable D1 timestamp; declare variable D2 "
+               "timestamp; "
+               "begin "
+               "  select trim(AKT_NUM), POLIGON, FDATETIME, DEL from SCAN_DATA where IND = :IND "
+               "    into :TXT, :POL, :DT, :DELETED; "
+               "  if (DT is null or DELETED is distinct from 0) then exit; "
+               "  MFIRST = dateadd(1 - extract(day from DT) day to cast(DT as date)); "
+               "  D1 = MFIRST; "
+               "  D2 = dateadd(-1 millisecond to dateadd(1 month to D1)); "
+               "  NUM = iif(TXT similar to '[0-9]{1,18}', cast(TXT as bigint), 0); "
+               "  FULLREAD = 0; "
+               "  if (NUM = 0) then "
+               "  begin "
+               "    if (:CANDIDATE is not null and :POLIGON is not distinct from POL and :MONTH_FROM = "
+               "MFIRST) "
+               "      then NUM = :CANDIDATE; "
+               "    while (NUM = 0 or exists (select * from SCAN_DATA S where (%1 = :NUM) "
+               "        and (S.POLIGON + 0 = :POL) and (S.FDATETIME + 0 between :D1 and :D2))) do "
+               "    begin "
+               "      if (FULLREAD = 0) then "
+               "      begin "
+               "        select coalesce(max(%1), 0) + 1 from SCAN_DATA S "
+               "          where (S.POLIGON = :POL) and (S.FDATETIME between :D1 and :D2) into :NUM; "
+               "        FULLREAD = 1; "
+               "      end "
+               "      else NUM = NUM + 1; "
+               "    end "
+               "  end "
+               "  update SCAN_DATA set AKT_NUM = :NUM, TALON = :NUM, USERID = :USERID where IND = :IND; "
+               "  suspend; "
+               "end")
+        .arg(ActNumberValueSql(QStringLiteral("S")));
+}
+
+struct ActPlace {
+    int poligon = 0;
+    QDate month; // its first day
+};
+
+// The landfill and month of each listed act, read a block of acts at a time.
+QHash<qint64, ActPlace> placesOf(session::TFDB& fdb, const QList<qint64>& inds) {
+    QHash<qint64, ActPlace> places;
+    constexpr qsizetype kBlock = 500;
+    for (qsizetype from = 0; from < inds.size(); from += kBlock) {
+        QStringList ids;
+        for (const qint64 ind : inds.mid(from, kBlock))
+            ids << QString::number(ind);
+        fdb.read({QStringLiteral("select IND,POLIGON,FDATETIME from SCAN_DATA where IND in (%1)")
+                      .arg(ids.join(u',')),
+                  {}},
+                 [&](const db::Query& q) {
+                     const QDate day = q.value(2).toDate();
+                     places.insert(q.value(0).toLongLong(),
+                                   {q.value(1).toInt(), QDate(day.year(), day.month(), 1)});
+                 });
+    }
+    return places;
 }
 
 } // namespace
@@ -89,6 +146,7 @@ Statement groupPrintFilter(const GroupPrintSettings& f, const session::TCurrentU
     Statement s;
     s.sql = QStringLiteral("(D.FDATETIME between :DT1 and :DT2)");
     s.params = dayBounds(f.from, f.to);
+    s.sql += f.deletedActs ? QStringLiteral("and(D.DEL=1)") : QStringLiteral("and(D.DEL=0)");
     if (u.REGION > 0) s.sql += QStringLiteral("and(D.REGION in (%1))").arg(u.REGION);
     s.sql += boundList(s, QStringLiteral("GOS_NOMER"), QStringLiteral("GOS"), f.vehicles);
     s.sql += boundList(s, QStringLiteral("FIO"), QStringLiteral("FIO"), f.drivers);
@@ -149,6 +207,12 @@ bool groupRenumberAllowed(int userInd) {
     return userInd == 6;
 }
 
+QString ActNumberValueSql(const QString& alias) {
+    return QStringLiteral(
+               "iif(trim(%1.AKT_NUM) similar to '[0-9]{1,18}', cast(trim(%1.AKT_NUM) as bigint), null)")
+        .arg(alias);
+}
+
 qint64 actNumberValue(const QString& aktNum) {
     bool ok = false;
     const qint64 value = aktNum.trimmed().toLongLong(&ok);
@@ -157,27 +221,40 @@ qint64 actNumberValue(const QString& aktNum) {
 
 GroupJobOutcome renumberActs(session::TFDB& fdb, const QList<qint64>& inds, const GroupProgress& progress) {
     GroupJobOutcome outcome;
-    // The maximum of each landfill's month is read once, when the run first numbers an act there, and
-    // then counts on with the run's own numbers: reading it again for every act would read the whole
-    // month each time.
-    QHash<QPair<int, int>, qint64> maxima;
+    // The last number given in each landfill month: the next act there takes the one after it, and the
+    // month's maximum is read only when the run first numbers an act there or when a number it would
+    // give arrived meanwhile.
+    QHash<QPair<int, QDate>, qint64> last;
+    const QHash<qint64, ActPlace> places = placesOf(fdb, inds);
+    db::Transaction& tx = fdb.EditTransaction();
+    db::Query q(fdb.database(), tx);
+    const QString block = renumberBlock();
     for (const qint64 ind : inds) {
-        const std::optional<ActRow> act = readAct(fdb, ind);
-        if (act) {
-            qint64 number = actNumberValue(act->aktNum);
-            if (number == 0) {
-                const QDate day = act->when.date();
-                const QPair<int, int> month{act->poligon, day.year() * 12 + day.month()};
-                auto it = maxima.find(month);
-                if (it == maxima.end()) it = maxima.insert(month, monthMaximum(fdb, act->poligon, day));
-                number = ++*it;
+        const ActPlace place = places.value(ind);
+        const auto known = last.constFind({place.poligon, place.month});
+        q.setStatement(
+            {block,
+             {{QStringLiteral("IND"), ind},
+              {QStringLiteral("USERID"), fdb.CurrentUser.IND},
+              {QStringLiteral("POLIGON"), place.poligon},
+              {QStringLiteral("MONTH_FROM"), place.month},
+              {QStringLiteral("CANDIDATE"), known == last.cend() ? QVariant() : QVariant(*known + 1)}}});
+        try {
+            q.execute();
+            if (q.next()) {
+                const qint64 number = q.value(0).toLongLong();
+                const QPair<int, QDate> month{q.value(1).toInt(), q.value(2).toDate()};
+                const bool fullRead = q.value(3).toInt() == 1;
+                if (fullRead)
+                    last.insert(month, number);
+                else if (const auto it = last.find(month); it != last.end())
+                    *it = std::max(*it, number); // a number kept above the run's own ones
             }
-            const QString text = QString::number(number);
-            fdb.execEdit({QStringLiteral("update SCAN_DATA set AKT_NUM=:NUM, TALON=:NUM, USERID=:USERID "
-                                         "where IND=:IND"),
-                          {{QStringLiteral("NUM"), text},
-                           {QStringLiteral("USERID"), fdb.CurrentUser.IND},
-                           {QStringLiteral("IND"), ind}}});
+            q.close();
+            tx.commit();
+        } catch (...) {
+            tx.rollback();
+            throw;
         }
         ++outcome.done;
         if (progress && !progress(outcome.done)) {
@@ -225,16 +302,21 @@ GroupJobOutcome copyDumpActs(session::TFDB& fdb, const QList<qint64>& inds, cons
                      "and(POLIGON=:POLIGON)"),
                  day});
             const int operatorId = op.isNull() ? -1 : op.toInt();
+            // The number is free when no act of the landfill has it, as a number ("000123" is 123), on
+            // the source day nor on the day the copy lands on: two copies of one day never share one.
+            db::Params taken = day;
+            taken.append({QStringLiteral("ND1"), QDateTime(when.date(), QTime(0, 0))});
+            taken.append({QStringLiteral("ND2"), QDateTime(when.date(), QTime(23, 59, 59, 999))});
+            const QString takenSql =
+                QStringLiteral(
+                    "select count(*) from SCAN_DATA S where (%1=:NUM)and(S.POLIGON+0=:POLIGON)and"
+                    "((S.FDATETIME+0 between :DT1 and :DT2)or(S.FDATETIME+0 between :ND1 and :ND2))")
+                    .arg(ActNumberValueSql(QStringLiteral("S")));
             qint64 number = cardInd * 100 + when.time().minute();
             for (;;) {
-                db::Params taken = day;
-                taken.append({QStringLiteral("NUM"), QString::number(number)});
-                if (fdb.readValue(
-                           {QStringLiteral("select count(*) from SCAN_DATA where (FDATETIME between :DT1 "
-                                           "and :DT2)and(POLIGON=:POLIGON)and(AKT_NUM=:NUM)"),
-                            taken})
-                        .toInt() == 0)
-                    break;
+                db::Params probe = taken;
+                probe.append({QStringLiteral("NUM"), number});
+                if (fdb.readValue({takenSql, probe}).toInt() == 0) break;
                 ++number;
             }
             const int brutto = act->brutto + 20 * ((below(210) - 100) / 20);

@@ -34,8 +34,9 @@ struct GroupPrintSettings {
     Qt::CheckState sorting = Qt::PartiallyChecked;
     AccountingChoice noPoligon = AccountingChoice::Counted;
     AccountingChoice noCarrier = AccountingChoice::Counted;
-    QList<int> tarifs;    // ticked tariff codes
-    QList<int> gpsStates; // ticked GPS_STATUS values
+    QList<int> tarifs;        // ticked tariff codes
+    QList<int> gpsStates;     // ticked GPS_STATUS values
+    bool deletedActs = false; // the register shows deleted acts: the group is of those, else of live ones
 };
 
 // The group-print condition over SCAN_DATA aliased "D", without the word "Where"; the period, plates
@@ -52,6 +53,9 @@ Statement groupPrintCountStatement(const Statement& filter);
 bool groupCopyAllowed(int userInd);
 bool groupRenumberAllowed(int userInd);
 
+// The act number of SCAN_DATA row `alias` as a number: its integer value when the text (trimmed) is
+// all digits, else null. The index SCAN_DATA_AKT_NUM_VALUE holds the same expression.
+QString ActNumberValueSql(const QString& alias);
 // The act number a text reads as: its integer value, 0 when it reads as none.
 qint64 actNumberValue(const QString& aktNum);
 
@@ -63,19 +67,21 @@ struct GroupJobOutcome {
 // `progress(done)` follows each act and returns false to stop there.
 using GroupProgress = std::function<bool(int done)>;
 
-// Gives each listed act its number (an act with a number keeps it, written back as a decimal number;
-// one without gets the numeric maximum of its landfill's month plus one) and the talon of the same
-// number. Each act is committed on its own; a database error is thrown on.
+// Gives each listed live act its number (an act with a number keeps it, written back as a decimal
+// number; one without gets the next number after the numeric maximum of its landfill's month) and the
+// talon of the same number. No number of a landfill month is given twice, also when acts arrive during
+// the run. Each act is committed on its own; a database error is thrown on.
 GroupJobOutcome renumberActs(session::TFDB& fdb, const QList<qint64>& inds,
                              const GroupProgress& progress = {});
 
 // A random integer from 0 to bound-1.
 using RandomBelow = std::function<int(int bound)>;
 
-// Copies each listed act one calendar month forward, moved by up to two hours, with masses moved by
-// multiples of 20 kg within 100 kg, the vehicle card's code as key, a free act number of the source
-// day and an operator of that day at the landfill. A vehicle without a card stops the run with its
-// message; the copies made before stay. Each copy is committed on its own.
+// Copies each listed live act one calendar month forward, moved by up to two hours, with masses moved
+// by multiples of 20 kg within 100 kg, the vehicle card's code as key, an act number that the landfill
+// uses neither on the source day nor on the copy's day, and an operator of the source day at the
+// landfill. A vehicle without a card stops the run with its message; the copies made before stay. Each
+// copy is committed on its own.
 GroupJobOutcome copyDumpActs(session::TFDB& fdb, const QList<qint64>& inds,
                              const GroupProgress& progress = {}, const RandomBelow& random = {});
 

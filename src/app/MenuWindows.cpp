@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QPointer>
 
 namespace vorlan::app {
 
@@ -51,8 +52,55 @@ QWidget* OpenMenuWindow(const QString& item, const frame::WindowContext& context
     return nullptr;
 }
 
+namespace {
+
+// The register the GPS check item works on: the one opened last of those still open. With none open
+// the item is disabled. It lives as a child of the item.
+class GpsCheckTarget : public QObject {
+public:
+    static GpsCheckTarget& of(QAction& item) {
+        if (auto* target = item.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+            return *static_cast<GpsCheckTarget*>(target);
+        return *new GpsCheckTarget(item);
+    }
+
+    void add(acts::TScanAktForm& form) {
+        m_registers.append(&form);
+        connect(&form, &acts::TScanAktForm::registerClosed, this, [this, closed = &form] {
+            m_registers.removeAll(closed);
+            update();
+        });
+        connect(&form, &QObject::destroyed, this, [this] { update(); });
+        update();
+    }
+
+private:
+    static constexpr char kName[] = "GpsCheckTarget";
+
+    explicit GpsCheckTarget(QAction& item) : QObject(&item), m_item(item) {
+        setObjectName(QLatin1String(kName));
+        connect(&item, &QAction::triggered, this, [this] {
+            if (acts::TScanAktForm* form = current()) integrations::checkRegisterTracks(*form);
+        });
+    }
+    acts::TScanAktForm* current() const {
+        for (auto it = m_registers.crbegin(); it != m_registers.crend(); ++it)
+            if (*it) return *it;
+        return nullptr;
+    }
+    void update() {
+        m_registers.removeAll(QPointer<acts::TScanAktForm>());
+        m_item.setEnabled(current() != nullptr);
+    }
+
+    QAction& m_item;
+    QList<QPointer<acts::TScanAktForm>> m_registers; // in the order they were opened
+};
+
+} // namespace
+
 void BindRegisterToMenu(acts::TScanAktForm& form, const RegisterMenuItems& items) {
-    if (items.gpsCheck) items.gpsCheck->setEnabled(true);
+    if (items.gpsCheck) GpsCheckTarget::of(*items.gpsCheck).add(form);
     form.setDispatchShown(items.dispatch && items.dispatch->isVisible());
     // Every register binds the dispatch commands; only the active one acts on them, and a register
     // that closed (its binding goes with it) never does.
@@ -64,10 +112,6 @@ void BindRegisterToMenu(acts::TScanAktForm& form, const RegisterMenuItems& items
     };
     bind(items.dispatch, &acts::TScanAktForm::MarkAktsForDispatch);
     bind(items.toPoligon, &acts::TScanAktForm::SendAktsToPoligon);
-    if (QAction* item = items.gpsCheck)
-        QObject::connect(item, &QAction::triggered, &form, [&form] {
-            if (form.isActiveRegister()) integrations::checkRegisterTracks(form);
-        });
     if (QAction* item = items.toPoligon)
         QObject::connect(&form, &acts::TScanAktForm::registerActiveChanged, item, &QAction::setVisible);
 }

@@ -35,8 +35,9 @@ QWidget* OpenMenuWindow(const QString& item, const frame::WindowContext& context
 
 // The main menu's items a register follows: the GPS track check is enabled once a register exists,
 // the dispatch filter is shown where the dispatch command is, and the landfill dispatch item is shown
-// while a register is the active child. The two dispatch items and the GPS track check run their
-// commands on the register that is the active child.
+// while a register is the active child. The two dispatch items run their commands on the register
+// that is the active child; the GPS track check works on the register opened last of those still open,
+// and is disabled while none is.
 struct RegisterMenuItems {
     QAction* gpsCheck = nullptr;  // "wialon1"
     QAction* dispatch = nullptr;  // "Kestra1"

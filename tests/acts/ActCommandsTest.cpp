@@ -7,6 +7,7 @@
 #include "db/DataSet.h"
 #include "db/Query.h"
 #include "db/SaveCheck.h"
+#include "session/SchemaCheck.h"
 #include "talons/DayCount.h"
 
 #include <QThread>
@@ -210,6 +211,71 @@ TEST_F(ActCommandsTest, CardCodeOfARegisteredVehicleOnlyAtItsLandfills) {
     EXPECT_EQ(FindCardQRCode(*m_fdb, gos, -5, carrier), std::nullopt);
     EXPECT_EQ(FindCardQRCode(*m_fdb, QStringLiteral("'or'1'='1"), poligon, carrier), std::nullopt);
     EXPECT_EQ(KeyWithoutCard(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7))), "13.12.2026 09:05:07");
+}
+
+} // namespace
+
+namespace {
+
+// A user of one region stores acts under it; a user of all regions keeps an edited act's region and
+// stores a new act under its landfill's.
+TEST_F(ActCommandsTest, StoredActsKeepTheirRegion) {
+    const int samara = scalar("select first 1 IND from POLIGONS where REGION=63 order by IND").toInt();
+    ASSERT_GT(samara, 0);
+    struct Case {
+        int userRegion;
+        int actRegion;
+        int newRegion, editedRegion;
+    };
+    const Case cases[] = {
+        {63, 27, 63, 63},
+        {0, 63, 63, 63},
+        {-1, 27, 63, 27},
+        {27, 63, 27, 27},
+    };
+    for (const Case& c : cases) {
+        m_fdb->CurrentUser.REGION = c.userRegion;
+        EXPECT_EQ(NewActRegion(*m_fdb, samara), c.newRegion) << c.userRegion;
+        EXPECT_EQ(EditedActRegion(c.userRegion, c.actRegion), c.editedRegion) << c.userRegion;
+    }
+    m_fdb->CurrentUser.REGION = 0;
+    EXPECT_EQ(NewActRegion(*m_fdb, -5), 0); // no such landfill
+}
+
+// A database without the objects this program added says which one is missing, before anything is
+// stored.
+TEST(ActSchema, MissingObjectsAreNamed) {
+    struct Case {
+        const char* drop;
+        const char* named;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr},
+        {"drop index SCAN_DATA_IDX3", "SCAN_DATA_IDX3"},
+        {"alter trigger SCAN_DATA_BIU_UR_NAME inactive", "SCAN_DATA_BIU_UR_NAME"},
+    };
+    for (const Case& c : cases) {
+        vorlan::testing::ScratchDatabase database(QStringLiteral("actschema"));
+        if (c.drop) {
+            db::Transaction tx(*database.db, db::TransactionMode::ReadCommittedWriteNoWait);
+            db::Query(*database.db, tx, QString::fromLatin1(c.drop)).execute();
+            tx.commit();
+        }
+        const auto fdb = vorlan::testing::connectSession(database);
+        ASSERT_TRUE(fdb);
+        if (!c.named) {
+            EXPECT_NO_THROW(RequireActSchema(*fdb));
+            continue;
+        }
+        try {
+            RequireActSchema(*fdb);
+            ADD_FAILURE() << "no error for " << c.drop;
+        } catch (const session::SchemaOutdated& e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains(QLatin1String(c.named))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("обновил базу данных"))) << text.toStdString();
+        }
+    }
 }
 
 } // namespace

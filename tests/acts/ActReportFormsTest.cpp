@@ -3,6 +3,8 @@
 #include "RegisterFixture.h"
 
 #include "acts/ui/ActReportForms.h"
+#include "acts/ui/TAkt_Form.h"
+#include "acts/ui/TGPrintForm.h"
 #include "db/DefaultTemplates.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "refdata/ui/SelectForm1.h"
@@ -11,6 +13,10 @@
 #include "reports/engine/Report.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "session/Caches.h"
+#include "talons/ui/PrintNewTalonProm.h"
+#include "talons/ui/PrintNewTalonTKO.h"
+#include "talons/ui/TalonsPromList.h"
+#include "talons/ui/TalonsTKOList.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
@@ -25,6 +31,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+
+#include <functional>
 
 using namespace vorlan;
 using namespace vorlan::acts;
@@ -330,6 +339,46 @@ TEST_F(ActReportForms, WasteTypesAndUsersAreChosenInTheListDialog) {
         QStringLiteral("<b>Пользователи:</b> ") + names.join(u',')));
     EXPECT_EQ(previews.count(), 2);
     EXPECT_TRUE(messages.requests().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Every selection box of every window that has them opens its chooser on a real click (press and
+// release) of its find button.
+TEST_F(ActReportForms, EverySelectionBoxOpensItsChooser) {
+    using Make = std::function<QWidget*()>;
+    const QList<QPair<const char*, Make>> windows = {
+        {"register", [&] { return new TScanAktForm(context()); }},
+        {"group print", [&] { return new TGPrintForm(context()); }},
+        {"act report", [&] { return new TReportFrm(context()); }},
+        {"industrial act report", [&] { return new TReportFrmProm(context()); }},
+        {"change report", [&] { return new TReportFrmIzmAct(context()); }},
+        {"limit report", [&] { return new TfmReportLimit(context()); }},
+        {"legitimacy report", [&] { return new TReportLegitimateRoute(context()); }},
+        {"act card", [&] { return new TAkt_Form(context()); }},
+        {"municipal talon issue", [&] { return new talons::TPrintTalonTKOForm(context()); }},
+        {"industrial talon issue", [&] { return new talons::TPrintTalonPromForm(context()); }},
+        {"municipal talon journal", [&] { return new talons::TTalonsTKOListForm(context()); }},
+        {"industrial talon journal", [&] { return new talons::TTalonsPromListForm(context()); }},
+    };
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<QWidget> window(make());
+        window->resize(1280, 800);
+        window->show();
+        int boxes = 0;
+        for (refdata::TSelectBox* box : window->findChildren<refdata::TSelectBox*>()) {
+            if (!box->isVisible() || !box->isEnabled()) continue;
+            ++boxes;
+            widgets::MessageInterceptor messages;
+            widgets::DialogInterceptor chooser([](QDialog& d) { d.reject(); });
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->findButtonRect().center());
+            EXPECT_EQ(chooser.count(), 1) << box->objectName().toStdString();
+        }
+        EXPECT_GT(boxes, 0);
+    }
 }
 
 } // namespace

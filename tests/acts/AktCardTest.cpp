@@ -727,3 +727,80 @@ TEST_F(AktCardTest, StaleSaveOfAnActKeepsTheOperatorsEntries) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AktCardLogic, CommentIsOneLine) {
+    const QList<QPair<QString, QString>> cases = {
+        {"abc", "abc"},   {"abcx\ty", "abcx y"},  {"a\r\nb\n\nc", "a b c"},
+        {"a \tb", "a b"}, {"\tначало", "начало"}, {QString("x") + QChar::LineSeparator + "y", "x y"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(acts::OneLineComment(text), expected) << text.toStdString();
+}
+
+// Tab leaves the comment, Enter in it does what the card's Enter does elsewhere (the main button), and
+// a pasted text keeps no tab or line break.
+TEST_F(AktCardTest, CommentTakesNoTabAndEnterSavesTheCard) {
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    auto form = openAll();
+    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='К100КК63', AKT_NUM='7' where GOS_NOMER='ТЕСТ1'");
+    form->RefreshAktList();
+    selectRow(*form, "К100КК63");
+    MessageInterceptor messages;
+    int closedWith = -2;
+    DialogInterceptor answer([&](QDialog& d) {
+        d.activateWindow();
+        auto* comment = control<QPlainTextEdit>(d, "Txt_Info");
+        comment->setFocus();
+        comment->clear();
+        QTest::keyClicks(comment, "abcx");
+        QTest::keyClick(comment, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), comment) << "Tab moves on";
+        comment->setFocus();
+        QTest::keyClick(comment, Qt::Key_End);
+        comment->insertPlainText(QStringLiteral("\ty\nz")); // as a paste brings it
+        QTest::keyClick(comment, Qt::Key_Return);
+        closedWith = d.result();
+    });
+    form->EditCurrentAkt();
+    EXPECT_EQ(closedWith, TAkt_Form::Ok) << "Enter in the comment saves";
+    EXPECT_TRUE(messages.requests().isEmpty());
+    EXPECT_EQ(value("select INFO from SCAN_DATA where GOS_NOMER='К100КК63'").toString(),
+              QStringLiteral("abcx y z"));
+    m_fdb->execEdit(
+        "update SCAN_DATA set GOS_NOMER='ТЕСТ1', INFO=null, AKT_NUM=null where GOS_NOMER='К100КК63'");
+}
+
+// A user of all regions keeps an edited act's region; his copy takes its landfill's region.
+TEST_F(AktCardTest, SavingNeverMovesAnActIntoTheSaversRegion) {
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    m_fdb->CurrentUser.REGION = 0;
+    auto form = openAll();
+    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='К200КК63', AKT_NUM='8' where GOS_NOMER='ТЕСТ1'");
+    form->RefreshAktList();
+    selectRow(*form, "К200КК63");
+    const qint64 ind = form->acts().fieldValue("IND").toLongLong();
+    MessageInterceptor messages;
+    int cards = 0;
+    DialogInterceptor answer([&](QDialog& d) {
+        // The first card saves the act unchanged; the second shows the copy, closed as it is.
+        if (++cards == 1)
+            control<QPushButton>(d, "Button1")->click();
+        else
+            d.reject();
+    });
+    form->EditCurrentAkt();
+    EXPECT_EQ(value(QStringLiteral("select REGION from SCAN_DATA where IND=%1").arg(ind)).toInt(), 63);
+    form->CopyAkt();
+    const QString copy = QStringLiteral(" from SCAN_DATA where GOS_NOMER='К200КК63' and IND<>%1").arg(ind);
+    EXPECT_EQ(value("select count(*)" + copy).toInt(), 1);
+    EXPECT_EQ(value("select REGION" + copy).toInt(),
+              value("select REGION from POLIGONS where IND=1").toInt());
+    EXPECT_GT(value("select REGION" + copy).toInt(), 0);
+    EXPECT_TRUE(messages.requests().isEmpty());
+    m_fdb->execEdit("delete" + copy);
+    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='ТЕСТ1', AKT_NUM=null where GOS_NOMER='К200КК63'");
+}
+
+} // namespace

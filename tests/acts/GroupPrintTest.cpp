@@ -5,6 +5,9 @@
 #include "acts/GroupPrint.h"
 #include "db/Query.h"
 
+#include <QMap>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,7 +68,8 @@ protected:
 
 // Each setting of the dialog narrows the acts as an independently written condition does.
 TEST_F(GroupPrintTest, FilterCountsTheActsOfEachSetting) {
-    const QString period = QStringLiteral("(FDATETIME between '%1 00:00:00' and '%2 23:59:59.999')")
+    // The group is of live acts.
+    const QString period = QStringLiteral("(DEL=0)and(FDATETIME between '%1 00:00:00' and '%2 23:59:59.999')")
                                .arg(m_first.toString("dd.MM.yyyy"), m_last.toString("dd.MM.yyyy"));
     const QStringList plates = texts("select first 2 GOS_NOMER from SCAN_DATA group by GOS_NOMER "
                                      "order by count(*) desc");
@@ -279,6 +283,58 @@ TEST_F(GroupPrintTest, RenumberingStopsWhenAsked) {
     EXPECT_EQ(column(b, "AKT_NUM"), "");
 }
 
+// Acts stored by a landfill while a run numbers acts of its month: no number is given twice, also when
+// the arriving act writes its number with leading zeros.
+TEST_F(GroupPrintTest, RenumberingNeverRepeatsANumberThatArrivesDuringTheRun) {
+    const QDateTime when(QDate(2031, 9, 10), QTime(12, 0));
+    addAct(when, 1, "10");
+    QList<qint64> inds;
+    for (int i = 0; i < 4; ++i)
+        inds << addAct(when.addSecs(60 * (i + 1)), 1, QVariant());
+    const std::unique_ptr<session::TFDB> landfill = vorlan::testing::connectSession(*demo);
+    ASSERT_TRUE(landfill);
+    // After the first act (11) the landfill stores act 12, after the third (14) act "000015".
+    const QMap<int, QString> arrivals = {{1, "12"}, {3, "000015"}};
+    const GroupJobOutcome out = renumberActs(*m_fdb, inds, [&](int done) {
+        if (arrivals.contains(done))
+            landfill->execEdit({QStringLiteral("insert into SCAN_DATA (FDATETIME,AKT_NUM,POLIGON,REGION,DEL) "
+                                               "values (:DT,:NUM,1,27,0)"),
+                                {{"DT", when.addDays(1)}, {"NUM", arrivals[done]}}});
+        return true;
+    });
+    EXPECT_EQ(out.done, 4);
+    QStringList given;
+    for (const qint64 ind : inds)
+        given << column(ind, "AKT_NUM");
+    EXPECT_EQ(given, (QStringList{"11", "13", "14", "16"}));
+    const QStringList month = texts(QStringLiteral(
+        "select cast(trim(AKT_NUM) as bigint) from SCAN_DATA where POLIGON=1 and FDATETIME between "
+        "'01.09.2031' and '30.09.2031 23:59:59' order by 1"));
+    EXPECT_EQ(month.size(), QSet<QString>(month.cbegin(), month.cend()).size())
+        << month.join(u',').toStdString();
+}
+
+// The group is of the live acts, or of the deleted ones when the register shows those; the jobs never
+// renumber or copy a deleted act.
+TEST_F(GroupPrintTest, DeletedActsStayOutOfTheGroupJobs) {
+    const QDateTime when(QDate(2031, 11, 5), QTime(9, 0));
+    const qint64 live = addAct(when, 1, QVariant());
+    const qint64 deleted = addAct(when, 1, QVariant());
+    m_fdb->execEdit({QStringLiteral("update SCAN_DATA set DEL=1 where IND=:IND"), {{"IND", deleted}}});
+    GroupPrintSettings settings;
+    settings.from = settings.to = when.date();
+    settings.noPoligon = settings.noCarrier = AccountingChoice::All;
+    const session::TCurrentUser& user = m_fdb->CurrentUser;
+    EXPECT_EQ(count(groupPrintFilter(settings, user, false)), 1);
+    settings.deletedActs = true;
+    EXPECT_EQ(count(groupPrintFilter(settings, user, false)), 1);
+    EXPECT_EQ(renumberActs(*m_fdb, {deleted, live}).done, 2);
+    EXPECT_EQ(column(deleted, "AKT_NUM"), "");
+    EXPECT_EQ(column(live, "AKT_NUM"), "1");
+    EXPECT_TRUE(copyDumpActs(*m_fdb, {deleted}).error.isEmpty());
+    EXPECT_EQ(scalar("select count(*) from SCAN_DATA where INFAFROM=:S", {{"S", deleted}}).toInt(), 0);
+}
+
 class DumpCopyTest : public GroupPrintTest {
 protected:
     struct Card {
@@ -361,6 +417,22 @@ TEST_F(DumpCopyTest, NumberSkipsNumbersOfTheSourceDay) {
     QList<int> draws = {127, 100, 100}; // +7 minutes, masses kept
     ASSERT_TRUE(copyDumpActs(*m_fdb, {source}, {}, [&](int) { return draws.takeFirst(); }).error.isEmpty());
     EXPECT_EQ(column(copyOf(source), "AKT_NUM"), QString::number(c.ind * 100 + 9));
+}
+
+// Two copies that land on one landfill and day never share a number, and a number is taken whether
+// it is written "000123" or "123".
+TEST_F(DumpCopyTest, CopiesOfOneDayGetDifferentNumbers) {
+    const Card c = card();
+    const QDateTime when(QDate(2031, 4, 20), QTime(10, 0));
+    const qint64 first = addAct(when, c.poligon, "5", c.gos, c.carrier);
+    const qint64 second = addAct(when.addSecs(30), c.poligon, "6", c.gos, c.carrier);
+    const qint64 base = c.ind * 100 + 7;
+    addAct(when.addMonths(1), c.poligon, QStringLiteral("000") + QString::number(base)); // on the copies' day
+    QList<int> draws = {127, 100, 100, 127, 100, 100}; // both copies +7 minutes, masses kept
+    ASSERT_TRUE(
+        copyDumpActs(*m_fdb, {first, second}, {}, [&](int) { return draws.takeFirst(); }).error.isEmpty());
+    EXPECT_EQ(column(copyOf(first), "AKT_NUM"), QString::number(base + 1));
+    EXPECT_EQ(column(copyOf(second), "AKT_NUM"), QString::number(base + 2));
 }
 
 // Every listed act is copied, copies too; random draws stay within their ranges.

@@ -406,6 +406,46 @@ TEST_F(ScanAktFormTest, CtrlDeleteMarksTheActDeletedAfterTheQuestion) {
         QStringLiteral("update SCAN_DATA set DEL=0 where IND=%1").arg(ind)); // for the other tests
 }
 
+// A carrier's representative, and a user whose rights take deletion away from the grid, delete no act
+// even when they answer "Да"; whoever deletes an act becomes its author.
+TEST_F(ScanAktFormTest, OnlyUsersWhoMayDeleteActsDeleteThemAndAreRecorded) {
+    struct Case {
+        const char* name;
+        int interfaceType;
+        const char* rights;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {"carrier's representative", 2, "", false},
+        {"operator without grid deletion", 1, "scanaktform(dbgrideh1.4)", false},
+        {"operator", 1, "", true},
+    };
+    m_fdb->CurrentUser.IND = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_fdb->CurrentUser.INTERFASEID = c.interfaceType;
+        m_fdb->CurrentUser.RIGHTS = QString::fromLatin1(c.rights);
+        auto form = open();
+        control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
+        widgets::DataGrid& grid = *form->grid();
+        const int row = rowOf(grid, QStringLiteral("ТЕСТ3"));
+        ASSERT_GE(row, 0);
+        const qint64 ind = grid.value(row, "IND").toLongLong();
+        grid.setCurrentRow(row);
+        MessageInterceptor messages({QMessageBox::Yes});
+        QTest::keyClick(grid.view(), Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(messages.requests().size(), 1);
+        EXPECT_EQ(messages.requests()[0].text, c.deletes ? QStringLiteral("Удалить запись ?")
+                                                         : QStringLiteral("Удаление актов вам не разрешено"));
+        EXPECT_EQ(scalarInt(QStringLiteral("select DEL from SCAN_DATA where IND=%1").arg(ind)),
+                  c.deletes ? 1 : 0);
+        EXPECT_EQ(rowOf(grid, QStringLiteral("ТЕСТ3")) < 0, c.deletes);
+        if (c.deletes)
+            EXPECT_EQ(scalarInt(QStringLiteral("select USERID from SCAN_DATA where IND=%1").arg(ind)), 4);
+        m_fdb->execEdit(QStringLiteral("update SCAN_DATA set DEL=0, USERID=null where IND=%1").arg(ind));
+    }
+}
+
 TEST_F(ScanAktFormTest, ColumnLayoutIsKeptPerUserAndMarkersStayFirst) {
     const int fio = 6;
     {

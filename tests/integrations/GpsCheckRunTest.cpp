@@ -52,7 +52,11 @@ TEST_F(GpsCheckRunTest, ChecksEveryListedActAndReloadsItsRow) {
     const int listed = grid.rowCount();
     const int before = gpsHistoryRows();
     m_fdb->execEdit(QStringLiteral("update SCAN_DATA set GPS_STATUS=null"));
+    widgets::MessageInterceptor summary;
     checkRegisterTracks(*form, m_settings);
+    ASSERT_EQ(summary.requests().size(), 1);
+    EXPECT_TRUE(
+        summary.requests()[0].text.startsWith(QStringLiteral("Проверено актов: %1 из %1").arg(listed)));
     EXPECT_EQ(gpsHistoryRows(), before + listed);
     EXPECT_FALSE(grid.busyNotice().isShown());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -82,6 +86,7 @@ TEST_F(GpsCheckRunTest, StopEndsTheRunBetweenActs) {
         }
         return std::nullopt;
     });
+    widgets::MessageInterceptor summary;
     checkRegisterTracks(*form, m_settings);
     EXPECT_TRUE(shownText.startsWith(QStringLiteral("Акт 4 из %1").arg(form->grid()->rowCount())))
         << shownText.toStdString();
@@ -100,25 +105,61 @@ TEST_F(GpsCheckRunTest, RefusedLoginIsShownAndWritesNothing) {
     EXPECT_EQ(gpsHistoryRows(), before);
 }
 
-TEST_F(GpsCheckRunTest, MenuItemActsOnTheActiveRegisterAndNeverOnAClosedOne) {
+// The item works on the register opened last, whichever is active; when that one closes, on the one
+// opened before it; with none open it is disabled. A register that lists nothing says so.
+TEST_F(GpsCheckRunTest, MenuItemActsOnTheRegisterOpenedLastAndNeverOnAClosedOne) {
     QMdiArea area;
     area.resize(1200, 700);
     area.show();
     item("wialon1")->setVisible(true); // as the rights show it
-    acts::TScanAktForm* form = openChild(area);
-    ASSERT_TRUE(form);
+    item("wialon1")->setEnabled(false);
+    acts::TScanAktForm* empty = openChild(area);
+    ASSERT_TRUE(empty);
+    empty->PrintFilter = QStringLiteral("(D.IND<0)"); // lists no act
+    empty->RefreshAktList();
+    acts::TScanAktForm* listing = openChild(area);
+    ASSERT_TRUE(listing);
     EXPECT_TRUE(item("wialon1")->isEnabled());
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(empty->parentWidget()));
     const int before = gpsHistoryRows();
-    widgets::MessageInterceptor boxes;
-    // The test program's config.ini names no token: the check refuses before any act.
-    item("wialon1")->trigger();
-    ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_TRUE(boxes.requests()[0].text.contains(QStringLiteral("ключ доступа")));
-    form->parentWidget()->close();
+    const auto triggered = [&] {
+        widgets::MessageInterceptor boxes;
+        item("wialon1")->trigger();
+        return boxes.requests().isEmpty() ? QString() : boxes.requests().constLast().text;
+    };
+    // The test program's config.ini names no token: the check of a listing register refuses first.
+    EXPECT_TRUE(triggered().contains(QStringLiteral("ключ доступа")));
+    listing->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    item("wialon1")->trigger();
-    EXPECT_EQ(boxes.requests().size(), 1);
+    EXPECT_TRUE(item("wialon1")->isEnabled());
+    EXPECT_EQ(triggered(), QStringLiteral("Проверено актов: 0 из 0"));
+    empty->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(item("wialon1")->isEnabled());
+    EXPECT_EQ(triggered(), QString());
     EXPECT_EQ(gpsHistoryRows(), before);
+}
+
+// A run that ends or is stopped says what it did.
+TEST_F(GpsCheckRunTest, RunEndsWithWhatItDid) {
+    auto form = openRegister();
+    const int listed = form->grid()->rowCount();
+    int searches = 0;
+    m_server.setHandler([&](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+        if (r.svc == QLatin1String("core/search_items") && ++searches == 3)
+            if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+                EXPECT_EQ(box->windowTitle(), QStringLiteral("Проверка треков Wialon"));
+                box->cancel();
+            }
+        return std::nullopt;
+    });
+    widgets::MessageInterceptor boxes;
+    checkRegisterTracks(*form, m_settings);
+    ASSERT_EQ(boxes.requests().size(), 1);
+    const QString text = boxes.requests()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Проверено актов: 3 из %1\n").arg(listed)))
+        << text.toStdString();
+    EXPECT_EQ(boxes.requests()[0].caption, QStringLiteral("Проверка треков Wialon"));
 }
 
 TEST(GpsProgress, TextNamesTheActAndTheCodesSoFar) {

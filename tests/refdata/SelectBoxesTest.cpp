@@ -529,6 +529,53 @@ TEST_F(SelectBoxesTest, OpensAsAChildOfTheFrame) {
     EXPECT_FALSE(form) << "the child frees itself";
 }
 
+// Enter on the rows (not in the search) takes the current row in every chooser, as a double-click does.
+TEST_F(SelectBoxesTest, EnterOnTheRowsTakesTheCurrentRowInEveryChooser) {
+    // Puts the cursor on `row` of the grid and presses Enter there; tells whether that ended the dialog.
+    const auto enterOn = [](QDialog& d, DataGrid& grid, int row) {
+        d.activateWindow();
+        grid.view()->setFocus();
+        grid.setCurrentRow(row);
+        QTest::keyClick(grid.view(), Qt::Key_Return);
+        return d.result() == QDialog::Accepted || d.result() == TProprietorForm::Ok ||
+               d.result() == TProprietorForm::All;
+    };
+    const arraySpravochnik& cache = m_fdb->PoligonCach;
+    ASSERT_GE(cache.size(), 3);
+    for (const bool multi : {false, true}) {
+        auto box = makeBox<TPoligonSelectBox>(multi);
+        QString name;
+        DialogInterceptor answer([&](QDialog& d) {
+            DataGrid& grid = *dynamic_cast<TFormSelect1&>(d).grid();
+            name = grid.value(2, "NAME").toString();
+            EXPECT_TRUE(enterOn(d, grid, 2)) << multi;
+        });
+        clickFind(*box);
+        EXPECT_EQ(box->text(), name) << multi;
+    }
+    for (const bool multi : {false, true}) {
+        auto carriers = makeBox<TCARRIERSSelectBox>(multi);
+        QString name;
+        DialogInterceptor answer([&](QDialog& d) {
+            DataGrid& grid = *dynamic_cast<TProprietorForm&>(d).grid();
+            name = grid.value(1, "FNAME").toString();
+            EXPECT_TRUE(enterOn(d, grid, 1)) << multi;
+        });
+        clickFind(*carriers);
+        EXPECT_EQ(carriers->text(), name) << multi;
+    }
+    TFormSelect list(*m_fdb);
+    list.SelectTable().setSelectSql(
+        QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 order by 1"));
+    QString name;
+    DialogInterceptor answer([&](QDialog& d) {
+        name = list.grid()->value(1, "NAME").toString();
+        EXPECT_TRUE(enterOn(d, *list.grid(), 1));
+    });
+    EXPECT_EQ(widgets::ExecDialog(list), QDialog::Accepted);
+    EXPECT_EQ(list.SelectedStrings, name);
+}
+
 TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
     const QString sql = QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 union all select "
                                        "'О''Нил' from RDB$DATABASE order by 1");

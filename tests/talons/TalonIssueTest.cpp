@@ -11,6 +11,7 @@
 #include "reports/TemplateStore.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportOutput.h"
+#include "session/SchemaCheck.h"
 #include "talons/KeyData.h"
 #include "talons/TalonCodes.h"
 
@@ -430,6 +431,35 @@ TEST_F(PromIssueTest, PrintedTalonsScanBackToTheirStoredCodes) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A database created before the numbering table existed gets a message naming it, and no talon.
+TEST(PromIssueSchema, DatabaseWithoutTheNumberingTableSaysSoAndWritesNothing) {
+    vorlan::testing::ScratchDatabase database(QStringLiteral("nonumbering"));
+    {
+        db::Transaction tx(*database.db, db::TransactionMode::ReadCommittedWriteNoWait);
+        db::Query(*database.db, tx, QStringLiteral("drop table TALON_NUMBERING")).execute();
+        tx.commit();
+    }
+    const auto fdb = vorlan::testing::connectSession(database, {7, QStringLiteral("oper"), 63});
+    ASSERT_TRUE(fdb);
+    TalonIssue issue = issueBy(fdb->CurrentUser);
+    issue.dtBeg = QDate(2026, 3, 1);
+    issue.dtEnd = QDate(2026, 3, 31);
+    issue.carrier = 21;
+    issue.poligon = 4;
+    issue.tarif = 7;
+    try {
+        issuePromTalons(*fdb, issue, 2, 2026);
+        ADD_FAILURE() << "issued without the numbering table";
+    } catch (const session::SchemaOutdated& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("таблицы TALON_NUMBERING")));
+    }
+    EXPECT_EQ(fdb->readValue({QStringLiteral("select count(*) from TALONS"), {}}).toInt(), 0);
 }
 
 } // namespace

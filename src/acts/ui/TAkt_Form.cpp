@@ -144,6 +144,7 @@ void TAkt_Form::buildControls() {
     chk_NoPoligon = named(new QCheckBox(QStringLiteral("Не учитывать для полигона"), this), "chk_NoPoligon");
     Txt_Info = named(new QPlainTextEdit(this), "Txt_Info");
     Txt_Info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Txt_Info->setTabChangesFocus(true);
     Txt_Info->setFixedHeight(70);
     markTagged(Txt_Info);
     PrintAkt = named(new QToolButton(this), "PrintAkt");
@@ -341,7 +342,7 @@ AktCardValues TAkt_Form::values() const {
     v.noPoligon = chk_NoPoligon->isChecked();
     v.noCarrier = chk_NoCarrier->isChecked();
     v.sorting = SortBox1->isChecked();
-    v.info = Txt_Info->toPlainText();
+    v.info = OneLineComment(Txt_Info->toPlainText()); // a pasted text may bring tabs and line breaks
     return v;
 }
 
@@ -434,7 +435,11 @@ bool TAkt_Form::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress && watched == Txt_Info) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true; // the comment is one paragraph
+        // The comment is one paragraph: Enter does what it does in the card's other fields.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (Button1->isEnabled()) Button1->click();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

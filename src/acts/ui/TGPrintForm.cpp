@@ -123,6 +123,7 @@ TGPrintForm::TGPrintForm(const frame::WindowContext& context, QWidget* parent)
     layout->addLayout(rows.layout());
     layout->addLayout(buttons);
     fixCarrier(fdb, KontragentBox, KontragentLabel); // a carrier-bound user chooses among its own acts
+    refdata::SetPoligonInterface(*this, context.selection);
     connect(Button2, &QPushButton::clicked, this, [this] { confirm(kResultPrint); });
     connect(Button1, &QPushButton::clicked, this, [this] { confirm(kResultCopy); });
     frame::ApplyRightsOnFirstShow(*this, fdb, QStringLiteral("tgprintform"));
@@ -142,6 +143,7 @@ GroupPrintSettings TGPrintForm::settings() const {
     s.noCarrier = AccountingChoice(NoCarrier->currentIndex());
     s.tarifs = TARIF->checkedItemValues();
     s.gpsStates = GPSStatus->checkedItemValues();
+    s.deletedActs = deletedActs;
     return s;
 }
 

@@ -40,7 +40,8 @@ public:
     // Builds `Filter`, counts its acts, asks and closes with `result` on Yes.
     void confirm(int result);
 
-    db::Statement Filter; // the condition of the chosen acts, without "Where"
+    db::Statement Filter;     // the condition of the chosen acts, without "Where"
+    bool deletedActs = false; // the register shows deleted acts: the group is of those
 
     QDateEdit* DT1 = nullptr;
     QDateEdit* DT2 = nullptr;

@@ -297,8 +297,10 @@ void TScanAktForm::buildGrid() {
     DBGridEh1 = new widgets::DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     AddActGridColumns(*DBGridEh1, listsOf(m_fdb));
+    // The grid edits nothing itself (read-only); its delete operation stays for the rights to take away,
+    // which takes Ctrl+Delete of the window with it.
     DBGridEh1->setReadOnly(true);
-    DBGridEh1->setAllowedOperations(widgets::Operations());
+    DBGridEh1->setAllowedOperations(widgets::Operation::Delete);
     DBGridEh1->setFilterRowVisible(true);
     DBGridEh1->setDataSet(m_acts.get());
     connect(DBGridEh1, &widgets::DataGrid::columnMoved, this,
@@ -393,7 +395,7 @@ bool TScanAktForm::openMatchingTalons(const ActFilter& filter) {
 void TScanAktForm::FormShow() {
     m_shown = true;
     const session::TCurrentUser& user = m_fdb.CurrentUser;
-    m_acts->setDeleteSql(ActDeleteSql());
+    m_acts->setDeleteSql(ActDeleteSql(user.IND));
     m_acts->setUpdateSql(ActUpdateSql());
     m_acts->setInsertSql(ActInsertSql());
     RefreshAktList();
@@ -458,6 +460,7 @@ bool TScanAktForm::isActiveRegister() const {
 
 void TScanAktForm::closeEvent(QCloseEvent* event) {
     emit registerActiveChanged(false);
+    emit registerClosed();
     event->accept();
 }
 
@@ -488,9 +491,19 @@ bool TScanAktForm::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool TScanAktForm::mayDeleteActs() const {
+    // A carrier's representative changes no act; rights may take deletion away from the grid.
+    return m_fdb.CurrentUser.INTERFASEID != refdata::InterfaceCarrierRepresentative &&
+           DBGridEh1->allowedOperations().testFlag(widgets::Operation::Delete);
+}
+
 void TScanAktForm::DeleteCurrentAkt() {
     const int row = DBGridEh1->currentRow();
     if (row < 0 || !m_acts->isActive()) return;
+    if (!mayDeleteActs()) {
+        widgets::ShowMessage(QStringLiteral("Удаление актов вам не разрешено"), this);
+        return;
+    }
     if (!widgets::ConfirmDelete(this)) return;
     try {
         DBGridEh1->source()->deleteRow(DBGridEh1->sourceRow(row));
@@ -564,10 +577,21 @@ QString TScanAktForm::FindCardQRCode(const QString& gos, int poligon, int carrie
     return KeyWithoutCard(QDateTime::currentDateTime());
 }
 
+bool TScanAktForm::actSchemaReady() {
+    try {
+        RequireActSchema(m_fdb);
+        return true;
+    } catch (const std::exception& e) {
+        widgets::ShowDatabaseError(e, this);
+        return false;
+    }
+}
+
 bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
     // The act already stored under the same identity, if any (never for copies).
     QVariant sameAct;
     try {
+        RequireActSchema(m_fdb);
         sameAct = FindSameAct(m_fdb, key);
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
@@ -578,9 +602,9 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
                            QStringLiteral("Данный акт уже есть в базе.\r\nОбновить аднные ?"),
                            QMessageBox::Yes, QMessageBox::Question, this))
         return false;
-    ActRecord act = ActRecordFromKey(key, m_fdb.CurrentUser.REGION);
-    act.INFAFROM = source;
     try {
+        ActRecord act = ActRecordFromKey(key, NewActRegion(m_fdb, int(key.Poligon)));
+        act.INFAFROM = source;
         InsertAct(*m_acts, act, sameAct);
     } catch (const std::exception& e) {
         if (IsDuplicateAct(e))
@@ -601,11 +625,13 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
 }
 
 bool TScanAktForm::UpdateAktFromKey(const talons::TKeyData& key) {
-    return storeEditedAct(*m_acts, ActRecordFromKey(key, m_fdb.CurrentUser.REGION), this) ==
-           EditOutcome::Saved;
+    if (m_acts->currentRow() < 0) return false;
+    const int region = EditedActRegion(m_fdb.CurrentUser.REGION, ActRecordOf(*m_acts).REGION);
+    return storeEditedAct(*m_acts, ActRecordFromKey(key, region), this) == EditOutcome::Saved;
 }
 
 void TScanAktForm::ManualEntry() {
+    if (!actSchemaReady()) return; // before the operator types the act
     TAkt_Form card(m_context, this);
     card.setPicture(TAkt_Form::Picture::Act);
     card.setWindowTitle(QStringLiteral("Ввод талона вручную"));
@@ -628,6 +654,7 @@ void TScanAktForm::EditCurrentAkt() {
         widgets::ShowMessage(QStringLiteral("Данную запись редактировать нельзя"), this);
         return;
     }
+    if (!actSchemaReady()) return;
     // When another user changed the act meanwhile, the card opens again over the act as it is now,
     // holding the operator's entries, so that he can compare and save them again or close the card.
     std::optional<AktCardValues> entries;
@@ -652,8 +679,8 @@ void TScanAktForm::EditCurrentAkt() {
         key.DataKey = card.DataKey;
         key.is_sort = values.sorting ? 1 : 0;
         key.Options = EditedOptions(act.OPTIONS, values.noPoligon, values.noCarrier);
-        const EditOutcome outcome =
-            storeEditedAct(*m_acts, ActRecordFromKey(key, m_fdb.CurrentUser.REGION), this);
+        const EditOutcome outcome = storeEditedAct(
+            *m_acts, ActRecordFromKey(key, EditedActRegion(m_fdb.CurrentUser.REGION, act.REGION)), this);
         if (outcome == EditOutcome::Conflict) {
             entries = values;
             continue;
@@ -743,8 +770,17 @@ void TScanAktForm::SpeedButton1Click() {
         dialog.DT1->setDate(DT1->date());
         dialog.DT2->setDate(DT2->date());
         dialog.CheckBox1->setVisible(groupRenumberAllowed(m_fdb.CurrentUser.IND));
+        dialog.deletedActs = chk_ShowDeleted->isChecked();
         const int result = widgets::ExecDialog(dialog);
         if (result != TGPrintForm::kResultPrint && result != TGPrintForm::kResultCopy) return;
+        const bool changesActs = result == TGPrintForm::kResultCopy ||
+                                 (!dialog.CheckBox1->isHidden() && dialog.CheckBox1->isChecked());
+        if (dialog.deletedActs && changesActs) {
+            // Deleted acts are printed again at most: none is renumbered or copied into a live act.
+            widgets::ShowMessage(QStringLiteral("Удаленные акты не перенумеровываются и не копируются"),
+                                 this);
+            return;
+        }
         PrintFilter = dialog.Filter.sql;
         printParams = dialog.Filter.params;
         if (result == TGPrintForm::kResultCopy)

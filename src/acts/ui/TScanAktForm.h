@@ -72,8 +72,10 @@ public:
     // The session the register works in.
     session::TFDB& fdb() const { return m_fdb; }
 
-    // Soft deletion of the current act after the question (Ctrl+Delete).
+    // Soft deletion of the current act after the question (Ctrl+Delete); refused to a carrier's
+    // representative and where the rights take deletion away from the grid.
     void DeleteCurrentAkt();
+    bool mayDeleteActs() const;
 
     // Act commands: entry by hand and editing of the current act through the act card.
     void ManualEntry();
@@ -128,6 +130,8 @@ signals:
     void codeScanned(acts::ScannedCode kind, const talons::TKeyData& key);
     // Whether a register is the active child of the main window's area now; false when this one closes.
     void registerActiveChanged(bool active);
+    // The register is closing.
+    void registerClosed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +139,8 @@ protected:
 
 private:
     void runGroupJob(); // the second click of the group command
+    // Whether the database holds what storing an act needs; if not, says so.
+    bool actSchemaReady();
     QDateEdit* DT1 = nullptr;
     QDateEdit* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;

@@ -309,6 +309,10 @@ CREATE INDEX SCAN_DATA_CARRIER ON SCAN_DATA (CARRIER);
 CREATE INDEX SCAN_DATA_POLIGON ON SCAN_DATA (POLIGON);
 CREATE INDEX SCAN_DATA_CARD_ID ON SCAN_DATA (CARD_ID);
 CREATE INDEX SCAN_DATA_TALON ON SCAN_DATA (TALON);
+-- The act number as a number (null unless it is all digits): renumbering and the dump-site copies look
+-- up whether a landfill already uses a number, "000123" and "123" alike.
+CREATE INDEX SCAN_DATA_AKT_NUM_VALUE ON SCAN_DATA COMPUTED BY
+  (iif(trim(AKT_NUM) similar to '[0-9]{1,18}', cast(trim(AKT_NUM) as bigint), null));
 
 CREATE TABLE SCAN_DATA_HISTORY (
   IND BIGINT NOT NULL PRIMARY KEY,

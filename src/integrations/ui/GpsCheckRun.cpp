@@ -18,23 +18,38 @@
 
 namespace vorlan::integrations {
 
-QString gpsProgressText(int done, int total, const QMap<int, int>& counts) {
-    QStringList lines{QStringLiteral("Акт %1 из %2").arg(done).arg(total)};
+namespace {
+
+QString countsText(const QString& head, const QMap<int, int>& counts) {
+    QStringList lines{head};
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         lines << QStringLiteral("%1: %2").arg(acts::GpsStatusCaption(it.key())).arg(it.value());
     return lines.join(u'\n');
 }
 
+} // namespace
+
+QString gpsProgressText(int done, int total, const QMap<int, int>& counts) {
+    return countsText(QStringLiteral("Акт %1 из %2").arg(done).arg(total), counts);
+}
+
+QString gpsSummaryText(int done, int total, const QMap<int, int>& counts) {
+    return countsText(QStringLiteral("Проверено актов: %1 из %2").arg(done).arg(total), counts);
+}
+
 void checkRegisterTracks(acts::TScanAktForm& form, const WialonSettings& settings) {
     const QList<int> rows = form.listedRows();
     const QList<GpsAct> list = gpsActsOf(form.acts(), rows);
-    if (list.isEmpty()) return;
+    const int total = int(list.size());
+    if (list.isEmpty()) {
+        widgets::ShowInformation(QString::fromUtf8(kGpsProgressCaption), gpsSummaryText(0, 0, {}), &form);
+        return;
+    }
 
     QPointer<acts::TScanAktForm> alive(&form);
-    QProgressDialog progress(gpsProgressText(0, int(list.size()), {}), QStringLiteral("Стоп"), 0,
-                             int(list.size()), &form);
+    QProgressDialog progress(gpsProgressText(0, total, {}), QStringLiteral("Стоп"), 0, total, &form);
     progress.setObjectName(QStringLiteral("GpsCheckProgress"));
-    progress.setWindowTitle(QString::fromUtf8(kGpsCheckCaption));
+    progress.setWindowTitle(QString::fromUtf8(kGpsProgressCaption));
     progress.setWindowModality(Qt::ApplicationModal); // the register and the menu wait for the run
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
@@ -43,21 +58,29 @@ void checkRegisterTracks(acts::TScanAktForm& form, const WialonSettings& setting
 
     TAPI_Wialon api(settings);
     api.DoAddToLog = [](const QString&) {}; // the lines are not kept
+    // Each checked act's row is reloaded and the progress follows; "Стоп" ends the run there.
+    const auto step = [&](const GpsCheckOutcome& o) {
+        if (!alive) return false;
+        db::DataSet& acts = form.acts();
+        const int row = rows.at(o.done - 1);
+        if (row < acts.recordCount()) {
+            acts.setCurrentRow(row);
+            acts.refreshRecord();
+        }
+        progress.setLabelText(gpsProgressText(o.done, total, o.counts));
+        progress.setValue(o.done);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
     try {
-        const widgets::BusyScope busy(form.grid()->busyNotice());
-        checkGpsTracks(form.fdb(), api, list, form.fdb().CurrentUser.IND, [&](const GpsCheckOutcome& o) {
-            if (!alive) return false;
-            db::DataSet& acts = form.acts();
-            const int row = rows.at(o.done - 1);
-            if (row < acts.recordCount()) {
-                acts.setCurrentRow(row);
-                acts.refreshRecord();
-            }
-            progress.setLabelText(gpsProgressText(o.done, int(list.size()), o.counts));
-            progress.setValue(o.done);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
+        const GpsCheckOutcome outcome = [&] {
+            const widgets::BusyScope busy(form.grid()->busyNotice());
+            return checkGpsTracks(form.fdb(), api, list, form.fdb().CurrentUser.IND, step);
+        }();
+        progress.close();
+        if (alive)
+            widgets::ShowInformation(QString::fromUtf8(kGpsProgressCaption),
+                                     gpsSummaryText(outcome.done, total, outcome.counts), alive.data());
     } catch (const GpsCheckRefused& e) {
         progress.close();
         widgets::ShowWarning(QStringLiteral("Внимание"), e.message(), alive ? alive.data() : nullptr);

@@ -6,7 +6,10 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTableView>
 
 namespace vorlan::refdata {
 
@@ -26,6 +29,12 @@ arraySpravochnik choose(const arraySpravochnik& cache, const std::optional<int>&
 }
 
 } // namespace
+
+bool IsEnterOnRows(const QKeyEvent& event, const widgets::DataGrid& grid) {
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    const QWidget* focus = QApplication::focusWidget();
+    return enter && focus && (focus == grid.view() || grid.view()->isAncestorOf(focus));
+}
 
 ChosenEntries FromChosen(const arraySpravochnik& chosen) {
     ChosenEntries out;

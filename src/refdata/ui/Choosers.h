@@ -7,13 +7,22 @@
 
 #include <cstdint>
 
+class QKeyEvent;
 class QWidget;
 
 namespace vorlan::session {
 class TFDB;
 }
 
+namespace vorlan::widgets {
+class DataGrid;
+}
+
 namespace vorlan::refdata {
+
+// Whether a key that reached a chooser is Enter pressed on the rows of its grid (the grid's search
+// takes its own Enter): every chooser then takes the current row, as a double-click does.
+bool IsEnterOnRows(const QKeyEvent& event, const widgets::DataGrid& grid);
 
 // The counterparty choice dialog. `parent` has no effect. OK gives the current row; in multiple
 // choice "Выбрать" (or a double-click) gives every ticked row; closing gives `current` back.

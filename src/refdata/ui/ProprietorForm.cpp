@@ -6,6 +6,7 @@
 
 #include "db/DataSet.h"
 #include "refdata/RefDataStatements.h"
+#include "refdata/ui/Choosers.h"
 #include "session/Caches.h"
 #include "session/TFDB.h"
 #include "widgets/DataGrid.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -242,6 +244,14 @@ void TProprietorForm::DBGridEh1DblClick() {
         return;
     }
     done(Ok);
+}
+
+void TProprietorForm::keyPressEvent(QKeyEvent* event) {
+    if (m_dialogMode && IsEnterOnRows(*event, *DBGridEh1)) {
+        DBGridEh1DblClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TProprietorForm::closeEvent(QCloseEvent* event) {

@@ -60,7 +60,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override; // FormShow
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override; // activation: the search panel takes the focus
+    void keyPressEvent(QKeyEvent* event) override; // Enter on a row chooses it
+    void changeEvent(QEvent* event) override;      // activation: the search panel takes the focus
 
 private:
     QAbstractButton* InsertButton = nullptr;

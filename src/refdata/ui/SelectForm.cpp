@@ -1,12 +1,14 @@
 #include "refdata/ui/SelectForm.h"
 
 #include "db/DataSet.h"
+#include "refdata/ui/Choosers.h"
 #include "session/TFDB.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBox.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -70,6 +72,18 @@ void TFormSelect::showEvent(QShowEvent* event) {
         widgets::ShowDatabaseError(e, this);
     }
     m_grid->setTicksVisible(true);
+}
+
+void TFormSelect::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterOnRows(*event, *m_grid)) {
+        // The ticked rows, or the current one when none is ticked.
+        if (m_grid->tickedRows().isEmpty())
+            DBGridEh1DblClick();
+        else
+            SelectButtonClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormSelect::SelectButtonClick() {

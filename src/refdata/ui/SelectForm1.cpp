@@ -1,11 +1,13 @@
 #include "refdata/ui/SelectForm1.h"
 
+#include "refdata/ui/Choosers.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MemTable.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -116,6 +118,18 @@ void TFormSelect1::hideCodeColumn() {
 void TFormSelect1::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_grid->activateSearchPanel();
+}
+
+void TFormSelect1::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterOnRows(*event, *m_grid)) {
+        // In multiple choice the ticked rows, or the current one when none is ticked.
+        if (!m_multi || m_grid->tickedRows().isEmpty())
+            onDoubleClick();
+        else
+            accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormSelect1::onDoubleClick() {

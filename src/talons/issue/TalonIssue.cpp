@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "refdata/SelectionRecords.h"
+#include "session/SchemaCheck.h"
 #include "session/TFDB.h"
 #include "talons/DayCount.h"
 #include "talons/TextHelpers.h"
@@ -174,6 +175,7 @@ QString talonReportName(int from, int to) {
 }
 
 PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year) {
+    session::RequireSchemaObjects(fdb, {&session::kTalonNumberingTable});
     db::Transaction& tx = fdb.EditTransaction();
     for (int attempt = 1;; ++attempt) {
         try {

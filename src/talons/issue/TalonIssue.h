@@ -81,7 +81,8 @@ struct PromOutcome {
 // Issues `count` new industrial talons numbered after the highest number of the landfill, region and
 // `year` (by FDATE_END; 1 when the year has none). The number is read and the talons written in one
 // transaction that first holds the landfill/region/year numbering row, so two issues at the same
-// moment never share a number; an issue that finds the row held retries for a while.
+// moment never share a number; an issue that finds the row held retries for a while. A database
+// without the numbering table gets session::SchemaOutdated and nothing written.
 PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year);
 // Writes industrial talon `nomer` of the issue again (a reprint: new code, same number).
 PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer);
