@@ -326,6 +326,10 @@ void DataGrid::setColumnVisible(int c, bool visible) {
     if (!visible && !m_header->isSectionHidden(c)) column(c).width = m_header->sectionSize(c);
     column(c).visible = visible;
     m_header->setSectionHidden(c, !visible);
+    // The cursor leaves a column that goes hidden: the arrow keys move nowhere from a hidden cell.
+    if (const QModelIndex current = m_view->currentIndex();
+        !visible && current.isValid() && current.column() == c)
+        selectRow(current.row());
     if (visible) m_header->resizeSection(c, column(c).width);
     m_model->setColumnSearchable(c, visible);
     m_header->layoutEditors();

@@ -419,8 +419,8 @@ TEST_F(DumpCopyTest, NumberSkipsNumbersOfTheSourceDay) {
     EXPECT_EQ(column(copyOf(source), "AKT_NUM"), QString::number(c.ind * 100 + 9));
 }
 
-// Two copies that land on one landfill and day never share a number, and a number is taken whether
-// it is written "000123" or "123".
+// Copies that land on one landfill and day never share a number, nor take one a landfill stored there
+// during the run; a number is taken whether it is written "000123" or "123".
 TEST_F(DumpCopyTest, CopiesOfOneDayGetDifferentNumbers) {
     const Card c = card();
     const QDateTime when(QDate(2031, 4, 20), QTime(10, 0));
@@ -433,6 +433,27 @@ TEST_F(DumpCopyTest, CopiesOfOneDayGetDifferentNumbers) {
         copyDumpActs(*m_fdb, {first, second}, {}, [&](int) { return draws.takeFirst(); }).error.isEmpty());
     EXPECT_EQ(column(copyOf(first), "AKT_NUM"), QString::number(base + 1));
     EXPECT_EQ(column(copyOf(second), "AKT_NUM"), QString::number(base + 2));
+
+    // A landfill storing, during a run, the act number the next copy would take on its day.
+    const qint64 third = addAct(when.addSecs(60), c.poligon, "7", c.gos, c.carrier);
+    const qint64 fourth = addAct(when.addSecs(90), c.poligon, "8", c.gos, c.carrier);
+    const std::unique_ptr<session::TFDB> landfill = vorlan::testing::connectSession(*demo);
+    ASSERT_TRUE(landfill);
+    draws = {127, 100, 100, 127, 100, 100};
+    const auto arrive = [&](int done) {
+        if (done == 1)
+            landfill->execEdit({QStringLiteral("insert into SCAN_DATA (FDATETIME,AKT_NUM,POLIGON,REGION,DEL) "
+                                               "values (:DT,:NUM,:P,27,0)"),
+                                {{"DT", when.addMonths(1).addSecs(3600)},
+                                 {"NUM", QString::number(base + 4)},
+                                 {"P", c.poligon}}});
+        return true;
+    };
+    ASSERT_TRUE(copyDumpActs(*m_fdb, {third, fourth}, arrive, [&](int) {
+                    return draws.takeFirst();
+                }).error.isEmpty());
+    EXPECT_EQ(column(copyOf(third), "AKT_NUM"), QString::number(base + 3));
+    EXPECT_EQ(column(copyOf(fourth), "AKT_NUM"), QString::number(base + 5));
 }
 
 // Every listed act is copied, copies too; random draws stay within their ranges.

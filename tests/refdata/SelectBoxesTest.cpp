@@ -531,24 +531,27 @@ TEST_F(SelectBoxesTest, OpensAsAChildOfTheFrame) {
 
 // Enter on the rows (not in the search) takes the current row in every chooser, as a double-click does.
 TEST_F(SelectBoxesTest, EnterOnTheRowsTakesTheCurrentRowInEveryChooser) {
-    // Puts the cursor on `row` of the grid and presses Enter there; tells whether that ended the dialog.
-    const auto enterOn = [](QDialog& d, DataGrid& grid, int row) {
+    // Walks from the search into the rows and `steps` rows down with the arrow keys, keeps the name of
+    // the row reached and presses Enter there; tells whether that ended the dialog.
+    const auto enterAfter = [](QDialog& d, DataGrid& grid, int steps, const char* field, QString& name) {
         d.activateWindow();
-        grid.view()->setFocus();
-        grid.setCurrentRow(row);
+        const int start = std::max(0, grid.currentRow()); // where the chooser opened
+        grid.searchEdit()->setFocus();
+        QTest::keyClick(grid.searchEdit(), Qt::Key_Down); // into the rows
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(grid.view(), Qt::Key_Down);
+        EXPECT_EQ(grid.currentRow(), start + steps);
+        name = grid.value(grid.currentRow(), field).toString();
         QTest::keyClick(grid.view(), Qt::Key_Return);
         return d.result() == QDialog::Accepted || d.result() == TProprietorForm::Ok ||
                d.result() == TProprietorForm::All;
     };
-    const arraySpravochnik& cache = m_fdb->PoligonCach;
-    ASSERT_GE(cache.size(), 3);
+    ASSERT_GE(m_fdb->PoligonCach.size(), 3);
     for (const bool multi : {false, true}) {
         auto box = makeBox<TPoligonSelectBox>(multi);
         QString name;
         DialogInterceptor answer([&](QDialog& d) {
-            DataGrid& grid = *dynamic_cast<TFormSelect1&>(d).grid();
-            name = grid.value(2, "NAME").toString();
-            EXPECT_TRUE(enterOn(d, grid, 2)) << multi;
+            EXPECT_TRUE(enterAfter(d, *dynamic_cast<TFormSelect1&>(d).grid(), 2, "NAME", name)) << multi;
         });
         clickFind(*box);
         EXPECT_EQ(box->text(), name) << multi;
@@ -557,9 +560,7 @@ TEST_F(SelectBoxesTest, EnterOnTheRowsTakesTheCurrentRowInEveryChooser) {
         auto carriers = makeBox<TCARRIERSSelectBox>(multi);
         QString name;
         DialogInterceptor answer([&](QDialog& d) {
-            DataGrid& grid = *dynamic_cast<TProprietorForm&>(d).grid();
-            name = grid.value(1, "FNAME").toString();
-            EXPECT_TRUE(enterOn(d, grid, 1)) << multi;
+            EXPECT_TRUE(enterAfter(d, *dynamic_cast<TProprietorForm&>(d).grid(), 1, "FNAME", name)) << multi;
         });
         clickFind(*carriers);
         EXPECT_EQ(carriers->text(), name) << multi;
@@ -568,10 +569,7 @@ TEST_F(SelectBoxesTest, EnterOnTheRowsTakesTheCurrentRowInEveryChooser) {
     list.SelectTable().setSelectSql(
         QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 order by 1"));
     QString name;
-    DialogInterceptor answer([&](QDialog& d) {
-        name = list.grid()->value(1, "NAME").toString();
-        EXPECT_TRUE(enterOn(d, *list.grid(), 1));
-    });
+    DialogInterceptor answer([&](QDialog& d) { EXPECT_TRUE(enterAfter(d, *list.grid(), 1, "NAME", name)); });
     EXPECT_EQ(widgets::ExecDialog(list), QDialog::Accepted);
     EXPECT_EQ(list.SelectedStrings, name);
 }
