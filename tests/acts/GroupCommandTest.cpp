@@ -8,6 +8,7 @@
 #include "reports/engine/PreparedDocument.h"
 #include "reports/engine/ReportOutput.h"
 #include "reports/engine/ui/ReportPreview.h"
+#include "support/Controls.h"
 #include "support/Tools.h"
 #include "widgets/BusyNotice.h"
 #include "widgets/DialogRunner.h"
@@ -18,11 +19,13 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace vorlan;
 using acts::TGPrintForm;
+using vorlan::testing::control;
 
 namespace {
 
@@ -66,6 +69,31 @@ TEST_F(GroupCommandTest, CopyButtonAndRenumberBoxFollowTheUser) {
         EXPECT_TRUE(form->PrintFilter.isEmpty());
         EXPECT_EQ(form->grid()->rowCount(), before);
     }
+}
+
+// While the register shows deleted acts, the group is of those and may only be printed: the dialog
+// offers neither the copy nor the renumbering, and the chosen acts are the deleted ones.
+TEST_F(GroupCommandTest, DeletedActsAreOnlyPrinted) {
+    m_fdb->CurrentUser.IND = 6;
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("scanaktform(chk_showdeleted.6)");
+    m_fdb->execEdit("update SCAN_DATA set DEL=1 where GOS_NOMER='ТЕСТ1'");
+    auto form = open();
+    QTest::mouseClick(control<QCheckBox>(*form, "chk_ShowDeleted"), Qt::LeftButton);
+    bool renumberShown = true, copyShown = true;
+    widgets::MessageInterceptor messages;
+    widgets::DialogInterceptor look([&](QDialog& d) {
+        auto& dialog = static_cast<TGPrintForm&>(d);
+        renumberShown = !dialog.CheckBox1->isHidden();
+        copyShown = !dialog.Button1->isHidden();
+        chooseKnownActs(d, false, false);
+    });
+    form->SpeedButton1Click();
+    EXPECT_FALSE(renumberShown);
+    EXPECT_FALSE(copyShown);
+    ASSERT_EQ(form->grid()->rowCount(), 1);
+    EXPECT_EQ(form->grid()->value(0, "GOS_NOMER").toString(), QStringLiteral("ТЕСТ1"));
+    form->PrintFilter.clear();
+    m_fdb->execEdit("update SCAN_DATA set DEL=0 where GOS_NOMER='ТЕСТ1'");
 }
 
 // First click: the count question, the chosen acts listed, the check message. Second click: the

@@ -53,6 +53,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -771,16 +772,12 @@ void TScanAktForm::SpeedButton1Click() {
         dialog.DT2->setDate(DT2->date());
         dialog.CheckBox1->setVisible(groupRenumberAllowed(m_fdb.CurrentUser.IND));
         dialog.deletedActs = chk_ShowDeleted->isChecked();
+        if (dialog.deletedActs) { // deleted acts are printed at most: none is renumbered or copied
+            dialog.Button1->hide();
+            dialog.CheckBox1->hide();
+        }
         const int result = widgets::ExecDialog(dialog);
         if (result != TGPrintForm::kResultPrint && result != TGPrintForm::kResultCopy) return;
-        const bool changesActs = result == TGPrintForm::kResultCopy ||
-                                 (!dialog.CheckBox1->isHidden() && dialog.CheckBox1->isChecked());
-        if (dialog.deletedActs && changesActs) {
-            // Deleted acts are printed again at most: none is renumbered or copied into a live act.
-            widgets::ShowMessage(QStringLiteral("Удаленные акты не перенумеровываются и не копируются"),
-                                 this);
-            return;
-        }
         PrintFilter = dialog.Filter.sql;
         printParams = dialog.Filter.params;
         if (result == TGPrintForm::kResultCopy)
