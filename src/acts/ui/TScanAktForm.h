@@ -13,7 +13,6 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QMdiArea;
@@ -38,6 +37,7 @@ class TemplateStore;
 
 namespace vorlan::widgets {
 class DataGrid;
+class DateBox;
 class TCheckedComboBox;
 } // namespace vorlan::widgets
 
@@ -135,8 +135,8 @@ protected:
 
 private:
     void runGroupJob(); // the second click of the group command
-    QDateEdit* DT1 = nullptr;
-    QDateEdit* DT2 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
+    widgets::DateBox* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     QLabel* KontragentLabel = nullptr;
