@@ -18,13 +18,13 @@
 #include "talons/ui/TalonsPromList.h"
 #include "talons/ui/TalonsTKOList.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,8 +67,8 @@ TEST_F(ActReportForms, MenuOpensEachWindowModallyWithTheRegistersPeriod) {
     EXPECT_EQ(captions,
               QStringList({"Отчет по актам", "Отчет по изменениям актов", "Отчет по нелегитимным рейсам ",
                            "Отчет по лимитам", "Отчет по актам (ПРОМ)"}));
-    form->findChild<QDateEdit*>("DT1")->setDate(QDate(2024, 3, 5));
-    form->findChild<QDateEdit*>("DT2")->setDate(QDate(2024, 4, 7));
+    form->findChild<widgets::DateBox*>("DT1")->setDate(QDate(2024, 3, 5));
+    form->findChild<widgets::DateBox*>("DT2")->setDate(QDate(2024, 4, 7));
     const char* const classes[] = {"vorlan::acts::TReportFrm", "vorlan::acts::TReportFrmIzmAct",
                                    "vorlan::acts::TReportLegitimateRoute", "vorlan::acts::TfmReportLimit",
                                    "vorlan::acts::TReportFrmProm"};
@@ -79,8 +79,8 @@ TEST_F(ActReportForms, MenuOpensEachWindowModallyWithTheRegistersPeriod) {
             QDate from, to;
             widgets::DialogInterceptor seen([&](QDialog& d) {
                 opened = QString::fromLatin1(d.metaObject()->className());
-                from = d.findChild<QDateEdit*>("DT1")->date();
-                to = d.findChild<QDateEdit*>("DT2")->date();
+                from = d.findChild<widgets::DateBox*>("DT1")->date();
+                to = d.findChild<widgets::DateBox*>("DT2")->date();
                 EXPECT_TRUE(d.isModal());
             });
             actions[i]->trigger();
@@ -138,9 +138,14 @@ TEST_F(ActReportForms, ControlsAndTheirRules) {
     ASSERT_NE(changes.UserBox, nullptr);
 
     TfmReportLimit limit(context());
-    EXPECT_EQ(limit.DT1->displayFormat(), "MMMM yyyy");
-    EXPECT_EQ(limit.DT1->minimumDate(), QDate(2017, 1, 1));
-    EXPECT_EQ(limit.DT2->maximumDate(), QDate(2030, 12, 31));
+    for (widgets::DateBox* month : {limit.DT1, limit.DT2}) { // months, shown by name, typed as 12.2026
+        EXPECT_EQ(month->kind(), widgets::DateBox::Kind::Month);
+        EXPECT_EQ(month->minimumDate(), QDate(2017, 1, 1));
+        EXPECT_EQ(month->maximumDate(), QDate(2030, 12, 31));
+    }
+    limit.DT1->setDate(QDate(2026, 12, 14));
+    EXPECT_EQ(limit.DT1->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(limit.DT1->text(), "декабрь 2026");
 
     TReportLegitimateRoute route(context());
     EXPECT_EQ(route.Srok->currentIndex(), -1);
@@ -151,6 +156,17 @@ TEST_F(ActReportForms, ControlsAndTheirRules) {
     EXPECT_TRUE(route.ComboBox2->isEnabled());
     EXPECT_TRUE(route.Label5->isEnabled());
     EXPECT_EQ(route.settings().srok, -1);
+
+    // The periods of the other windows: the shared date box, from 01.01.2000 to five years ahead.
+    for (QDialog* window : std::initializer_list<QDialog*>{&acts, &prom, &changes, &route}) {
+        for (const char* name : {"DT1", "DT2"}) {
+            auto* box = window->findChild<widgets::DateBox*>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_EQ(box->kind(), widgets::DateBox::Kind::Date);
+            EXPECT_EQ(box->minimumDate(), QDate(2000, 1, 1));
+            EXPECT_EQ(box->maximumDate(), QDate::currentDate().addYears(5));
+        }
+    }
 }
 
 TEST_F(ActReportForms, SubContractorBoxAndCarrierUser) {

@@ -21,13 +21,13 @@
 #include "talons/ui/TTalonTKOForm.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -214,7 +214,7 @@ TEST_F(AktCardTest, OnlyTaggedControlsStayEnabledWithoutSuperEdit) {
         EXPECT_TRUE(control<QPushButton>(card, "Button1")->isEnabled()) << rights;
         for (QWidget* w :
              QList<QWidget*>{control<QLineEdit>(card, "TalonEdit"), control<QLineEdit>(card, "FIO"),
-                             control<QLineEdit>(card, "GOS_NOMER"), control<QDateTimeEdit>(card, "DT"),
+                             control<QLineEdit>(card, "GOS_NOMER"), control<widgets::DateBox>(card, "DT"),
                              control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox"),
                              control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox"),
                              control<QSpinBox>(card, "Brutto"), control<QComboBox>(card, "TARIF"),
@@ -248,7 +248,7 @@ TEST_F(AktCardTest, FieldsNormaliseAsTheOperatorLeavesThem) {
 }
 
 // Leaving the plate field with a wrong plate shows the balloon over the field, even though the check
-// moves the focus back to it; Tab leaves the date-time editor in one step.
+// moves the focus back to it; Tab leaves the date-time box in one step, taking the date typed there.
 TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
     m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
     TAkt_Form card(context());
@@ -272,9 +272,16 @@ TEST_F(AktCardTest, WrongPlateShowsItsBalloonAndTabLeavesTheDate) {
     EXPECT_LE(balloon->geometry().bottom(),
               control<QLineEdit>(card, "GOS_NOMER")->mapToGlobal(QPoint(0, 0)).y());
 
-    control<QDateTimeEdit>(card, "DT")->setFocus();
-    QTest::keyClick(control<QDateTimeEdit>(card, "DT"), Qt::Key_Tab);
-    EXPECT_FALSE(control<QDateTimeEdit>(card, "DT")->hasFocus());
+    widgets::DateBox* dt = control<widgets::DateBox>(card, "DT");
+    ASSERT_EQ(dt->kind(), widgets::DateBox::Kind::DateTime);
+    const QTime time = dt->dateTime().time();
+    dt->setFocus();
+    dt->setCursorPosition(0);
+    QTest::keyClicks(dt, QStringLiteral("31122026")); // the date typed over, the time kept
+    QTest::keyClick(dt, Qt::Key_Tab);
+    EXPECT_FALSE(dt->hasFocus());
+    EXPECT_EQ(dt->dateTime(), QDateTime(QDate(2026, 12, 31), QTime(time.hour(), time.minute())));
+    EXPECT_EQ(widgets::BalloonHintOf(dt), nullptr);
 }
 
 TEST_F(AktCardTest, ManualEntryStoresTheCardAsANewAct) {
@@ -655,7 +662,7 @@ TEST_F(AktCardTest, HandEntriesAndCopiesOfACardedVehicleAreSeparateActs) {
             control<QLineEdit>(card, "FIO")->setText("Сидоров С.С.");
             control<vorlan::refdata::TPoligonSelectBox>(card, "PoligonBox")->Select(1, QString());
             control<vorlan::refdata::TCARRIERSSelectBox>(card, "KontragentBox")->Select(1, QString());
-            control<QDateTimeEdit>(card, "DT")->setDateTime(when);
+            control<widgets::DateBox>(card, "DT")->setDateTime(when);
             control<QSpinBox>(card, "Brutto")->setValue(brutto);
             control<QSpinBox>(card, "Tara")->setValue(8000);
             control<QPushButton>(card, "Button1")->click();

@@ -11,12 +11,12 @@
 #include "support/Controls.h"
 #include "support/Tools.h"
 #include "widgets/BusyNotice.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +58,12 @@ TEST_F(GroupCommandTest, CopyButtonAndRenumberBoxFollowTheUser) {
             EXPECT_EQ(dialog.NoPoligon->currentText(), QStringLiteral("Учтено"));
             EXPECT_EQ(dialog.GARBAGE_SOURCE->currentText(), QStringLiteral("= ВСЕ ="));
             EXPECT_EQ(dialog.CheckBox4->checkState(), Qt::PartiallyChecked);
+            for (const char* name : {"DT1", "DT2"}) { // the shared date box with the register's period
+                auto* box = dialog.findChild<widgets::DateBox*>(QLatin1String(name));
+                ASSERT_NE(box, nullptr) << name;
+                EXPECT_EQ(box->date(), form->findChild<widgets::DateBox*>(QLatin1String(name))->date());
+                EXPECT_EQ(box->maximumDate(), QDate::currentDate().addYears(5));
+            }
             d.reject();
         });
         const int before = form->grid()->rowCount();

@@ -9,11 +9,11 @@
 #include "db/DataSet.h"
 #include "widgets/BusyNotice.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/GridHeader.h"
 #include "widgets/MessageBox.h"
 
 #include <QAbstractButton>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -292,8 +292,8 @@ TEST_F(RegisterDispatchTest, QueueingTheListedActsForTheLandfills) {
     };
     form->grid()->clearFilters();
     for (const Case& c : cases) {
-        control<QDateEdit>(*form, "DT1")->setDate(c.from);
-        control<QDateEdit>(*form, "DT2")->setDate(c.to);
+        control<widgets::DateBox>(*form, "DT1")->setDate(c.from);
+        control<widgets::DateBox>(*form, "DT2")->setDate(c.to);
         MessageInterceptor messages({QMessageBox::Yes});
         item("miToPoligon")->trigger();
         ASSERT_EQ(messages.requests().size(), 1) << c.name;

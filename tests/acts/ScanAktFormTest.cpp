@@ -13,15 +13,14 @@
 #include "talons/TalonCodes.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
-#include "widgets/FilterDateEdit.h"
 #include "widgets/GridHeader.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
@@ -57,8 +56,8 @@ TEST_F(ScanAktFormTest, OpensWithTheDesignedFiltersAndTheMonthsActs) {
     item("wialon1")->setEnabled(false);
     auto form = open();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Акты"));
-    EXPECT_EQ(control<QDateEdit>(*form, "DT1")->date(), monthStart());
-    EXPECT_EQ(control<QDateEdit>(*form, "DT2")->date(), monthStart().addMonths(1).addDays(-1));
+    EXPECT_EQ(control<widgets::DateBox>(*form, "DT1")->date(), monthStart());
+    EXPECT_EQ(control<widgets::DateBox>(*form, "DT2")->date(), monthStart().addMonths(1).addDays(-1));
     for (QCheckBox* box :
          {control<QCheckBox>(*form, "chk_NoPoligon"), control<QCheckBox>(*form, "chk_NoCarrier"),
           control<QCheckBox>(*form, "CheckBox4")})
@@ -135,7 +134,7 @@ TEST_F(ScanAktFormTest, EveryFilterChangeReopensTheList) {
         {"a one-day period",
          [](TScanAktForm& f) {
              control<QCheckBox>(f, "chk_ShowDeleted")->setChecked(false);
-             control<QDateEdit>(f, "DT2")->setDate(control<QDateEdit>(f, "DT1")->date());
+             control<widgets::DateBox>(f, "DT2")->setDate(control<widgets::DateBox>(f, "DT1")->date());
          },
          "D.DEL=0 and cast(D.FDATETIME as date)=cast(dateadd(day, 0, current_date) - extract(day from "
          "current_date) + 1 as date)"},
@@ -172,8 +171,11 @@ TEST_F(ScanAktFormTest, UserBindingsShapeTheWindow) {
     {
         m_fdb->CurrentUser.INTERFASEID = 1;
         m_fdb->CurrentUser.REGION = 63;
-        m_fdb->CurrentUser.RIGHTS = QStringLiteral("scanaktform(chk_showdeleted.6,chk_dublicate.6)");
+        m_fdb->CurrentUser.RIGHTS =
+            QStringLiteral("scanaktform(chk_showdeleted.6,chk_dublicate.6,dt1.5,dt2.1)");
         auto form = open();
+        EXPECT_TRUE(control<widgets::DateBox>(*form, "DT1")->isReadOnly()); // the date boxes by name
+        EXPECT_FALSE(control<widgets::DateBox>(*form, "DT2")->isEnabled());
         EXPECT_FALSE(control<vorlan::widgets::TCheckedComboBox>(*form, "chkKestra")->isHidden());
         EXPECT_FALSE(control<QCheckBox>(*form, "chk_ShowDeleted")->isHidden());
         EXPECT_FALSE(control<QCheckBox>(*form, "chk_Dublicate")->isHidden());
@@ -212,8 +214,8 @@ TEST_F(ScanAktFormTest, MatchingTalonsWithoutMatchesShowsThePlainList) {
     ASSERT_TRUE(day.isValid()) << "the demo month needs a day whose acts share no talon";
     auto form = open();
     control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
-    control<QDateEdit>(*form, "DT1")->setDate(day);
-    control<QDateEdit>(*form, "DT2")->setDate(day);
+    control<widgets::DateBox>(*form, "DT1")->setDate(day);
+    control<widgets::DateBox>(*form, "DT2")->setDate(day);
     const int plain = form->grid()->rowCount();
     ASSERT_GT(plain, 1);
     control<QCheckBox>(*form, "chk_Dublicate")->setChecked(true);
@@ -353,7 +355,7 @@ TEST_F(ScanAktFormTest, ScannerCaptureClassifiesWhatItReads) {
 
 TEST_F(ScanAktFormTest, CapturedKeysNeverReachTheControls) {
     auto form = open();
-    QDateEdit* edit = control<QDateEdit>(*form, "DT1");
+    widgets::DateBox* edit = control<widgets::DateBox>(*form, "DT1");
     struct Counter : QObject {
         int keys = 0;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -488,7 +490,7 @@ TEST_F(ScanAktFormTest, DispatchItemFollowsTheActiveChild) {
 }
 
 // Digits typed or arrows pressed in a date reopen the list once, when the date is complete (Enter,
-// leaving the box, or a pause); a whole change of the date reopens it at once.
+// leaving the box, a pause, or the last digit typed); a whole change of the date reopens it at once.
 TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
     auto form = open();
     control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
@@ -497,29 +499,32 @@ TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
     form->RefreshAktList();
     const int perRefresh = resets;
     ASSERT_GT(perRefresh, 0);
+    widgets::DateBox* edit = control<widgets::DateBox>(*form, "DT2");
+    const auto listed = [&] {
+        return countMonth(QStringLiteral("D.DEL=0 and D.FDATETIME < '%1'")
+                              .arg(edit->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
+    };
 
     struct Case {
         const char* name;
-        std::function<void(QDateEdit&)> complete;
+        std::function<void(widgets::DateBox&)> complete;
     };
     const Case cases[] = {
-        {"Enter", [](QDateEdit& e) { QTest::keyClick(&e, Qt::Key_Return); }},
+        {"Enter", [](widgets::DateBox& e) { QTest::keyClick(&e, Qt::Key_Return); }},
         {"the box left",
-         [](QDateEdit& e) {
+         [](widgets::DateBox& e) {
              QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
              QApplication::sendEvent(&e, &out);
          }},
         {"a pause",
-         [](QDateEdit& e) {
-             auto& date = static_cast<widgets::FilterDateEdit&>(e);
-             ASSERT_TRUE(date.isChangePending());
-             date.commitPending(); // what the pause timer does
+         [](widgets::DateBox& e) {
+             ASSERT_TRUE(e.isChangePending());
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !e.isChangePending(); }, 5 * e.kTypingPauseMs));
          }},
     };
-    QDateEdit* edit = control<QDateEdit>(*form, "DT2");
     for (const Case& c : cases) {
         edit->setFocus();
-        edit->setCurrentSection(QDateTimeEdit::DaySection);
+        edit->setCursorPosition(0); // in the day
         resets = 0;
         const QDate before = edit->date();
         for (int i = 0; i < 3; ++i)
@@ -529,14 +534,25 @@ TEST_F(ScanAktFormTest, ATypedDateReopensTheListOnceComplete) {
         c.complete(*edit);
         EXPECT_EQ(resets, perRefresh) << c.name << ": reopened once";
         EXPECT_EQ(form->currentFilter().to, edit->date()) << c.name;
-        EXPECT_EQ(form->grid()->rowCount(),
-                  countMonth(QStringLiteral("D.DEL=0 and D.FDATETIME < '%1'")
-                                 .arg(edit->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")))))
-            << c.name;
+        EXPECT_EQ(form->grid()->rowCount(), listed()) << c.name;
     }
+
+    // A date typed over the whole text: nothing at the digits that make a date on the way, once at the
+    // last digit.
+    const QDate typed = monthStart().addDays(9);
+    edit->setFocus();
+    edit->selectAll();
     resets = 0;
-    control<QDateEdit>(*form, "DT2")
-        ->setDate(control<QDateEdit>(*form, "DT2")->date().addDays(1)); // a whole change
+    const QString digits = typed.toString(QStringLiteral("ddMMyyyy"));
+    QTest::keyClicks(edit, digits.left(7));
+    EXPECT_EQ(resets, 0);
+    QTest::keyClick(edit, digits.back().toLatin1());
+    EXPECT_EQ(resets, perRefresh);
+    EXPECT_EQ(form->currentFilter().to, typed);
+    EXPECT_EQ(form->grid()->rowCount(), listed());
+
+    resets = 0;
+    edit->setDate(edit->date().addDays(1)); // a whole change
     EXPECT_EQ(resets, perRefresh);
 }
 

@@ -13,12 +13,12 @@
 #include "reports/ui/TTemplateEdit.h"
 #include "reports/ui/TTemplateForm.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -159,7 +159,7 @@ TEST_F(TemplateFormTest, ListFollowsTheDateBoxAndTheSearchInsideTemplates) {
     show();
     for (const Case& c : cases) {
         control<QCheckBox>(m_form, "DT1Check")->setChecked(c.dated);
-        if (c.dated) control<QDateEdit>(m_form, "DT1")->setDate(c.date);
+        if (c.dated) control<widgets::DateBox>(m_form, "DT1")->setDate(c.date);
         control<QLineEdit>(m_form, "Edit1")->setText(QString::fromUtf8(c.search));
         control<QAbstractButton>(m_form, "RefreshButton")->click();
         EXPECT_EQ(listed(), c.expected) << c.dated << " " << c.search;
@@ -167,10 +167,32 @@ TEST_F(TemplateFormTest, ListFollowsTheDateBoxAndTheSearchInsideTemplates) {
     EXPECT_TRUE(m_messages.requests().isEmpty());
 }
 
+// A version's validity is typed in the shared date box and may run to the end of 2099; the window's
+// date of action is a date of the usual range.
+TEST(TemplateEditDialog, VersionDatesRunToTheEndOf2099) {
+    TTemplateEdit edit;
+    for (const char* name : {"DT1", "DT2"})
+        EXPECT_EQ(control<widgets::DateBox>(edit, name)->maximumDate(), d(2099, 12, 31)) << name;
+    struct Case {
+        const char* typed;
+        QDate taken;
+    };
+    const Case cases[] = {
+        {"31122099", d(2099, 12, 31)}, {"01012100", d(2099, 12, 31)}, {"31112050", d(2099, 12, 31)}};
+    widgets::DateBox* end = control<widgets::DateBox>(edit, "DT2");
+    for (const Case& c : cases) {
+        end->selectAll();
+        QTest::keyClicks(end, QLatin1String(c.typed));
+        EXPECT_EQ(end->date(), c.taken) << c.typed;
+        EXPECT_EQ(edit.fields().ENDTO, c.taken) << c.typed;
+    }
+}
+
 TEST_F(TemplateFormTest, OpensWithTodayTickedAndTheColumnsInOrder) {
     EXPECT_EQ(m_form.windowTitle(), "Шаблоны документов");
     EXPECT_TRUE(control<QCheckBox>(m_form, "DT1Check")->isChecked());
-    EXPECT_EQ(control<QDateEdit>(m_form, "DT1")->date(), QDate::currentDate());
+    EXPECT_EQ(control<widgets::DateBox>(m_form, "DT1")->date(), QDate::currentDate());
+    EXPECT_EQ(control<widgets::DateBox>(m_form, "DT1")->maximumDate(), QDate::currentDate().addYears(5));
     const widgets::DataGrid& g = *m_form.grid();
     const QStringList fields = {"VERSIONS",   "ID",   "KNAME",    "BEGINFROM",     "ENDTO",
                                 "FILENAME_T", "INFO", "EXTPARAM", "EXTPARAM_INFO", "EDITDATE"};
@@ -210,7 +232,8 @@ TEST_F(TemplateFormTest, AddTakesTheKeyOrWithShiftEveryFieldOfTheCurrentRow) {
             caption = edit.windowTitle();
             offered = edit.fields();
             control<QLineEdit>(edit, "Edit1")->setText(QStringLiteral("E_NEW"));
-            control<QDateEdit>(edit, "DT2")->setDate(d(2009, 1, 1)); // before the start: accepted as it is
+            control<widgets::DateBox>(edit, "DT2")
+                ->setDate(d(2009, 1, 1)); // before the start: accepted as it is
             control<QPushButton>(edit, "SaveButton")->click();
         });
         m_form.InsertButtonClick(c.modifiers);

@@ -257,6 +257,47 @@ protected:
     }
 };
 
+// An issue's period: the start from 01.01.2000 to five years after today, the end from the start to a
+// year after it. The writing functions refuse any other period before writing a talon.
+TEST_F(PromIssueTest, TalonsAreWrittenOnlyForAPeriodOfAtMostAYear) {
+    const QDate today(2026, 12, 14);
+    const QDate beg(2027, 2, 1);
+    struct Case {
+        const char* name;
+        QDate start, end;
+        const char* error; // empty: issued
+    };
+    const Case cases[] = {
+        {"a month", beg, QDate(2027, 2, 28), ""},
+        {"one day", beg, beg, ""},
+        {"exactly a year", beg, QDate(2028, 2, 1), ""},
+        {"a year and a day", beg, QDate(2028, 2, 2),
+         "Талоны выдаются не больше чем на год: конец периода 02.02.2028 позже 01.02.2028."},
+        {"the end typed as 2202", QDate(2027, 2, 27), QDate(2202, 11, 3),
+         "Талоны выдаются не больше чем на год: конец периода 03.11.2202 позже 27.02.2028."},
+        {"the end before the start", beg, QDate(2027, 1, 31),
+         "Конец периода 31.01.2027 раньше его начала 01.02.2027."},
+        {"a start before 2000", QDate(1999, 12, 1), QDate(1999, 12, 31),
+         "Начало периода 01.12.1999 вне допустимых дат: с 01.01.2000 по 14.12.2031."},
+        {"a start more than five years ahead", QDate(2031, 12, 15), QDate(2031, 12, 31),
+         "Начало периода 15.12.2031 вне допустимых дат: с 01.01.2000 по 14.12.2031."},
+        {"no end", beg, QDate(), "Укажите период действия талонов."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(issuePeriodError(c.start, c.end, today), QString::fromUtf8(c.error)) << c.name;
+
+    TalonIssue wrong = promIssue();
+    wrong.dtEnd = wrong.dtBeg.addYears(1).addDays(1);
+    const std::function<void()> writers[] = {
+        [&] { generateTalonsTko(*m_fdb, wrong, 1, 3); },
+        [&] { issuePromTalons(*m_fdb, wrong, 2, 2027); },
+        [&] { reprintPromTalon(*m_fdb, wrong, 5); },
+    };
+    for (const auto& write : writers)
+        EXPECT_THROW(write(), std::invalid_argument);
+    EXPECT_TRUE(stored().isEmpty());
+}
+
 TEST_F(PromIssueTest, NumberingRunsPerLandfillRegionAndYear) {
     EXPECT_EQ(issuePromTalons(*m_fdb, promIssue(), 1, 2026).minNom, 1);
     // The highest number this year is 17: three more are 18, 19 and 20, whoever the counterparty.

@@ -1,5 +1,6 @@
-// The talon windows offscreen against a demo database: the issue window's checks, generation with a
-// stop between blocks and its preview; the journal's ranges and the range detail's deletion.
+// The talon windows offscreen against a demo database: the issue window's checks (its period among
+// them), generation with a stop between blocks and its preview; the journal's ranges and the range
+// detail's deletion.
 #include "support/DemoSession.h"
 
 #include "db/DataSet.h"
@@ -14,18 +15,19 @@
 #include "talons/ui/PrintNewTalonTKO.h"
 #include "talons/ui/TalonsPromList.h"
 #include "talons/ui/TalonsTKOList.h"
+#include "widgets/BalloonHint.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
-#include "widgets/FilterDateEdit.h"
 #include "widgets/MessageBox.h"
 
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,8 @@ protected:
         Journal form(context());
         const QDate today = QDate::currentDate();
         const QDate monthStart(today.year(), today.month(), 1);
+        for (widgets::DateBox* box : {form.DT1, form.DT2}) // the shared date box, as the rights find it
+            EXPECT_EQ(form.template findChild<widgets::DateBox*>(box->objectName()), box);
         EXPECT_EQ(form.DT1->date(), monthStart);
         EXPECT_EQ(form.DT2->date(), monthStart.addMonths(2).addDays(-1));
         form.show(); // builds the list
@@ -332,6 +336,81 @@ TEST_F(TalonWindowsTest, IndustrialIssueChecksIssuesAndReprints) {
     EXPECT_EQ(reprint.lastOutcome().minNom, form.lastOutcome().minNom);
     EXPECT_EQ(count(issued), 2);
     EXPECT_EQ(previews.count(), 2);
+}
+
+// The issue windows take the period in the shared date box; the end may be typed from the start to a
+// year after it. A period beyond that (a reprint's stored one, say) is refused at printing with a
+// message, and no talon is written.
+TEST_F(TalonWindowsTest, IssueWindowsRefuseAnEndMoreThanAYearAfterTheStart) {
+    const int carrier = count(QStringLiteral("select min(IND) from CARRIERS where FTYPE=1"));
+    const int poligon =
+        count(QStringLiteral(
+                  "select min(P.IND) from POLIGONS P join CARRIERS C on C.REGION=P.REGION where C.IND=%1")
+                  .arg(carrier));
+    session::LoadFKKOCach(*m_fdb);
+    ASSERT_FALSE(m_fdb->FKKOCach.isEmpty());
+    const refdata::TFKKO& waste = m_fdb->FKKOCach.first();
+    const QDate beg(2027, 2, 1);
+    struct Case {
+        const char* name;
+        QDate end;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a year and a day", QDate(2028, 2, 2),
+         "Талоны выдаются не больше чем на год: конец периода 02.02.2028 позже 01.02.2028."},
+        {"the end slipped into 2202", QDate(2202, 11, 3),
+         "Талоны выдаются не больше чем на год: конец периода 03.11.2202 позже 01.02.2028."},
+        {"the end before the start", QDate(2027, 1, 31),
+         "Конец периода 31.01.2027 раньше его начала 01.02.2027."},
+    };
+    const QString all = QStringLiteral("select count(*) from TALONS");
+    const int before = count(all);
+    widgets::DialogInterceptor previews([](QDialog& d) { d.reject(); });
+    const auto refused = [&](const Case& c, TalonIssueWindow& window, const std::function<void()>& print) {
+        EXPECT_EQ(window.findChild<widgets::DateBox*>(QStringLiteral("dtBeg")), window.dtBeg);
+        EXPECT_EQ(window.findChild<widgets::DateBox*>(QStringLiteral("dtEnd")), window.dtEnd);
+        EXPECT_EQ(window.dtEnd->date(), c.end) << c.name << ": the program's date is taken as it is";
+        widgets::MessageInterceptor messages;
+        print();
+        ASSERT_EQ(messages.requests().size(), 1) << c.name;
+        EXPECT_EQ(messages.requests()[0].text, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(count(all), before) << c.name;
+    };
+    for (const Case& c : cases) {
+        TPrintTalonTKOForm tko(context());
+        tko.presetRange(1, 3, beg, c.end, poligon, QStringLiteral("Полигон"), carrier,
+                        QStringLiteral("Контрагент"), 0);
+        refused(c, tko, [&] { tko.Button1Click(); });
+        TPrintTalonPromForm prom(context());
+        prom.presetPeriod(beg, c.end);
+        prom.KontragentBox->Select(carrier, QStringLiteral("Контрагент"));
+        prom.PoligonBox->Select(poligon, QStringLiteral("Полигон"));
+        prom.KlassPromSpr->setSelectedArray(
+            {{qint32(waste.IND), waste.Fname, QString::number(waste.CLASSOP)}});
+        refused(c, prom, [&] { prom.Button1Click(); });
+    }
+    EXPECT_EQ(previews.count(), 0);
+
+    // Typed: an end past a year after the start is refused at once, the end a year after it is taken,
+    // and a new start moves the end's range along.
+    TPrintTalonTKOForm window(context());
+    window.presetPeriod(beg, QDate(2027, 2, 28));
+    EXPECT_EQ(window.dtEnd->minimumDate(), beg);
+    EXPECT_EQ(window.dtEnd->maximumDate(), QDate(2028, 2, 1));
+    window.show();
+    window.dtEnd->selectAll();
+    QTest::keyClicks(window.dtEnd, QStringLiteral("02022028"));
+    EXPECT_EQ(window.dtEnd->date(), QDate(2027, 2, 28));
+    EXPECT_NE(widgets::BalloonHintOf(window.dtEnd), nullptr);
+    window.dtEnd->selectAll();
+    QTest::keyClicks(window.dtEnd, QStringLiteral("01022028"));
+    EXPECT_EQ(window.dtEnd->date(), QDate(2028, 2, 1));
+    window.dtBeg->selectAll();
+    QTest::keyClicks(window.dtBeg, QStringLiteral("01062027"));
+    EXPECT_EQ(window.dtBeg->date(), QDate(2027, 6, 1));
+    EXPECT_EQ(window.dtEnd->minimumDate(), QDate(2027, 6, 1));
+    EXPECT_EQ(window.dtEnd->maximumDate(), QDate(2028, 6, 1));
 }
 
 TEST_F(TalonWindowsTest, MunicipalJournalFiltersAndButtons) {

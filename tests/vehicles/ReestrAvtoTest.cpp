@@ -26,12 +26,12 @@
 #include "vehicles/ui/Reestr_Avto.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QHelpEvent>
 #include <QImage>
@@ -337,8 +337,8 @@ TEST_F(ReestrAvtoTest, AddChecksInOrderAndInserts) {
     {
         auto dialogs = answerEdit([&](TFReestrEdit& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Редактирование"));
-            end = control<QDateEdit>(d, "DT1")->date();
-            EXPECT_EQ(control<QDateEdit>(d, "DT2")->date(), QDate::currentDate());
+            end = control<widgets::DateBox>(d, "DT1")->date();
+            EXPECT_EQ(control<widgets::DateBox>(d, "DT2")->date(), QDate::currentDate());
             EXPECT_FALSE(control<QLineEdit>(d, "Region")->isEnabled());
             EXPECT_EQ(control<QLineEdit>(d, "Region")->text(), QStringLiteral("Самарская область"));
             EXPECT_EQ(control<QComboBox>(d, "TarifBox")->currentIndex(), 0);
@@ -471,12 +471,12 @@ TEST_F(ReestrAvtoTest, EditPresetsAndUpdatesTheRow) {
             EXPECT_EQ(control<QLineEdit>(d, "RFID")->text(), QString::number(old[4].toLongLong()));
             EXPECT_EQ(d.kestraMask(), old[5].toInt());
             EXPECT_EQ(control<QComboBox>(d, "TarifBox")->currentData().toInt(), old[6].toInt());
-            EXPECT_EQ(control<QDateEdit>(d, "DT2")->date(), old[7].toDate());
-            EXPECT_EQ(control<QDateEdit>(d, "DT1")->date(), old[8].toDate());
+            EXPECT_EQ(control<widgets::DateBox>(d, "DT2")->date(), old[7].toDate());
+            EXPECT_EQ(control<widgets::DateBox>(d, "DT1")->date(), old[8].toDate());
             control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("Х777ХХ27"));
             control<vorlan::refdata::TPoligonSelectBox>(d, "PoligonBox2")->clear_all();
             control<QLineEdit>(d, "RFID")->setText(QStringLiteral("424242"));
-            control<QDateEdit>(d, "DT2")->setDate(QDate(2025, 2, 3));
+            control<widgets::DateBox>(d, "DT2")->setDate(QDate(2025, 2, 3));
             d.setKestraMask(8);
             control<QPushButton>(d, "OkButton")->click();
         });
@@ -576,7 +576,15 @@ TEST(ReestrEditDialog, ScannerFillsRfid) {
     TFReestrEdit d(nullptr, QString(), 27, nullptr);
     d.show();
     EXPECT_FALSE(control<vorlan::widgets::TCheckedComboBox>(d, "chkKestra")->isVisibleTo(&d));
-    EXPECT_EQ(control<QDateEdit>(d, "DT1")->date(), QDate::currentDate().addMonths(365));
+    EXPECT_EQ(control<widgets::DateBox>(d, "DT1")->date(), QDate::currentDate().addMonths(365));
+    // The admission's start is a date of the usual range; its end may be decades ahead.
+    EXPECT_EQ(control<widgets::DateBox>(d, "DT2")->maximumDate(), QDate::currentDate().addYears(5));
+    control<widgets::DateBox>(d, "DT1")->selectAll();
+    QTest::keyClicks(control<widgets::DateBox>(d, "DT1"), QStringLiteral("31122060"));
+    EXPECT_EQ(control<widgets::DateBox>(d, "DT1")->date(), QDate(2060, 12, 31));
+    control<widgets::DateBox>(d, "DT1")->selectAll();
+    QTest::keyClicks(control<widgets::DateBox>(d, "DT1"), QStringLiteral("01012100"));
+    EXPECT_EQ(control<widgets::DateBox>(d, "DT1")->date(), QDate(2060, 12, 31));
     EXPECT_EQ(control<QLabel>(d, "RFIDPicture")->toolTip(), QStringLiteral("Код c обратной стороны карты"));
     control<QLineEdit>(d, "GOSNOMER")->setFocus();
     control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("А1"));

@@ -22,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,8 +144,8 @@ TReportFrm::~TReportFrm() = default;
 void TReportFrm::build() {
     session::TFDB& fdb = m_context.fdb;
     const QDate first = monthStart();
-    DT1 = dateBox(this, "DT1", first, QStringLiteral("dd.MM.yyyy"));
-    DT2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1), QStringLiteral("dd.MM.yyyy"));
+    DT1 = dateBox(this, "DT1", first);
+    DT2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1));
     PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
     KontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
     if (m_kind == ActReportKind::Prom) KontragentBox->setSType(1);
@@ -381,9 +380,9 @@ TfmReportLimit::TfmReportLimit(const frame::WindowContext& context, QWidget* par
     setObjectName(QStringLiteral("fmReportLimit"));
     setWindowTitle(QStringLiteral("Укажите параметры отчета"));
     const QDate first = monthStart();
-    DT1 = dateBox(this, "DT1", first, QStringLiteral("MMMM yyyy"));
-    DT2 = dateBox(this, "DT2", first, QStringLiteral("MMMM yyyy"));
-    for (QDateEdit* edit : {DT1, DT2})
+    DT1 = dateBox(this, "DT1", first, widgets::DateBox::Kind::Month);
+    DT2 = dateBox(this, "DT2", first, widgets::DateBox::Kind::Month);
+    for (widgets::DateBox* edit : {DT1, DT2})
         edit->setDateRange(QDate(2017, 1, 1), QDate(2030, 12, 31));
     PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
     KontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
@@ -423,8 +422,8 @@ TReportLegitimateRoute::TReportLegitimateRoute(const frame::WindowContext& conte
     setObjectName(QStringLiteral("ReportLegitimateRoute"));
     setWindowTitle(QStringLiteral("Укажите параметры отчета"));
     const QDate first = monthStart();
-    DT1 = dateBox(this, "DT1", first, QStringLiteral("dd.MM.yyyy"));
-    DT2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1), QStringLiteral("dd.MM.yyyy"));
+    DT1 = dateBox(this, "DT1", first);
+    DT2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1));
     PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
     KontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
     KontragentLabel = new QLabel(QStringLiteral("По перевозчику"), this);
@@ -514,8 +513,8 @@ void openActReportWindow(int item, const frame::WindowContext& context, const QD
     if (item != kLimitItem && context.fdb.CurrentUser.INTERFASEID == refdata::InterfaceCarrierRepresentative)
         return;
     std::unique_ptr<QDialog> window;
-    QDateEdit* dt1 = nullptr;
-    QDateEdit* dt2 = nullptr;
+    widgets::DateBox* dt1 = nullptr;
+    widgets::DateBox* dt2 = nullptr;
     auto take = [&](auto* w) {
         dt1 = w->DT1;
         dt2 = w->DT2;

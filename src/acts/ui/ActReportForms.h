@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,8 +26,9 @@ class TCARRIERSSelectBox;
 class TPoligonSelectBox;
 } // namespace vorlan::refdata
 namespace vorlan::widgets {
+class DateBox;
 class TCheckedComboBox;
-}
+} // namespace vorlan::widgets
 
 namespace vorlan::acts {
 
@@ -74,8 +74,8 @@ public:
     void Button2Click(int form);
     reports::Report& report() { return *m_report; }
 
-    QDateEdit* DT1 = nullptr;
-    QDateEdit* DT2 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
+    widgets::DateBox* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     QLabel* KontragentLabel = nullptr;
@@ -141,8 +141,8 @@ public:
     void Button1Click();
     reports::Report& report() { return *m_report; }
 
-    QDateEdit* DT1 = nullptr;
-    QDateEdit* DT2 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
+    widgets::DateBox* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     QPushButton* Button1 = nullptr;
@@ -162,8 +162,8 @@ public:
     void Button1Click();
     reports::Report& report() { return *m_report; }
 
-    QDateEdit* DT1 = nullptr;
-    QDateEdit* DT2 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
+    widgets::DateBox* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     QLabel* KontragentLabel = nullptr;

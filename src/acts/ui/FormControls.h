@@ -1,23 +1,22 @@
 #pragma once
 // The named controls the register's parameter windows (report windows, group print) are built from.
+#include "widgets/DateBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QSpinBox>
 #include <QStringList>
 
 namespace vorlan::acts::controls {
 
-inline QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date,
-                          const QString& format = QStringLiteral("dd.MM.yyyy")) {
-    auto* edit = new QDateEdit(date, parent);
+// A date (or, for the month pickers, a month shown as "декабрь 2026") from 01.01.2000 to five years
+// after today.
+inline widgets::DateBox* dateBox(QWidget* parent, const char* name, const QDate& date,
+                                 widgets::DateBox::Kind kind = widgets::DateBox::Kind::Date) {
+    auto* edit = new widgets::DateBox(kind, QDateTime(date, QTime(0, 0)), parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setLocale(QLocale(QLocale::Russian, QLocale::Russia)); // month names of the month pickers
-    edit->setDisplayFormat(format);
     return edit;
 }
 

@@ -12,12 +12,12 @@
 #include "talons/DayCount.h"
 #include "talons/TextHelpers.h"
 #include "widgets/BalloonHint.h"
+#include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 #include "widgets/SharedImages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -121,9 +121,8 @@ void TAkt_Form::buildControls() {
     RegionBox->setEnabled(false);
     AKT_NUM = textField(this, "AKT_NUM", 6);
     AKT_NUM->setAlignment(Qt::AlignCenter);
-    DT = named(new QDateTimeEdit(this), "DT");
-    DT->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
-    DT->setCalendarPopup(true);
+    DT = named(new widgets::DateBox(widgets::DateBox::Kind::DateTime, QDateTime::currentDateTime(), this),
+               "DT");
     GARBAGE_SOURCE = named(new refdata::TGarbageSourceSelectBox(this), "GARBAGE_SOURCE");
     markTagged(GARBAGE_SOURCE);
     KontragentBox = named(new refdata::TCARRIERSSelectBox(this), "KontragentBox");
@@ -242,8 +241,8 @@ void TAkt_Form::connectControls() {
     });
     connect(CopyButton, &QPushButton::clicked, this, &TAkt_Form::CopyButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TAkt_Form::Button1Click);
-    for (QWidget* w : {static_cast<QWidget*>(Brutto), static_cast<QWidget*>(Tara),
-                       static_cast<QWidget*>(Txt_Info), static_cast<QWidget*>(DT)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Brutto), static_cast<QWidget*>(Tara), static_cast<QWidget*>(Txt_Info)})
         w->installEventFilter(this);
 }
 
@@ -424,14 +423,6 @@ bool TAkt_Form::eventFilter(QObject* watched, QEvent* event) {
         auto* spin = static_cast<QSpinBox*>(watched);
         if (ClearsOnEnter(spin->text()))
             if (auto* edit = spin->findChild<QLineEdit*>()) edit->clear();
-    }
-    if (event->type() == QEvent::KeyPress && watched == DT) {
-        // Tab leaves the date-time editor instead of walking through its five sections.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-            focusNextPrevChild(key == Qt::Key_Tab);
-            return true;
-        }
     }
     if (event->type() == QEvent::KeyPress && watched == Txt_Info) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -10,7 +10,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,6 +26,9 @@ class TGarbageSourceSelectBox;
 class TPoligonSelectBox;
 class TSpravochikSelectBox;
 } // namespace vorlan::refdata
+namespace vorlan::widgets {
+class DateBox;
+}
 
 namespace vorlan::acts {
 
@@ -90,7 +92,7 @@ private:
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     refdata::TSpravochikSelectBox* RegionBox = nullptr;
     QLineEdit* AKT_NUM = nullptr;
-    QDateTimeEdit* DT = nullptr;
+    widgets::DateBox* DT = nullptr;
     refdata::TGarbageSourceSelectBox* GARBAGE_SOURCE = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     QLineEdit* FIO = nullptr;

@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -18,8 +17,9 @@ class TCARRIERSSelectBox;
 class TPoligonSelectBox;
 } // namespace vorlan::refdata
 namespace vorlan::widgets {
+class DateBox;
 class TCheckedComboBox;
-}
+} // namespace vorlan::widgets
 
 namespace vorlan::acts {
 
@@ -43,8 +43,8 @@ public:
     db::Statement Filter;     // the condition of the chosen acts, without "Where"
     bool deletedActs = false; // the register shows deleted acts: the group is of those
 
-    QDateEdit* DT1 = nullptr;
-    QDateEdit* DT2 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
+    widgets::DateBox* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     QLabel* KontragentLabel = nullptr;

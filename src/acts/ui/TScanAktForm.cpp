@@ -34,9 +34,9 @@
 #include "widgets/BusyNotice.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/DridToExcel.h"
-#include "widgets/FilterDateEdit.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/MessageBox.h"
 
@@ -44,7 +44,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,11 +78,9 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, b
     return box;
 }
 
-QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date) {
-    auto* edit = new widgets::FilterDateEdit(date, parent);
+widgets::DateBox* dateBox(QWidget* parent, const char* name, const QDate& date) {
+    auto* edit = new widgets::DateBox(date, parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return edit;
 }
 
@@ -319,9 +316,8 @@ void TScanAktForm::onRowDoubleClicked(int row, int column) {
 void TScanAktForm::connectFilters() {
     auto refresh = [this] { RefreshAktList(); };
     // A date being typed reopens the list once it is complete, not at every digit.
-    for (QDateEdit* date : {DT1, DT2})
-        connect(static_cast<widgets::FilterDateEdit*>(date), &widgets::FilterDateEdit::dateCommitted, this,
-                refresh);
+    for (widgets::DateBox* date : {DT1, DT2})
+        connect(date, &widgets::DateBox::dateCommitted, this, refresh);
     connect(PoligonBox, &refdata::TSelectBox::OnSelectChange, this, refresh);
     connect(KontragentBox, &refdata::TSelectBox::OnSelectChange, this, refresh);
     for (widgets::TCheckedComboBox* list : {GPSStatus, TARIF, chkKestra})

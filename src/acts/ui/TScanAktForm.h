@@ -13,7 +13,6 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QMdiArea;
@@ -38,6 +37,7 @@ class TemplateStore;
 
 namespace vorlan::widgets {
 class DataGrid;
+class DateBox;
 class TCheckedComboBox;
 } // namespace vorlan::widgets
 
@@ -141,8 +141,8 @@ private:
     void runGroupJob(); // the second click of the group command
     // Whether the database holds what storing an act needs; if not, says so.
     bool actSchemaReady();
-    QDateEdit* DT1 = nullptr;
-    QDateEdit* DT2 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
+    widgets::DateBox* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     QLabel* KontragentLabel = nullptr;

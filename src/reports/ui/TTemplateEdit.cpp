@@ -1,6 +1,7 @@
 #include "reports/ui/TTemplateEdit.h"
 
-#include <QDateEdit>
+#include "widgets/DateBox.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,11 +12,11 @@
 namespace vorlan::reports {
 namespace {
 
-QDateEdit* dateBox(QWidget* parent, const char* name) {
-    auto* box = new QDateEdit(parent);
+// A version may be valid for decades.
+widgets::DateBox* dateBox(QWidget* parent, const char* name) {
+    auto* box = new widgets::DateBox(QDate::currentDate(), parent);
     box->setObjectName(QLatin1String(name));
-    box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    box->setCalendarPopup(true);
+    box->setDateRange(widgets::DateBox::earliestDate(), QDate(2099, 12, 31));
     return box;
 }
 

@@ -7,9 +7,12 @@
 #include <QDialog>
 #include <QString>
 
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
+
+namespace vorlan::widgets {
+class DateBox;
+}
 
 namespace vorlan::reports {
 
@@ -35,8 +38,8 @@ public:
     TemplateVersionFields fields() const;
 
 private:
-    QDateEdit* DT1 = nullptr;
-    QDateEdit* DT2 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
+    widgets::DateBox* DT2 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* edt_EXTPARAM = nullptr;
     QLineEdit* edt_EXTPARAM_INFO = nullptr;

@@ -12,6 +12,7 @@
 #include "reports/ui/TTemplateEdit.h"
 #include "session/TFDB.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/MessageBox.h"
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -114,10 +114,8 @@ QWidget* TTemplate_form::buildToolbar() {
     DT1Check = new QCheckBox(this);
     DT1Check->setObjectName(QStringLiteral("DT1Check"));
     DT1Check->setChecked(true);
-    DT1 = new QDateEdit(QDate::currentDate(), this);
+    DT1 = new widgets::DateBox(QDate::currentDate(), this);
     DT1->setObjectName(QStringLiteral("DT1"));
-    DT1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DT1->setCalendarPopup(true);
     connect(DT1Check, &QCheckBox::toggled, DT1, &QWidget::setEnabled);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

@@ -20,7 +20,6 @@
 #include <optional>
 
 class QCheckBox;
-class QDateEdit;
 class QLineEdit;
 class QAbstractButton;
 
@@ -33,7 +32,8 @@ class TFDB;
 
 namespace vorlan::widgets {
 class DataGrid;
-}
+class DateBox;
+} // namespace vorlan::widgets
 
 namespace vorlan::reports {
 
@@ -79,7 +79,7 @@ protected:
 
 private:
     QCheckBox* DT1Check = nullptr; // the tick box of DT1: the date filter is on while ticked
-    QDateEdit* DT1 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QAbstractButton* InsertButton = nullptr;
     QAbstractButton* UpdateButton = nullptr;

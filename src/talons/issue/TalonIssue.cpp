@@ -10,6 +10,8 @@
 
 #include <QThread>
 
+#include <stdexcept>
+
 namespace vorlan::talons {
 
 namespace {
@@ -69,7 +71,39 @@ int writePromTalons(db::Query& q, const TalonIssue& issue, int minNom, int maxNo
     return written;
 }
 
+// Talons are never written for a period the window would have refused.
+void checkPeriod(const TalonIssue& issue) {
+    const QString error = issuePeriodError(issue.dtBeg, issue.dtEnd, QDate::currentDate());
+    if (!error.isEmpty()) throw std::invalid_argument(error.toStdString());
+}
+
 } // namespace
+
+QDate earliestIssueStart() {
+    return QDate(2000, 1, 1);
+}
+
+QDate latestIssueStart(const QDate& today) {
+    return today.addYears(5);
+}
+
+QDate latestIssueEnd(const QDate& start) {
+    return start.addYears(1);
+}
+
+QString issuePeriodError(const QDate& start, const QDate& end, const QDate& today) {
+    const auto text = [](const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); };
+    if (!start.isValid() || !end.isValid()) return QStringLiteral("Укажите период действия талонов.");
+    if (start < earliestIssueStart() || start > latestIssueStart(today))
+        return QStringLiteral("Начало периода %1 вне допустимых дат: с %2 по %3.")
+            .arg(text(start), text(earliestIssueStart()), text(latestIssueStart(today)));
+    if (end < start)
+        return QStringLiteral("Конец периода %1 раньше его начала %2.").arg(text(end), text(start));
+    if (end > latestIssueEnd(start))
+        return QStringLiteral("Талоны выдаются не больше чем на год: конец периода %1 позже %2.")
+            .arg(text(end), text(latestIssueEnd(start)));
+    return {};
+}
 
 TalonIssue issueBy(const session::TCurrentUser& user) {
     TalonIssue issue;
@@ -135,6 +169,7 @@ Statement talonBlockStatement(const TalonIssue& issue, const QList<TalonRow>& ro
 GenerateOutcome generateTalonsTko(session::TFDB& fdb, const TalonIssue& issue, int from, int to,
                                   const std::function<bool(int lastNomer)>& progress,
                                   const TalonEncoder& encode) {
+    checkPeriod(issue);
     GenerateOutcome outcome;
     TNewTalonData key = issueKey(issue);
     const QList<TalonBlock> blocks = talonBlocks(from, to);
@@ -175,6 +210,7 @@ QString talonReportName(int from, int to) {
 }
 
 PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year) {
+    checkPeriod(issue);
     session::RequireSchemaObjects(fdb, {&session::kTalonNumberingTable});
     db::Transaction& tx = fdb.EditTransaction();
     for (int attempt = 1;; ++attempt) {
@@ -222,6 +258,7 @@ PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int cou
 }
 
 PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer) {
+    checkPeriod(issue);
     db::Transaction& tx = fdb.EditTransaction();
     try {
         db::Query q(fdb.database(), tx);

@@ -32,6 +32,14 @@ struct TalonIssue {
     QString klassOthod; // industrial talons: "Пром.Кл.<class> - <name>;" per chosen type
 };
 
+// The period an issue may carry: the start from 01.01.2000 to five years after today, the end from the
+// start to a year after it.
+QDate earliestIssueStart();
+QDate latestIssueStart(const QDate& today);
+QDate latestIssueEnd(const QDate& start);
+// Empty when talons may be issued for the period, else the message for the operator.
+QString issuePeriodError(const QDate& start, const QDate& end, const QDate& today);
+
 // The issue with the user's IND and region (a region of 0 or less is 0).
 TalonIssue issueBy(const session::TCurrentUser& user);
 
@@ -60,7 +68,9 @@ struct GenerateOutcome {
 };
 // Writes the municipal talons from..to of the issue in blocks cut at multiples of 50, each block
 // committed on its own; `progress(lastNomer)` follows every block and returns false to stop there
-// (the blocks written stay). A database error is thrown on; blocks committed before it stay.
+// (the blocks written stay). A database error is thrown on; blocks committed before it stay. A period
+// that issuePeriodError refuses is thrown on (std::invalid_argument) before anything is written; so
+// are the issue and the reprint of industrial talons.
 GenerateOutcome generateTalonsTko(session::TFDB& fdb, const TalonIssue& issue, int from, int to,
                                   const std::function<bool(int lastNomer)>& progress = {},
                                   const TalonEncoder& encode = {});

@@ -6,9 +6,9 @@
 #include "reports/ui/GetReport.h"
 #include "session/TFDB.h"
 #include "talons/issue/PrintTalons.h"
+#include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -76,6 +76,7 @@ void TPrintTalonPromForm::KlassPromSprButtonClick() {
 }
 
 bool TPrintTalonPromForm::validate() {
+    if (!checkPeriod()) return false;
     if (SpinEdit1->value() < 1) {
         widgets::ShowMessage(QStringLiteral("Номер должен быть больше нуля."), this);
         return false;

@@ -65,6 +65,7 @@ void TPrintTalonTKOForm::presetRange(int minN, int maxN, const QDate& fdate, con
 }
 
 bool TPrintTalonTKOForm::validate() {
+    if (!checkPeriod()) return false;
     if (SpinEdit1->value() <= 0 || SpinEdit2->value() <= 0) {
         widgets::ShowMessage(QStringLiteral("Номер должен быть больше нуля."), this);
         return false;

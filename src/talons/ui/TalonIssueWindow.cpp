@@ -7,10 +7,10 @@
 #include "reports/engine/ui/ReportPreview.h"
 #include "session/TFDB.h"
 #include "talons/issue/PrintTalons.h"
+#include "widgets/DateBox.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,11 +21,9 @@ namespace vorlan::talons {
 
 namespace {
 
-QDateEdit* dateEdit(QWidget* parent, const char* name, const QDate& date) {
-    auto* edit = new QDateEdit(date, parent);
+widgets::DateBox* dateEdit(QWidget* parent, const char* name, const QDate& date) {
+    auto* edit = new widgets::DateBox(date, parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return edit;
 }
 
@@ -41,6 +39,10 @@ TalonIssueWindow::TalonIssueWindow(const frame::WindowContext& context, const ch
     const QDate first(today.year(), today.month(), 1);
     dtBeg = dateEdit(this, "dtBeg", first);
     dtEnd = dateEdit(this, "dtEnd", first.addMonths(1).addDays(-1));
+    dtBeg->setDateRange(earliestIssueStart(), latestIssueStart(today));
+    const auto limitEnd = [this](const QDate& start) { dtEnd->setDateRange(start, latestIssueEnd(start)); };
+    limitEnd(dtBeg->date());
+    connect(dtBeg, &widgets::DateBox::dateCommitted, this, limitEnd);
     KontragentBox = new refdata::TCARRIERSSelectBox(this);
     KontragentBox->setObjectName(QStringLiteral("KontragentBox"));
     KontragentBox->setPoligonInterface(m_selection.get());
@@ -84,6 +86,13 @@ void TalonIssueWindow::presetPlace(int poligon, const QString& poligonName, int 
     m_storedRegion = region;
     PoligonBox->Select(poligon, poligonName);
     KontragentBox->Select(carrier, carrierName);
+}
+
+bool TalonIssueWindow::checkPeriod() {
+    const QString error = issuePeriodError(dtBeg->date(), dtEnd->date(), QDate::currentDate());
+    if (error.isEmpty()) return true;
+    widgets::ShowMessage(error, this);
+    return false;
 }
 
 bool TalonIssueWindow::checkPlace(const QString& noCarrier, const QString& noPoligon) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the issue windows of municipal and industrial talons share: the period (this month when the
-// window opens), the counterparty and landfill boxes as the first rows of the form, the print button
-// at the bottom right, and the preview of the talons written.
+// window opens; the end typed or picked from the start to a year after it), the counterparty and landfill
+// boxes as the first rows of the form, the print button at the bottom right, and the preview of the talons
+// written.
 #include "frame/WindowContext.h"
 #include "talons/issue/TalonIssue.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QDateEdit;
 class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
@@ -20,6 +20,9 @@ class FDBPoligonInterface;
 class TCARRIERSSelectBox;
 class TPoligonSelectBox;
 } // namespace vorlan::refdata
+namespace vorlan::widgets {
+class DateBox;
+}
 namespace vorlan::reports {
 class Report;
 class TemplateStore;
@@ -37,8 +40,8 @@ public:
 
     void presetPeriod(const QDate& beg, const QDate& end);
 
-    QDateEdit* dtBeg = nullptr;
-    QDateEdit* dtEnd = nullptr;
+    widgets::DateBox* dtBeg = nullptr;
+    widgets::DateBox* dtEnd = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     QPushButton* Button1 = nullptr;
@@ -58,6 +61,9 @@ protected:
     // set of the numbers under region 0.
     void presetPlace(int poligon, const QString& poligonName, int carrier, const QString& carrierName,
                      int region);
+    // True when talons may be issued for the period, else its message (the end at most a year after
+    // the start, see issuePeriodError).
+    bool checkPeriod();
     // True when a counterparty and a landfill are chosen, else the message for the one missing.
     bool checkPlace(const QString& noCarrier, const QString& noPoligon);
     // The current user's issue for the window's period, counterparty and landfill (and the stored

@@ -7,7 +7,7 @@
 #include "refdata/ui/GarbageSelectBox.h"
 #include "session/TFDB.h"
 #include "widgets/DataGrid.h"
-#include "widgets/FilterDateEdit.h"
+#include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 
 #include <QAbstractButton>
@@ -38,9 +38,9 @@ TalonJournalWindow::TalonJournalWindow(const frame::WindowContext& context, cons
     setObjectName(QLatin1String(layout.objectName));
     setWindowTitle(QStringLiteral("Журнал талонов"));
     const QDate today = QDate::currentDate();
-    DT1 = new widgets::FilterDateEdit(monthStart(today), this);
+    DT1 = new widgets::DateBox(monthStart(today), this);
     DT1->setObjectName(QStringLiteral("DT1"));
-    DT2 = new widgets::FilterDateEdit(monthEnd(today.addMonths(1)), this);
+    DT2 = new widgets::DateBox(monthEnd(today.addMonths(1)), this);
     DT2->setObjectName(QStringLiteral("DT2"));
     PoligonBox = new refdata::TPoligonSelectBox(this);
     PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
@@ -90,8 +90,8 @@ TalonJournalWindow::TalonJournalWindow(const frame::WindowContext& context, cons
     rows->addWidget(DBGridEh1, 1);
     resize(layout.width, 600);
 
-    connect(DT1, &widgets::FilterDateEdit::dateCommitted, this, &TalonJournalWindow::filterChanged);
-    connect(DT2, &widgets::FilterDateEdit::dateCommitted, this, &TalonJournalWindow::filterChanged);
+    connect(DT1, &widgets::DateBox::dateCommitted, this, &TalonJournalWindow::filterChanged);
+    connect(DT2, &widgets::DateBox::dateCommitted, this, &TalonJournalWindow::filterChanged);
     connect(PoligonBox, &refdata::TSelectBox::OnSelectChange, this, &TalonJournalWindow::filterChanged);
     connect(KontragentBox, &refdata::TSelectBox::OnSelectChange, this, &TalonJournalWindow::filterChanged);
     connect(PrintNewButton, &QAbstractButton::clicked, this, &TalonJournalWindow::PrintNewButtonClick);

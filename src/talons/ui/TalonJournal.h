@@ -18,7 +18,7 @@ class DataSet;
 }
 namespace vorlan::widgets {
 class DataGrid;
-class FilterDateEdit;
+class DateBox;
 } // namespace vorlan::widgets
 namespace vorlan::refdata {
 class FDBPoligonInterface;
@@ -42,8 +42,8 @@ public:
     virtual void PrintNewButtonClick() = 0;
     virtual void RePrintButtonClick() = 0;
 
-    widgets::FilterDateEdit* DT1 = nullptr;
-    widgets::FilterDateEdit* DT2 = nullptr;
+    widgets::DateBox* DT1 = nullptr;
+    widgets::DateBox* DT2 = nullptr;
     refdata::TPoligonSelectBox* PoligonBox = nullptr;
     refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
     QAbstractButton* PrintNewButton = nullptr;

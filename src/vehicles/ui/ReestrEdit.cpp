@@ -7,10 +7,10 @@
 #include "refdata/ui/GarbageSelectBox.h"
 #include "vehicles/VehicleCard.h"
 #include "widgets/CheckedComboBox.h"
+#include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -28,11 +28,11 @@ using namespace refdata;
 
 namespace {
 
-QDateEdit* dateEdit(QWidget* parent, const char* name, const QDate& date) {
-    auto* edit = new QDateEdit(date, parent);
+const QDate kLatestEnd(2099, 12, 31);
+
+widgets::DateBox* dateEdit(QWidget* parent, const char* name, const QDate& date) {
+    auto* edit = new widgets::DateBox(date, parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
     return edit;
 }
 
@@ -73,6 +73,7 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
     const QDate today = QDate::currentDate();
     DT2 = dateEdit(this, "DT2", today);
     DT1 = dateEdit(this, "DT1", today.addMonths(365));
+    DT1->setDateRange(widgets::DateBox::earliestDate(), kLatestEnd); // a vehicle is admitted for decades
 
     RFID = new QLineEdit(this);
     RFID->setObjectName(QStringLiteral("RFID"));

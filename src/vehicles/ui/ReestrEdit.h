@@ -11,14 +11,14 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace vorlan::widgets {
+class DateBox;
 class TCheckedComboBox;
-}
+} // namespace vorlan::widgets
 
 namespace vorlan::refdata {
 class IPoligonInterface;
@@ -84,8 +84,8 @@ private:
     QComboBox* TarifBox = nullptr;
     TCARRIERSSelectBox* KontragentBox = nullptr;
     std::array<TPoligonSelectBox*, 4> PoligonBox{};
-    QDateEdit* DT2 = nullptr; // start
-    QDateEdit* DT1 = nullptr; // end
+    widgets::DateBox* DT2 = nullptr; // start
+    widgets::DateBox* DT1 = nullptr; // end
     QLineEdit* RFID = nullptr;
     QLabel* RFIDPicture = nullptr;
     QLabel* KestraLabel = nullptr;

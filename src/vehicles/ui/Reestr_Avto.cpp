@@ -23,7 +23,6 @@
 #include "widgets/DridToExcel.h"
 #include "widgets/MessageBox.h"
 
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
