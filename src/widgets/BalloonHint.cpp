@@ -2,8 +2,11 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vorlan::widgets {
 
@@ -44,7 +47,15 @@ void ShowBalloonHint(QWidget* anchor, const QString& title, const QString& text,
     auto* hint = new BalloonHint(anchor, title, text);
     anchor->setProperty(kHintProperty, QVariant::fromValue(QPointer<QWidget>(hint)));
     const QPoint tip = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0));
-    hint->move(tip.x() - hint->width() / 2, tip.y() - hint->height());
+    QPoint at(tip.x() - hint->width() / 2, tip.y() - hint->height());
+    // A control near the screen's edge keeps its hint on the screen: moved along, or below the control
+    // when there is no room above it.
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - hint->width())));
+        if (at.y() < room.top()) at.setY(anchor->mapToGlobal(QPoint(0, anchor->height())).y()); // below it
+    }
+    hint->move(at);
     hint->show();
     QTimer::singleShot(ms, hint, &QWidget::close);
 }

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -451,4 +452,17 @@ TEST(DateBox, EnterGoesOnOnlyWithATakenDate) {
         EXPECT_EQ(catcher.enters, c.passedOn ? 1 : 0) << c.day;
         EXPECT_EQ(w.commits.count(), c.passedOn ? 1 : 0) << c.day;
     }
+}
+
+// A box in the screen's corner keeps its refusal's hint on the screen, off the text being typed.
+TEST(DateBox, HintOfABoxInTheCornerStaysOnTheScreen) {
+    Window w(Kind::Date, at(2026, 11, 30));
+    w.window.move(w.window.screen()->availableGeometry().topLeft());
+    w.run({"all", "type 31112026", "key Enter"});
+    QWidget* hint = BalloonHintOf(w.box);
+    ASSERT_NE(hint, nullptr);
+    const QRect screen = w.box->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(hint->frameGeometry())) << hint->x() << "," << hint->y();
+    const QRect box(w.box->mapToGlobal(QPoint(0, 0)), w.box->size());
+    EXPECT_FALSE(box.intersects(hint->frameGeometry()));
 }
