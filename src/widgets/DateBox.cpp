@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vorlan::widgets {
 
 namespace {
@@ -123,6 +125,7 @@ bool DateBox::inRange(const QDate& date) const {
 
 void DateBox::take(const QDateTime& value) {
     m_pause.stop();
+    m_refused = false;
     const QDateTime old = m_value;
     m_value = value;
     showValue();
@@ -244,6 +247,7 @@ void DateBox::refuse(const Reading& reading, const QString& text) {
     }
     showValue();
     if (hasFocus()) selectAll();
+    m_refused = true;
     ShowBalloonHint(this, QStringLiteral("Дата не принята"),
                     why + QStringLiteral("\nОставлено прежнее значение: %1.").arg(editText(m_value)),
                     kHintMs);
@@ -252,6 +256,7 @@ void DateBox::refuse(const Reading& reading, const QString& text) {
 // --- typing ---
 
 void DateBox::edited(bool lastDigitTyped) {
+    m_refused = false;
     if (lastDigitTyped) {
         commitPending();
         return;
@@ -324,8 +329,14 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // A refused text does not go on to press the window's default button.
+        // A refused text does not go on to press the window's default button, neither does the Enter
+        // that follows a refusal (the operator sees first which date was kept).
+        if (std::exchange(m_refused, false)) {
+            event->accept();
+            return;
+        }
         if (!commitPending()) {
+            m_refused = false; // this Enter met the refusal itself
             event->accept();
             return;
         }
@@ -446,6 +457,7 @@ void DateBox::contextMenuEvent(QContextMenuEvent* event) {
 // --- focus ---
 
 void DateBox::focusInEvent(QFocusEvent* event) {
+    m_refused = false;
     if (!isEditing()) {
         setInputMask(kMonthMask);
         setText(editText(m_value));

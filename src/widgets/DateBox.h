@@ -119,6 +119,7 @@ private:
     QAction* m_calendarAction = nullptr;
     QFrame* m_popup = nullptr;
     QCalendarWidget* m_calendar = nullptr;
+    bool m_refused = false; // the last typed text was refused and nothing was taken or typed since
 };
 
 } // namespace vorlan::widgets

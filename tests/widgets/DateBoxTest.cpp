@@ -433,11 +433,19 @@ TEST(DateBox, AReadOnlyBoxKeepsItsDate) {
 // date); with a taken one it goes on as before.
 TEST(DateBox, EnterGoesOnOnlyWithATakenDate) {
     struct Case {
-        const char* day; // typed into 30.11.2026
-        bool passedOn;
+        QStringList steps; // typed into 30.11.2026
+        int passedOn;      // Enters that reached the window
+        int taken;
     };
-    const Case cases[] = {{"31", false}, {"15", true}};
+    const Case cases[] = {
+        {{"click 0", "type 31", "key Enter"}, 0, 0},
+        {{"click 0", "type 15", "key Enter"}, 1, 1},
+        // Refused at its last digit: the next Enter only acknowledges the refusal, the one after goes on.
+        {{"all", "type 31112026", "key Enter"}, 0, 0},
+        {{"all", "type 31112026", "key Enter", "key Enter"}, 1, 0},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps.join(u';').toStdString());
         Window w(Kind::Date, at(2026, 11, 30));
         struct Catcher : QObject {
             int enters = 0;
@@ -448,9 +456,9 @@ TEST(DateBox, EnterGoesOnOnlyWithATakenDate) {
             }
         } catcher;
         w.window.installEventFilter(&catcher); // a key the box leaves goes on to its window
-        w.run({"click 0", QStringLiteral("type ") + QLatin1String(c.day), "key Enter"});
-        EXPECT_EQ(catcher.enters, c.passedOn ? 1 : 0) << c.day;
-        EXPECT_EQ(w.commits.count(), c.passedOn ? 1 : 0) << c.day;
+        w.run(c.steps);
+        EXPECT_EQ(catcher.enters, c.passedOn);
+        EXPECT_EQ(w.commits.count(), c.taken);
     }
 }
 
