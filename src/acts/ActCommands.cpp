@@ -17,19 +17,19 @@ std::optional<QString> FindCardQRCode(session::TFDB& fdb, const QString& gosNome
     return code;
 }
 
-int NewActRegion(session::TFDB& fdb, int poligon) {
+int newActRegion(session::TFDB& fdb, int poligon) {
     if (fdb.CurrentUser.REGION > 0) return fdb.CurrentUser.REGION;
     const QVariant region = fdb.readValue(
         {QStringLiteral("select REGION from POLIGONS where IND=:IND"), {{QStringLiteral("IND"), poligon}}});
     return region.isNull() ? 0 : region.toInt();
 }
 
-int EditedActRegion(int userRegion, int actRegion) {
+int editedActRegion(int userRegion, int actRegion) {
     return userRegion > 0 ? userRegion : actRegion;
 }
 
-void RequireActSchema(session::TFDB& fdb) {
-    session::RequireSchemaObjects(fdb, {&session::kActIdentityIndex, &session::kLandfillNameTrigger});
+void requireActSchema(session::TFDB& fdb) {
+    session::requireSchemaObjects(fdb, {&session::kActIdentityIndex, &session::kLandfillNameTrigger});
 }
 
 QString KeyWithoutCard(const QDateTime& now) {

@@ -31,14 +31,14 @@ QString KeyWithoutCard(const QDateTime& now);
 
 // The region a new act is stored under: the user's own region, or for a user of all regions (0 or
 // less) the landfill's (POLIGONS.REGION).
-int NewActRegion(session::TFDB& fdb, int poligon);
+int newActRegion(session::TFDB& fdb, int poligon);
 // The region an edited act is stored under: the user's own region, or for a user of all regions the
 // act's own, which a save never moves.
-int EditedActRegion(int userRegion, int actRegion);
+int editedActRegion(int userRegion, int actRegion);
 
 // Throws session::SchemaOutdated when the database lacks what storing an act needs (the act identity
 // index, the trigger that names the landfill).
-void RequireActSchema(session::TFDB& fdb);
+void requireActSchema(session::TFDB& fdb);
 
 // The IND of the stored act the key would store again; null when there is none or the act is never
 // checked (copies).

@@ -24,7 +24,7 @@ int EditedOptions(int actOptions, bool noPoligon, bool noCarrier) {
     return noCarrier ? options | OPT_NO_CARRIER : options & ~OPT_NO_CARRIER;
 }
 
-QString OneLineComment(const QString& text) {
+QString oneLineComment(const QString& text) {
     QString line;
     line.reserve(text.size());
     bool blank = false;

@@ -42,7 +42,7 @@ QString AktValidationMessage(const AktCardValues& card, const std::function<bool
 // The card read into a fresh key (entry and editing).
 talons::TKeyData KeyFromCard(const AktCardValues& card);
 // The comment as one line: tabs and line breaks (a pasted text brings them) become single blanks.
-QString OneLineComment(const QString& text);
+QString oneLineComment(const QString& text);
 
 // The flags an edited act stores: the act's own, the new-driver mark cleared, bits 4 and 8 as the card sets
 // them.

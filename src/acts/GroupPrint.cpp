@@ -1,13 +1,19 @@
 #include "acts/GroupPrint.h"
 
 #include "acts/Tarif.h"
+#include "db/DbError.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "refdata/CarrierFilter.h"
+#include "refdata/Spravochnik.h"
+#include "session/SchemaCheck.h"
 #include "session/TFDB.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -111,7 +117,7 @@ QString renumberBlock() {
                "  update SCAN_DATA set AKT_NUM = :NUM, TALON = :NUM, USERID = :USERID where IND = :IND; "
                "  suspend; "
                "end")
-        .arg(ActNumberValueSql(QStringLiteral("S")));
+        .arg(actNumberValueSql(QStringLiteral("S")));
 }
 
 struct ActPlace {
@@ -139,7 +145,59 @@ QHash<qint64, ActPlace> placesOf(session::TFDB& fdb, const QList<qint64>& inds) 
     return places;
 }
 
+using LandfillMonth = QPair<int, QDate>; // landfill, first day of the month
+
+// Holds the ACT_NUMBERING rows of the landfill months a run works on, in a transaction of its own that
+// lives as long as the run and is never committed: the rows are locks, not data, and a killed run
+// lets go of them with its connection. A row another run holds refuses this run.
+class LandfillMonthHold {
+public:
+    LandfillMonthHold(session::TFDB& fdb, QList<LandfillMonth> months)
+        : m_tx(fdb.database(), db::TransactionMode::ReadCommittedWriteNoWait) {
+        session::requireSchemaObjects(fdb, {&session::kActNumberingTable});
+        std::sort(months.begin(), months.end()); // one order for every run: no deadlock between two
+        months.erase(std::unique(months.begin(), months.end()), months.end());
+        db::Query q(fdb.database(), m_tx);
+        for (const auto& [poligon, month] : months) {
+            q.setStatement({QStringLiteral("UPDATE OR INSERT INTO ACT_NUMBERING (POLIGON,FMONTH) "
+                                           "VALUES (:POLIGON,:FMONTH) MATCHING (POLIGON,FMONTH)"),
+                            {{QStringLiteral("POLIGON"), poligon}, {QStringLiteral("FMONTH"), month}}});
+            try {
+                q.execute();
+            } catch (const db::DbError& e) {
+                if (!isHeldElsewhere(e)) throw;
+                throw GroupRunBusy(refdata::PoligonNameByID(fdb.PoligonCach, poligon), month);
+            }
+        }
+    }
+
+private:
+    static bool isHeldElsewhere(const db::DbError& e) {
+        const long code = e.gdsCode();
+        return code == db::gds::lock_conflict || code == db::gds::update_conflict ||
+               code == db::gds::deadlock || code == db::gds::unique_key_violation || code == db::gds::no_dup;
+    }
+
+    db::Transaction m_tx; // rolled back when the run ends
+};
+
+// The landfill months of the listed acts, and with `ahead` the `ahead` months after each.
+QList<LandfillMonth> monthsOf(const QHash<qint64, ActPlace>& places, int ahead = 0) {
+    QList<LandfillMonth> months;
+    for (const ActPlace& place : places)
+        for (int k = 0; k <= ahead; ++k)
+            months.append({place.poligon, place.month.addMonths(k)});
+    return months;
+}
+
 } // namespace
+
+GroupRunBusy::GroupRunBusy(const QString& poligonName, const QDate& month)
+    : std::runtime_error(
+          QStringLiteral("Акты полигона «%1» за %2 сейчас перенумеровывает или копирует другая "
+                         "программа.\r\nПовторите, когда она закончит.")
+              .arg(poligonName, month.toString(QStringLiteral("MM.yyyy")))
+              .toStdString()) {}
 
 Statement groupPrintFilter(const GroupPrintSettings& f, const session::TCurrentUser& u, bool sub) {
     Statement s;
@@ -206,7 +264,7 @@ bool groupRenumberAllowed(int userInd) {
     return userInd == 6;
 }
 
-QString ActNumberValueSql(const QString& alias) {
+QString actNumberValueSql(const QString& alias) {
     return QStringLiteral(
                "iif(trim(%1.AKT_NUM) similar to '[0-9]{1,18}', cast(trim(%1.AKT_NUM) as bigint), null)")
         .arg(alias);
@@ -225,6 +283,7 @@ GroupJobOutcome renumberActs(session::TFDB& fdb, const QList<qint64>& inds, cons
     // give arrived meanwhile.
     QHash<QPair<int, QDate>, qint64> last;
     const QHash<qint64, ActPlace> places = placesOf(fdb, inds);
+    const LandfillMonthHold hold(fdb, monthsOf(places));
     db::Transaction& tx = fdb.EditTransaction();
     db::Query q(fdb.database(), tx);
     const QString block = renumberBlock();
@@ -269,6 +328,8 @@ GroupJobOutcome copyDumpActs(session::TFDB& fdb, const QList<qint64>& inds, cons
     const RandomBelow below =
         random ? random : [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); };
     GroupJobOutcome outcome;
+    // A copy lands one month on, or two when the shift of its time crosses the month's last day.
+    const LandfillMonthHold hold(fdb, monthsOf(placesOf(fdb, inds), 2));
     for (const qint64 ind : inds) {
         const std::optional<ActRow> act = readAct(fdb, ind);
         if (act) {
@@ -310,7 +371,7 @@ GroupJobOutcome copyDumpActs(session::TFDB& fdb, const QList<qint64>& inds, cons
                 QStringLiteral(
                     "select count(*) from SCAN_DATA S where (%1=:NUM)and(S.POLIGON+0=:POLIGON)and"
                     "((S.FDATETIME+0 between :DT1 and :DT2)or(S.FDATETIME+0 between :ND1 and :ND2))")
-                    .arg(ActNumberValueSql(QStringLiteral("S")));
+                    .arg(actNumberValueSql(QStringLiteral("S")));
             qint64 number = cardInd * 100 + when.time().minute();
             for (;;) {
                 db::Params probe = taken;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
 
 namespace vorlan::session {
 class TFDB;
@@ -55,9 +56,15 @@ bool groupRenumberAllowed(int userInd);
 
 // The act number of SCAN_DATA row `alias` as a number: its integer value when the text (trimmed) is
 // all digits, else null. The index SCAN_DATA_AKT_NUM_VALUE holds the same expression.
-QString ActNumberValueSql(const QString& alias);
+QString actNumberValueSql(const QString& alias);
 // The act number a text reads as: its integer value, 0 when it reads as none.
 qint64 actNumberValue(const QString& aktNum);
+
+// A renumbering or copy run refused because another run works on one of its landfill months.
+class GroupRunBusy : public std::runtime_error {
+public:
+    GroupRunBusy(const QString& poligonName, const QDate& month);
+};
 
 struct GroupJobOutcome {
     int done = 0;         // acts handled
@@ -70,7 +77,9 @@ using GroupProgress = std::function<bool(int done)>;
 // Gives each listed live act its number (an act with a number keeps it, written back as a decimal
 // number; one without gets the next number after the numeric maximum of its landfill's month) and the
 // talon of the same number. No number of a landfill month is given twice, also when acts arrive during
-// the run. Each act is committed on its own; a database error is thrown on.
+// the run. The run holds the landfill months of its acts until it ends: while another run holds one
+// of them it does not start (GroupRunBusy, nothing changed). Each act is committed on its own; a
+// database error is thrown on.
 GroupJobOutcome renumberActs(session::TFDB& fdb, const QList<qint64>& inds,
                              const GroupProgress& progress = {});
 
@@ -81,7 +90,8 @@ using RandomBelow = std::function<int(int bound)>;
 // by multiples of 20 kg within 100 kg, the vehicle card's code as key, an act number that the landfill
 // uses neither on the source day nor on the copy's day, and an operator of the source day at the
 // landfill. A vehicle without a card stops the run with its message; the copies made before stay. Each
-// copy is committed on its own.
+// copy is committed on its own. The run holds the landfill months of its acts and of their copies as
+// renumbering does (GroupRunBusy).
 GroupJobOutcome copyDumpActs(session::TFDB& fdb, const QList<qint64>& inds,
                              const GroupProgress& progress = {}, const RandomBelow& random = {});
 

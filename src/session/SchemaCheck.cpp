@@ -6,6 +6,8 @@ namespace vorlan::session {
 
 const SchemaObject kTalonNumberingTable{SchemaObject::Kind::Table, "TALON_NUMBERING",
                                         "нумерация промышленных талонов"};
+const SchemaObject kActNumberingTable{SchemaObject::Kind::Table, "ACT_NUMBERING",
+                                      "перенумерация и копирование актов по месяцам полигонов"};
 const SchemaObject kActIdentityIndex{SchemaObject::Kind::Index, "SCAN_DATA_IDX3",
                                      "один акт хранится один раз"};
 const SchemaObject kLandfillNameTrigger{SchemaObject::Kind::Trigger, "SCAN_DATA_BIU_UR_NAME",
@@ -40,16 +42,16 @@ QString existsSql(SchemaObject::Kind kind) {
 
 } // namespace
 
-QString SchemaOutdatedMessage(const SchemaObject& missing) {
+QString schemaOutdatedMessage(const SchemaObject& missing) {
     return QStringLiteral("В базе данных нет %1 %2 (%3).\r\nБаза данных не обновлена для этой версии "
                           "программы: обратитесь к администратору, чтобы он обновил базу данных.")
         .arg(kindText(missing.kind), QLatin1String(missing.name), QString::fromUtf8(missing.role));
 }
 
 SchemaOutdated::SchemaOutdated(const SchemaObject& missing)
-    : std::runtime_error(SchemaOutdatedMessage(missing).toStdString()), m_missing(missing) {}
+    : std::runtime_error(schemaOutdatedMessage(missing).toStdString()), m_missing(missing) {}
 
-const SchemaObject* FirstMissingObject(TFDB& fdb, const QList<const SchemaObject*>& objects) {
+const SchemaObject* firstMissingObject(TFDB& fdb, const QList<const SchemaObject*>& objects) {
     for (const SchemaObject* object : objects) {
         const QVariant found =
             fdb.readValue({existsSql(object->kind), {{QStringLiteral("NAME"), QLatin1String(object->name)}}});
@@ -58,8 +60,8 @@ const SchemaObject* FirstMissingObject(TFDB& fdb, const QList<const SchemaObject
     return nullptr;
 }
 
-void RequireSchemaObjects(TFDB& fdb, const QList<const SchemaObject*>& objects) {
-    if (const SchemaObject* missing = FirstMissingObject(fdb, objects)) throw SchemaOutdated(*missing);
+void requireSchemaObjects(TFDB& fdb, const QList<const SchemaObject*>& objects) {
+    if (const SchemaObject* missing = firstMissingObject(fdb, objects)) throw SchemaOutdated(*missing);
 }
 
 } // namespace vorlan::session

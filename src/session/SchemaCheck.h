@@ -21,6 +21,8 @@ struct SchemaObject {
 
 // The talon numbering table of industrial talons.
 extern const SchemaObject kTalonNumberingTable;
+// The rows a renumbering or dump-site copy run holds.
+extern const SchemaObject kActNumberingTable;
 // The act identity index and the trigger that names an act's landfill, which storing an act needs.
 extern const SchemaObject kActIdentityIndex;
 extern const SchemaObject kLandfillNameTrigger;
@@ -36,11 +38,11 @@ private:
 };
 
 // The message shown for a missing object.
-QString SchemaOutdatedMessage(const SchemaObject& missing);
+QString schemaOutdatedMessage(const SchemaObject& missing);
 
 // The first of `objects` the database lacks (an inactive trigger counts as missing), if any.
-const SchemaObject* FirstMissingObject(TFDB& fdb, const QList<const SchemaObject*>& objects);
+const SchemaObject* firstMissingObject(TFDB& fdb, const QList<const SchemaObject*>& objects);
 // Throws SchemaOutdated for the first of `objects` the database lacks.
-void RequireSchemaObjects(TFDB& fdb, const QList<const SchemaObject*>& objects);
+void requireSchemaObjects(TFDB& fdb, const QList<const SchemaObject*>& objects);
 
 } // namespace vorlan::session

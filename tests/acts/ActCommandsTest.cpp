@@ -235,11 +235,11 @@ TEST_F(ActCommandsTest, StoredActsKeepTheirRegion) {
     };
     for (const Case& c : cases) {
         m_fdb->CurrentUser.REGION = c.userRegion;
-        EXPECT_EQ(NewActRegion(*m_fdb, samara), c.newRegion) << c.userRegion;
-        EXPECT_EQ(EditedActRegion(c.userRegion, c.actRegion), c.editedRegion) << c.userRegion;
+        EXPECT_EQ(newActRegion(*m_fdb, samara), c.newRegion) << c.userRegion;
+        EXPECT_EQ(editedActRegion(c.userRegion, c.actRegion), c.editedRegion) << c.userRegion;
     }
     m_fdb->CurrentUser.REGION = 0;
-    EXPECT_EQ(NewActRegion(*m_fdb, -5), 0); // no such landfill
+    EXPECT_EQ(newActRegion(*m_fdb, -5), 0); // no such landfill
 }
 
 // A database without the objects this program added says which one is missing, before anything is
@@ -264,11 +264,11 @@ TEST(ActSchema, MissingObjectsAreNamed) {
         const auto fdb = vorlan::testing::connectSession(database);
         ASSERT_TRUE(fdb);
         if (!c.named) {
-            EXPECT_NO_THROW(RequireActSchema(*fdb));
+            EXPECT_NO_THROW(requireActSchema(*fdb));
             continue;
         }
         try {
-            RequireActSchema(*fdb);
+            requireActSchema(*fdb);
             ADD_FAILURE() << "no error for " << c.drop;
         } catch (const session::SchemaOutdated& e) {
             const QString text = QString::fromUtf8(e.what());

@@ -743,7 +743,7 @@ TEST(AktCardLogic, CommentIsOneLine) {
         {"a \tb", "a b"}, {"\tначало", "начало"}, {QString("x") + QChar::LineSeparator + "y", "x y"},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(acts::OneLineComment(text), expected) << text.toStdString();
+        EXPECT_EQ(acts::oneLineComment(text), expected) << text.toStdString();
 }
 
 // Tab leaves the comment, Enter in it does what the card's Enter does elsewhere (the main button), and

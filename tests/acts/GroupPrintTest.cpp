@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 using namespace vorlan;
 using namespace vorlan::acts;
@@ -312,6 +313,72 @@ TEST_F(GroupPrintTest, RenumberingNeverRepeatsANumberThatArrivesDuringTheRun) {
         "'01.09.2031' and '30.09.2031 23:59:59' order by 1"));
     EXPECT_EQ(month.size(), QSet<QString>(month.cbegin(), month.cend()).size())
         << month.join(u',').toStdString();
+}
+
+// A second run over a landfill month that a run is numbering is refused, with nothing changed, until
+// the first run ends; a run over another landfill month goes on meanwhile.
+TEST_F(GroupPrintTest, ARunHoldsItsLandfillMonths) {
+    const QDateTime when(QDate(2032, 2, 10), QTime(12, 0));
+    const QList<qint64> first = {addAct(when, 1, QVariant()), addAct(when.addSecs(60), 1, QVariant())};
+    const qint64 sameMonth = addAct(when.addDays(3), 1, QVariant());
+    const qint64 otherMonth = addAct(when.addMonths(1), 1, QVariant());
+    const std::unique_ptr<session::TFDB> other = vorlan::testing::connectSession(*demo);
+    ASSERT_TRUE(other);
+    QString refusal;
+    bool otherMonthDone = false;
+    const GroupJobOutcome out = renumberActs(*m_fdb, first, [&](int done) {
+        if (done != 1) return true;
+        const QList<std::function<void()>> secondRuns = {[&] { renumberActs(*other, {sameMonth}); },
+                                                         [&] { copyDumpActs(*other, {sameMonth}); }};
+        for (const auto& secondRun : secondRuns) {
+            try {
+                secondRun();
+                ADD_FAILURE() << "a second run over the held month";
+            } catch (const GroupRunBusy& e) {
+                refusal = QString::fromUtf8(e.what());
+            }
+        }
+        otherMonthDone = renumberActs(*other, {otherMonth}).done == 1;
+        return true;
+    });
+    EXPECT_EQ(out.done, 2);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("02.2032"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("другая программа"))) << refusal.toStdString();
+    EXPECT_EQ(column(sameMonth, "AKT_NUM"), "");
+    EXPECT_EQ(scalar("select count(*) from SCAN_DATA where INFAFROM=:S", {{"S", sameMonth}}).toInt(), 0);
+    EXPECT_TRUE(otherMonthDone);
+    EXPECT_EQ(renumberActs(*other, {sameMonth}).done, 1); // the first run has ended
+    EXPECT_EQ(column(sameMonth, "AKT_NUM"), "3");
+}
+
+// Two connections renumbering one landfill month at the same moment never give a number twice: one
+// run numbers, the other is refused (or runs after it).
+TEST_F(GroupPrintTest, TwoRunsAtOnceNeverShareANumber) {
+    const QDateTime when(QDate(2032, 5, 3), QTime(8, 0));
+    QList<qint64> a, b;
+    for (int i = 0; i < 40; ++i) {
+        a << addAct(when.addSecs(60 * i), 1, QVariant());
+        b << addAct(when.addSecs(60 * i + 30), 1, QVariant());
+    }
+    const std::unique_ptr<session::TFDB> other = vorlan::testing::connectSession(*demo);
+    ASSERT_TRUE(other);
+    const auto run = [](session::TFDB* fdb, QList<qint64> inds, bool* refused) {
+        try {
+            renumberActs(*fdb, inds);
+        } catch (const GroupRunBusy&) {
+            *refused = true;
+        }
+    };
+    bool refusedA = false, refusedB = false;
+    std::thread first(run, m_fdb.get(), a, &refusedA);
+    std::thread second(run, other.get(), b, &refusedB);
+    first.join();
+    second.join();
+    const QStringList numbers = texts(QStringLiteral(
+        "select AKT_NUM from SCAN_DATA where POLIGON=1 and AKT_NUM>'' and FDATETIME between '01.05.2032' and "
+        "'31.05.2032 23:59:59'"));
+    EXPECT_EQ(numbers.size(), (refusedA ? 0 : 40) + (refusedB ? 0 : 40));
+    EXPECT_EQ(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), numbers.size());
 }
 
 // The group is of the live acts, or of the deleted ones when the register shows those; the jobs never

@@ -341,7 +341,7 @@ AktCardValues TAkt_Form::values() const {
     v.noPoligon = chk_NoPoligon->isChecked();
     v.noCarrier = chk_NoCarrier->isChecked();
     v.sorting = SortBox1->isChecked();
-    v.info = OneLineComment(Txt_Info->toPlainText()); // a pasted text may bring tabs and line breaks
+    v.info = oneLineComment(Txt_Info->toPlainText()); // a pasted text may bring tabs and line breaks
     return v;
 }
 

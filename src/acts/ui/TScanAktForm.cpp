@@ -576,7 +576,7 @@ QString TScanAktForm::FindCardQRCode(const QString& gos, int poligon, int carrie
 
 bool TScanAktForm::actSchemaReady() {
     try {
-        RequireActSchema(m_fdb);
+        requireActSchema(m_fdb);
         return true;
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
@@ -588,7 +588,7 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
     // The act already stored under the same identity, if any (never for copies).
     QVariant sameAct;
     try {
-        RequireActSchema(m_fdb);
+        requireActSchema(m_fdb);
         sameAct = FindSameAct(m_fdb, key);
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
@@ -600,7 +600,7 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
                            QMessageBox::Yes, QMessageBox::Question, this))
         return false;
     try {
-        ActRecord act = ActRecordFromKey(key, NewActRegion(m_fdb, int(key.Poligon)));
+        ActRecord act = ActRecordFromKey(key, newActRegion(m_fdb, int(key.Poligon)));
         act.INFAFROM = source;
         InsertAct(*m_acts, act, sameAct);
     } catch (const std::exception& e) {
@@ -623,7 +623,7 @@ bool TScanAktForm::InsertAktFromKey(const talons::TKeyData& key, int source) {
 
 bool TScanAktForm::UpdateAktFromKey(const talons::TKeyData& key) {
     if (m_acts->currentRow() < 0) return false;
-    const int region = EditedActRegion(m_fdb.CurrentUser.REGION, ActRecordOf(*m_acts).REGION);
+    const int region = editedActRegion(m_fdb.CurrentUser.REGION, ActRecordOf(*m_acts).REGION);
     return storeEditedAct(*m_acts, ActRecordFromKey(key, region), this) == EditOutcome::Saved;
 }
 
@@ -677,7 +677,7 @@ void TScanAktForm::EditCurrentAkt() {
         key.is_sort = values.sorting ? 1 : 0;
         key.Options = EditedOptions(act.OPTIONS, values.noPoligon, values.noCarrier);
         const EditOutcome outcome = storeEditedAct(
-            *m_acts, ActRecordFromKey(key, EditedActRegion(m_fdb.CurrentUser.REGION, act.REGION)), this);
+            *m_acts, ActRecordFromKey(key, editedActRegion(m_fdb.CurrentUser.REGION, act.REGION)), this);
         if (outcome == EditOutcome::Conflict) {
             entries = values;
             continue;

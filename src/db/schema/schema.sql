@@ -450,6 +450,15 @@ SET TERM ; ^
 CREATE INDEX TALONS_DATAKEY ON TALONS (DATAKEY);
 CREATE INDEX TALONS_IDENTITY ON TALONS (FDATE, CARRIER, POLIGON, NOMER, REGION);
 
+-- One row per landfill and month of acts: a renumbering or dump-site copy run holds the rows of the
+-- months it works on until it ends (uncommitted, so a killed run lets go with its connection), and a
+-- second run over one of them is refused instead of giving the same numbers or copies again.
+CREATE TABLE ACT_NUMBERING (
+  POLIGON INTEGER NOT NULL,
+  FMONTH DATE NOT NULL,
+  CONSTRAINT ACT_NUMBERING_PK PRIMARY KEY (POLIGON, FMONTH)
+);
+
 -- One row per landfill, region and year of industrial talons: an issue holds its row while it reads
 -- the next number and writes its talons, so two issues never share a number.
 CREATE TABLE TALON_NUMBERING (

@@ -30,7 +30,7 @@ arraySpravochnik choose(const arraySpravochnik& cache, const std::optional<int>&
 
 } // namespace
 
-bool IsEnterOnRows(const QKeyEvent& event, const widgets::DataGrid& grid) {
+bool isEnterOnRows(const QKeyEvent& event, const widgets::DataGrid& grid) {
     const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
     const QWidget* focus = QApplication::focusWidget();
     return enter && focus && (focus == grid.view() || grid.view()->isAncestorOf(focus));

@@ -22,7 +22,7 @@ namespace vorlan::refdata {
 
 // Whether a key that reached a chooser is Enter pressed on the rows of its grid (the grid's search
 // takes its own Enter): every chooser then takes the current row, as a double-click does.
-bool IsEnterOnRows(const QKeyEvent& event, const widgets::DataGrid& grid);
+bool isEnterOnRows(const QKeyEvent& event, const widgets::DataGrid& grid);
 
 // The counterparty choice dialog. `parent` has no effect. OK gives the current row; in multiple
 // choice "Выбрать" (or a double-click) gives every ticked row; closing gives `current` back.

@@ -247,7 +247,7 @@ void TProprietorForm::DBGridEh1DblClick() {
 }
 
 void TProprietorForm::keyPressEvent(QKeyEvent* event) {
-    if (m_dialogMode && IsEnterOnRows(*event, *DBGridEh1)) {
+    if (m_dialogMode && isEnterOnRows(*event, *DBGridEh1)) {
         DBGridEh1DblClick();
         return;
     }

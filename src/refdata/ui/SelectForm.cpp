@@ -75,7 +75,7 @@ void TFormSelect::showEvent(QShowEvent* event) {
 }
 
 void TFormSelect::keyPressEvent(QKeyEvent* event) {
-    if (IsEnterOnRows(*event, *m_grid)) {
+    if (isEnterOnRows(*event, *m_grid)) {
         // The ticked rows, or the current one when none is ticked.
         if (m_grid->tickedRows().isEmpty())
             DBGridEh1DblClick();

@@ -121,7 +121,7 @@ void TFormSelect1::showEvent(QShowEvent* event) {
 }
 
 void TFormSelect1::keyPressEvent(QKeyEvent* event) {
-    if (IsEnterOnRows(*event, *m_grid)) {
+    if (isEnterOnRows(*event, *m_grid)) {
         // In multiple choice the ticked rows, or the current one when none is ticked.
         if (!m_multi || m_grid->tickedRows().isEmpty())
             onDoubleClick();

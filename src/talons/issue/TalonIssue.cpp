@@ -211,7 +211,7 @@ QString talonReportName(int from, int to) {
 
 PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year) {
     checkPeriod(issue);
-    session::RequireSchemaObjects(fdb, {&session::kTalonNumberingTable});
+    session::requireSchemaObjects(fdb, {&session::kTalonNumberingTable});
     db::Transaction& tx = fdb.EditTransaction();
     for (int attempt = 1;; ++attempt) {
         try {
