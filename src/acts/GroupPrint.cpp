@@ -149,11 +149,12 @@ using LandfillMonth = QPair<int, QDate>; // landfill, first day of the month
 
 // Holds the ACT_NUMBERING rows of the landfill months a run works on, in a transaction of its own that
 // lives as long as the run and is never committed: the rows are locks, not data, and a killed run
-// lets go of them with its connection. A row another run holds refuses this run.
+// lets go of them with its connection. A row another run holds is waited for a few seconds (so that
+// the engine clears a holder that died), then refuses this run.
 class LandfillMonthHold {
 public:
     LandfillMonthHold(session::TFDB& fdb, QList<LandfillMonth> months)
-        : m_tx(fdb.database(), db::TransactionMode::ReadCommittedWriteNoWait) {
+        : m_tx(fdb.database(), db::TransactionMode::ReadCommittedWriteWait) {
         session::requireSchemaObjects(fdb, {&session::kActNumberingTable});
         std::sort(months.begin(), months.end()); // one order for every run: no deadlock between two
         months.erase(std::unique(months.begin(), months.end()), months.end());
@@ -174,8 +175,9 @@ public:
 private:
     static bool isHeldElsewhere(const db::DbError& e) {
         const long code = e.gdsCode();
-        return code == db::gds::lock_conflict || code == db::gds::update_conflict ||
-               code == db::gds::deadlock || code == db::gds::unique_key_violation || code == db::gds::no_dup;
+        return code == db::gds::lock_conflict || code == db::gds::lock_timeout ||
+               code == db::gds::update_conflict || code == db::gds::deadlock ||
+               code == db::gds::unique_key_violation || code == db::gds::no_dup;
     }
 
     db::Transaction m_tx; // rolled back when the run ends

@@ -24,6 +24,7 @@ namespace gds {
 constexpr long update_conflict = 335544451L; // "update conflicts with concurrent update"
 constexpr long deadlock = 335544336L;        // "deadlock"
 constexpr long lock_conflict = 335544345L;   // "lock conflict on no wait transaction"
+constexpr long lock_timeout = 335544510L;    // "lock time-out on wait transaction"
 constexpr long unique_key_violation = 335544665L;
 constexpr long no_dup = 335544349L;
 constexpr long io_error = 335544344L;

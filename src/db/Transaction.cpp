@@ -35,12 +35,28 @@ void Transaction::start() {
                                             isc_tpb_rec_version};
     static const unsigned char writeTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                              isc_tpb_rec_version, isc_tpb_nowait};
-    const bool read = m_mode == TransactionMode::ReadCommittedRead;
+    static const unsigned char waitTpb[] = {isc_tpb_version3,
+                                            isc_tpb_write,
+                                            isc_tpb_read_committed,
+                                            isc_tpb_rec_version,
+                                            isc_tpb_wait,
+                                            isc_tpb_lock_timeout,
+                                            1,
+                                            kLockTimeoutSeconds};
     m_db.call([&] {
         FbStatus st;
         IAttachment* att = m_db.attachment();
-        m_handle = read ? att->startTransaction(&st, sizeof readTpb, readTpb)
-                        : att->startTransaction(&st, sizeof writeTpb, writeTpb);
+        switch (m_mode) {
+        case TransactionMode::ReadCommittedRead:
+            m_handle = att->startTransaction(&st, sizeof readTpb, readTpb);
+            break;
+        case TransactionMode::ReadCommittedWriteNoWait:
+            m_handle = att->startTransaction(&st, sizeof writeTpb, writeTpb);
+            break;
+        case TransactionMode::ReadCommittedWriteWait:
+            m_handle = att->startTransaction(&st, sizeof waitTpb, waitTpb);
+            break;
+        }
         m_generation = m_db.generation();
     });
 }

@@ -12,7 +12,12 @@ class Database;
 enum class TransactionMode {
     ReadCommittedRead,        // "read", "rec_version", "read_committed": lists and scratch reads
     ReadCommittedWriteNoWait, // "write", "read_committed", "nowait", "rec_version": every change
+    // The same, but a row another transaction holds is waited for up to kLockTimeoutSeconds: a holder
+    // that died is then cleared by the engine instead of refusing everyone after it (numbering rows).
+    ReadCommittedWriteWait,
 };
+
+inline constexpr int kLockTimeoutSeconds = 10;
 
 // A transaction on a Database. Starts on first use; rolls back in the destructor unless committed.
 // After the connection was restored it starts again on the new attachment.

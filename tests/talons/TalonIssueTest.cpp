@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace vorlan;
@@ -337,6 +338,31 @@ TEST_F(PromIssueTest, TwoConnectionsIssuingAtOnceNeverShareANumber) {
     EXPECT_EQ(numbers.size(), rows.size());
     EXPECT_EQ(rows.first().nomer, 1);
     EXPECT_EQ(rows.last().nomer, 2 * kRounds * kCount);
+}
+
+// An issue that finds the numbering row held says so and waits for the holder (no failure after a
+// few retries), then numbers after what the holder wrote.
+TEST_F(PromIssueTest, AHeldNumberingRowIsWaitedFor) {
+    issuePromTalons(*m_fdb, promIssue(), 2, 2026); // 1 and 2
+    auto holder = vorlan::testing::connectSession(*database, {8, QStringLiteral("oper2"), 63});
+    ASSERT_TRUE(holder);
+    db::Query hold(holder->database(), holder->EditTransaction());
+    hold.setStatement({QStringLiteral("update TALON_NUMBERING set LAST_NOMER=LAST_NOMER where POLIGON=:P"),
+                       {{"P", promIssue().poligon}}});
+    hold.execute();
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        holder->EditTransaction().commit();
+    });
+    bool waited = false;
+    const auto started = std::chrono::steady_clock::now();
+    const PromOutcome out = issuePromTalons(*m_fdb, promIssue(22), 2, 2026, [&] { waited = true; });
+    const auto took = std::chrono::steady_clock::now() - started;
+    release.join();
+    EXPECT_TRUE(waited);
+    EXPECT_GE(took, std::chrono::milliseconds(1000)) << "it waited for the holder";
+    EXPECT_EQ(out.minNom, 3);
+    EXPECT_EQ(out.maxNom, 4);
 }
 
 TEST_F(PromIssueTest, WasteTypesGoIntoTheCodeAndTheList) {

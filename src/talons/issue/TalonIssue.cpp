@@ -2,13 +2,12 @@
 
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "refdata/SelectionRecords.h"
 #include "session/SchemaCheck.h"
 #include "session/TFDB.h"
 #include "talons/DayCount.h"
 #include "talons/TextHelpers.h"
-
-#include <QThread>
 
 #include <stdexcept>
 
@@ -17,8 +16,10 @@ namespace vorlan::talons {
 namespace {
 
 constexpr int kPromTarif = TNewTalonData::kTarifWithWasteTypes;
-constexpr int kNumberingAttempts = 100;
-constexpr int kNumberingPauseMs = 50;
+// An issue that waits for the numbering row gives up after this many lock timeouts, and after this
+// many conflicts with issues that committed first.
+constexpr int kNumberingWaits = 3;
+constexpr int kNumberingConflicts = 100;
 
 const QString kUpsertHead =
     QStringLiteral("UPDATE OR INSERT INTO TALONS (DATAKEY,FDATE,CARRIER,POLIGON,FDATE_END,TALON,NOMER,USERID,"
@@ -209,51 +210,77 @@ QString talonReportName(int from, int to) {
     return QStringLiteral("Талоны с № %1 по %2").arg(from).arg(to);
 }
 
-PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year) {
+namespace {
+
+// Reads the next number under the held numbering row and writes the talons, in `tx`; committed at the
+// end, rolled back on any error.
+PromOutcome issueInto(session::TFDB& fdb, db::Transaction& tx, const TalonIssue& issue, int count, int year) {
+    try {
+        db::Query q(fdb.database(), tx);
+        // Holding the numbering row keeps every other issue of this landfill, region and year waiting
+        // until this one has committed its talons.
+        q.setStatement({QStringLiteral("UPDATE OR INSERT INTO TALON_NUMBERING (POLIGON,REGION,FYEAR) "
+                                       "VALUES (:POLIGON,:REGION,:FYEAR) matching (POLIGON,REGION,FYEAR)"),
+                        {{QStringLiteral("POLIGON"), issue.poligon},
+                         {QStringLiteral("REGION"), issue.region},
+                         {QStringLiteral("FYEAR"), year}}});
+        q.execute();
+        q.setStatement(
+            {QStringLiteral("select max(nomer)+1 from TALONS where (POLIGON=:POLIGON)and(REGION=:REGION)"
+                            "and(tarif=7)and(extract(YEAR from FDATE_END)=:FYEAR)"),
+             {{QStringLiteral("POLIGON"), issue.poligon},
+              {QStringLiteral("REGION"), issue.region},
+              {QStringLiteral("FYEAR"), year}}});
+        const std::optional<qint32> next = db::toInt32(q.scalar());
+        PromOutcome outcome;
+        outcome.minNom = next.value_or(1);
+        outcome.maxNom = outcome.minNom + count - 1;
+        outcome.written = writePromTalons(q, issue, outcome.minNom, outcome.maxNom);
+        q.setStatement({QStringLiteral("update TALON_NUMBERING set LAST_NOMER=:LAST where (POLIGON=:POLIGON)"
+                                       "and(REGION=:REGION)and(FYEAR=:FYEAR)"),
+                        {{QStringLiteral("LAST"), outcome.maxNom},
+                         {QStringLiteral("POLIGON"), issue.poligon},
+                         {QStringLiteral("REGION"), issue.region},
+                         {QStringLiteral("FYEAR"), year}}});
+        q.execute();
+        tx.commit();
+        return outcome;
+    } catch (...) {
+        tx.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year,
+                            const std::function<void()>& waiting) {
     checkPeriod(issue);
     session::requireSchemaObjects(fdb, {&session::kTalonNumberingTable});
-    db::Transaction& tx = fdb.EditTransaction();
-    for (int attempt = 1;; ++attempt) {
+    try {
+        return issueInto(fdb, fdb.EditTransaction(), issue, count, year);
+    } catch (const db::DbError& e) {
+        if (!isNumberingConflict(e)) throw;
+    }
+    // Another issue holds the row: wait for it with the engine's lock timeout, which also clears a
+    // holder that died. A holder that commits first leaves an update conflict: then again.
+    if (waiting) waiting();
+    db::Transaction tx(fdb.database(), db::TransactionMode::ReadCommittedWriteWait);
+    int timeouts = 0, conflicts = 0;
+    for (;;) {
         try {
-            db::Query q(fdb.database(), tx);
-            // Holding the numbering row keeps every other issue of this landfill, region and year
-            // waiting until this one has committed its talons.
-            q.setStatement(
-                {QStringLiteral("UPDATE OR INSERT INTO TALON_NUMBERING (POLIGON,REGION,FYEAR) "
-                                "VALUES (:POLIGON,:REGION,:FYEAR) matching (POLIGON,REGION,FYEAR)"),
-                 {{QStringLiteral("POLIGON"), issue.poligon},
-                  {QStringLiteral("REGION"), issue.region},
-                  {QStringLiteral("FYEAR"), year}}});
-            q.execute();
-            q.setStatement(
-                {QStringLiteral("select max(nomer)+1 from TALONS where (POLIGON=:POLIGON)and(REGION=:REGION)"
-                                "and(tarif=7)and(extract(YEAR from FDATE_END)=:FYEAR)"),
-                 {{QStringLiteral("POLIGON"), issue.poligon},
-                  {QStringLiteral("REGION"), issue.region},
-                  {QStringLiteral("FYEAR"), year}}});
-            const std::optional<qint32> next = db::toInt32(q.scalar());
-            PromOutcome outcome;
-            outcome.minNom = next.value_or(1);
-            outcome.maxNom = outcome.minNom + count - 1;
-            outcome.written = writePromTalons(q, issue, outcome.minNom, outcome.maxNom);
-            q.setStatement(
-                {QStringLiteral("update TALON_NUMBERING set LAST_NOMER=:LAST where (POLIGON=:POLIGON)"
-                                "and(REGION=:REGION)and(FYEAR=:FYEAR)"),
-                 {{QStringLiteral("LAST"), outcome.maxNom},
-                  {QStringLiteral("POLIGON"), issue.poligon},
-                  {QStringLiteral("REGION"), issue.region},
-                  {QStringLiteral("FYEAR"), year}}});
-            q.execute();
-            tx.commit();
-            return outcome;
+            return issueInto(fdb, tx, issue, count, year);
         } catch (const db::DbError& e) {
-            tx.rollback();
-            if (!isNumberingConflict(e) || attempt >= kNumberingAttempts) throw;
-        } catch (...) {
-            tx.rollback();
-            throw;
+            if (e.gdsCode() == db::gds::lock_timeout) {
+                if (++timeouts < kNumberingWaits) continue;
+                throw db::DbError(
+                    QStringLiteral("Номер талона занят другой программой дольше %1 с. Повторите "
+                                   "выдачу талонов позже.")
+                        .arg(kNumberingWaits * db::kLockTimeoutSeconds),
+                    e.gdsCode());
+            }
+            if (!isNumberingConflict(e) || ++conflicts >= kNumberingConflicts) throw;
         }
-        QThread::msleep(kNumberingPauseMs);
     }
 }
 

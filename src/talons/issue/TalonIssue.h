@@ -91,9 +91,12 @@ struct PromOutcome {
 // Issues `count` new industrial talons numbered after the highest number of the landfill, region and
 // `year` (by FDATE_END; 1 when the year has none). The number is read and the talons written in one
 // transaction that first holds the landfill/region/year numbering row, so two issues at the same
-// moment never share a number; an issue that finds the row held retries for a while. A database
-// without the numbering table gets session::SchemaOutdated and nothing written.
-PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year);
+// moment never share a number. An issue that finds the row held calls `waiting` (the window says so)
+// and waits for it with the engine's lock timeout, which also clears a holder that died; after a few
+// such waits it gives up with a message. A database without the numbering table gets
+// session::SchemaOutdated and nothing written.
+PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int count, int year,
+                            const std::function<void()>& waiting = {});
 // Writes industrial talon `nomer` of the issue again (a reprint: new code, same number).
 PromOutcome reprintPromTalon(session::TFDB& fdb, const TalonIssue& issue, int nomer);
 

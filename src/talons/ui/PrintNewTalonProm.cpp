@@ -9,6 +9,7 @@
 #include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -103,7 +104,11 @@ void TPrintTalonPromForm::Button1Click() {
     bool written = false;
     try {
         if (NumberLabel->text() == QStringLiteral("Количество"))
-            m_outcome = issuePromTalons(m_fdb, issue, SpinEdit1->value(), QDate::currentDate().year());
+            m_outcome =
+                issuePromTalons(m_fdb, issue, SpinEdit1->value(), QDate::currentDate().year(), [this] {
+                    Button1->setText(QStringLiteral("Номер талона занят другой программой, ожидание…"));
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // show it now
+                });
         else
             m_outcome = reprintPromTalon(m_fdb, issue, SpinEdit1->value());
         minNom = m_outcome.minNom;
