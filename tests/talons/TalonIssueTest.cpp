@@ -342,6 +342,25 @@ TEST_F(PromIssueTest, TwoConnectionsIssuingAtOnceNeverShareANumber) {
 
 // An issue that finds the numbering row held says so and waits for the holder (no failure after a
 // few retries), then numbers after what the holder wrote.
+// Two issues of the same municipal numbers at once store each talon once.
+TEST_F(TalonIssueTest, TwoIssuesOfTheSameNumbersAtOnceStoreEachTalonOnce) {
+    auto second = vorlan::testing::connectSession(*database, {8, QStringLiteral("oper2"), 63});
+    ASSERT_TRUE(second);
+    const TalonIssue mine = issue();
+    TalonIssue theirs = mine;
+    theirs.userId = 8;
+    std::thread a([&] { generateTalonsTko(*m_fdb, mine, 1, 500); });
+    std::thread b([&] { generateTalonsTko(*second, theirs, 1, 500); });
+    a.join();
+    b.join();
+    const QList<Stored> rows = stored();
+    ASSERT_EQ(rows.size(), 500);
+    QSet<int> numbers;
+    for (const Stored& r : rows)
+        numbers.insert(r.nomer);
+    EXPECT_EQ(numbers.size(), 500);
+}
+
 TEST_F(PromIssueTest, AHeldNumberingRowIsWaitedFor) {
     issuePromTalons(*m_fdb, promIssue(), 2, 2026); // 1 and 2
     auto holder = vorlan::testing::connectSession(*database, {8, QStringLiteral("oper2"), 63});

@@ -448,7 +448,9 @@ END^
 SET TERM ; ^
 
 CREATE INDEX TALONS_DATAKEY ON TALONS (DATAKEY);
-CREATE INDEX TALONS_IDENTITY ON TALONS (FDATE, CARRIER, POLIGON, NOMER, REGION);
+-- A talon is one row: two issues of the same numbers at once wait for each other here, and the later
+-- replaces the codes of the earlier instead of storing the numbers twice.
+CREATE UNIQUE INDEX TALONS_IDENTITY ON TALONS (FDATE, CARRIER, POLIGON, NOMER, REGION);
 
 -- One row per landfill and month of acts: a renumbering or dump-site copy run holds the rows of the
 -- months it works on until it ends (uncommitted, so a killed run lets go with its connection), and a

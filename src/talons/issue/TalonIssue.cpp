@@ -167,6 +167,37 @@ Statement talonBlockStatement(const TalonIssue& issue, const QList<TalonRow>& ro
     return s;
 }
 
+namespace {
+
+// Writes one block of talons and commits it. A block that meets talons of the same numbers which
+// another issue is writing waits for that issue (the talon's unique identity), then is written again
+// and replaces their codes, as if it had come after it.
+void writeTalonBlock(session::TFDB& fdb, db::Transaction& tx, const Statement& block) {
+    for (int conflicts = 0;;) {
+        try {
+            db::Query q(fdb.database(), tx);
+            q.setStatement(block);
+            q.execute();
+            tx.commit();
+            return;
+        } catch (const db::DbError& e) {
+            tx.rollback();
+            if (e.gdsCode() == db::gds::lock_timeout)
+                throw db::DbError(
+                    QStringLiteral("Талоны с этими номерами выдает другая программа дольше %1 с. "
+                                   "Повторите выдачу талонов позже.")
+                        .arg(db::kLockTimeoutSeconds),
+                    e.gdsCode());
+            if (!isNumberingConflict(e) || ++conflicts >= kNumberingConflicts) throw;
+        } catch (...) {
+            tx.rollback();
+            throw;
+        }
+    }
+}
+
+} // namespace
+
 GenerateOutcome generateTalonsTko(session::TFDB& fdb, const TalonIssue& issue, int from, int to,
                                   const std::function<bool(int lastNomer)>& progress,
                                   const TalonEncoder& encode) {
@@ -174,13 +205,14 @@ GenerateOutcome generateTalonsTko(session::TFDB& fdb, const TalonIssue& issue, i
     GenerateOutcome outcome;
     TNewTalonData key = issueKey(issue);
     const QList<TalonBlock> blocks = talonBlocks(from, to);
+    db::Transaction tx(fdb.database(), db::TransactionMode::ReadCommittedWriteWait);
     for (const TalonBlock& block : blocks) {
         QList<TalonRow> rows;
         for (int n = block.from; n <= block.to; ++n) {
             const QString code = issuedTalonCode(key, n, encode);
             if (!code.isEmpty()) rows.append({n, code});
         }
-        if (!rows.isEmpty()) fdb.execEdit(talonBlockStatement(issue, rows));
+        if (!rows.isEmpty()) writeTalonBlock(fdb, tx, talonBlockStatement(issue, rows));
         outcome.written += int(rows.size());
         outcome.lastNomer = block.to;
         ++outcome.blocks;

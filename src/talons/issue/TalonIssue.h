@@ -68,7 +68,9 @@ struct GenerateOutcome {
 };
 // Writes the municipal talons from..to of the issue in blocks cut at multiples of 50, each block
 // committed on its own; `progress(lastNomer)` follows every block and returns false to stop there
-// (the blocks written stay). A database error is thrown on; blocks committed before it stay. A period
+// (the blocks written stay). A talon is stored once: another issue writing the same numbers at the same
+// moment is waited for, and this one then replaces its codes. A database error is thrown on; blocks
+// committed before it stay. A period
 // that issuePeriodError refuses is thrown on (std::invalid_argument) before anything is written; so
 // are the issue and the reprint of industrial talons.
 GenerateOutcome generateTalonsTko(session::TFDB& fdb, const TalonIssue& issue, int from, int to,
