@@ -82,10 +82,19 @@ db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId) {
 
 namespace {
 
+struct GpsResult {
+    qint64 ind;
+    int code;
+    bool sent;
+    int userId;
+};
+
 // Stores the acts' results through two statements prepared once for the run (with and without bit
-// 512), committing every `commitEvery` acts and at the end: the database work per act stays small
-// next to the server's answers. A failed statement leaves no change of its own (the server undoes a
-// failed statement), so the acts stored before it are committed before the error goes on.
+// 512). Results are kept and written together, `commitEvery` at a time, each group in one short
+// transaction (no act stays locked while the server is asked about the next ones); an act sent to the
+// tracking server is written and committed at once, with the results before it, so that a run killed
+// after it never sends it again. A failed statement leaves no change of its own (the server undoes a
+// failed statement), so the acts written before it are committed before the error goes on.
 class ResultWriter {
 public:
     ResultWriter(session::TFDB& fdb, int commitEvery)
@@ -98,31 +107,34 @@ public:
         }
     }
 
-    void store(qint64 ind, int code, bool sent, int userId) {
-        db::Query& q = sent ? m_sent : m_unsent;
+    void store(const GpsResult& result) {
+        m_pending.append(result);
+        if (result.sent || m_pending.size() >= m_commitEvery) flush();
+    }
+    void flush() {
+        const QList<GpsResult> group = std::exchange(m_pending, {});
+        if (group.isEmpty()) return;
         try {
-            q.setStatement(gpsResultStatement(ind, code, sent, userId));
-            q.execute();
+            for (const GpsResult& r : group) {
+                db::Query& q = r.sent ? m_sent : m_unsent;
+                q.setStatement(gpsResultStatement(r.ind, r.code, r.sent, r.userId));
+                q.execute();
+            }
         } catch (...) {
             try {
-                flush();
+                m_fdb.EditTransaction().commit();
             } catch (...) {
                 m_fdb.EditTransaction().rollback();
             }
             throw;
         }
-        if (++m_pending >= m_commitEvery) flush();
-    }
-    void flush() {
-        if (m_pending == 0) return;
-        m_pending = 0;
         m_fdb.EditTransaction().commit();
     }
 
 private:
     session::TFDB& m_fdb;
     int m_commitEvery;
-    int m_pending = 0;
+    QList<GpsResult> m_pending;
     db::Query m_sent;
     db::Query m_unsent;
 };
@@ -138,17 +150,19 @@ public:
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    void store(qint64 ind, int code, bool sent, int userId) {
+    void store(const GpsResult& result) {
         const std::lock_guard lock(m_mutex);
         rethrowFailure();
-        m_queue.push_back({ind, code, sent, userId});
+        m_queue.push_back(result);
         m_ready.notify_one();
     }
-    // Waits until every result handed over is stored (committed or not). Called before an act is sent
-    // to the server, so that nothing is sent after a result that could not be stored.
-    void waitUntilStored() {
+    // Writes and commits every result handed over, and waits for it. Called before an act is sent to
+    // the server, so that nothing is sent after a result that could not be stored.
+    void storeAll() {
         std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_queue.empty() && !m_storing; });
+        m_flushWanted = true;
+        m_ready.notify_one();
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_storing && !m_flushWanted; });
         rethrowFailure();
     }
     // Waits until every result is stored and committed.
@@ -158,26 +172,24 @@ public:
     }
 
 private:
-    struct Result {
-        qint64 ind;
-        int code;
-        bool sent;
-        int userId;
-    };
-
     void run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_ready.wait(lock, [this] { return m_closing || !m_queue.empty(); });
-            if (m_queue.empty()) break; // closing, and everything stored
-            const Result r = m_queue.front();
-            m_queue.pop_front();
+            m_ready.wait(lock, [this] { return m_closing || m_flushWanted || !m_queue.empty(); });
+            if (m_queue.empty() && !m_flushWanted) break; // closing, and everything handed over
+            std::optional<GpsResult> r;
+            if (!m_queue.empty()) {
+                r = m_queue.front();
+                m_queue.pop_front();
+            } else {
+                m_flushWanted = false;
+            }
             if (!m_failed) {
                 m_storing = true;
                 lock.unlock();
                 std::exception_ptr failure;
                 try {
-                    m_writer.store(r.ind, r.code, r.sent, r.userId);
+                    r ? m_writer.store(*r) : m_writer.flush();
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -218,8 +230,9 @@ private:
     ResultWriter& m_writer;
     std::mutex m_mutex;
     std::condition_variable m_ready, m_idle;
-    std::deque<Result> m_queue;
+    std::deque<GpsResult> m_queue;
     bool m_storing = false;
+    bool m_flushWanted = false; // storeAll() waits for the results kept by the writer to be written
     bool m_closing = false;
     bool m_failed = false;
     std::exception_ptr m_failure;
@@ -249,14 +262,17 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
                                     act.FDATETIME.addSecs(kTrackWindow));
         bool sent = false;
         if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0) {
-            if (background) background->waitUntilStored();
+            if (background)
+                background->storeAll();
+            else
+                writer.flush();
             sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
                                   act.GOS_NOMER, act.VES, act.CARRIER);
         }
         if (background)
-            background->store(act.IND, code, sent, userId);
+            background->store({act.IND, code, sent, userId});
         else
-            writer.store(act.IND, code, sent, userId);
+            writer.store({act.IND, code, sent, userId});
         ++outcome.done;
         ++outcome.counts[code];
         if (progress && !progress(outcome)) {

@@ -255,3 +255,47 @@ TEST_F(GpsCheckTest, StatementAndCounts) {
     EXPECT_EQ(gpsResultStatement(8, 3, false, 5).sql, gpsResultStatement(7, 3, false, 2).sql);
     EXPECT_EQ(gpsCountsText({{33, 5}, {0, 1}}), QStringLiteral("0: 1, 33: 5"));
 }
+
+// Results kept for a grouped commit never include a sent act: when an act is sent, every act sent
+// before it has its mark committed (a run killed then sends none of them again), and no act stays
+// locked while the server is asked about the next ones.
+TEST_F(GpsCheckTest, SentActsAreMarkedBeforeTheNextIsSent) {
+    QList<GpsAct> list = listedActs().mid(10, 5);
+    ASSERT_EQ(list.size(), 5);
+    for (int i = 0; i < list.size(); ++i) {
+        list[i].GOS_NOMER = QStringLiteral("С%1ЕНТ").arg(i);
+        list[i].OPTIONS &= ~acts::OPT_TRACK_SENT;
+        track(list[i], 8000 + i, 0.0); // every act is at its landfill: each is sent
+        m_fdb->execEdit({QStringLiteral("update SCAN_DATA set OPTIONS=BIN_AND(OPTIONS,%1) where IND=:IND")
+                             .arg(~acts::OPT_TRACK_SENT),
+                         {{"IND", list[i].IND}}});
+    }
+    const auto other = vorlan::testing::connectSession(*demo);
+    ASSERT_TRUE(other);
+    QList<int> markedBefore; // acts already marked (committed) when each import arrived
+    int lockedSeen = 0;
+    m_server.setHandler([&](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+        if (r.svc != QLatin1String("exchange/import_messages")) return std::nullopt;
+        int marked = 0;
+        for (const GpsAct& a : list)
+            marked += (other
+                           ->readValue({QStringLiteral("select OPTIONS from SCAN_DATA where IND=:IND"),
+                                        {{"IND", a.IND}}})
+                           .toInt() &
+                       acts::OPT_TRACK_SENT) != 0;
+        markedBefore << marked;
+        for (const GpsAct& a : list) // another user edits any act meanwhile
+            try {
+                other->execEdit(
+                    {QStringLiteral("update SCAN_DATA set FIO=FIO where IND=:IND"), {{"IND", a.IND}}});
+            } catch (const std::exception&) {
+                ++lockedSeen;
+            }
+        return std::nullopt;
+    });
+    TAPI_Wialon api(m_settings);
+    EXPECT_EQ(checkGpsTracks(*m_fdb, api, list, 1, {}, 50).done, 5);
+    EXPECT_EQ(markedBefore, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(lockedSeen, 0);
+    m_server.setHandler({});
+}
