@@ -14,6 +14,7 @@
 #include "session/TFDB.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QTextStream>
 #include <QTimer>
@@ -131,7 +132,13 @@ int serve(const FakeServerOptions& o, integrations::FakeWialonServer& server, in
     }
     server.setHandler(
         [&server](const integrations::RecordedRequest& r) -> std::optional<integrations::FakeAnswer> {
-            std::printf("%s %s\n", r.method.constData(), qPrintable(r.svc));
+            // A sent message is told apart by a digest of what it carries.
+            const QByteArray digest =
+                r.body.isEmpty()
+                    ? QByteArray()
+                    : " " + QCryptographicHash::hash(r.body, QCryptographicHash::Md5).toHex().left(12);
+            std::printf("%s %s %s%s\n", r.method.constData(), qPrintable(r.svc), qPrintable(r.params),
+                        digest.constData());
             std::fflush(stdout);
             return std::nullopt;
         });

@@ -82,6 +82,15 @@ db::Statement gpsResultStatement(qint64 ind, int code, bool sent, int userId) {
 
 namespace {
 
+// Sets or clears the act's bit 512 (sent to the tracking server).
+db::Statement trackMarkStatement(qint64 ind, bool on) {
+    return {on ? QStringLiteral("update SCAN_DATA set OPTIONS=BIN_OR(OPTIONS,%1) where IND=:IND")
+                     .arg(acts::OPT_TRACK_SENT)
+               : QStringLiteral("update SCAN_DATA set OPTIONS=BIN_AND(OPTIONS,%1) where IND=:IND")
+                     .arg(~acts::OPT_TRACK_SENT),
+            {{QStringLiteral("IND"), ind}}};
+}
+
 struct GpsResult {
     qint64 ind;
     int code;
@@ -99,7 +108,7 @@ class ResultWriter {
 public:
     ResultWriter(session::TFDB& fdb, int commitEvery)
         : m_fdb(fdb), m_commitEvery(std::max(1, commitEvery)), m_sent(fdb.database(), fdb.EditTransaction()),
-          m_unsent(fdb.database(), fdb.EditTransaction()) {}
+          m_unsent(fdb.database(), fdb.EditTransaction()), m_mark(fdb.database(), fdb.EditTransaction()) {}
     ~ResultWriter() {
         try {
             flush();
@@ -109,16 +118,21 @@ public:
 
     void store(const GpsResult& result) {
         m_pending.append(result);
-        if (result.sent || m_pending.size() >= m_commitEvery) flush();
+        if (m_pending.size() >= m_commitEvery) flush();
     }
-    void flush() {
+    // Writes the kept results and, with `markInd`, marks that act as sent (bit 512), in one commit.
+    void flush(std::optional<qint64> markInd = std::nullopt) {
         const QList<GpsResult> group = std::exchange(m_pending, {});
-        if (group.isEmpty()) return;
+        if (group.isEmpty() && !markInd) return;
         try {
             for (const GpsResult& r : group) {
                 db::Query& q = r.sent ? m_sent : m_unsent;
                 q.setStatement(gpsResultStatement(r.ind, r.code, r.sent, r.userId));
                 q.execute();
+            }
+            if (markInd) {
+                m_mark.setStatement(trackMarkStatement(*markInd, true));
+                m_mark.execute();
             }
         } catch (...) {
             try {
@@ -137,6 +151,7 @@ private:
     QList<GpsResult> m_pending;
     db::Query m_sent;
     db::Query m_unsent;
+    db::Query m_mark;
 };
 
 // Stores the results on a thread of its own, in the order they come, so that the server is asked
@@ -158,9 +173,10 @@ public:
     }
     // Writes and commits every result handed over, and waits for it. Called before an act is sent to
     // the server, so that nothing is sent after a result that could not be stored.
-    void storeAll() {
+    void storeAll(std::optional<qint64> markInd = std::nullopt) {
         std::unique_lock lock(m_mutex);
         m_flushWanted = true;
+        m_markInd = markInd;
         m_ready.notify_one();
         m_idle.wait(lock, [this] { return m_queue.empty() && !m_storing && !m_flushWanted; });
         rethrowFailure();
@@ -184,12 +200,13 @@ private:
             } else {
                 m_flushWanted = false;
             }
+            const std::optional<qint64> mark = r ? std::nullopt : std::exchange(m_markInd, std::nullopt);
             if (!m_failed) {
                 m_storing = true;
                 lock.unlock();
                 std::exception_ptr failure;
                 try {
-                    r ? m_writer.store(*r) : m_writer.flush();
+                    r ? m_writer.store(*r) : m_writer.flush(mark);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -232,7 +249,8 @@ private:
     std::condition_variable m_ready, m_idle;
     std::deque<GpsResult> m_queue;
     bool m_storing = false;
-    bool m_flushWanted = false; // storeAll() waits for the results kept by the writer to be written
+    bool m_flushWanted = false;      // storeAll() waits for the results kept by the writer to be written
+    std::optional<qint64> m_markInd; // and the act it marks as sent with them
     bool m_closing = false;
     bool m_failed = false;
     std::exception_ptr m_failure;
@@ -262,12 +280,16 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
                                     act.FDATETIME.addSecs(kTrackWindow));
         bool sent = false;
         if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0) {
+            // The results so far and the act's mark are committed before the act goes out, and the
+            // mark is taken back when the server refuses it: a run killed in between leaves the act
+            // marked, so no later run sends it twice.
             if (background)
-                background->storeAll();
+                background->storeAll(act.IND);
             else
-                writer.flush();
+                writer.flush(act.IND);
             sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
                                   act.GOS_NOMER, act.VES, act.CARRIER);
+            if (!sent) fdb.execEdit(trackMarkStatement(act.IND, false));
         }
         if (background)
             background->store({act.IND, code, sent, userId});

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -210,6 +211,63 @@ TEST(CliCommandLine, GpsCheckCountsEachCodeAgainstTheStandInServer) {
     const CliRun refused = cli(refusedArgs);
     EXPECT_EQ(refused.status, 1);
     expectOneErrorLine(refused, refusedArgs);
+    server.kill();
+    server.waitForFinished();
+}
+
+// A check killed mid-run (kill -9) and run again sends no act to the tracking server twice.
+TEST(CliCommandLine, GpsCheckKilledMidRunSendsNoActTwice) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("gpskill.fdb");
+    ASSERT_EQ(cli({"demo-db", db, "--acts", "400", "--months", "1"}).status, 0);
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    QProcess server;
+    server.start(QStringLiteral(VORLAN_CLI), {"fake-gps-server", "--port", QString::number(port), "--db", db,
+                                              "--token", "right", "--delay", "5"});
+    ASSERT_TRUE(server.waitForReadyRead(30000)) << server.readAllStandardError().toStdString();
+    QString log = QString::fromUtf8(server.readAllStandardOutput());
+    const QString ini = dir.filePath("gps.ini");
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Wialon]\nBaseUrl=http://127.0.0.1:%1\nToken=right\n").arg(port).toUtf8());
+    }
+    const QStringList args = {"gps-check", "--db",       db,         "--from", "2000-01-01",
+                              "--to",      "2100-01-01", "--config", ini};
+    const auto imports = [&] { return int(log.count(QStringLiteral("exchange/import_messages"))); };
+    QProcess first;
+    first.start(QStringLiteral(VORLAN_CLI), args);
+    // Killed once some acts were sent, in the middle of a group of results not yet committed.
+    for (int waited = 0; imports() < 25 && waited < 600; ++waited) {
+        server.waitForReadyRead(100);
+        log += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    ASSERT_GE(imports(), 25) << "the run sent too few acts to be killed in the middle";
+    first.kill();
+    first.waitForFinished();
+    // Run again to the end, reading the stand-in's log meanwhile (a full pipe would stop it).
+    QProcess second;
+    second.start(QStringLiteral(VORLAN_CLI), args);
+    for (int waited = 0; waited < 1200; ++waited) {
+        server.waitForReadyRead(50);
+        log += QString::fromUtf8(server.readAllStandardOutput());
+        if (second.waitForFinished(50)) break;
+    }
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    server.waitForReadyRead(500);
+    log += QString::fromUtf8(server.readAllStandardOutput());
+    QMap<QString, int> perAct;
+    for (const QString& line : log.split(u'\n'))
+        if (line.contains(QStringLiteral("exchange/import_messages"))) ++perAct[line];
+    ASSERT_FALSE(perAct.isEmpty());
+    for (auto it = perAct.cbegin(); it != perAct.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     server.kill();
     server.waitForFinished();
 }

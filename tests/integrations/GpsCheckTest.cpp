@@ -256,9 +256,9 @@ TEST_F(GpsCheckTest, StatementAndCounts) {
     EXPECT_EQ(gpsCountsText({{33, 5}, {0, 1}}), QStringLiteral("0: 1, 33: 5"));
 }
 
-// Results kept for a grouped commit never include a sent act: when an act is sent, every act sent
-// before it has its mark committed (a run killed then sends none of them again), and no act stays
-// locked while the server is asked about the next ones.
+// Results kept for a grouped commit never include a sent act: when an act goes out, it and every act
+// sent before it have their marks committed (a run killed then sends none of them again), and no act
+// stays locked while the server is asked about the next ones.
 TEST_F(GpsCheckTest, SentActsAreMarkedBeforeTheNextIsSent) {
     QList<GpsAct> list = listedActs().mid(10, 5);
     ASSERT_EQ(list.size(), 5);
@@ -295,7 +295,7 @@ TEST_F(GpsCheckTest, SentActsAreMarkedBeforeTheNextIsSent) {
     });
     TAPI_Wialon api(m_settings);
     EXPECT_EQ(checkGpsTracks(*m_fdb, api, list, 1, {}, 50).done, 5);
-    EXPECT_EQ(markedBefore, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(markedBefore, (QList<int>{1, 2, 3, 4, 5})); // the acts before it, and itself
     EXPECT_EQ(lockedSeen, 0);
     m_server.setHandler({});
 }
