@@ -166,20 +166,13 @@ public:
             try {
                 q.execute();
             } catch (const db::DbError& e) {
-                if (!isHeldElsewhere(e)) throw;
+                if (!db::isHeldByAnotherCode(e.gdsCode())) throw;
                 throw GroupRunBusy(refdata::PoligonNameByID(fdb.PoligonCach, poligon), month);
             }
         }
     }
 
 private:
-    static bool isHeldElsewhere(const db::DbError& e) {
-        const long code = e.gdsCode();
-        return code == db::gds::lock_conflict || code == db::gds::lock_timeout ||
-               code == db::gds::update_conflict || code == db::gds::deadlock ||
-               code == db::gds::unique_key_violation || code == db::gds::no_dup;
-    }
-
     db::Transaction m_tx; // rolled back when the run ends
 };
 

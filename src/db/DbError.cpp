@@ -8,6 +8,11 @@ DbError::DbError(const QString& message, long gdsCode, bool connectionLost)
     : std::runtime_error(message.toStdString()), m_message(message), m_gdsCode(gdsCode),
       m_connectionLost(connectionLost) {}
 
+bool isHeldByAnotherCode(long code) {
+    return code == gds::lock_conflict || code == gds::lock_timeout || code == gds::update_conflict ||
+           code == gds::deadlock || code == gds::unique_key_violation || code == gds::no_dup;
+}
+
 bool isConnectionLossCode(long code) {
     switch (code) {
     case 335544324L: // bad_db_handle

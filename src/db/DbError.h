@@ -33,6 +33,10 @@ constexpr long login = 335544472L;
 
 // Connection-loss codes: after one of these the attachment must be reopened.
 bool isConnectionLossCode(long code);
+// Codes of a row or key another transaction holds or wrote first (a lock conflict or time-out, an
+// update conflict, a deadlock, a unique key it committed first): a numbering step that meets one may
+// be tried again.
+bool isHeldByAnotherCode(long code);
 
 // What an operator is told of a failed database operation: a Russian sentence for the errors an
 // operator meets (a row held or changed by another user, a duplicate, a lost connection), followed by

@@ -42,12 +42,6 @@ QString journalPeriodCondition(const QString& alias) {
     return QStringLiteral("(%1FDATE <= :DT2 and %1FDATE_END >= :DT1)").arg(alias);
 }
 
-bool isNumberingConflict(const db::DbError& e) {
-    const long code = e.gdsCode();
-    return code == db::gds::lock_conflict || code == db::gds::update_conflict || code == db::gds::deadlock ||
-           code == db::gds::unique_key_violation || code == db::gds::no_dup;
-}
-
 // Writes talons minNom..maxNom of an industrial issue with `q` (one statement each), inside the
 // caller's transaction.
 int writePromTalons(db::Query& q, const TalonIssue& issue, int minNom, int maxNom) {
@@ -188,7 +182,7 @@ void writeTalonBlock(session::TFDB& fdb, db::Transaction& tx, const Statement& b
                                    "Повторите выдачу талонов позже.")
                         .arg(db::kLockTimeoutSeconds),
                     e.gdsCode());
-            if (!isNumberingConflict(e) || ++conflicts >= kNumberingConflicts) throw;
+            if (!db::isHeldByAnotherCode(e.gdsCode()) || ++conflicts >= kNumberingConflicts) throw;
         } catch (...) {
             tx.rollback();
             throw;
@@ -292,7 +286,7 @@ PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int cou
     try {
         return issueInto(fdb, fdb.EditTransaction(), issue, count, year);
     } catch (const db::DbError& e) {
-        if (!isNumberingConflict(e)) throw;
+        if (!db::isHeldByAnotherCode(e.gdsCode())) throw;
     }
     // Another issue holds the row: wait for it with the engine's lock timeout, which also clears a
     // holder that died. A holder that commits first leaves an update conflict: then again.
@@ -311,7 +305,7 @@ PromOutcome issuePromTalons(session::TFDB& fdb, const TalonIssue& issue, int cou
                         .arg(kNumberingWaits * db::kLockTimeoutSeconds),
                     e.gdsCode());
             }
-            if (!isNumberingConflict(e) || ++conflicts >= kNumberingConflicts) throw;
+            if (!db::isHeldByAnotherCode(e.gdsCode()) || ++conflicts >= kNumberingConflicts) throw;
         }
     }
 }
