@@ -77,8 +77,9 @@ struct GpsCheckOutcome {
 // with more than 1 they are stored on a second thread while the next acts are checked (so `progress`
 // must not use the connection then), all of them stored when the call returns. An act is marked as
 // sent (bit 512, committed) before it goes to the tracking server and unmarked when the server
-// refuses it, so a run killed at any moment sends no act twice. Throws GpsCheckRefused (nothing written) when there is no token or the login
-// fails; a database error is thrown on and ends the run, the acts stored before it keep their codes.
+// refuses it, so a run killed at any moment sends no act twice. Throws GpsCheckRefused (nothing
+// written) when there is no token or the login fails; a database error is thrown on and ends the run,
+// the acts stored before it keep their codes.
 GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList<GpsAct>& acts, int userId,
                                const std::function<bool(const GpsCheckOutcome&)>& progress = {},
                                int commitEvery = 1);
