@@ -306,6 +306,28 @@ void showFileLocation(const QString& path, QWidget* parent) {
     ExecDialog(box);
 }
 
+// What went wrong when the workbook was written, in the operator's words.
+QString writeErrorText(lxw_error error) {
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("файл не создается: папка закрыта для записи или имя файла слишком длинное");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("не удалось записать временный файл в папку %1")
+            .arg(QDir::toNativeSeparators(QDir::tempPath()));
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("не хватило памяти");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("запись файла прервалась (возможно, на диске нет места)");
+    default:
+        return QStringLiteral("ошибка записи %1 (%2)")
+            .arg(int(error))
+            .arg(QString::fromUtf8(lxw_strerror(error)));
+    }
+}
+
 } // namespace
 
 QString writeGridXlsx(const DataGrid& grid, const QString& path,
@@ -333,7 +355,7 @@ QString writeGridXlsx(const DataGrid& grid, const QString& path,
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
         return QStringLiteral("Не удалось записать файл %1: %2")
-            .arg(path, QString::fromUtf8(lxw_strerror(error)));
+            .arg(QDir::toNativeSeparators(path), writeErrorText(error));
     if (progress) progress(total, total);
     return {};
 }

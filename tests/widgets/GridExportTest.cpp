@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,21 @@ TEST_F(GridExportTest, RowsFollowTheGridsSortAndFilterAndAStoppedRunLeavesNoFile
     const QString stopped = m_dir.filePath("stopped.xlsx");
     EXPECT_NE(writeGridXlsx(m_grid, stopped, [](int, int) { return false; }), "");
     EXPECT_FALSE(QFileInfo::exists(stopped));
+}
+
+// A file that cannot be written (a name longer than the system takes, a folder that is not there) is
+// reported in Russian with its path.
+TEST_F(GridExportTest, AFileThatCannotBeWrittenIsNamedInRussian) {
+    const QStringList paths = {m_dir.filePath(QString(260, u'д') + ".xlsx"),
+                               m_dir.filePath("нет такой папки/grid.xlsx")};
+    for (const QString& path : paths) {
+        const QString error = writeGridXlsx(m_grid, path);
+        const QString head = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ");
+        EXPECT_TRUE(error.startsWith(head)) << error.toStdString();
+        EXPECT_FALSE(error.mid(head.size()).contains(QRegularExpression("[A-Za-z]{4,}")))
+            << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 } // namespace
