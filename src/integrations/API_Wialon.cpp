@@ -136,13 +136,21 @@ bool TAPI_Wialon::DoLogin() {
                                                         loginParams(m_settings.token, m_settings.operateAs),
                                                     true));
     eid.clear();
-    if (!reply.ok) return false;
+    m_loginFailure.clear();
+    if (!reply.ok) {
+        m_loginFailure = reply.error;
+        return false;
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
-    if (!doc.isObject()) return false;
-    const QJsonValue value = doc.object().value(QStringLiteral("eid"));
-    if (value.isUndefined() || value.isNull()) return false;
-    eid = jsonText(value);
-    return !eid.isEmpty();
+    const QJsonValue value = doc.isObject() ? doc.object().value(QStringLiteral("eid")) : QJsonValue();
+    if (!value.isUndefined() && !value.isNull()) eid = jsonText(value);
+    if (!eid.isEmpty()) return true;
+    const QJsonValue code = doc.isObject() ? doc.object().value(QStringLiteral("error")) : QJsonValue();
+    m_loginFailure =
+        code.isUndefined()
+            ? QStringLiteral("Сервер Wialon ответил на вход без идентификатора сессии")
+            : QStringLiteral("Сервер Wialon отказал во входе (код ошибки %1)").arg(jsonText(code));
+    return false;
 }
 
 QString TAPI_Wialon::GetAvtoID(const QString& avtoNomer) {

@@ -57,6 +57,8 @@ public:
     std::function<void(const QString&)> DoAddToLog;
 
     bool DoLogin();
+    // Why the last login failed (the server unreachable, the login refused with its code), in Russian.
+    const QString& loginFailure() const { return m_loginFailure; }
     QString GetAvtoID(const QString& avtoNomer);
     // 0, 1, 2, 3, 33 or 99 (acts::GPS_*); sets Avto_ID.
     int points(const QString& avtoNomer, const QDateTime& fromDate, const QDateTime& toDate);
@@ -74,6 +76,7 @@ private:
     QByteArray requestUrl(const QString& query, bool encoded) const;
 
     WialonSettings m_settings;
+    QString m_loginFailure;
     double m_lastDistance = 0;
 };
 

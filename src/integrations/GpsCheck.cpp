@@ -264,8 +264,7 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
     // Without a login every act would get code 0 and lose the result of an earlier run.
     if (api.settings().token.isEmpty())
         throw GpsCheckRefused(QStringLiteral("В настройках не указан ключ доступа к серверу Wialon"));
-    if (!api.DoLogin())
-        throw GpsCheckRefused(QStringLiteral("Сервер Wialon отказал во входе: треки не проверены"));
+    if (!api.DoLogin()) throw GpsCheckRefused(api.loginFailure() + QStringLiteral(": треки не проверены"));
 
     GpsCheckOutcome outcome;
     ResultWriter writer(fdb, commitEvery);

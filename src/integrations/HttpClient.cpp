@@ -13,6 +13,26 @@ namespace vorlan::integrations {
 
 namespace {
 
+// Why a connection failed, naming the server and its port.
+QString socketErrorText(QAbstractSocket::SocketError error, const QByteArray& host, quint16 port,
+                        const QString& systemText) {
+    const QString where = QStringLiteral("%1:%2").arg(QString::fromUtf8(host)).arg(port);
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("Сервер %1 отказал в соединении").arg(where);
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("Сервер %1 не найден").arg(where);
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("Сервер %1 не ответил вовремя").arg(where);
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("Нет сети до сервера %1").arg(where);
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("Не удалось установить защищенное соединение с сервером %1").arg(where);
+    default:
+        return QStringLiteral("Ошибка соединения с сервером %1 (%2)").arg(where, systemText);
+    }
+}
+
 struct Target {
     bool tls = false;
     QByteArray host;
@@ -225,7 +245,7 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, cons
     });
     QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
         if (e == QAbstractSocket::RemoteHostClosedError) return; // disconnected follows
-        socketError = socket->errorString();
+        socketError = socketErrorText(e, target->host, target->port, socket->errorString());
         loop.quit();
     });
 

@@ -10,7 +10,9 @@
 #include "integrations/FakeWialonServer.h"
 #include "integrations/GpsCheck.h"
 
+#include <QHostAddress>
 #include <QSet>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -298,4 +300,33 @@ TEST_F(GpsCheckTest, SentActsAreMarkedBeforeTheNextIsSent) {
     EXPECT_EQ(markedBefore, (QList<int>{1, 2, 3, 4, 5})); // the acts before it, and itself
     EXPECT_EQ(lockedSeen, 0);
     m_server.setHandler({});
+}
+
+// A login that fails says why: the server refused the login (with its code), or it could not be
+// reached at all (with its address and port).
+TEST_F(GpsCheckTest, AFailedLoginSaysWhy) {
+    const QList<GpsAct> list = listedActs().mid(0, 1);
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe; // a port nobody listens on once the probe is gone
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    WialonSettings wrongToken = m_settings;
+    wrongToken.token = QStringLiteral("other");
+    WialonSettings unreachable = m_settings;
+    unreachable.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
+    const QList<QPair<WialonSettings, QString>> cases = {
+        {wrongToken, QStringLiteral("Сервер Wialon отказал во входе (код ошибки")},
+        {unreachable, QStringLiteral("Сервер 127.0.0.1:%1 отказал в соединении").arg(closedPort)},
+    };
+    for (const auto& [settings, expected] : cases) {
+        TAPI_Wialon api(settings);
+        try {
+            checkGpsTracks(*m_fdb, api, list, 1);
+            ADD_FAILURE() << "no refusal";
+        } catch (const GpsCheckRefused& e) {
+            EXPECT_TRUE(e.message().startsWith(expected)) << e.message().toStdString();
+        }
+    }
 }
