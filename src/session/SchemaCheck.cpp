@@ -15,29 +15,23 @@ const SchemaObject kLandfillNameTrigger{SchemaObject::Kind::Trigger, "SCAN_DATA_
 
 namespace {
 
-QString kindText(SchemaObject::Kind kind) {
-    switch (kind) {
-    case SchemaObject::Kind::Table:
-        return QStringLiteral("таблицы");
-    case SchemaObject::Kind::Index:
-        return QStringLiteral("индекса");
-    case SchemaObject::Kind::Trigger:
-        return QStringLiteral("триггера");
-    }
-    return {};
-}
+// What each kind of object is called in the message, and how the system tables know it.
+struct KindInfo {
+    const char* genitive;
+    const char* existsSql;
+};
 
-QString existsSql(SchemaObject::Kind kind) {
+KindInfo infoOf(SchemaObject::Kind kind) {
     switch (kind) {
     case SchemaObject::Kind::Table:
-        return QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME=:NAME");
+        return {"таблицы", "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME=:NAME"};
     case SchemaObject::Kind::Index:
-        return QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME=:NAME");
+        return {"индекса", "select count(*) from RDB$INDICES where RDB$INDEX_NAME=:NAME"};
     case SchemaObject::Kind::Trigger:
-        return QStringLiteral("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME=:NAME and "
-                              "coalesce(RDB$TRIGGER_INACTIVE,0)=0");
+        break;
     }
-    return {};
+    return {"триггера", "select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME=:NAME and "
+                        "coalesce(RDB$TRIGGER_INACTIVE,0)=0"};
 }
 
 } // namespace
@@ -45,7 +39,8 @@ QString existsSql(SchemaObject::Kind kind) {
 QString schemaOutdatedMessage(const SchemaObject& missing) {
     return QStringLiteral("В базе данных нет %1 %2 (%3).\r\nБаза данных не обновлена для этой версии "
                           "программы: обратитесь к администратору, чтобы он обновил базу данных.")
-        .arg(kindText(missing.kind), QLatin1String(missing.name), QString::fromUtf8(missing.role));
+        .arg(QString::fromUtf8(infoOf(missing.kind).genitive), QLatin1String(missing.name),
+             QString::fromUtf8(missing.role));
 }
 
 SchemaOutdated::SchemaOutdated(const SchemaObject& missing)
@@ -53,8 +48,8 @@ SchemaOutdated::SchemaOutdated(const SchemaObject& missing)
 
 const SchemaObject* firstMissingObject(TFDB& fdb, const QList<const SchemaObject*>& objects) {
     for (const SchemaObject* object : objects) {
-        const QVariant found =
-            fdb.readValue({existsSql(object->kind), {{QStringLiteral("NAME"), QLatin1String(object->name)}}});
+        const QVariant found = fdb.readValue({QString::fromUtf8(infoOf(object->kind).existsSql),
+                                              {{QStringLiteral("NAME"), QLatin1String(object->name)}}});
         if (found.toInt() == 0) return object;
     }
     return nullptr;

@@ -193,6 +193,18 @@ protected:
         control<vorlan::widgets::TCheckedComboBox>(*form, "TARIF")->SetChecked(0, false);
         return form;
     }
+    // A register of a user with "super_edit.7" whose current act is ТЕСТ1 under a valid plate and an
+    // act number (each test puts ТЕСТ1 back).
+    std::unique_ptr<TScanAktForm> openOnEditableAct(const char* plate, const char* aktNum) {
+        m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+        auto form = openAll();
+        m_fdb->execEdit(
+            QStringLiteral("update SCAN_DATA set GOS_NOMER='%1', AKT_NUM='%2' where GOS_NOMER='ТЕСТ1'")
+                .arg(QString::fromUtf8(plate), QLatin1String(aktNum)));
+        form->RefreshAktList();
+        selectRow(*form, QString::fromUtf8(plate));
+        return form;
+    }
     static void selectRow(TScanAktForm& form, const QString& gos) {
         const int row = rowOf(*form.grid(), gos);
         ASSERT_GE(row, 0) << gos.toStdString();
@@ -697,11 +709,7 @@ TEST_F(AktCardTest, HandEntriesAndCopiesOfACardedVehicleAreSeparateActs) {
 // Saving an act that another user changed meanwhile is refused with the operator's message; the card
 // opens again over the act as it is now, with the operator's entries, and saving it then stores them.
 TEST_F(AktCardTest, StaleSaveOfAnActKeepsTheOperatorsEntries) {
-    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
-    auto form = openAll();
-    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='С001СС63', AKT_NUM='9' where GOS_NOMER='ТЕСТ1'");
-    form->RefreshAktList();
-    selectRow(*form, "С001СС63");
+    auto form = openOnEditableAct("С001СС63", "9");
     const QString where = QStringLiteral(" from SCAN_DATA where GOS_NOMER='С001СС63'");
     int opened = 0;
     QString commentOnReopen;
@@ -749,11 +757,7 @@ TEST(AktCardLogic, CommentIsOneLine) {
 // Tab leaves the comment, Enter in it does what the card's Enter does elsewhere (the main button), and
 // a pasted text keeps no tab or line break.
 TEST_F(AktCardTest, CommentTakesNoTabAndEnterSavesTheCard) {
-    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
-    auto form = openAll();
-    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='К100КК63', AKT_NUM='7' where GOS_NOMER='ТЕСТ1'");
-    form->RefreshAktList();
-    selectRow(*form, "К100КК63");
+    auto form = openOnEditableAct("К100КК63", "7");
     MessageInterceptor messages;
     int closedWith = -2;
     DialogInterceptor answer([&](QDialog& d) {
@@ -781,12 +785,8 @@ TEST_F(AktCardTest, CommentTakesNoTabAndEnterSavesTheCard) {
 
 // A user of all regions keeps an edited act's region; his copy takes its landfill's region.
 TEST_F(AktCardTest, SavingNeverMovesAnActIntoTheSaversRegion) {
-    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
     m_fdb->CurrentUser.REGION = 0;
-    auto form = openAll();
-    m_fdb->execEdit("update SCAN_DATA set GOS_NOMER='К200КК63', AKT_NUM='8' where GOS_NOMER='ТЕСТ1'");
-    form->RefreshAktList();
-    selectRow(*form, "К200КК63");
+    auto form = openOnEditableAct("К200КК63", "8");
     const qint64 ind = form->acts().fieldValue("IND").toLongLong();
     MessageInterceptor messages;
     int cards = 0;
