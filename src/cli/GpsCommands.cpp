@@ -16,11 +16,11 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QMap>
 #include <QTextStream>
 #include <QTimer>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <limits>
 
@@ -77,9 +77,11 @@ int gpsCheck(session::TFDB& fdb, const GpsCheckOptions& o) {
     fdb.read(acts::RefreshAktListStatement(filter, user, true).select,
              [&acts](const db::Query& row) { acts << integrations::gpsActOf(row); });
 
-    SignalStop stopOnSignal;
+    // A signal ends the request in progress; a second one too, and what is done is still committed.
+    SignalStop stopOnSignal(SignalStop::SecondSignal::StopsAgain);
     std::atomic<bool> stop = false;
     stopOnSignal.onSignal([&stop] { stop = true; });
+    api.IdHTTP1->setStopCheck([&stop] { return stop.load(); });
     integrations::GpsCheckOutcome outcome;
     try {
         outcome = integrations::checkGpsTracks(
@@ -111,17 +113,40 @@ std::function<int()> readGpsCheck(const QCommandLineParser& parser) {
     };
 }
 
-volatile std::sig_atomic_t g_stopSignal = 0;
-extern "C" void onStopSignal(int) {
-    g_stopSignal = 1;
-}
+// How the stand-in server misbehaves, to try the client against it.
+enum class Misbehaviour { None, Drip, Huge, CrLfSession };
 
 struct FakeServerOptions {
     quint16 port = 0;
     QString db;
     QString token;
     int delay = 0;
+    Misbehaviour misbehave = Misbehaviour::None;
+    int hugeMegabytes = 200;
 };
+
+// The answer of a misbehaving server to a request, if it misbehaves on that one.
+std::optional<integrations::FakeAnswer> misbehavingAnswer(const FakeServerOptions& o,
+                                                          const integrations::RecordedRequest& r) {
+    const bool messages = r.svc == QLatin1String("messages/load_interval");
+    switch (o.misbehave) {
+    case Misbehaviour::Drip: // the head, then a byte every 10 s
+        if (messages) return integrations::FakeAnswer{200, R"({"count":0})", false, false, 10000};
+        break;
+    case Misbehaviour::Huge: // a valid answer after megabytes of blanks
+        if (messages)
+            return integrations::FakeAnswer{
+                200, R"({"count":0})", false, false, 0, qint64(o.hugeMegabytes) * 1024 * 1024};
+        break;
+    case Misbehaviour::CrLfSession:
+        if (r.svc == QLatin1String("token/login"))
+            return integrations::FakeAnswer{200, R"({"eid":"fake\r\nX-Injected: 1"})"};
+        break;
+    case Misbehaviour::None:
+        break;
+    }
+    return std::nullopt;
+}
 
 int serve(const FakeServerOptions& o, integrations::FakeWialonServer& server, int units) {
     server.setToken(o.token);
@@ -131,7 +156,7 @@ int serve(const FakeServerOptions& o, integrations::FakeWialonServer& server, in
         return 1;
     }
     server.setHandler(
-        [&server](const integrations::RecordedRequest& r) -> std::optional<integrations::FakeAnswer> {
+        [&o](const integrations::RecordedRequest& r) -> std::optional<integrations::FakeAnswer> {
             // A sent message is told apart by a digest of what it carries.
             const QByteArray digest =
                 r.body.isEmpty()
@@ -140,7 +165,7 @@ int serve(const FakeServerOptions& o, integrations::FakeWialonServer& server, in
             std::printf("%s %s %s%s\n", r.method.constData(), qPrintable(r.svc), qPrintable(r.params),
                         digest.constData());
             std::fflush(stdout);
-            return std::nullopt;
+            return misbehavingAnswer(o, r);
         });
     std::printf("Tracking server stand-in on %s (BaseUrl), %d units; stop with Ctrl+C\n",
                 qPrintable(server.baseUrl()), units);
@@ -158,6 +183,15 @@ std::function<int()> readFakeServer(const QCommandLineParser& parser) {
     o.db = parser.value(QStringLiteral("db"));
     o.token = parser.value(QStringLiteral("token"));
     o.delay = int(integerOption(parser, QStringLiteral("delay"), 0, 60000, 0));
+    const QString misbehave = parser.value(QStringLiteral("misbehave"));
+    const QMap<QString, Misbehaviour> modes = {{QString(), Misbehaviour::None},
+                                               {QStringLiteral("drip"), Misbehaviour::Drip},
+                                               {QStringLiteral("huge"), Misbehaviour::Huge},
+                                               {QStringLiteral("crlf-sid"), Misbehaviour::CrLfSession}};
+    if (!modes.contains(misbehave))
+        throw UsageError(QStringLiteral("--misbehave: not drip, huge or crlf-sid: '%1'").arg(misbehave));
+    o.misbehave = modes.value(misbehave);
+    o.hugeMegabytes = int(integerOption(parser, QStringLiteral("huge-mb"), 1, 4096, 200));
     return [o] {
         // The tracks are read first and the database closed: serving needs it no more, and a signal
         // then ends the loop cleanly.
@@ -209,7 +243,12 @@ CommandSpec fakeGpsServerCommand() {
              {QStringLiteral("token"), QStringLiteral("TOKEN"),
               QStringLiteral("The only token the login accepts (default: any).")},
              {QStringLiteral("delay"), QStringLiteral("MS"),
-              QStringLiteral("Answer every request after this many milliseconds (a slow server).")}},
+              QStringLiteral("Answer every request after this many milliseconds (a slow server).")},
+             {QStringLiteral("misbehave"), QStringLiteral("MODE"),
+              QStringLiteral("drip: answer track requests one byte every 10 s; huge: answer them with "
+                             "--huge-mb megabytes; crlf-sid: give a session id holding CR LF.")},
+             {QStringLiteral("huge-mb"), QStringLiteral("N"),
+              QStringLiteral("The size of a huge answer in megabytes (default 200).")}},
             {},
             false,
             readFakeServer};

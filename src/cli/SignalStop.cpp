@@ -11,6 +11,7 @@ namespace vorlan::cli {
 namespace {
 
 std::atomic<int> g_signal{0};
+std::atomic<bool> g_secondEndsAtOnce{true};
 int g_pipe[2] = {-1, -1};
 struct sigaction g_previousTerm;
 struct sigaction g_previousInt;
@@ -18,15 +19,16 @@ struct sigaction g_previousInt;
 // Only async-signal-safe calls here: the waiting thread does the work.
 void handleSignal(int sig) {
     int expected = 0;
-    if (!g_signal.compare_exchange_strong(expected, sig)) _exit(128 + sig);
+    if (!g_signal.compare_exchange_strong(expected, sig) && g_secondEndsAtOnce) _exit(128 + sig);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
 }
 
 } // namespace
 
-SignalStop::SignalStop() {
+SignalStop::SignalStop(SecondSignal second) {
     g_signal = 0;
+    g_secondEndsAtOnce = second == SecondSignal::EndsAtOnce;
     if (::pipe(g_pipe) != 0) return;
     ::fcntl(g_pipe[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(g_pipe[1], F_SETFD, FD_CLOEXEC);

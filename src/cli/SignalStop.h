@@ -3,7 +3,8 @@
 // of its own for these signals when it attaches, and they leave the process running; so a command
 // creates this after its connection is open. The first signal calls the stop function (on a thread
 // of its own: it stops the report's script or query) and the command returns with a message; a
-// second signal ends the process at once.
+// second signal ends the process at once, or, for a command that stops promptly and must commit
+// what it has done, calls the stop function again.
 
 #include <QString>
 
@@ -15,7 +16,8 @@ namespace vorlan::cli {
 
 class SignalStop {
 public:
-    SignalStop();
+    enum class SecondSignal { EndsAtOnce, StopsAgain };
+    explicit SignalStop(SecondSignal second = SecondSignal::EndsAtOnce);
     ~SignalStop(); // the previous handlers return
     SignalStop(const SignalStop&) = delete;
     SignalStop& operator=(const SignalStop&) = delete;

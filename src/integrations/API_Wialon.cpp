@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -18,6 +19,8 @@ namespace {
 const QByteArray kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 const QByteArray kErrorKey = "\"error\"";
 const QByteArray kBoundary = "VorlanWialonBoundary7d1f3a";
+// What a query may carry besides letters, digits and "-._~".
+const QByteArray kUrlCarries = "!$&'()*+,;=:@/?";
 
 // A number read from JSON as text (an id of 12345 reads "12345").
 QString jsonText(const QJsonValue& v) {
@@ -67,17 +70,38 @@ QString pointDecimal(double value) {
     return QString::number(value, 'g', 15);
 }
 
-QString loginParams(const QString& token, const QString& operateAs) {
-    return QStringLiteral("{\"token\":%1,\"operateAs\":%2,\"f1\":1}")
-        .arg(jsonString(token), jsonString(operateAs));
+RequestParams& RequestParams::text(const QString& part) {
+    json += part;
+    // What a URL may carry stays as it is: letters, digits, "-._~", the separators and the
+    // delimiters "!$'()*+,;@"; braces, quotes, blanks and non-ASCII letters become %XX.
+    url += QUrl::toPercentEncoding(part, kUrlCarries);
+    return *this;
 }
 
-QString searchParams(const QString& gosNomer) {
-    return QStringLiteral(
-               "{\"spec\":{\"itemsType\":\"avl_unit\",\"propName\":\"sys_name\",\"propValueMask\":") +
-           jsonString(gosNomer) +
-           QStringLiteral(", \"sortType\":\"sys_name\",\"propType\":\"property\",\"or_logic\":\"\"},"
-                          "\"force\":1,\"flags\":1,\"from\":0,\"to\":0}");
+RequestParams& RequestParams::value(const QString& v) {
+    const QString quoted = jsonString(v);
+    json += quoted;
+    // Every reserved character of a value is encoded: an "&" or "=" in it cannot split the query.
+    url += QUrl::toPercentEncoding(quoted);
+    return *this;
+}
+
+RequestParams loginParams(const QString& token, const QString& operateAs) {
+    return RequestParams()
+        .text(QStringLiteral("{\"token\":"))
+        .value(token)
+        .text(QStringLiteral(",\"operateAs\":"))
+        .value(operateAs)
+        .text(QStringLiteral(",\"f1\":1}"));
+}
+
+RequestParams searchParams(const QString& gosNomer) {
+    return RequestParams()
+        .text(QStringLiteral("{\"spec\":{\"itemsType\":\"avl_unit\",\"propName\":\"sys_name\","
+                             "\"propValueMask\":"))
+        .value(gosNomer)
+        .text(QStringLiteral(", \"sortType\":\"sys_name\",\"propType\":\"property\",\"or_logic\":\"\"},"
+                             "\"force\":1,\"flags\":1,\"from\":0,\"to\":0}"));
 }
 
 QString messagesParams(const QString& avtoId, qint64 timeFrom, qint64 timeTo) {
@@ -114,7 +138,8 @@ QString importLine(qint64 unixTime, double latitude, double longitude, int ves, 
 }
 
 TAPI_Wialon::TAPI_Wialon(WialonSettings settings)
-    : IdHTTP1(std::make_unique<HttpClient>()), m_settings(std::move(settings)) {
+    : IdHTTP1(std::make_unique<HttpClient>()), m_settings(std::move(settings)),
+      m_settingsProblem(wialonSettingsProblem(m_settings)) {
     IdHTTP1->setHeader("Content-Type", "application/json");
     IdHTTP1->setHeader("Accept", kAccept);
     IdHTTP1->setReadTimeout(HttpClient::kDefaultReadTimeout);
@@ -122,9 +147,19 @@ TAPI_Wialon::TAPI_Wialon(WialonSettings settings)
 
 TAPI_Wialon::~TAPI_Wialon() = default;
 
-QByteArray TAPI_Wialon::requestUrl(const QString& query, bool encoded) const {
-    const QString url = m_settings.baseUrl + QStringLiteral("/wialon/ajax.html?") + query;
-    return encoded ? QUrl::toPercentEncoding(url, "?&=/:") : url.toUtf8();
+QByteArray TAPI_Wialon::encodedUrl(const QString& start, const RequestParams& params) const {
+    return QUrl::toPercentEncoding(m_settings.baseUrl + QStringLiteral("/wialon/ajax.html?") + start,
+                                   kUrlCarries) +
+           params.url;
+}
+
+QByteArray TAPI_Wialon::plainUrl(const QString& query) const {
+    return (m_settings.baseUrl + QStringLiteral("/wialon/ajax.html?") + query).toUtf8();
+}
+
+bool TAPI_Wialon::fitsRequestLine(const QString& value) {
+    return std::none_of(value.begin(), value.end(),
+                        [](QChar c) { return c.unicode() <= 0x20 || c == u'\x7F'; });
 }
 
 void TAPI_Wialon::AddtoLog(const QString& line) {
@@ -132,11 +167,11 @@ void TAPI_Wialon::AddtoLog(const QString& line) {
 }
 
 bool TAPI_Wialon::DoLogin() {
-    const HttpReply reply = IdHTTP1->get(requestUrl(QStringLiteral("svc=token/login&params=") +
-                                                        loginParams(m_settings.token, m_settings.operateAs),
-                                                    true));
     eid.clear();
-    m_loginFailure.clear();
+    m_loginFailure = m_settingsProblem;
+    if (!m_loginFailure.isEmpty()) return false; // nothing is sent with such settings
+    const HttpReply reply = IdHTTP1->get(encodedUrl(QStringLiteral("svc=token/login&params="),
+                                                    loginParams(m_settings.token, m_settings.operateAs)));
     if (!reply.ok) {
         m_loginFailure = reply.error;
         return false;
@@ -144,6 +179,12 @@ bool TAPI_Wialon::DoLogin() {
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
     const QJsonValue value = doc.isObject() ? doc.object().value(QStringLiteral("eid")) : QJsonValue();
     if (!value.isUndefined() && !value.isNull()) eid = jsonText(value);
+    if (!eid.isEmpty() && !fitsRequestLine(eid)) {
+        eid.clear();
+        m_loginFailure = QStringLiteral("Сервер Wialon выдал недопустимый идентификатор сессии (управляющие "
+                                        "символы или пробелы)");
+        return false;
+    }
     if (!eid.isEmpty()) return true;
     const QJsonValue code = doc.isObject() ? doc.object().value(QStringLiteral("error")) : QJsonValue();
     m_loginFailure =
@@ -156,15 +197,15 @@ bool TAPI_Wialon::DoLogin() {
 QString TAPI_Wialon::GetAvtoID(const QString& avtoNomer) {
     QString result = QStringLiteral("-1");
     if (eid.isEmpty() || avtoNomer.isEmpty()) return result;
-    const QString query = QStringLiteral("core/search_items&params=") + searchParams(avtoNomer);
-    AddtoLog(QStringLiteral("Ищем машину ") + query);
-    const HttpReply reply =
-        IdHTTP1->get(requestUrl(QStringLiteral("sid=") + eid + QStringLiteral("&svc=") + query, true));
+    const RequestParams params = searchParams(avtoNomer);
+    AddtoLog(QStringLiteral("Ищем машину core/search_items&params=") + params.json);
+    const HttpReply reply = IdHTTP1->get(
+        encodedUrl(QStringLiteral("sid=") + eid + QStringLiteral("&svc=core/search_items&params="), params));
     if (!reply.ok) {
         AddtoLog(reply.error);
         return result;
     }
-    AddtoLog(QString::fromUtf8(reply.body));
+    if (DoAddToLog) AddtoLog(QString::fromUtf8(reply.body));
     if (reply.body.contains(kErrorKey)) return result;
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &parseError);
@@ -177,7 +218,12 @@ QString TAPI_Wialon::GetAvtoID(const QString& avtoNomer) {
         AddtoLog(QStringLiteral("Value 'items[0].id' not found")); // no unit has this number
         return QString();
     }
-    return jsonText(*id);
+    const QString unit = jsonText(*id);
+    if (!fitsRequestLine(unit)) {
+        AddtoLog(QStringLiteral("Недопустимый номер объекта в ответе сервера"));
+        return result;
+    }
+    return unit;
 }
 
 int TAPI_Wialon::points(const QString& avtoNomer, const QDateTime& fromDate, const QDateTime& toDate) {
@@ -191,12 +237,12 @@ int TAPI_Wialon::points(const QString& avtoNomer, const QDateTime& fromDate, con
         QStringLiteral("messages/load_interval&params=") + messagesParams(Avto_ID, timeFrom, timeTo);
     AddtoLog(QStringLiteral("Ищем трек ") + query);
     const HttpReply reply =
-        IdHTTP1->get(requestUrl(QStringLiteral("sid=") + eid + QStringLiteral("&svc=") + query, false));
+        IdHTTP1->get(plainUrl(QStringLiteral("sid=") + eid + QStringLiteral("&svc=") + query));
     if (!reply.ok) {
         AddtoLog(reply.error);
         return 0;
     }
-    AddtoLog(QString::fromUtf8(reply.body));
+    if (DoAddToLog) AddtoLog(QString::fromUtf8(reply.body)); // a large answer is not copied for nobody
     if (reply.body.contains(kErrorKey)) return 0;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
     if (!doc.isObject()) return 99;
@@ -247,9 +293,8 @@ bool TAPI_Wialon::AddCarData(const QDateTime& actDate, const QString& poligonNam
     AddtoLog(QStringLiteral("Отправляем данные в Wialon Перевозчик ") + QString::number(carrier) +
              QStringLiteral(" ГОСНОМЕР ") + gosNomer + u' ' + line);
     const HttpReply reply = IdHTTP1->post(
-        requestUrl(QStringLiteral("sid=") + eid +
-                       QStringLiteral("&svc=exchange/import_messages&params={\"itemId\":") + Avto_ID + u'}',
-                   false),
+        plainUrl(QStringLiteral("sid=") + eid +
+                 QStringLiteral("&svc=exchange/import_messages&params={\"itemId\":") + Avto_ID + u'}'),
         "multipart/form-data; boundary=" + kBoundary, body);
     if (!reply.ok) {
         AddtoLog(QStringLiteral("Ошибка ") + reply.error);
@@ -262,8 +307,11 @@ bool TAPI_Wialon::AddCarData(const QDateTime& actDate, const QString& poligonNam
 
 void TAPI_Wialon::DoLogout() {
     if (eid.isEmpty()) return;
-    IdHTTP1->get(
-        requestUrl(QStringLiteral("sid=") + eid + QStringLiteral("&svc=core/logout&params={}"), false));
+    // Sent after a stop too (the server's session is closed), for a few seconds at most.
+    HttpClient logout = *IdHTTP1;
+    logout.setStopCheck({});
+    logout.setDeadline(kLogoutDeadline);
+    logout.get(plainUrl(QStringLiteral("sid=") + eid + QStringLiteral("&svc=core/logout&params={}")));
 }
 
 } // namespace vorlan::integrations

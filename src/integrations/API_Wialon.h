@@ -21,6 +21,8 @@ namespace vorlan::integrations {
 inline constexpr double kEarthRadius = 6376500.0;
 // A message closer than this to the landfill (in metres) places the vehicle at the landfill.
 inline constexpr double kPresenceDistance = 500.0;
+// The logout is sent even after a stop, and waits this long at most (ms).
+inline constexpr int kLogoutDeadline = 5000;
 // Act times are local times of a zone this many seconds ahead of UTC.
 inline constexpr qint64 kLocalOffset = 14400;
 
@@ -33,9 +35,20 @@ QString jsonString(const QString& text);
 // A decimal number with a point, whatever the program's number format.
 QString pointDecimal(double value);
 
+// The params of a request: the JSON text (as logged) and its bytes in a percent-encoded URL.
+struct RequestParams {
+    QString json;
+    QByteArray url;
+    // JSON structure: what a URL may not carry (braces, quotes, blanks, non-ASCII letters) is encoded,
+    // the separators and delimiters ("?", "&", "=", "/", ":", "," ...) stay as they are.
+    RequestParams& text(const QString& part);
+    // A value as a JSON string; in the URL every reserved character of it is encoded too.
+    RequestParams& value(const QString& v);
+};
+
 // The params of the requests, as sent.
-QString loginParams(const QString& token, const QString& operateAs);
-QString searchParams(const QString& gosNomer);
+RequestParams loginParams(const QString& token, const QString& operateAs);
+RequestParams searchParams(const QString& gosNomer);
 QString messagesParams(const QString& avtoId, qint64 timeFrom, qint64 timeTo);
 // The line of an imported message, CR LF at its end.
 QString importLine(qint64 unixTime, double latitude, double longitude, int ves, const QString& poligonName,
@@ -73,9 +86,16 @@ public:
     double lastDistance() const { return m_lastDistance; }
 
 private:
-    QByteArray requestUrl(const QString& query, bool encoded) const;
+    // Base + "/wialon/ajax.html?" + the query's start percent-encoded, then the encoded params.
+    QByteArray encodedUrl(const QString& start, const RequestParams& params) const;
+    // Base + "/wialon/ajax.html?" + the query as it is.
+    QByteArray plainUrl(const QString& query) const;
+    // A value the server gave that goes unencoded into a request line (the session, a unit id): it
+    // must hold no control character and no blank.
+    static bool fitsRequestLine(const QString& value);
 
     WialonSettings m_settings;
+    QString m_settingsProblem;
     QString m_loginFailure;
     double m_lastDistance = 0;
 };

@@ -14,6 +14,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <memory>
 
 namespace vorlan::integrations {
 
@@ -110,18 +111,58 @@ void FakeWialonServer::onData(QTcpSocket* socket) {
         socket->disconnectFromHost();
         return;
     }
-    QByteArray reply =
-        "HTTP/1.1 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Error") +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(a.body.size()) +
-        "\r\nConnection: close\r\n\r\n" + a.body;
-    const auto send = [socket, reply] {
-        socket->write(reply);
-        socket->disconnectFromHost();
-    };
     if (m_delay > 0)
-        QTimer::singleShot(m_delay, socket, send);
+        QTimer::singleShot(m_delay, socket, [this, socket, a] { write(socket, a); });
     else
-        send();
+        write(socket, a);
+}
+
+void FakeWialonServer::write(QTcpSocket* socket, const FakeAnswer& a) {
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) +
+                            (a.status == 200 ? " OK" : " Error") +
+                            "\r\nContent-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(a.padding + a.body.size()) + "\r\nConnection: close\r\n\r\n";
+    socket->write(head);
+    if (a.dripInterval > 0) {
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket,
+                [socket, timer, body = a.body, sent = qsizetype(0)]() mutable {
+                    if (sent < body.size()) socket->write(body.mid(sent++, 1));
+                    if (sent == body.size()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                    }
+                });
+        timer->start(a.dripInterval);
+        return;
+    }
+    if (a.padding > 0) {
+        // Blanks a mebibyte at a time while little is waiting to go, then the body.
+        struct Left {
+            qint64 blanks;
+            QByteArray body;
+            bool done = false;
+        };
+        const auto left = std::make_shared<Left>(Left{a.padding, a.body});
+        const auto more = [socket, left] {
+            constexpr qint64 kPiece = 1024 * 1024;
+            while (left->blanks > 0 && socket->bytesToWrite() < kPiece) {
+                const qint64 n = std::min(left->blanks, kPiece);
+                socket->write(QByteArray(n, ' '));
+                left->blanks -= n;
+            }
+            if (left->blanks == 0 && !left->done) {
+                left->done = true;
+                socket->write(left->body);
+                socket->disconnectFromHost();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
+    socket->write(a.body);
+    socket->disconnectFromHost();
 }
 
 FakeAnswer FakeWialonServer::answer(const RecordedRequest& r) {

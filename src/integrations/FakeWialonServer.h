@@ -38,6 +38,8 @@ struct FakeAnswer {
     QByteArray body;
     bool silent = false;      // never answer (the client's read timeout ends it)
     bool closeAtOnce = false; // close the connection without an answer
+    int dripInterval = 0;     // the head at once, then one byte of the body every this many ms
+    qint64 padding = 0;       // this many blanks before the body, written as the connection drains
 };
 
 struct TrackMessage {
@@ -80,6 +82,7 @@ public:
 private:
     void onConnection();
     void onData(QTcpSocket* socket);
+    void write(QTcpSocket* socket, const FakeAnswer& answer);
     FakeAnswer answer(const RecordedRequest& request);
 
     QTcpServer* m_server;

@@ -277,6 +277,10 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
         api.PolygonY = act.COORD_Y;
         const int code = api.points(act.GOS_NOMER, act.FDATETIME.addSecs(-kTrackWindow),
                                     act.FDATETIME.addSecs(kTrackWindow));
+        if (api.IdHTTP1->stopRequested()) { // the act keeps its earlier result
+            outcome.stopped = true;
+            break;
+        }
         bool sent = false;
         if (code == acts::GPS_ON_POLIGON && (act.OPTIONS & acts::OPT_TRACK_SENT) == 0) {
             // The results so far and the act's mark are committed before the act goes out, and the
@@ -288,7 +292,8 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
                 writer.flush(act.IND);
             sent = api.AddCarData(act.FDATETIME, act.POLIGONName, act.FIO, act.KEY_GUID, act.AKT_NUM,
                                   act.GOS_NOMER, act.VES, act.CARRIER);
-            if (!sent) fdb.execEdit(trackMarkStatement(act.IND, false));
+            // A send ended by a stop may have reached the server: the act stays marked.
+            if (!sent && !api.IdHTTP1->stopRequested()) fdb.execEdit(trackMarkStatement(act.IND, false));
         }
         if (background)
             background->store({act.IND, code, sent, userId});
@@ -296,7 +301,8 @@ GpsCheckOutcome checkGpsTracks(session::TFDB& fdb, TAPI_Wialon& api, const QList
             writer.store({act.IND, code, sent, userId});
         ++outcome.done;
         ++outcome.counts[code];
-        if (progress && !progress(outcome)) {
+        const bool goOn = !progress || progress(outcome);
+        if (!goOn || api.IdHTTP1->stopRequested()) {
             outcome.stopped = outcome.done < acts.size();
             break;
         }

@@ -71,7 +71,9 @@ struct GpsCheckOutcome {
 };
 
 // Logs in, checks the acts in order, logs out. `progress` follows each checked act (outcome.done acts
-// so far, the last at index done - 1) and returns false to stop there. The results are written and
+// so far, the last at index done - 1) and returns false to stop there. The stop check of the API's
+// HTTP client ends the request in progress: that act keeps its earlier result (one being sent stays
+// marked as sent) and the run stops as if `progress` had said so. The results are written and
 // committed `commitEvery` acts at a time (1: each act at once, as a window that reloads its rows
 // needs), each group in one short transaction, and when the run ends, is stopped or meets an error;
 // with more than 1 they are stored on a second thread while the next acts are checked (so `progress`

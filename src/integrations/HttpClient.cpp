@@ -6,8 +6,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vorlan::integrations {
 
@@ -79,80 +81,156 @@ std::optional<Target> parseUrl(const QByteArray& url, QString& error) {
     return t;
 }
 
-// What has arrived so far, read as an answer: nothing until it is complete.
-struct Parsed {
-    bool complete = false;
-    bool untilClose = false; // the body runs to the end of the connection
-    int status = 0;
-    QByteArray body;
-    QString error;
+// Reads an answer as its pieces arrive, each byte looked at once: the head when its end comes, then
+// the body by its length, its chunks, or up to the end of the connection.
+class AnswerReader {
+public:
+    explicit AnswerReader(qint64 maxSize) : m_maxSize(maxSize) {}
+
+    // Takes the next piece; false when the answer is bad or too large (error() says why).
+    bool add(const QByteArray& piece) {
+        m_received += piece.size();
+        if (m_received > m_maxSize + kHeadAllowance) {
+            m_error =
+                QStringLiteral("Ответ сервера больше %1 МБ, он не прочитан").arg(m_maxSize / (1024 * 1024));
+            return false;
+        }
+        m_buffer += piece;
+        if (!m_headRead && !readHead()) return m_error.isEmpty();
+        return readBody();
+    }
+    // The connection closed: an answer running to the end is complete now, any other is cut off.
+    void close() {
+        if (m_complete || !m_error.isEmpty()) return;
+        if (m_headRead && m_kind == Kind::UntilClose) {
+            m_complete = true;
+            return;
+        }
+        m_error = m_headRead ? QStringLiteral("Ответ сервера оборван")
+                             : QStringLiteral("Соединение закрыто до ответа сервера");
+    }
+    bool complete() const { return m_complete; }
+    const QString& error() const { return m_error; }
+    int status() const { return m_status; }
+    QByteArray takeBody() { return std::exchange(m_body, {}); }
+
+private:
+    enum class Kind { Length, Chunked, UntilClose };
+    // The head's lines may come on top of the body's limit.
+    static constexpr qint64 kHeadAllowance = 64 * 1024;
+
+    bool readHead() {
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n", std::max<qsizetype>(0, m_searched - 3));
+        if (end < 0) {
+            m_searched = m_buffer.size();
+            if (m_buffer.size() > kHeadAllowance) m_error = QStringLiteral("Ответ сервера не читается");
+            return false;
+        }
+        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+        const QList<QByteArray> statusLine = lines.constFirst().trimmed().split(' ');
+        m_status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
+        m_kind = Kind::UntilClose;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0) continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length" && m_kind != Kind::Chunked) {
+                m_kind = Kind::Length;
+                m_length = value.toLongLong();
+            }
+            if (name == "transfer-encoding" && value.toLower().contains("chunked")) m_kind = Kind::Chunked;
+        }
+        m_buffer.remove(0, end + 4);
+        m_headRead = true;
+        if (m_kind == Kind::Length && m_length > m_maxSize) {
+            m_error =
+                QStringLiteral("Ответ сервера больше %1 МБ, он не прочитан").arg(m_maxSize / (1024 * 1024));
+            return false;
+        }
+        return true;
+    }
+
+    bool readBody() {
+        switch (m_kind) {
+        case Kind::Length:
+            m_body += m_buffer;
+            m_buffer.clear();
+            if (m_body.size() >= m_length) {
+                m_body.truncate(m_length);
+                m_complete = true;
+            }
+            return true;
+        case Kind::UntilClose:
+            m_body += m_buffer;
+            m_buffer.clear();
+            return true;
+        case Kind::Chunked:
+            return readChunks();
+        }
+        return true;
+    }
+
+    // Takes every whole chunk in the buffer; what is left waits for the next piece.
+    bool readChunks() {
+        qsizetype pos = 0;
+        for (;;) {
+            if (m_chunkLeft > 0) {
+                const qsizetype take = std::min<qsizetype>(m_chunkLeft, m_buffer.size() - pos);
+                m_body.append(m_buffer.constData() + pos, take);
+                pos += take;
+                m_chunkLeft -= take;
+                if (m_chunkLeft > 0) break;
+                m_afterChunk = true;
+            }
+            const qsizetype eol = m_buffer.indexOf("\r\n", pos);
+            if (eol < 0) break;
+            const QByteArray line = m_buffer.mid(pos, eol - pos);
+            pos = eol + 2;
+            if (m_afterChunk) { // the line break after a chunk's data
+                m_afterChunk = false;
+                continue;
+            }
+            if (m_inTrailer) {
+                if (line.isEmpty()) {
+                    m_complete = true;
+                    break;
+                }
+                continue;
+            }
+            QByteArray sizeText = line;
+            if (const qsizetype semi = sizeText.indexOf(';'); semi >= 0) sizeText.truncate(semi);
+            bool ok = false;
+            const qlonglong size = sizeText.trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0) {
+                m_error = QStringLiteral("Ответ сервера не читается");
+                return false;
+            }
+            if (size == 0)
+                m_inTrailer = true;
+            else
+                m_chunkLeft = size;
+        }
+        m_buffer.remove(0, pos);
+        return true;
+    }
+
+    qint64 m_maxSize;
+    qint64 m_received = 0;
+    QByteArray m_buffer; // bytes not read yet
+    qsizetype m_searched = 0;
+    bool m_headRead = false;
+    Kind m_kind = Kind::UntilClose;
+    qlonglong m_length = 0;
+    qlonglong m_chunkLeft = 0;
+    bool m_afterChunk = false;
+    bool m_inTrailer = false;
+    bool m_complete = false;
+    int m_status = 0;
+    QByteArray m_body;
+    QString m_error;
 };
-
-std::optional<QByteArray> dechunk(const QByteArray& data) {
-    QByteArray out;
-    qsizetype pos = 0;
-    for (;;) {
-        const qsizetype eol = data.indexOf("\r\n", pos);
-        if (eol < 0) return std::nullopt;
-        QByteArray sizeText = data.mid(pos, eol - pos);
-        if (const qsizetype semi = sizeText.indexOf(';'); semi >= 0) sizeText.truncate(semi);
-        bool ok = false;
-        const qlonglong size = sizeText.trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0) return std::nullopt;
-        pos = eol + 2;
-        if (size == 0) // the trailer ends with an empty line
-            return data.indexOf("\r\n", pos) >= 0 ? std::optional(out) : std::nullopt;
-        if (data.size() < pos + size + 2) return std::nullopt;
-        out += data.mid(pos, size);
-        pos += size + 2;
-    }
-}
-
-Parsed parseAnswer(const QByteArray& data, bool closed) {
-    Parsed p;
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (closed) p.error = QStringLiteral("Соединение закрыто до ответа сервера");
-        p.complete = closed;
-        return p;
-    }
-    const QList<QByteArray> lines = data.left(end).split('\n');
-    const QList<QByteArray> statusLine = lines.constFirst().trimmed().split(' ');
-    p.status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
-    qlonglong length = -1;
-    bool chunked = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0) continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") length = value.toLongLong();
-        if (name == "transfer-encoding" && value.toLower().contains("chunked")) chunked = true;
-    }
-    const QByteArray rest = data.mid(end + 4);
-    if (chunked) {
-        if (auto body = dechunk(rest)) {
-            p.body = *body;
-            p.complete = true;
-        } else if (closed) {
-            p.error = QStringLiteral("Ответ сервера оборван");
-            p.complete = true;
-        }
-    } else if (length >= 0) {
-        if (rest.size() >= length) {
-            p.body = rest.left(length);
-            p.complete = true;
-        } else if (closed) {
-            p.error = QStringLiteral("Ответ сервера оборван");
-            p.complete = true;
-        }
-    } else {
-        p.body = rest;
-        p.complete = closed;
-    }
-    return p;
-}
 
 } // namespace
 
@@ -173,11 +251,29 @@ HttpReply HttpClient::post(const QByteArray& url, const QByteArray& contentType,
     return send("POST", url, contentType, body);
 }
 
+bool hasControlCharacter(const QByteArray& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
 HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, const QByteArray& contentType,
                            const QByteArray& body) {
     HttpReply reply;
+    const bool badHeader = std::any_of(m_headers.begin(), m_headers.end(),
+                                       [](const auto& h) { return hasControlCharacter(h.first + h.second); });
+    if (hasControlCharacter(url) || url.contains(' ') || badHeader || hasControlCharacter(contentType)) {
+        reply.error = QStringLiteral("Запрос не отправлен: в адресе или заголовке недопустимый символ");
+        return reply;
+    }
     const std::optional<Target> target = parseUrl(url, reply.error);
     if (!target) return reply;
+    if (stopRequested()) {
+        reply.stopped = true;
+        reply.error = QStringLiteral("Запрос прерван");
+        return reply;
+    }
 
     QByteArray request = method + ' ' + target->path + " HTTP/1.1\r\nHost: " + target->host;
     if (target->port != (target->tls ? 443 : 80)) request += ':' + QByteArray::number(target->port);
@@ -207,41 +303,46 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, cons
         socket = std::make_unique<QTcpSocket>();
     }
 
+    enum class End { None, Idle, Deadline, Stopped };
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setInterval(m_readTimeout);
-    QByteArray received;
-    bool closed = false;
-    bool timedOut = false;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(m_readTimeout);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QTimer stopPoll;
+    stopPoll.setInterval(kStopPollInterval);
+    AnswerReader reader(m_maxAnswerSize);
+    End end = End::None;
+    bool failed = false;
     QString socketError;
-    Parsed parsed;
 
-    const auto check = [&] {
-        parsed = parseAnswer(received, closed);
-        if (parsed.complete || closed) loop.quit();
-    };
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
+    const auto finish = [&](End why) {
+        end = why;
         loop.quit();
+    };
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { finish(End::Idle); });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { finish(End::Deadline); });
+    QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
+        if (stopRequested()) finish(End::Stopped);
     });
     const auto sendRequest = [&] {
         socket->write(request);
-        timer.start();
+        idle.start();
     };
     if (target->tls)
         QObject::connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, sendRequest);
     else
         QObject::connect(socket.get(), &QTcpSocket::connected, &loop, sendRequest);
     QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, [&] {
-        received += socket->readAll();
-        timer.start();
-        check();
+        idle.start();
+        if (!reader.add(socket->readAll())) failed = true;
+        if (failed || reader.complete()) loop.quit();
     });
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, [&] {
-        received += socket->readAll();
-        closed = true;
-        check();
+        if (!reader.add(socket->readAll())) failed = true;
+        reader.close();
+        loop.quit();
     });
     QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
         if (e == QAbstractSocket::RemoteHostClosedError) return; // disconnected follows
@@ -249,34 +350,43 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, cons
         loop.quit();
     });
 
-    timer.start();
+    idle.start();
+    deadline.start(m_deadline);
+    if (m_stopCheck) stopPoll.start();
     if (target->tls)
         static_cast<QSslSocket*>(socket.get())
             ->connectToHostEncrypted(QString::fromUtf8(target->host), target->port);
     else
         socket->connectToHost(QString::fromUtf8(target->host), target->port);
-    if (!parsed.complete && socketError.isEmpty()) loop.exec();
-    timer.stop();
+    if (socketError.isEmpty()) loop.exec();
+    idle.stop();
+    deadline.stop();
+    stopPoll.stop();
     QObject::disconnect(socket.get(), nullptr, &loop, nullptr);
     socket->abort();
 
-    if (!parsed.complete) {
-        if (timedOut)
+    if (!reader.complete() || !reader.error().isEmpty()) {
+        if (end == End::Stopped) {
+            reply.stopped = true;
+            reply.error = QStringLiteral("Запрос прерван");
+        } else if (!reader.error().isEmpty()) {
+            reply.error = reader.error();
+        } else if (end == End::Deadline) {
+            reply.error =
+                QStringLiteral("Сервер не передал ответ целиком за %1 с").arg(qMax(1, m_deadline / 1000));
+        } else if (end == End::Idle) {
             reply.error = QStringLiteral("Истекло время ожидания ответа сервера (%1 мс)").arg(m_readTimeout);
-        else if (!socketError.isEmpty())
+        } else if (!socketError.isEmpty()) {
             reply.error = socketError;
-        else
+        } else {
             reply.error = QStringLiteral("Ответ сервера не получен");
+        }
         return reply;
     }
-    if (!parsed.error.isEmpty()) {
-        reply.error = parsed.error;
-        return reply;
-    }
-    reply.status = parsed.status;
-    reply.body = parsed.body;
-    reply.ok = parsed.status >= 200 && parsed.status < 300;
-    if (!reply.ok) reply.error = QStringLiteral("HTTP %1").arg(parsed.status);
+    reply.status = reader.status();
+    reply.body = reader.takeBody();
+    reply.ok = reply.status >= 200 && reply.status < 300;
+    if (!reply.ok) reply.error = QStringLiteral("HTTP %1").arg(reply.status);
     return reply;
 }
 

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
+#include <utility>
+
 namespace vorlan::integrations {
 
 WialonSettings defaultWialonSettings() {
@@ -22,7 +25,36 @@ QString address(QString text) {
     return text;
 }
 
+bool hasControl(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c == u'\x7F'; });
+}
+
 } // namespace
+
+QString wialonSettingsProblem(const WialonSettings& settings) {
+    const std::pair<const char*, const QString*> values[] = {{"BaseUrl", &settings.baseUrl},
+                                                             {"Token", &settings.token},
+                                                             {"OperateAs", &settings.operateAs},
+                                                             {"FotoUrl", &settings.fotoUrl}};
+    for (const auto& [key, value] : values)
+        if (hasControl(*value))
+            return QStringLiteral("В настройке %1 раздела [Wialon] недопустимый символ (перевод строки или "
+                                  "другой управляющий символ)")
+                .arg(QLatin1String(key));
+    const QString& base = settings.baseUrl;
+    const qsizetype schemeEnd = base.indexOf(QStringLiteral("://"));
+    const QString scheme = schemeEnd < 0 ? QString() : base.left(schemeEnd).toLower();
+    const QString authority = schemeEnd < 0 ? QString() : base.mid(schemeEnd + 3).section(u'/', 0, 0);
+    const bool supported = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+                           !authority.isEmpty() && !authority.startsWith(u':') && !base.contains(u' ') &&
+                           !authority.contains(u'@') && !base.contains(u'?') && !base.contains(u'#');
+    if (!supported)
+        return QStringLiteral("Адрес сервера Wialon (BaseUrl) не поддерживается: \"%1\". Нужен адрес вида "
+                              "http://сервер или https://сервер[:порт], без имени пользователя и пароля")
+            .arg(authority.contains(u'@') ? scheme + QStringLiteral("://…@") + authority.section(u'@', -1)
+                                          : base);
+    return {};
+}
 
 WialonSettings loadWialonSettings(const QString& iniPath) {
     WialonSettings s = defaultWialonSettings();

@@ -13,6 +13,12 @@ struct WialonSettings {
     QString fotoUrl;   // FotoUrl: the photo service named inside imported messages
 };
 
+// Why the program cannot work with these settings, in Russian; empty when it can. The base address
+// must be "http://host[:port]" or "https://host[:port]" (no user name or password in it), and no
+// setting may hold a control character (a line break could end a request line); the token is never
+// shown.
+QString wialonSettingsProblem(const WialonSettings& settings);
+
 // The values used when config.ini does not name them (no token).
 WialonSettings defaultWialonSettings();
 

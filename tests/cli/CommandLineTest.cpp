@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace vorlan::talons::test;
 
@@ -211,6 +212,53 @@ TEST(CliCommandLine, GpsCheckCountsEachCodeAgainstTheStandInServer) {
     const CliRun refused = cli(refusedArgs);
     EXPECT_EQ(refused.status, 1);
     expectOneErrorLine(refused, refusedArgs);
+    server.kill();
+    server.waitForFinished();
+}
+
+// A signal ends a check whose server answers a byte every 10 s at once, and a second signal right
+// after it does not cut the run short: the run still stores what it did, says so and logs out.
+TEST(CliCommandLine, GpsCheckStopsADrippingRequestOnASignal) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("gpsdrip.fdb");
+    ASSERT_EQ(cli({"demo-db", db, "--acts", "60", "--months", "1"}).status, 0);
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    QProcess server;
+    server.start(QStringLiteral(VORLAN_CLI),
+                 {"fake-gps-server", "--port", QString::number(port), "--db", db, "--misbehave", "drip"});
+    ASSERT_TRUE(server.waitForReadyRead(30000)) << server.readAllStandardError().toStdString();
+    QString log = QString::fromUtf8(server.readAllStandardOutput());
+    const QString ini = dir.filePath("gps.ini");
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Wialon]\nBaseUrl=http://127.0.0.1:%1\nToken=any\n").arg(port).toUtf8());
+    }
+    QProcess check;
+    check.start(QStringLiteral(VORLAN_CLI),
+                {"gps-check", "--db", db, "--from", "2000-01-01", "--to", "2100-01-01", "--config", ini});
+    for (int waited = 0; !log.contains(QStringLiteral("messages/load_interval")) && waited < 300; ++waited) {
+        server.waitForReadyRead(100);
+        log += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    ASSERT_TRUE(log.contains(QStringLiteral("messages/load_interval"))) << log.toStdString();
+    QThread::msleep(300); // the answer's first bytes are on their way
+    check.terminate();
+    check.terminate();
+    ASSERT_TRUE(check.waitForFinished(5000)) << "the dripping request held the run";
+    const QString out = QString::fromUtf8(check.readAllStandardOutput());
+    const QString err = QString::fromUtf8(check.readAllStandardError());
+    EXPECT_EQ(check.exitCode(), 128 + 15) << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Проверено актов: "))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Проверка треков прервана сигналом 15"))) << err.toStdString();
+    server.waitForReadyRead(1000);
+    log += QString::fromUtf8(server.readAllStandardOutput());
+    EXPECT_TRUE(log.contains(QStringLiteral("core/logout"))) << log.toStdString();
     server.kill();
     server.waitForFinished();
 }

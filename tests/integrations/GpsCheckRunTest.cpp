@@ -9,6 +9,7 @@
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressDialog>
@@ -70,7 +71,9 @@ TEST_F(GpsCheckRunTest, ChecksEveryListedActAndReloadsItsRow) {
     EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
 }
 
-TEST_F(GpsCheckRunTest, StopEndsTheRunBetweenActs) {
+// "Стоп" ends the request in progress too (a server that answers a byte at a time cannot hold the
+// run): the acts before keep their results, the act being checked its earlier one.
+TEST_F(GpsCheckRunTest, StopEndsTheRunAtTheRequestInProgress) {
     auto form = openRegister();
     const int before = gpsHistoryRows();
     int searches = 0;
@@ -83,14 +86,21 @@ TEST_F(GpsCheckRunTest, StopEndsTheRunBetweenActs) {
                 shownText = box->labelText();
                 box->cancel();
             }
+            return FakeAnswer{200, QByteArray(400, ' ') + "{}", false, false, 50}; // 20 s
         }
         return std::nullopt;
     });
     widgets::MessageInterceptor summary;
+    QElapsedTimer clock;
+    clock.start();
     checkRegisterTracks(*form, m_settings);
+    EXPECT_LT(clock.elapsed(), 10000) << "the stop waited for the whole answer";
     EXPECT_TRUE(shownText.startsWith(QStringLiteral("Акт 4 из %1").arg(form->grid()->rowCount())))
         << shownText.toStdString();
-    EXPECT_EQ(gpsHistoryRows(), before + 5);
+    ASSERT_EQ(summary.requests().size(), 1);
+    EXPECT_TRUE(summary.requests()[0].text.startsWith(
+        QStringLiteral("Проверено актов: 4 из %1").arg(form->grid()->rowCount())));
+    EXPECT_EQ(gpsHistoryRows(), before + 4);
     EXPECT_EQ(m_server.requests().constLast().svc, QStringLiteral("core/logout"));
 }
 
@@ -157,7 +167,8 @@ TEST_F(GpsCheckRunTest, RunEndsWithWhatItDid) {
     checkRegisterTracks(*form, m_settings);
     ASSERT_EQ(boxes.requests().size(), 1);
     const QString text = boxes.requests()[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Проверено актов: 3 из %1\n").arg(listed)))
+    // Stopped while the third act waited for the server: two acts were checked.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Проверено актов: 2 из %1\n").arg(listed)))
         << text.toStdString();
     EXPECT_EQ(boxes.requests()[0].caption, QStringLiteral("Проверка треков Wialon"));
 }

@@ -190,6 +190,57 @@ TEST_F(GpsCheckTest, StopBetweenActsKeepsTheActsDone) {
     }
 }
 
+// A stop while the server is asked ends that request at once: the acts before keep their results,
+// the act being checked keeps its earlier one, and an act whose sending was cut off stays marked as
+// sent (it may have reached the server, so no later run sends it again).
+TEST_F(GpsCheckTest, StopDuringARequestEndsItAndKeepsTheActsDone) {
+    const struct {
+        const char* name;
+        const char* dripping; // the request the server drips its answer to, from the third act on
+        int commitEvery;
+        bool thirdStored;
+    } cases[] = {
+        {"track, each act committed", "messages/load_interval", 1, false},
+        {"track, committed in groups", "messages/load_interval", 50, false},
+        {"sending, each act committed", "exchange/import_messages", 1, true},
+        {"sending, committed in groups", "exchange/import_messages", 50, true},
+    };
+    int unit = 7100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<GpsAct> list = listedActs().mid(30, 5);
+        ASSERT_EQ(list.size(), 5);
+        for (const GpsAct& a : list) {
+            track(a, ++unit, 0.0); // at the landfill: each is sent
+            m_fdb->execEdit(
+                {QStringLiteral("update SCAN_DATA set GPS_STATUS=null, OPTIONS=BIN_AND(OPTIONS,%1) "
+                                "where IND=:IND")
+                     .arg(~acts::OPT_TRACK_SENT),
+                 {{"IND", a.IND}}});
+        }
+        QList<GpsAct> unsent = list;
+        for (GpsAct& a : unsent)
+            a.OPTIONS &= ~acts::OPT_TRACK_SENT;
+        int asked = 0;
+        m_server.setHandler([&](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+            if (r.svc != QLatin1String(c.dripping) || ++asked < 3) return std::nullopt;
+            return FakeAnswer{200, QByteArray(400, ' ') + "{}", false, false, 50}; // 20 s
+        });
+        TAPI_Wialon api(m_settings);
+        api.IdHTTP1->setStopCheck([&] { return asked >= 3; });
+        const GpsCheckOutcome outcome = checkGpsTracks(*m_fdb, api, unsent, 1, {}, c.commitEvery);
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_EQ(outcome.done, c.thirdStored ? 3 : 2);
+        for (int i = 0; i < list.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(column(list[i].IND, "GPS_STATUS").isNull(), i >= (c.thirdStored ? 3 : 2));
+            const bool marked = column(list[i].IND, "OPTIONS").toInt() & acts::OPT_TRACK_SENT;
+            EXPECT_EQ(marked, i < 2 || (i == 2 && c.thirdStored));
+        }
+        m_server.setHandler({});
+    }
+}
+
 TEST_F(GpsCheckTest, DatabaseErrorEndsTheRunAndKeepsTheActsDone) {
     // Committed after each act, and in groups stored in the background (the acts of the group before
     // the error are kept, and no act after it is sent to the server).
@@ -316,9 +367,12 @@ TEST_F(GpsCheckTest, AFailedLoginSaysWhy) {
     wrongToken.token = QStringLiteral("other");
     WialonSettings unreachable = m_settings;
     unreachable.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
+    WialonSettings unsupported = m_settings;
+    unsupported.baseUrl = QStringLiteral("ftp://127.0.0.1:%1").arg(m_server.port());
     const QList<QPair<WialonSettings, QString>> cases = {
         {wrongToken, QStringLiteral("Сервер Wialon отказал во входе (код ошибки")},
         {unreachable, QStringLiteral("Сервер 127.0.0.1:%1 отказал в соединении").arg(closedPort)},
+        {unsupported, QStringLiteral("Адрес сервера Wialon (BaseUrl) не поддерживается: \"ftp://")},
     };
     for (const auto& [settings, expected] : cases) {
         TAPI_Wialon api(settings);

@@ -4,13 +4,18 @@
 #include "integrations/API_Wialon.h"
 #include "integrations/FakeWialonServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,12 +86,12 @@ TEST_F(WialonClientTest, SendsTheFiveRequestsExactly) {
     const QByteArray path = "/wialon/ajax.html?";
     const QByteArray expected[] = {
         path + "svc=token/"
-               "login&params=%7B%22token%22:%22T0K%22%2C%22operateAs%22:%22VorlanTech%22%2C%22f1%22:1%7D",
+               "login&params=%7B%22token%22:%22T0K%22,%22operateAs%22:%22VorlanTech%22,%22f1%22:1%7D",
         path +
-            "sid=fake0sid0001&svc=core/search_items&params=%7B%22spec%22:%7B%22itemsType%22:%22avl_unit%22%2C"
-            "%22propName%22:%22sys_name%22%2C%22propValueMask%22:%22%D0%90123%D0%92%D0%A127%22%2C%20"
-            "%22sortType%22:%22sys_name%22%2C%22propType%22:%22property%22%2C%22or_logic%22:%22%22%7D%2C"
-            "%22force%22:1%2C%22flags%22:1%2C%22from%22:0%2C%22to%22:0%7D",
+            "sid=fake0sid0001&svc=core/search_items&params=%7B%22spec%22:%7B%22itemsType%22:%22avl_unit%22,"
+            "%22propName%22:%22sys_name%22,%22propValueMask%22:%22%D0%90123%D0%92%D0%A127%22,%20"
+            "%22sortType%22:%22sys_name%22,%22propType%22:%22property%22,%22or_logic%22:%22%22%7D,"
+            "%22force%22:1,%22flags%22:1,%22from%22:0,%22to%22:0%7D",
         path + "sid=fake0sid0001&svc=messages/load_interval&params={\"itemId\":777,\"timeFrom\":1772343000,"
                "\"timeTo\":1772346600,\"flags\":0,\"flagsMask\":65280,\"loadCount\":4294967295}",
         path + "sid=fake0sid0001&svc=exchange/import_messages&params={\"itemId\":777}",
@@ -284,6 +289,251 @@ TEST_F(WialonClientTest, ImportSucceedsOnlyOnEmptyObject) {
     EXPECT_TRUE(logHas(QStringLiteral("Ошибка ")));
 }
 
+// Values with reserved characters arrive whole, each in its own query parameter: a token or a plate
+// cannot split the query.
+TEST_F(WialonClientTest, ReservedCharactersOfValuesCannotSplitTheQuery) {
+    const QString token = QStringLiteral("T0K&svc=core/logout&x=1#?+/:%");
+    m_server.setToken(token);
+    WialonSettings s = m_api->settings();
+    s.token = token;
+    TAPI_Wialon api(s);
+    ASSERT_TRUE(api.DoLogin()) << api.loginFailure().toStdString();
+    const QString plate = QStringLiteral("А1&sid=x=2#");
+    api.points(plate, kActTime, kActTime);
+    const QList<RecordedRequest>& r = m_server.requests();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].svc, QStringLiteral("token/login"));
+    EXPECT_EQ(r[0].target.count('&'), 1) << r[0].target.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(r[0].params.toUtf8()).object().value("token").toString(), token);
+    EXPECT_EQ(r[1].svc, QStringLiteral("core/search_items"));
+    EXPECT_EQ(r[1].target.count('&'), 2) << r[1].target.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(r[1].params.toUtf8())
+                  .object()
+                  .value("spec")
+                  .toObject()
+                  .value("propValueMask")
+                  .toString(),
+              plate);
+}
+
+// A value the server gives that would go unencoded into a request line (the session, a unit id) is
+// refused when it holds a control character or a blank: nothing more is sent with it.
+TEST_F(WialonClientTest, ServerValuesThatWouldBreakTheRequestLineAreRefused) {
+    const struct {
+        const char* name;
+        const char* svc;
+        QByteArray answer;
+        int requestsAfterLogin; // the search only when the session was taken
+    } cases[] = {
+        {"session with CR LF", "token/login", R"({"eid":"sid\r\nX-Injected: 1"})", 0},
+        {"session with a blank", "token/login", R"({"eid":"sid x"})", 0},
+        {"unit with CR LF", "core/search_items", R"({"items":[{"id":"7\r\nX-Injected: 1"}]})", 1},
+        {"unit with a blank", "core/search_items", R"({"items":[{"id":"7 HTTP/1.1"}]})", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.setHandler([&c](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+            if (r.svc == QLatin1String(c.svc)) return FakeAnswer{200, c.answer};
+            return std::nullopt;
+        });
+        m_server.clearRequests();
+        const bool loggedIn = m_api->DoLogin();
+        EXPECT_EQ(loggedIn, c.requestsAfterLogin > 0);
+        if (!loggedIn)
+            EXPECT_TRUE(m_api->loginFailure().contains(QStringLiteral("идентификатор сессии")))
+                << m_api->loginFailure().toStdString();
+        EXPECT_EQ(check(), acts::GPS_FAILED);
+        EXPECT_EQ(m_server.requests().size(), 1 + c.requestsAfterLogin);
+        for (const RecordedRequest& r : m_server.requests())
+            EXPECT_TRUE(r.header("X-Injected").isEmpty());
+    }
+}
+
+// Settings the program cannot work with are named before anything is sent: an address that is not
+// http(s)://host[:port] (a password in it never shown), a control character in any setting (a token
+// never shown).
+TEST_F(WialonClientTest, UnusableSettingsAreNamedAndNothingIsSent) {
+    const struct {
+        const char* name;
+        QString WialonSettings::*field;
+        QString value;
+        QString expected; // the start of the message; empty: the settings are usable
+        QString hidden;   // never in the message
+    } cases[] = {
+        {"file",
+         &WialonSettings::baseUrl,
+         "file:///etc/passwd",
+         "Адрес сервера Wialon (BaseUrl) не поддерживается",
+         {}},
+        {"ftp",
+         &WialonSettings::baseUrl,
+         "ftp://gps.example.org",
+         "Адрес сервера Wialon (BaseUrl) не поддерживается",
+         {}},
+        {"user and password", &WialonSettings::baseUrl, "http://user:s3cret@gps.example.org",
+         "Адрес сервера Wialon (BaseUrl) не поддерживается", "s3cret"},
+        {"no host",
+         &WialonSettings::baseUrl,
+         "http://",
+         "Адрес сервера Wialon (BaseUrl) не поддерживается",
+         {}},
+        {"no scheme",
+         &WialonSettings::baseUrl,
+         "gps.example.org",
+         "Адрес сервера Wialon (BaseUrl) не поддерживается",
+         {}},
+        {"line break in the address",
+         &WialonSettings::baseUrl,
+         "http://127.0.0.1:1\r\nX-Injected: 1",
+         "В настройке BaseUrl раздела [Wialon] недопустимый символ",
+         {}},
+        {"line break in the token", &WialonSettings::token, "ab12\r\nX-Injected: 1",
+         "В настройке Token раздела [Wialon] недопустимый символ", "ab12"},
+        {"tab in the account",
+         &WialonSettings::operateAs,
+         "Vorlan\tTech",
+         "В настройке OperateAs раздела [Wialon] недопустимый символ",
+         {}},
+        {"line break in the photo address",
+         &WialonSettings::fotoUrl,
+         "http://foto.test\n",
+         "В настройке FotoUrl раздела [Wialon] недопустимый символ",
+         {}},
+        {"https with a port", &WialonSettings::baseUrl, "https://gps.example.org:8443", {}, {}},
+        {"http", &WialonSettings::baseUrl, "http://gps.example.org", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WialonSettings s = m_api->settings();
+        s.*c.field = c.value;
+        const QString problem = wialonSettingsProblem(s);
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(problem.startsWith(c.expected)) << problem.toStdString();
+        if (!c.hidden.isEmpty()) EXPECT_FALSE(problem.contains(c.hidden)) << problem.toStdString();
+        m_server.clearRequests();
+        TAPI_Wialon api(s);
+        EXPECT_FALSE(api.DoLogin());
+        EXPECT_EQ(api.loginFailure(), problem);
+        EXPECT_TRUE(m_server.requests().isEmpty());
+    }
+}
+
+namespace {
+
+// A server that answers the first connection with `pieces`, a few milliseconds apart.
+void answerInPieces(QTcpServer& server, const QList<QByteArray>& pieces) {
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, pieces] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, pieces] {
+            socket->readAll();
+            for (int i = 0; i < pieces.size(); ++i)
+                QTimer::singleShot(10 * (i + 1), socket,
+                                   [socket, piece = pieces[i], last = i + 1 == pieces.size()] {
+                                       socket->write(piece);
+                                       socket->flush();
+                                       if (last) socket->disconnectFromHost();
+                                   });
+        });
+    });
+}
+
+} // namespace
+
+// An answer is read as its pieces come, whatever the piece boundaries: chunks split anywhere, a length
+// with more bytes after it.
+TEST(WialonHttp, AnswersArriveInAnyPieces) {
+    const struct {
+        const char* name;
+        QList<QByteArray> pieces;
+        QByteArray body;
+    } cases[] = {
+        {"chunks split anywhere",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r", "\n\r\n4\r\nWi", "ki\r\n", "5", "\r\npedia\r\n0",
+          "\r\n", "\r\n"},
+         "Wikipedia"},
+        {"length, then bytes past it", {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab", "cdeXYZ"}, "abcde"},
+        {"until the end", {"HTTP/1.1 200 OK\r\n\r\nab", "cd"}, "abcd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        answerInPieces(server, c.pieces);
+        const HttpReply reply =
+            HttpClient().get("http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/x");
+        EXPECT_TRUE(reply.ok) << reply.error.toStdString();
+        EXPECT_EQ(reply.body, c.body);
+    }
+}
+
+// A request ends whatever the server does: the whole answer has a deadline (a byte now and then does
+// not keep it going), a stop check ends it within its poll interval, and an answer over the size
+// limit is not read (the act gets the failure code and the next one is checked).
+TEST_F(WialonClientTest, DrippingOrHugeAnswersEndTheRequest) {
+    const QByteArray url = m_server.baseUrl().toUtf8() + "/wialon/ajax.html?svc=x";
+    const FakeAnswer drip{200, QByteArray(400, 'x'), false, false, 50}; // 20 s in all
+    QElapsedTimer clock;
+    {
+        m_server.setHandler([&](const RecordedRequest&) { return std::optional(drip); });
+        HttpClient client;
+        client.setDeadline(700);
+        clock.start();
+        const HttpReply reply = client.get(url);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_FALSE(reply.stopped);
+        EXPECT_EQ(reply.error, QStringLiteral("Сервер не передал ответ целиком за 1 с"));
+        EXPECT_LT(clock.elapsed(), 10000) << "the drip kept the request going";
+    }
+    {
+        HttpClient client;
+        clock.start();
+        client.setStopCheck([&] { return clock.elapsed() > 300; });
+        const HttpReply reply = client.get(url);
+        EXPECT_TRUE(reply.stopped);
+        EXPECT_EQ(reply.error, QStringLiteral("Запрос прерван"));
+        EXPECT_LT(clock.elapsed(), 10000) << "the stop did not end the request";
+    }
+    {
+        const qint64 mebibyte = 1024 * 1024;
+        const QByteArray body = R"({"count":0})";
+        const struct {
+            qint64 padding;
+            bool read;
+        } sizes[] = {{3 * mebibyte, false}, {mebibyte / 2, true}};
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(size.padding);
+            m_server.setHandler([&](const RecordedRequest&) {
+                return std::optional(FakeAnswer{200, body, false, false, 0, size.padding});
+            });
+            HttpClient client;
+            client.setMaxAnswerSize(mebibyte);
+            const HttpReply reply = client.get(url);
+            EXPECT_EQ(reply.ok, size.read) << reply.error.toStdString();
+            if (size.read)
+                EXPECT_EQ(reply.body, QByteArray(size.padding, ' ') + body);
+            else
+                EXPECT_EQ(reply.error, QStringLiteral("Ответ сервера больше 1 МБ, он не прочитан"));
+        }
+    }
+    // Through the client of the tracking server: the act with a huge track fails, the next is read.
+    m_server.setHandler({});
+    ASSERT_TRUE(m_api->DoLogin());
+    m_api->IdHTTP1->setMaxAnswerSize(1024 * 1024);
+    m_server.setHandler([](const RecordedRequest& r) -> std::optional<FakeAnswer> {
+        if (r.svc == QLatin1String("messages/load_interval"))
+            return FakeAnswer{200, R"({"count":0})", false, false, 0, 2 * 1024 * 1024};
+        return std::nullopt;
+    });
+    EXPECT_EQ(check(), acts::GPS_FAILED);
+    EXPECT_TRUE(logHas(QStringLiteral("Ответ сервера больше 1 МБ"))) << m_log.join('\n').toStdString();
+    answerMessages(R"({"count":0})");
+    EXPECT_EQ(check(), acts::GPS_EMPTY_TRACK);
+    EXPECT_EQ(HttpClient::kDefaultMaxAnswerSize, 64 * 1024 * 1024);
+}
+
 TEST(WialonFormulas, DistanceTimeAndNumbers) {
     EXPECT_DOUBLE_EQ(GetDistance(0, 0, 0, 1), kEarthRadius * M_PI / 180.0);
     EXPECT_DOUBLE_EQ(GetDistance(48.48, 135.07, 53.13, 48.42), GetDistance(53.13, 48.42, 48.48, 135.07));
@@ -318,6 +568,14 @@ TEST(WialonSettingsFile, ReadsSectionKeepsDefaultsAndClosesAFileWithAToken) {
     EXPECT_EQ(s.token, QStringLiteral("0a1b"));
     EXPECT_EQ(s.fotoUrl, defaults.fotoUrl);
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+    // An escaped line break in the file reaches the value, and the settings are refused.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Wialon]\nBaseUrl=\"http://127.0.0.1:1\\r\\nX-Injected: 1\"\nToken=0a1b\n");
+    file.close();
+    const WialonSettings escaped = loadWialonSettings(path);
+    EXPECT_TRUE(escaped.baseUrl.contains(QStringLiteral("\r\n"))) << escaped.baseUrl.toStdString();
+    EXPECT_TRUE(wialonSettingsProblem(escaped).startsWith(QStringLiteral("В настройке BaseUrl")));
 }
 
 TEST(WialonHttps, RequestsRunOverTlsWithATrustedCertificateOnly) {

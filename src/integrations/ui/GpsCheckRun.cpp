@@ -57,7 +57,8 @@ void checkRegisterTracks(acts::TScanAktForm& form, const WialonSettings& setting
     progress.setValue(0);
 
     TAPI_Wialon api(settings);
-    api.DoAddToLog = [](const QString&) {}; // the lines are not kept
+    // "Стоп" also ends the request in progress.
+    api.IdHTTP1->setStopCheck([&progress] { return progress.wasCanceled(); });
     // Each checked act's row is reloaded and the progress follows; "Стоп" ends the run there.
     const auto step = [&](const GpsCheckOutcome& o) {
         if (!alive) return false;
