@@ -11,6 +11,9 @@
 #include "session/TFDB.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -82,8 +85,34 @@ std::optional<QVariant> typedValue(const reports::Report& report, const QString&
     }
 }
 
+// True when a query of the template pastes the variable as {NAME} (or tests it as {?NAME}).
+bool pastedIntoAQuery(const reports::Report& report, const QString& name) {
+    const auto& queries = report.reportTemplate()->queries;
+    return std::any_of(queries.begin(), queries.end(), [&](const auto& q) {
+        return q.sql.contains(u'{' + name + u'}') || q.sql.contains(QStringLiteral("{?") + name + u'}');
+    });
+}
+
+// "1, 2,3" as "1,2,3": a list of record numbers, the only --var text a query may paste.
+std::optional<QString> idList(const QString& text) {
+    static const QRegularExpression list(QStringLiteral("^\\s*\\d{1,18}(\\s*,\\s*\\d{1,18})*\\s*$"));
+    if (!list.match(text).hasMatch()) return std::nullopt;
+    QStringList ids = text.split(u',');
+    for (QString& id : ids)
+        id = id.trimmed();
+    return ids.join(u',');
+}
+
 bool setVariables(reports::Report& report, const PrintOptions& o) {
     for (const auto& [name, text] : o.vars) {
+        if (pastedIntoAQuery(report, name)) {
+            // A list of numbers (tariffs, statuses) goes into the query's "in (...)"; any other text
+            // stays ordinary text, which the query refuses to paste.
+            if (const std::optional<QString> ids = idList(text)) {
+                report.setSqlFragment(name, *ids);
+                continue;
+            }
+        }
         const std::optional<QVariant> value = typedValue(report, name, text);
         if (!value) {
             printErr(QStringLiteral("--var %1: значение «%2» не подходит к типу переменной шаблона")
@@ -96,7 +125,7 @@ bool setVariables(reports::Report& report, const PrintOptions& o) {
 }
 
 // --var values are text a user typed: they are ordinary variables, which a template query binds as
-// :PARAM and never pastes as {NAME}.
+// :PARAM and never pastes as {NAME} (a list of record numbers aside).
 int printReport(session::TFDB& fdb, const PrintOptions& o) {
     reports::Report report;
     SignalStop stopOnSignal;

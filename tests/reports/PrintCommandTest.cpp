@@ -38,6 +38,28 @@ const QByteArray kPastingTemplate = R"(<report name="Проба">
   </masterData>
 </report>)";
 
+// A date and a number read from text variables, and a list of numbers pasted into "in (...)".
+const QByteArray kTypedTextTemplate = R"T(<report name="Проба">
+  <variable name="DT1" type="text">01.03.2024</variable>
+  <variable name="LIMIT" type="text">5</variable>
+  <variable name="IDS" type="text">0</variable>
+  <query name="Users">
+    <sql><![CDATA[select count(*) C from USERS U where U.IND in ({IDS})
+      and cast(:D1 as timestamp) < current_timestamp and :N > 0]]></sql>
+    <param name="D1" expression="dayStart(DT1)"/>
+    <param name="N" expression="Number(LIMIT)"/>
+  </query>
+  <script>
+function dayStart(text) {
+  var p = String(text).split('.');
+  return new globalThis.Date(Number(p[2]), Number(p[1]) - 1, Number(p[0]));
+}
+  </script>
+  <masterData name="Rows" dataset="Users" height="8">
+    <text name="Count" left="0" top="0" width="180" height="8">Пользователей: [Users.C]</text>
+  </masterData>
+</report>)T";
+
 // Never ends by itself (the script time limit aside).
 const QByteArray kEndlessTemplate = R"(<report name="Проба">
   <reportTitle name="Title" height="8">
@@ -52,6 +74,7 @@ protected:
         addVersion("E_TEST", QDate(2024, 1, 1), QDate(2030, 12, 31), kCountTemplate);
         addVersion("E_PASTE", QDate(2018, 1, 1), QDate(2030, 12, 31), kPastingTemplate);
         addVersion("E_LOOP", QDate(2018, 1, 1), QDate(2030, 12, 31), kEndlessTemplate);
+        addVersion("E_TYPED", QDate(2018, 1, 1), QDate(2030, 12, 31), kTypedTextTemplate);
         m_fdb.reset(); // the command opens the file on its own
     }
 
@@ -153,6 +176,38 @@ TEST_F(PrintCommandTest, VarTextIsNeverPastedIntoAQuery) {
     EXPECT_TRUE(out.contains("Шаблон «E_PASTE»")) << out.toStdString();
     EXPECT_TRUE(out.contains("переменная «GOS_NOMER» — обычный текст")) << out.toStdString();
     EXPECT_FALSE(QFile::exists(m_pdf));
+}
+
+// A text variable that a query reads as a date or a number must read as one: an unreadable value stops
+// the print with a message instead of binding nothing (which opened the query's condition); a list of
+// record numbers may go into the query's "in (...)", any other text may not.
+TEST_F(PrintCommandTest, UnreadableDatesNumbersAndIdListsAreRefused) {
+    if (vorlan::testing::usingServer()) GTEST_SKIP() << "local files only";
+    const struct {
+        QStringList vars;
+        int status;
+        const char* output;
+    } cases[] = {
+        {{"DT1=xx"}, 1, "параметр «D1» = dayStart(DT1): значение не читается как дата"},
+        {{"DT1=31.02"}, 1, "значение не читается как дата"},
+        {{"LIMIT=пять"}, 1, "параметр «N» = Number(LIMIT): значение не читается как число"},
+        {{"IDS=1,x"}, 1, "переменная «IDS» — обычный текст"},
+        {{"IDS=1) or (1=1"}, 1, "переменная «IDS» — обычный текст"},
+        {{"IDS= 1, 2 ,3", "DT1=02.03.2024", "LIMIT=7"}, 0, "страниц 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vars.join(' ').toStdString());
+        QFile::remove(m_pdf);
+        QStringList args = {"--db", m_scratch->params.path, "--key", "E_TYPED", "--date", "2024-06-01"};
+        for (const QString& var : c.vars)
+            args << "--var" << var;
+        int status = -1;
+        const QString out = run(args + QStringList{"--pdf", m_pdf}, &status);
+        EXPECT_EQ(status, c.status) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.output))) << out.toStdString();
+        EXPECT_EQ(QFile::exists(m_pdf), c.status == 0);
+        if (c.status == 0) EXPECT_TRUE(pdfFileText(m_pdf).contains("Пользователей:"));
+    }
 }
 
 // SIGTERM or SIGINT stops a print that would not end by itself: the command

@@ -27,6 +27,15 @@ QVariantList readRow(const IReportDataSource& source, int fieldCount) {
     throw ReportException(error);
 }
 
+// Why a parameter's value cannot be bound, empty when it can.
+QString unreadableValue(const QJSValue& value) {
+    if (value.isDate() && !value.toDateTime().isValid())
+        return QStringLiteral("значение не читается как дата");
+    if (value.isNumber() && !std::isfinite(value.toNumber()))
+        return QStringLiteral("значение не читается как число");
+    return {};
+}
+
 } // namespace
 
 QString tooManyRows(const QString& dataset, qint64 limit) {
@@ -46,6 +55,11 @@ std::unique_ptr<IReportDataSource> runTemplateQuery(const CompiledQuery& query, 
         QString error;
         const std::optional<QJSValue> value = env.engine.evaluate(query.params.at(index), context, &error);
         if (!value) failQuery(key, decl, QStringLiteral("параметр «%1»: %2").arg(param.name, error));
+        // An unreadable date or number (a variable that is no date, "Invalid Date", NaN) would bind
+        // as nothing and open the query's condition: the report stops instead.
+        if (const QString unreadable = unreadableValue(*value); !unreadable.isEmpty())
+            failQuery(key, decl,
+                      QStringLiteral("параметр «%1» = %2: %3").arg(param.name, param.expression, unreadable));
         return ExpressionEngine::toVariant(*value);
     };
     const QVariantMap params = collectParameters(parameterNames(*sql), decl.params, evaluate);
