@@ -15,13 +15,18 @@
 #include "talons/KeyData.h"
 #include "talons/TalonCodes.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <future>
 #include <thread>
 
 using namespace vorlan;
@@ -340,8 +345,6 @@ TEST_F(PromIssueTest, TwoConnectionsIssuingAtOnceNeverShareANumber) {
     EXPECT_EQ(rows.last().nomer, 2 * kRounds * kCount);
 }
 
-// An issue that finds the numbering row held says so and waits for the holder (no failure after a
-// few retries), then numbers after what the holder wrote.
 // Two issues of the same municipal numbers at once store each talon once.
 TEST_F(TalonIssueTest, TwoIssuesOfTheSameNumbersAtOnceStoreEachTalonOnce) {
     auto second = vorlan::testing::connectSession(*database, {8, QStringLiteral("oper2"), 63});
@@ -361,6 +364,8 @@ TEST_F(TalonIssueTest, TwoIssuesOfTheSameNumbersAtOnceStoreEachTalonOnce) {
     EXPECT_EQ(numbers.size(), 500);
 }
 
+// An issue that finds the numbering row held says so and waits for the holder (no failure after a
+// few retries), then numbers after what the holder wrote.
 TEST_F(PromIssueTest, AHeldNumberingRowIsWaitedFor) {
     issuePromTalons(*m_fdb, promIssue(), 2, 2026); // 1 and 2
     auto holder = vorlan::testing::connectSession(*database, {8, QStringLiteral("oper2"), 63});
@@ -380,6 +385,64 @@ TEST_F(PromIssueTest, AHeldNumberingRowIsWaitedFor) {
     release.join();
     EXPECT_TRUE(waited);
     EXPECT_GE(took, std::chrono::milliseconds(1000)) << "it waited for the holder";
+    EXPECT_EQ(out.minNom, 3);
+    EXPECT_EQ(out.maxNom, 4);
+}
+
+// Not a test of its own: started by AnIssuerKilledWhileHoldingTheRowBlocksNobody, it holds the
+// numbering row of landfill 4 in the database named by VORLAN_TEST_HOLD_NUMBERING until it is killed.
+TEST(PromIssueHelper, HoldNumberingRow) {
+    const QString path = qEnvironmentVariable("VORLAN_TEST_HOLD_NUMBERING");
+    if (path.isEmpty()) GTEST_SKIP() << "helper of another test";
+    db::ConnectionParams params = vorlan::testing::testParams(QStringLiteral("held"));
+    params.path = path;
+    db::Database database(params);
+    database.open();
+    db::Transaction tx(database, db::TransactionMode::ReadCommittedWriteNoWait);
+    db::Query hold(database, tx,
+                   QStringLiteral("update TALON_NUMBERING set LAST_NOMER=LAST_NOMER where POLIGON=4"));
+    hold.execute();
+    std::printf("HELD\n");
+    std::fflush(stdout);
+    char buf[64];
+    while (std::fread(buf, 1, sizeof buf, stdin) > 0) {
+    }
+}
+
+// A process killed (kill -9) while it holds the numbering row blocks no issue for long: a copy that
+// is already waiting for the row gets it once the engine has cleared the dead holder, and numbers on.
+TEST_F(PromIssueTest, AnIssuerKilledWhileHoldingTheRowBlocksNobody) {
+    issuePromTalons(*m_fdb, promIssue(), 2, 2026); // 1 and 2: the row exists
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORLAN_TEST_HOLD_NUMBERING"), database->params.path);
+    holder.setProcessEnvironment(env);
+    holder.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                 {QStringLiteral("--gtest_filter=PromIssueHelper.HoldNumberingRow")});
+    for (int i = 0; i < 300 && !holder.readAllStandardOutput().contains("HELD"); ++i)
+        ASSERT_TRUE(holder.waitForReadyRead(100) || holder.state() == QProcess::Running)
+            << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.state(), QProcess::Running);
+
+    std::atomic<bool> waiting = false;
+    std::promise<PromOutcome> result;
+    std::thread issuer([&] {
+        try {
+            result.set_value(issuePromTalons(*m_fdb, promIssue(22), 2, 2026, [&] { waiting = true; }));
+        } catch (...) {
+            result.set_exception(std::current_exception());
+        }
+    });
+    for (int i = 0; i < 200 && !waiting; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(waiting) << "the issue did not find the row held";
+    holder.kill(); // SIGKILL: the holder's transaction is never ended by it
+    holder.waitForFinished();
+    std::future<PromOutcome> done = result.get_future();
+    const bool finished = done.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    issuer.join();
+    ASSERT_TRUE(finished);
+    const PromOutcome out = done.get();
     EXPECT_EQ(out.minNom, 3);
     EXPECT_EQ(out.maxNom, 4);
 }
