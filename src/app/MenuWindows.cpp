@@ -2,6 +2,7 @@
 
 #include "acts/ui/TScanAktForm.h"
 #include "integrations/ui/GpsCheckRun.h"
+#include "refdata/ui/FKKOList.h"
 #include "refdata/ui/ProprietorForm.h"
 #include "reports/ui/TTemplateForm.h"
 #include "talons/ui/TalonsPromList.h"
@@ -23,6 +24,8 @@ const std::vector<MenuWindow>& MenuWindows() {
          [](const WindowContext& c) { return refdata::TProprietorForm::ListWindow(c.fdb, 0); }},
         {"KontrProm", ChildPlacement::FullHeight,
          [](const WindowContext& c) { return refdata::TProprietorForm::ListWindow(c.fdb, 1); }},
+        {"mnFKKO", ChildPlacement::AsDesigned,
+         [](const WindowContext& c) { return new refdata::TFKKOList(c); }},
         {"AvtoReg", ChildPlacement::AsDesigned,
          [](const WindowContext& c) -> QWidget* {
              return c.templates ? new vehicles::TFReestr_Avto(c) : nullptr;

@@ -14,6 +14,15 @@ DataSet::DataSet(Database& db, Transaction& read, Transaction& write, QObject* p
 
 DataSet::~DataSet() = default;
 
+void DataSet::setStatements(const TableStatements& statements) {
+    setSelect(statements.select);
+    m_refreshSql = statements.refresh;
+    m_insertSql = statements.insert;
+    setUpdateSql(statements.update);
+    m_deleteSql = statements.remove;
+    m_refreshAfterPost = statements.refreshAfterPost;
+}
+
 void DataSet::setSelectSql(const QString& sql) {
     m_selectSql = sql;
 }

@@ -2,6 +2,7 @@
 #include "db/Query.h"
 #include "db/RowStore.h"
 #include "db/SaveCheck.h"
+#include "db/TableStatements.h"
 
 #include <QObject>
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
     DataSet(Database& db, Transaction& read, Transaction& write, QObject* parent = nullptr);
     ~DataSet() override;
 
+    // The list's select and row statements in one call (see TableStatements).
+    void setStatements(const TableStatements& statements);
     void setSelectSql(const QString& sql);
     // A built statement: its text and, in place of any earlier ones, its parameter values.
     void setSelect(const Statement& statement);
@@ -52,6 +55,8 @@ public:
     // column).
     void reopen();
     bool isActive() const { return m_state != State::Inactive; }
+    // A row is being edited or inserted and not posted yet.
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     State state() const { return m_state; }
 
     // Fields
@@ -95,7 +100,6 @@ signals:
     void stateChanged(State state);
 
 private:
-    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // Drops the current row from the set after it was deleted or no longer matches.
     void dropCurrent();
     void bindFromBuffer(Query& q, const Row& buffer, const Row& original) const;

@@ -83,6 +83,17 @@ QStringList KestraCaptions(int mask) {
     return captions;
 }
 
+db::TableStatements reestrStatements(const ReestrFilter& filter, int userRegion, bool subContractorVisible) {
+    db::TableStatements s;
+    s.select = {ReestrListSQL(filter, userRegion, subContractorVisible), {}};
+    s.refresh = ReestrRefreshSQL();
+    s.update = QString::fromUtf8(kReestrUpdateSQL);
+    s.insert = QString::fromUtf8(kReestrInsertSQL);
+    s.remove = QString::fromUtf8(kReestrDeleteSQL);
+    s.refreshAfterPost = true;
+    return s;
+}
+
 QString ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContractorVisible) {
     QString sql = QString::fromUtf8(kReestrSelectBase) + QStringLiteral(" where (1=1)");
     if (userRegion > 0) sql += QStringLiteral("and(R.REGION=%1)").arg(userRegion);

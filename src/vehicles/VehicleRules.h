@@ -3,6 +3,7 @@
 // and its list filter, the external lists of SEND_TO_KESTRA, the RFID number read from a scanned card
 // text and the order in which the edit dialog checks its fields.
 
+#include "db/TableStatements.h"
 #include "refdata/GosNomer.h"
 
 #include <QList>
@@ -41,6 +42,8 @@ struct ReestrFilter {
 // four columns, the counterparty rule on alias R (no user binding) and the external lists (vehicles
 // in any ticked list). Every value in it is an integer the program built; nothing typed is pasted in.
 QString ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContractorVisible);
+// The registry list's statements: ReestrListSQL, the row statements above, each posted row read back.
+db::TableStatements reestrStatements(const ReestrFilter& filter, int userRegion, bool subContractorVisible);
 
 // The "RFID" text of a scanned card text: trimmed and repaired from the Russian layout; a text
 // beginning "u" is ignored (nullopt); "IN" is followed by a separator and hexadecimal digits from

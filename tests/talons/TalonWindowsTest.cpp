@@ -441,7 +441,7 @@ TEST_F(TalonWindowsTest, JournalRangesAndDetailDeletion) {
     form.DT1->setDate(QDate(2000, 1, 1));
     form.DT2->setDate(QDate(2099, 12, 31));
     form.show();
-    form.RefreshList();
+    form.refresh();
     widgets::DataGrid* grid = form.grid();
     ASSERT_GT(grid->rowCount(), 0);
     EXPECT_EQ(grid->columnTitle(6), QStringLiteral("Номера талонов|Итого, шт."));

@@ -239,7 +239,7 @@ TEST_F(ReestrAvtoTest, CounterpartyRuleWithAndWithoutSubContractors) {
     control<vorlan::refdata::TCARRIERSSelectBox>(*form, "KontragentBox")->Select(parent, QString());
     EXPECT_EQ(form->grid()->rowCount(), withSubs);
     m_fdb->SubContractorVisible = true;
-    form->RefreshList();
+    form->refresh();
     EXPECT_EQ(form->grid()->rowCount(), own);
 }
 
@@ -359,7 +359,7 @@ TEST_F(ReestrAvtoTest, AddChecksInOrderAndInserts) {
             control<QPushButton>(d, "OkButton")->click();
             validColour = control<QLineEdit>(d, "GOSNOMER")->palette().color(QPalette::Text);
         });
-        form->InsertButtonClick();
+        form->addRow();
         EXPECT_EQ(dialogs.count(), 1);
     }
     for (const auto& r : messages.requests())
@@ -405,9 +405,9 @@ TEST_F(ReestrAvtoTest, CancelledDialogWritesNothing) {
     const int before = count(QStringLiteral("select count(*) from REESTR_AVTO"));
     {
         auto dialogs = answerEdit([](TFReestrEdit& d) { control<QPushButton>(d, "CancelButton")->click(); });
-        form->InsertButtonClick();
+        form->addRow();
         form->grid()->setCurrentRow(0);
-        form->UpdateButtonClick();
+        form->editRow();
         EXPECT_EQ(dialogs.count(), 2);
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from REESTR_AVTO")), before);
@@ -480,7 +480,7 @@ TEST_F(ReestrAvtoTest, EditPresetsAndUpdatesTheRow) {
             d.setKestraMask(8);
             control<QPushButton>(d, "OkButton")->click();
         });
-        form->UpdateButtonClick();
+        form->editRow();
         EXPECT_EQ(dialogs.count(), 1);
     }
     const QVariantList now =
@@ -523,7 +523,7 @@ TEST_F(ReestrAvtoTest, FailedPostShowsTheErrorAndLeavesTheRow) {
             control<QLineEdit>(d, "GOSNOMER")->setText(QStringLiteral("К999МН27"));
             control<QPushButton>(d, "OkButton")->click();
         });
-        form->UpdateButtonClick();
+        form->editRow();
     }
     ASSERT_EQ(messages.requests().size(), 1);
     EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Critical);
@@ -546,7 +546,7 @@ TEST_F(ReestrAvtoTest, DeleteAsksFirst) {
     form->grid()->setCurrentRow(row);
     {
         MessageInterceptor no({QMessageBox::No});
-        form->DeleteButtonClick();
+        form->deleteRow();
         ASSERT_EQ(no.requests().size(), 1);
         const widgets::MessageRequest& r = no.requests()[0];
         EXPECT_EQ(r.caption, QStringLiteral("Внимание"));
@@ -557,7 +557,7 @@ TEST_F(ReestrAvtoTest, DeleteAsksFirst) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from REESTR_AVTO where IND=:I"), {{"I", ind}}), 1);
     {
         MessageInterceptor yes({QMessageBox::Yes});
-        form->DeleteButtonClick();
+        form->deleteRow();
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from REESTR_AVTO where IND=:I"), {{"I", ind}}), 0);
     EXPECT_EQ(rowOf(*form->grid(), ind), -1);
@@ -567,7 +567,7 @@ TEST_F(ReestrAvtoTest, DeleteAsksFirst) {
     auto empty = openWindow();
     ASSERT_EQ(empty->grid()->rowCount(), 0);
     MessageInterceptor none;
-    empty->DeleteButtonClick();
+    empty->deleteRow();
     empty->PrintButtonClick();
     EXPECT_TRUE(none.requests().isEmpty());
 }

@@ -1,9 +1,9 @@
 #pragma once
-// What the journals of municipal and industrial talons share: the period and the landfill and
-// counterparty boxes at the top right, the two command buttons, the read-only grid of the list and its
-// rebuilding whenever a filter changes. Each journal names its list's statement, adds the columns of
-// its numbers and opens its own issue window.
-#include "frame/WindowContext.h"
+// What the journals of municipal and industrial talons share, on the list window: the period and the
+// landfill and counterparty boxes at the top right, the two command buttons, the read-only grid of the
+// list and its rebuilding whenever a filter changes. Each journal names its list's statement, adds the
+// columns of its numbers and opens its own issue window.
+#include "frame/ListWindow.h"
 #include "talons/issue/TalonIssue.h"
 
 #include <QWidget>
@@ -13,9 +13,6 @@
 
 class QAbstractButton;
 
-namespace vorlan::db {
-class DataSet;
-}
 namespace vorlan::widgets {
 class DataGrid;
 class DateBox;
@@ -28,16 +25,12 @@ class TPoligonSelectBox;
 
 namespace vorlan::talons {
 
-class TalonJournalWindow : public QWidget {
+class TalonJournalWindow : public frame::ListWindow {
     Q_OBJECT
 
 public:
     ~TalonJournalWindow() override;
-
-    widgets::DataGrid* grid() const { return DBGridEh1; }
-    db::DataSet& list() const { return *m_list; }
     TalonJournalFilter filter() const;
-    void RefreshList();
 
     virtual void PrintNewButtonClick() = 0;
     virtual void RePrintButtonClick() = 0;
@@ -60,21 +53,15 @@ protected:
     };
     TalonJournalWindow(const frame::WindowContext& context, const Layout& layout, QWidget* parent);
 
+    db::TableStatements statements() const override;
     // The whole months of the period: the issue window opens on them.
     QDate periodStart() const;
     QDate periodEnd() const;
-    bool hasCurrentRow() const;
     // A field of the current row.
     QVariant currentValue(const char* field) const;
 
-    frame::WindowContext m_context;
-
 private:
     void filterChanged();
-
-    session::TFDB& m_fdb;
-    std::unique_ptr<db::DataSet> m_list;
-    widgets::DataGrid* DBGridEh1 = nullptr;
 
     Statement (*m_statement)(const TalonJournalFilter&, const session::TCurrentUser&);
     std::unique_ptr<refdata::FDBPoligonInterface> m_selection;

@@ -21,10 +21,10 @@ TTalonsPromListForm::TTalonsPromListForm(const frame::WindowContext& context, QW
 }
 
 void TTalonsPromListForm::PrintNewButtonClick() {
-    TPrintTalonPromForm form(m_context, this);
+    TPrintTalonPromForm form(context(), this);
     form.presetPeriod(periodStart(), periodEnd());
     widgets::ExecDialog(form);
-    RefreshList();
+    refresh();
 }
 
 void TTalonsPromListForm::RePrintButtonClick() {
@@ -33,7 +33,7 @@ void TTalonsPromListForm::RePrintButtonClick() {
         return;
     }
     const auto v = [this](const char* field) { return currentValue(field); };
-    TPrintTalonPromForm form(m_context, this);
+    TPrintTalonPromForm form(context(), this);
     form.presetTalon(v("IND").toLongLong(), v("NOMER").toInt(), v("FDATE").toDate(), v("FDATE_END").toDate(),
                      v("POLIGON").toInt(), v("POLIGONNAME").toString(), v("CARRIER").toInt(),
                      v("CARRIERNAME").toString(), v("REGION").toInt(), v("FKKO_LIST").toString());

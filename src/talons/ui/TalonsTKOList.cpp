@@ -30,7 +30,7 @@ TTalonsTKOListForm::TTalonsTKOListForm(const frame::WindowContext& context, QWid
 }
 
 void TTalonsTKOListForm::PrintNewButtonClick() {
-    TPrintTalonTKOForm form(m_context, this);
+    TPrintTalonTKOForm form(context(), this);
     form.presetPeriod(periodStart(), periodEnd());
     widgets::ExecDialog(form);
 }
@@ -41,7 +41,7 @@ void TTalonsTKOListForm::RePrintButtonClick() {
         return;
     }
     const auto v = [this](const char* field) { return currentValue(field); };
-    TPrintTalonTKOForm form(m_context, this);
+    TPrintTalonTKOForm form(context(), this);
     form.presetRange(v("MINN").toInt(), v("MAXN").toInt(), v("FDATE").toDate(), v("FDATE_END").toDate(),
                      v("POLIGON").toInt(), v("POLIGONNAME").toString(), v("CARRIER").toInt(),
                      v("CARRIERNAME").toString(), v("REGION").toInt());
@@ -53,7 +53,7 @@ void TTalonsTKOListForm::DBGridEh1DblClick() {
     const auto v = [this](const char* field) { return currentValue(field); };
     const QDate fdate = v("FDATE").toDate();
     TListAktInDetailForm detail(
-        m_context, {fdate, v("POLIGON").toInt(), v("CARRIER").toInt(), v("MINN").toInt(), v("MAXN").toInt()},
+        context(), {fdate, v("POLIGON").toInt(), v("CARRIER").toInt(), v("MINN").toInt(), v("MAXN").toInt()},
         this);
     detail.Label1->setText(QStringLiteral("Месяц %1.%2").arg(fdate.month()).arg(fdate.year()));
     detail.Label2->setText(QStringLiteral("Перевозчик ") + v("CARRIERNAME").toString());

@@ -1,34 +1,25 @@
 #pragma once
-// The window "Реестр автомобилей": the vehicles admitted to deliver waste, filtered by landfill,
-// counterparty and external list; vehicles are added, edited and deleted through the dialog
+// The window "Реестр автомобилей", a list window: the vehicles admitted to deliver waste, filtered by
+// landfill, counterparty and external list; vehicles are added, edited and deleted through the dialog
 // "Редактирование", and "Печать" prints the current vehicle's card with its QR code.
 
-#include "frame/WindowContext.h"
+#include "frame/ListWindow.h"
 #include "vehicles/VehicleRules.h"
 
 #include <QWidget>
 
 #include <memory>
 
-class QAbstractButton;
 class QLabel;
 class QPainter;
-class QPushButton;
 class QRect;
 
 namespace vorlan::db {
 class DataSet;
 } // namespace vorlan::db
-namespace vorlan::session {
-class TFDB;
-}
 
 namespace vorlan::reports {
 class TemplateStore;
-}
-
-namespace vorlan::frame {
-class CommandBar;
 }
 
 namespace vorlan::widgets {
@@ -48,7 +39,6 @@ using refdata::FDBPoligonInterface;
 using refdata::TCARRIERSSelectBox;
 using refdata::TPoligonSelectBox;
 struct ReestrEditResult;
-class TFReestrEdit;
 
 // The five squares of the "KESTRA" cell (bits 1, 2, 4, 8, 16 from left to right): 7 pixels wide,
 // black border, green when the bit is set, white otherwise.
@@ -59,7 +49,7 @@ QString KestraHint(int mask);
 // Writes the dialog's values into the current row being edited or inserted (not REGION, QRCODE).
 void WriteReestrFields(db::DataSet& list, const ReestrEditResult& values);
 
-class TFReestr_Avto : public QWidget {
+class TFReestr_Avto : public frame::ListWindow {
     Q_OBJECT
 
 public:
@@ -67,49 +57,27 @@ public:
     explicit TFReestr_Avto(const frame::WindowContext& context, QWidget* parent = nullptr);
     ~TFReestr_Avto() override;
 
-    widgets::DataGrid* grid() const { return DBGridEh1; }
-    db::DataSet& list() const { return *m_list; }
     // The filters as they stand now.
     ReestrFilter filter() const;
-    // Rebuilds the list from the filters.
-    void RefreshList();
-
-    void InsertButtonClick();
-    void UpdateButtonClick();
-    void DeleteButtonClick();
     void PrintButtonClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;                 // FormShow: the list on first show
+    db::TableStatements statements() const override;
+    void openEditor(bool inserting) override;                   // the dialog "Редактирование"
     bool eventFilter(QObject* watched, QEvent* event) override; // the hint of the "KESTRA" cell
 
 private:
+    void buildFilters(bool region27);
+    void buildColumns();
+    bool storeCardCode(const QString& code);
+
     TPoligonSelectBox* PoligonBox = nullptr;
     TCARRIERSSelectBox* KontragentBox = nullptr;
     QLabel* KestraLabel = nullptr;
     widgets::TCheckedComboBox* chkKestra = nullptr;
-    QAbstractButton* InsertButton = nullptr;
-    QAbstractButton* UpdateButton = nullptr;
-    QAbstractButton* DeleteButton = nullptr;
-    QAbstractButton* ExportButton = nullptr;
-    QPushButton* PrintButton = nullptr;
-
-    void buildFilters(bool region27);
-    void buildButtons();
-    void buildGrid();
-    void buildLayout();
-    void presetDialog(TFReestrEdit& dialog) const;
-    bool postRow(const ReestrEditResult& values, bool inserting);
-    bool storeCardCode(const QString& code);
-
-    session::TFDB& m_fdb;
     reports::TemplateStore& m_store;
-    frame::CommandBar* m_commands = nullptr;
     std::unique_ptr<FDBPoligonInterface> m_selection;
-    std::unique_ptr<db::DataSet> m_list;
-    widgets::DataGrid* DBGridEh1 = nullptr;
     int m_kestraColumn = -1;
-    bool m_shown = false;
 };
 
 } // namespace vorlan::vehicles
