@@ -191,7 +191,7 @@ private:
         if (type == 0)
             return QStringLiteral(
                 "all(super_edit.7,massive_record_upate.6,sub_contractor.6),"
-                "startform(directory.6,mnproprietor.6,kontrprom.6,avtoreg.6,n1.6,talontko_menu.6,"
+                "startform(directory.6,mnproprietor.6,kontrprom.6,mnfkko.6,avtoreg.6,n1.6,talontko_menu.6,"
                 "talonprom_menu.6,n3.6,wialon1.6,reporttempl.6),"
                 "scanaktform(chk_showdeleted.6,chk_dublicate.6),takt_form(copybutton.7,printakt.6),"
                 "talonstkolistform(printnewbutton.7,reprintbutton.7),talonspromlistform(printnewbutton.7)");
