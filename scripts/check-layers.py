@@ -66,8 +66,17 @@ def unit_of(path):
     return None
 
 
+def widget_headers():
+    """The names of Qt's widget headers (<QComboBox>, ...), from the installed QtWidgets folder."""
+    import glob
+    for folder in glob.glob("/usr/include/*/qt6/QtWidgets") + glob.glob("/usr/include/qt6/QtWidgets"):
+        return set(os.listdir(folder))
+    return set()
+
+
 def check_includes():
     problems = []
+    widgets = widget_headers()
     src = os.path.join(ROOT, "src")
     for dirpath, _, files in os.walk(src):
         for name in files:
@@ -80,6 +89,11 @@ def check_includes():
                 continue
             with open(os.path.join(dirpath, name), encoding="utf-8") as f:
                 for number, line in enumerate(f, 1):
+                    q = re.match(r'\s*#\s*include\s+<(?:QtWidgets/)?(\w+)>', line)
+                    logic = RANK[unit] < WINDOW_RANK or unit in LOGIC_ONLY
+                    if q and logic and (q.group(1) in widgets or line.strip().startswith("#include <QtWidgets")):
+                        problems.append(f"src/{rel}:{number}: {unit} includes the Qt widget header "
+                                        f"<{q.group(1)}> (logic holds no widgets)")
                     m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
                     if not m:
                         continue

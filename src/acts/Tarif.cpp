@@ -2,8 +2,6 @@
 
 #include "access/RightsString.h"
 
-#include <QComboBox>
-
 namespace vorlan::acts {
 
 namespace {
@@ -56,11 +54,6 @@ void AddTarif(const TarifSink& list, int tarifType, const QString& rights) {
         for (int code = TarifPromKl3; code <= TarifProm; ++code)
             list(TarifName(code), code);
     }
-}
-
-void AddTarif(QComboBox* list, int tarifType, const QString& rights) {
-    if (!list) return;
-    AddTarif([list](const QString& caption, int code) { list->addItem(caption, code); }, tarifType, rights);
 }
 
 QString GetTarifSQL(const QString& rights, const QString& letter) {

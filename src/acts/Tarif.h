@@ -5,8 +5,6 @@
 
 #include <functional>
 
-class QComboBox;
-
 namespace vorlan::acts {
 
 // Tariff codes of acts and talons: 0 to 3 municipal, 4 to 7 industrial.
@@ -39,8 +37,6 @@ using TarifSink = std::function<void(const QString& caption, int code)>;
 // Offers the tariffs of the group TarifType (0 all, 1 municipal, 2 industrial) that the rights do not hide,
 // in code order.
 void AddTarif(const TarifSink& list, int tarifType, const QString& rights);
-// Appends the offered tariffs to a drop-down list, the code as each item's data.
-void AddTarif(QComboBox* list, int tarifType, const QString& rights);
 
 // The condition that limits a statement to the tariffs the rights allow, e.g. " and (D.TARIF in (1,2,3)) ";
 // empty when nothing is hidden, " and (D.TARIF in (-1)) " when everything is.

@@ -1,4 +1,5 @@
 #include "acts/Tarif.h"
+#include "widgets/ComboItems.h"
 
 #include <QComboBox>
 
@@ -108,12 +109,12 @@ TEST(Tarif, AddTarifWithAnUnknownTypeOffersNothing) {
 TEST(Tarif, AddTarifAppendsToADropDownWithTheCodeAsData) {
     QComboBox box;
     box.addItem("уже было", 99);
-    AddTarif(&box, TarifTypeAll, "all(tarif_svalki.6,tarif_prom.6)");
+    AddTarif(vorlan::widgets::itemsOf(&box), TarifTypeAll, "all(tarif_svalki.6,tarif_prom.6)");
     ASSERT_EQ(box.count(), 4);
     const std::pair<const char*, int> items[] = {{"уже было", 99}, {"ТКО", 0}, {"Н/С", 2}, {"Хвосты", 3}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(box.itemText(i), items[i].first);
         EXPECT_EQ(box.itemData(i).toInt(), items[i].second);
     }
-    AddTarif(static_cast<QComboBox*>(nullptr), TarifTypeAll, ""); // no list: nothing happens
+    AddTarif(vorlan::widgets::itemsOf(nullptr), TarifTypeAll, ""); // no list: nothing happens
 }

@@ -12,6 +12,7 @@
 #include "talons/DayCount.h"
 #include "talons/TextHelpers.h"
 #include "widgets/BalloonHint.h"
+#include "widgets/ComboItems.h"
 #include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 #include "widgets/SharedImages.h"
@@ -77,7 +78,7 @@ TAkt_Form::TAkt_Form(const frame::WindowContext& context, QWidget* parent)
     setFont(font);
     build();
     DT->setDateTime(QDateTime::currentDateTime());
-    AddTarif(TARIF, TarifTypeAll, m_fdb.CurrentUser.RIGHTS);
+    AddTarif(widgets::itemsOf(TARIF), TarifTypeAll, m_fdb.CurrentUser.RIGHTS);
     if (TARIF->count() > 0) TARIF->setCurrentIndex(0);
     refdata::SetPoligonInterface(*this, context.selection);
     frame::ApplyRightsOnFirstShow(*this, m_fdb, QStringLiteral("takt_form"), [this] { FormShow(); });

@@ -6,6 +6,7 @@
 #include "reports/ui/GetReport.h"
 #include "session/TFDB.h"
 #include "talons/issue/PrintTalons.h"
+#include "widgets/ComboItems.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ TPrintTalonTKOForm::TPrintTalonTKOForm(const frame::WindowContext& context, QWid
     : TalonIssueWindow(context, "PrintTalonTKOForm", QStringLiteral("Печать талонов ТКО"), 0, parent) {
     TarifBox = new QComboBox(this);
     TarifBox->setObjectName(QStringLiteral("TarifBox"));
-    acts::AddTarif(TarifBox, acts::TarifTypeMunicipal, m_fdb.CurrentUser.RIGHTS);
+    acts::AddTarif(widgets::itemsOf(TarifBox), acts::TarifTypeMunicipal, m_fdb.CurrentUser.RIGHTS);
     if (TarifBox->count() > 0) TarifBox->setCurrentIndex(0);
     SpinEdit1 = numberEdit(this, "SpinEdit1");
     SpinEdit2 = numberEdit(this, "SpinEdit2");

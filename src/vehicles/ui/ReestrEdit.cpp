@@ -7,6 +7,7 @@
 #include "refdata/ui/GarbageSelectBox.h"
 #include "vehicles/VehicleCard.h"
 #include "widgets/CheckedComboBox.h"
+#include "widgets/ComboItems.h"
 #include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 
@@ -55,7 +56,7 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
 
     TarifBox = new QComboBox(this);
     TarifBox->setObjectName(QStringLiteral("TarifBox"));
-    acts::AddTarif(TarifBox, acts::TarifTypeAll, rights);
+    acts::AddTarif(widgets::itemsOf(TarifBox), acts::TarifTypeAll, rights);
     if (TarifBox->count() > 0) TarifBox->setCurrentIndex(0);
 
     KontragentBox = new TCARRIERSSelectBox(this);
