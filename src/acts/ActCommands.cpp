@@ -2,6 +2,7 @@
 
 #include "acts/ActStatements.h"
 #include "db/DataSet.h"
+#include "db/DbError.h"
 #include "session/SchemaCheck.h"
 #include "session/TFDB.h"
 
@@ -58,7 +59,11 @@ void InsertAct(db::DataSet& acts, const ActRecord& act, const QVariant& sameInd)
 }
 
 bool IsDuplicateAct(const std::exception& e) {
-    return QString::fromUtf8(e.what()).contains(QLatin1String("SCAN_DATA_IDX3"));
+    // A duplicate key, and of the act identity index: a clash of the generated IND is no duplicate act.
+    const auto* error = dynamic_cast<const db::DbError*>(&e);
+    if (!error || (error->gdsCode() != db::gds::unique_key_violation && error->gdsCode() != db::gds::no_dup))
+        return false;
+    return error->message().contains(QLatin1String(session::kActIdentityIndex.name));
 }
 
 void StoreEditedAct(db::DataSet& acts, const ActRecord& act) {

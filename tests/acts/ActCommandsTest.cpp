@@ -5,6 +5,7 @@
 #include "acts/ActRecord.h"
 #include "acts/ActStatements.h"
 #include "db/DataSet.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "db/SaveCheck.h"
 #include "session/SchemaCheck.h"
@@ -113,6 +114,10 @@ TEST_F(ActCommandsTest, InsertFindsTheSameActAndUpdatesItOnlyWhenAsked) {
     } catch (const std::exception& e) {
         EXPECT_TRUE(IsDuplicateAct(e)) << e.what();
     }
+    // Recognised by the error's code and index, not by words in a text.
+    EXPECT_FALSE(IsDuplicateAct(std::runtime_error("SCAN_DATA_IDX3")));
+    EXPECT_FALSE(IsDuplicateAct(
+        db::DbError(QStringLiteral("lock conflict on SCAN_DATA_IDX3"), db::gds::lock_conflict)));
     EXPECT_EQ(acts->state(), db::DataSet::State::Browse) << "the failed append is cancelled";
 
     act.BRUTTO = 16000;

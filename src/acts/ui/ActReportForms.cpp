@@ -2,9 +2,9 @@
 
 #include "acts/ActCodes.h"
 #include "acts/Tarif.h"
-#include "acts/ui/FormControls.h"
 #include "db/Query.h"
 #include "db/Statement.h"
+#include "frame/FormControls.h"
 #include "frame/WindowFrame.h"
 #include "refdata/Domain.h"
 #include "refdata/PoligonInterface.h"
@@ -32,6 +32,8 @@
 
 namespace vorlan::acts {
 namespace {
+
+namespace controls = frame::controls;
 
 using controls::checkBox;
 using controls::dateBox;

@@ -4,6 +4,7 @@
 #include "acts/ActCodes.h"
 #include "acts/Tarif.h"
 #include "db/Query.h"
+#include "frame/FormControls.h"
 #include "frame/WindowFrame.h"
 #include "refdata/GosNomer.h"
 #include "refdata/RefDataStatements.h"
@@ -127,7 +128,7 @@ void TAkt_Form::buildControls() {
     GARBAGE_SOURCE = named(new refdata::TGarbageSourceSelectBox(this), "GARBAGE_SOURCE");
     markTagged(GARBAGE_SOURCE);
     KontragentBox = named(new refdata::TCARRIERSSelectBox(this), "KontragentBox");
-    KontragentBox->setDefaultText(QStringLiteral("==ВСЕ=="));
+    KontragentBox->setDefaultText(frame::controls::kAllChosen);
     KontragentBox->clear_all();
     KontragentBox->setEnabled(false);
     FIO = textField(this, "FIO", 20);

@@ -5,7 +5,7 @@
 #include "acts/PrintMeasureAkt.h"
 #include "acts/Tarif.h"
 #include "acts/ui/ActReportForms.h"
-#include "acts/ui/FormControls.h"
+#include "frame/FormControls.h"
 #include "frame/WindowFrame.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "session/TFDB.h"
@@ -26,13 +26,12 @@
 namespace vorlan::acts {
 namespace {
 
+namespace controls = frame::controls;
+
 using controls::dateBox;
 using controls::listBox;
+using controls::selectBox;
 using controls::talonBox;
-
-template <typename Box> Box* selectBox(QWidget* parent, const char* name) {
-    return controls::selectBox<Box>(parent, name, QStringLiteral("==ВСЕ=="));
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "acts/ui/TScanAktForm.h"
 
 #include "frame/CommandBar.h"
+#include "frame/FormControls.h"
 #include "frame/WindowFrame.h"
 
 #include "access/RightsString.h"
@@ -189,16 +190,10 @@ void TScanAktForm::buildFilters(QWidget* panel) {
     dates->addWidget(DT2, 1, 1);
     addGroup(panel, dates);
 
-    PoligonBox = new refdata::TPoligonSelectBox(panel);
-    PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
-    PoligonBox->setExtendetSelect(true);
-    PoligonBox->setDefaultText(QStringLiteral("==ВСЕ=="));
-    PoligonBox->clear_all();
-    KontragentBox = new refdata::TCARRIERSSelectBox(panel);
-    KontragentBox->setObjectName(QStringLiteral("KontragentBox"));
-    KontragentBox->setExtendetSelect(true);
-    KontragentBox->setDefaultText(QStringLiteral("==ВСЕ=="));
-    KontragentBox->clear_all();
+    using frame::controls::kAllChosen;
+    using frame::controls::selectBox;
+    PoligonBox = selectBox<refdata::TPoligonSelectBox>(panel, "PoligonBox", kAllChosen, 0);
+    KontragentBox = selectBox<refdata::TCARRIERSSelectBox>(panel, "KontragentBox", kAllChosen, 0);
     KontragentLabel = new QLabel(QStringLiteral("По перевозчику"), panel);
     KontragentLabel->setObjectName(QStringLiteral("KontragentLabel"));
     auto* boxes = new QGridLayout;

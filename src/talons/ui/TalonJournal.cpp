@@ -2,6 +2,7 @@
 
 #include "db/DataSet.h"
 #include "refdata/ui/FDBPoligonInterface.h"
+#include "refdata/ui/FilterRow.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "session/TFDB.h"
 #include "widgets/DataGrid.h"
@@ -35,17 +36,6 @@ TalonJournalWindow::TalonJournalWindow(const frame::WindowContext& context, cons
     DT1->setObjectName(QStringLiteral("DT1"));
     DT2 = new widgets::DateBox(monthEnd(today.addMonths(1)), this);
     DT2->setObjectName(QStringLiteral("DT2"));
-    PoligonBox = new refdata::TPoligonSelectBox(this);
-    PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
-    PoligonBox->setPoligonInterface(selection);
-    PoligonBox->setExtendetSelect(true);
-    PoligonBox->setDefaultText(QStringLiteral("==ВСЕ=="));
-    KontragentBox = new refdata::TCARRIERSSelectBox(this);
-    KontragentBox->setObjectName(QStringLiteral("KontragentBox"));
-    KontragentBox->setPoligonInterface(selection);
-    KontragentBox->setExtendetSelect(true);
-    KontragentBox->setDefaultText(QStringLiteral("==ВСЕ=="));
-
     PrintNewButton = commands().addButton("PrintNewButton", QStringLiteral("Печать новых талонов"));
     PrintNewButton->setEnabled(false); // the rights enable it
     RePrintButton = commands().addButton("RePrintButton", layout.rePrintCaption);
@@ -70,10 +60,10 @@ TalonJournalWindow::TalonJournalWindow(const frame::WindowContext& context, cons
     filters->addWidget(DT1);
     filters->addWidget(new QLabel(QStringLiteral("до"), this));
     filters->addWidget(DT2);
-    filters->addWidget(new QLabel(QStringLiteral("Полигон"), this));
-    filters->addWidget(PoligonBox, 1);
-    filters->addWidget(new QLabel(QStringLiteral("Контрагент"), this));
-    filters->addWidget(KontragentBox, 1);
+    const refdata::PoligonCarrierFilter boxes = refdata::addPoligonCarrierFilter(
+        this, filters, selection, QStringLiteral("Полигон"), QStringLiteral("Контрагент"));
+    PoligonBox = boxes.poligons;
+    KontragentBox = boxes.carriers;
     addTopRow(filters);
     resize(layout.width, 600);
 

@@ -4,6 +4,7 @@
 #include "refdata/Domain.h"
 #include "refdata/Spravochnik.h"
 #include "refdata/ui/FDBPoligonInterface.h"
+#include "refdata/ui/FilterRow.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/TemplateStore.h"
 #include "reports/engine/DataSource.h"
@@ -113,16 +114,11 @@ TFReestr_Avto::~TFReestr_Avto() = default;
 
 void TFReestr_Avto::buildFilters(bool region27) {
     IPoligonInterface* selection = context().selection ? context().selection : m_selection.get();
-    PoligonBox = new TPoligonSelectBox(this);
-    PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
-    PoligonBox->setPoligonInterface(selection);
-    PoligonBox->setExtendetSelect(true);
-    PoligonBox->setDefaultText(QStringLiteral("==ВСЕ=="));
-    KontragentBox = new TCARRIERSSelectBox(this);
-    KontragentBox->setObjectName(QStringLiteral("KontragentBox"));
-    KontragentBox->setPoligonInterface(selection);
-    KontragentBox->setExtendetSelect(true);
-    KontragentBox->setDefaultText(QStringLiteral("==ВСЕ=="));
+    auto* filters = new QHBoxLayout;
+    const PoligonCarrierFilter boxes = addPoligonCarrierFilter(
+        this, filters, selection, QStringLiteral("По полигону"), QStringLiteral("По перевозчику"));
+    PoligonBox = boxes.poligons;
+    KontragentBox = boxes.carriers;
     KestraLabel = new QLabel(QStringLiteral("KESTRA"), this);
     KestraLabel->setObjectName(QStringLiteral("KestraLabel"));
     chkKestra = new widgets::TCheckedComboBox(this);
@@ -134,11 +130,6 @@ void TFReestr_Avto::buildFilters(bool region27) {
     KestraLabel->setVisible(!region27);
     chkKestra->setVisible(!region27);
 
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("По полигону"), this));
-    filters->addWidget(PoligonBox, 2);
-    filters->addWidget(new QLabel(QStringLiteral("По перевозчику"), this));
-    filters->addWidget(KontragentBox, 2);
     filters->addWidget(KestraLabel);
     filters->addWidget(chkKestra, 1);
     addTopRow(filters);

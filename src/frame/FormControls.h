@@ -1,5 +1,6 @@
 #pragma once
-// The named controls the register's parameter windows (report windows, group print) are built from.
+// The named controls that parameter and filter rows are built from (the register's report windows,
+// the group print, the filters of the list windows).
 #include "widgets/DateBox.h"
 
 #include <QCheckBox>
@@ -9,7 +10,7 @@
 #include <QSpinBox>
 #include <QStringList>
 
-namespace vorlan::acts::controls {
+namespace vorlan::frame::controls {
 
 // A date (or, for the month pickers, a month shown as "декабрь 2026") from 01.01.2000 to five years
 // after today.
@@ -35,14 +36,19 @@ inline QCheckBox* checkBox(QWidget* parent, const char* name, const QString& cap
     return box;
 }
 
+// What a filter box shows while nothing is chosen: every row passes.
+inline const QString kAllChosen = QStringLiteral("==ВСЕ==");
+
 // A landfill or carrier box choosing several, showing `allText` while nothing is chosen.
-template <typename Box> Box* selectBox(QWidget* parent, const char* name, const QString& allText) {
+template <typename Box>
+Box* selectBox(QWidget* parent, const char* name, const QString& allText = kAllChosen,
+               int minimumWidth = 260) {
     auto* box = new Box(parent);
     box->setObjectName(QLatin1String(name));
     box->setExtendetSelect(true);
     box->setDefaultText(allText);
     box->clear_all();
-    box->setMinimumWidth(260);
+    box->setMinimumWidth(minimumWidth);
     return box;
 }
 
@@ -86,4 +92,4 @@ private:
     int m_row = 0;
 };
 
-} // namespace vorlan::acts::controls
+} // namespace vorlan::frame::controls
