@@ -287,7 +287,7 @@ void TAkt_Form::GetUsersList(int poligonId) {
         m_fdb.read(refdata::LandfillOperatorsStatement(poligonId),
                    [this](const db::Query& q) { cb_Operator->addItem(q.value(1).toString(), q.value(0)); });
     } catch (const std::exception& e) {
-        widgets::ShowError(windowTitle(), QString::fromUtf8(e.what()), this);
+        widgets::ShowDatabaseError(e, this);
     }
     cb_Operator->setEnabled(cb_Operator->count() > 0);
 }
