@@ -66,6 +66,13 @@ const char* const kReestrInsertSQL =
 
 const char* const kReestrDeleteSQL = "DELETE FROM REESTR_AVTO WHERE IND=:IND";
 
+const db::TextColumns& reestrTextColumns() {
+    static const db::TextColumns table{
+        QStringLiteral("REESTR_AVTO"),
+        {{QStringLiteral("GOS_NOMER"), 15}, {QStringLiteral("RFID"), 50}, {QStringLiteral("QRCODE"), 200}}};
+    return table;
+}
+
 const QList<KestraList>& KestraLists() {
     static const QList<KestraList> lists = {
         {1, "Список для отправки номер 1"},

@@ -3,6 +3,7 @@
 // and its list filter, the external lists of SEND_TO_KESTRA, the RFID number read from a scanned card
 // text and the order in which the edit dialog checks its fields.
 
+#include "db/TextColumns.h"
 #include "refdata/GosNomer.h"
 
 #include <QList>
@@ -19,6 +20,8 @@ QString ReestrRefreshSQL();
 extern const char* const kReestrUpdateSQL;
 extern const char* const kReestrInsertSQL;
 extern const char* const kReestrDeleteSQL;
+// The lengths of the registry's stored text columns (REESTR_AVTO), for the fields that write them.
+const db::TextColumns& reestrTextColumns();
 
 // One external list of SEND_TO_KESTRA: its bit and caption, in the order of the check lists.
 struct KestraList {
