@@ -23,16 +23,18 @@ QString nonNull(const QString& value) {
     return value.isNull() ? QStringLiteral("") : value;
 }
 
-// One column of the record: its name, and how its member is read as a value and set from one.
+// One column of the record: its name, how its member is read as a value and set from one, and the
+// length of a stored text column (0 for other columns).
 struct Column {
     QLatin1String name;
     std::function<QVariant(const ActRecord&)> get;
     std::function<void(ActRecord&, const QVariant&)> set;
+    int length = 0;
 };
 
-Column textColumn(const char* name, QString ActRecord::*member) {
+Column textColumn(const char* name, QString ActRecord::*member, int length = 0) {
     return {QLatin1String(name), [member](const ActRecord& a) { return text(a.*member); },
-            [member](ActRecord& a, const QVariant& v) { a.*member = v.toString(); }};
+            [member](ActRecord& a, const QVariant& v) { a.*member = v.toString(); }, length};
 }
 
 Column valueColumn(const char* name, QVariant ActRecord::*member) {
@@ -70,21 +72,21 @@ Column timeColumn(const char* name, QDateTime ActRecord::*member) {
 const std::vector<Column>& columns() {
     static const std::vector<Column> all = {
         valueColumn("IND", &ActRecord::IND),
-        textColumn("DATAKEY", &ActRecord::DATAKEY),
-        textColumn("KEY_PART2", &ActRecord::KEY_PART2),
-        textColumn("KEY_GUID", &ActRecord::KEY_GUID),
+        textColumn("DATAKEY", &ActRecord::DATAKEY, 200),
+        textColumn("KEY_PART2", &ActRecord::KEY_PART2, 250),
+        textColumn("KEY_GUID", &ActRecord::KEY_GUID, 64),
         valueColumn("CARD_ID", &ActRecord::CARD_ID),
         timeColumn("FDATETIME", &ActRecord::FDATETIME),
         timeColumn("IN_DATETIME", &ActRecord::IN_DATETIME),
-        textColumn("FIO", &ActRecord::FIO),
-        textColumn("GOS_NOMER", &ActRecord::GOS_NOMER),
+        textColumn("FIO", &ActRecord::FIO, 100),
+        textColumn("GOS_NOMER", &ActRecord::GOS_NOMER, 20),
         intColumn("BRUTTO", &ActRecord::BRUTTO),
         intColumn("TARA", &ActRecord::TARA),
         optionalDoubleColumn("VOLUME", &ActRecord::VOLUME),
         optionalDoubleColumn("COMPACTING", &ActRecord::COMPACTING),
         intColumn("AVG_VES", &ActRecord::AVG_VES),
-        textColumn("AKT_NUM", &ActRecord::AKT_NUM),
-        textColumn("TALON", &ActRecord::TALON),
+        textColumn("AKT_NUM", &ActRecord::AKT_NUM, 20),
+        textColumn("TALON", &ActRecord::TALON, 20),
         optionalIntColumn("CARRIER", &ActRecord::CARRIER),
         optionalIntColumn("POLIGON", &ActRecord::POLIGON),
         valueColumn("UR_NAME_ID", &ActRecord::UR_NAME_ID),
@@ -92,13 +94,13 @@ const std::vector<Column>& columns() {
         intColumn("TARIF", &ActRecord::TARIF),
         valueColumn("GARBAGE_SOURCE", &ActRecord::GARBAGE_SOURCE),
         intColumn("OPTIONS", &ActRecord::OPTIONS),
-        textColumn("INFO", &ActRecord::INFO),
-        textColumn("POLIGON_COMMENT", &ActRecord::POLIGON_COMMENT),
+        textColumn("INFO", &ActRecord::INFO, 1000),
+        textColumn("POLIGON_COMMENT", &ActRecord::POLIGON_COMMENT, 1000),
         intColumn("INFAFROM", &ActRecord::INFAFROM),
         valueColumn("GPS_STATUS", &ActRecord::GPS_STATUS),
         intColumn("SEND_TO_KESTRA", &ActRecord::SEND_TO_KESTRA),
         intColumn("IS_SORT", &ActRecord::IS_SORT),
-        textColumn("VER", &ActRecord::VER),
+        textColumn("VER", &ActRecord::VER, 50),
         intColumn("VESY_ID", &ActRecord::VESY_ID),
         valueColumn("P_USERID", &ActRecord::P_USERID),
         valueColumn("USERID", &ActRecord::USERID),
@@ -122,6 +124,16 @@ const Column& columnOf(const QString& name) {
 }
 
 } // namespace
+
+const db::TextColumns& actTextColumns() {
+    static const db::TextColumns table = [] {
+        db::TextColumns t{QStringLiteral("SCAN_DATA"), {}};
+        for (const Column& c : columns())
+            if (c.length > 0) t.lengths.append({QString(c.name), c.length});
+        return t;
+    }();
+    return table;
+}
 
 QVariant ActRecord::column(const QString& name) const {
     const Column* c = findColumn(name);

@@ -3,6 +3,7 @@
 // row or a query's row; written to a data set's fields or to a statement's parameters by column.
 
 #include "db/Statement.h"
+#include "db/TextColumns.h"
 #include "talons/KeyData.h"
 
 #include <QDateTime>
@@ -52,6 +53,9 @@ struct ActRecord {
     // no column of the record.
     QVariant column(const QString& name) const;
 };
+
+// The lengths of the record's stored text columns (SCAN_DATA), for the fields that write them.
+const db::TextColumns& actTextColumns();
 
 // Reads a record from a row; `field` gives a column's value, nothing for a column the row does not
 // have (its member keeps its default).

@@ -1,6 +1,8 @@
 #include "acts/ActReports.h"
 
+#include "acts/GroupPrint.h"
 #include "acts/Tarif.h"
+#include "db/InList.h"
 #include "reports/engine/Report.h"
 
 #include <QStringList>
@@ -99,6 +101,29 @@ QString numActList(const QString& text) {
         if (ok) numbers << QString::number(n);
     }
     return numbers.join(QLatin1Char(','));
+}
+
+QString actReportListsMessage(const ActReportSettings& s) {
+    const auto ids = [](const QString& list) { return int(list.split(u',', Qt::SkipEmptyParts).size()); };
+    const struct {
+        const char* caption;
+        int count;
+    } lists[] = {
+        {"Машины", int(sqlStringListValues(s.vehicleSql).size())},
+        {"Водители", int(sqlStringListValues(s.driverSql).size())},
+        {"Номера актов", ids(numActList(s.numAct))},
+        {"Перевозчики", ids(s.carrierList)},
+        {"Полигоны", ids(s.poligonList)},
+        {"Пользователи", ids(s.userList)},
+    };
+    for (const auto& list : lists)
+        if (list.count > db::kMaxInListValues)
+            return QStringLiteral("В списке «%1» выбрано слишком много значений: %2, а отчет принимает не "
+                                  "более %3.\r\nУменьшите список и постройте отчет снова.")
+                .arg(QString::fromUtf8(list.caption))
+                .arg(list.count)
+                .arg(db::kMaxInListValues);
+    return {};
 }
 
 QString actReportTemplateKey(ActReportKind kind, int form) {

@@ -84,6 +84,11 @@ struct ReportUser {
     bool subContractorVisible = false; // SubContractorVisible of the data module
 };
 
+// A template pastes each chosen list (plates, drivers, act numbers, counterparties, landfills, users)
+// into one IN list, which takes at most db::kMaxInListValues values: the message refusing a report
+// whose list is longer, naming the first such list; empty when every list fits.
+QString actReportListsMessage(const ActReportSettings& s);
+
 // The template key of a report and form.
 QString actReportTemplateKey(ActReportKind kind, int form);
 // The filter summary: bold marks "<b>" "</b>", line breaks CR LF, the tariff and GPS lines last.

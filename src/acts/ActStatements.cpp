@@ -1,6 +1,7 @@
 #include "acts/ActStatements.h"
 
 #include "acts/ActCodes.h"
+#include "db/InList.h"
 #include "talons/DayCount.h"
 
 namespace vorlan::acts {
@@ -93,9 +94,8 @@ std::optional<Statement> AlignColumnStatement(const QString& column, const QVari
         ids << QString::number(ind);
     // Rows already holding the value are left alone: they keep their EDITDATE and get no history row.
     return Statement{
-        QStringLiteral(
-            "update SCAN_DATA set %1=:VAL, USERID=:USERID where (IND in (%2))and(%1 is distinct from :VAL)")
-            .arg(name, ids.join(u',')),
+        QStringLiteral("update SCAN_DATA set %1=:VAL, USERID=:USERID where (%2)and(%1 is distinct from :VAL)")
+            .arg(name, db::inListSql(QStringLiteral("IND"), ids)),
         {{QStringLiteral("VAL"), value}, {QStringLiteral("USERID"), userId}}};
 }
 

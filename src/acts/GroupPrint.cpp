@@ -2,6 +2,7 @@
 
 #include "acts/Tarif.h"
 #include "db/DbError.h"
+#include "db/InList.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "refdata/CarrierFilter.h"
@@ -28,16 +29,14 @@ QString joinInts(const QList<int>& values) {
     return parts.join(u',');
 }
 
-// "and(D.<column> in (:<prefix>0,:<prefix>1,...))" with each value bound; empty for no values.
+// "and(D.<column> in (:<prefix>0,:<prefix>1,...))" with each value bound (split into several IN lists
+// when there are more than one takes); empty for no values.
 QString boundList(Statement& s, const QString& column, const QString& prefix, const QStringList& values) {
     if (values.isEmpty()) return {};
-    QStringList names;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QString name = prefix + QString::number(i);
-        names << u':' + name;
-        s.params.append({name, values[i]});
-    }
-    return QStringLiteral("and(D.%1 in (%2))").arg(column, names.join(u','));
+    const Statement in =
+        db::boundInList(QStringLiteral("D.") + column, prefix, QVariantList(values.cbegin(), values.cend()));
+    s.params += in.params;
+    return QStringLiteral("and(") + in.sql + u')';
 }
 
 QString accounting(AccountingChoice choice, int bit) {

@@ -138,7 +138,7 @@ int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
         templates.LoadDocumentCache();
         session::LoadFKKOCach(fdb);
     } catch (const std::exception& e) {
-        widgets::ShowError(QStringLiteral("Vorlan"), QString::fromUtf8(e.what()));
+        widgets::ShowDatabaseError(e);
         return 1;
     }
     fdb.SubContractorVisible = access::HasRight(fdb.CurrentUser.RIGHTS, QStringLiteral("sub_contractor.6"));

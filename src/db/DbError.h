@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <stdexcept>
 
@@ -7,10 +8,16 @@ namespace vorlan::db {
 // The one exception type of the data layer: the server's message and its GDS code.
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString& message, long gdsCode = 0, bool connectionLost = false);
+    // `statusCodes`: every GDS code of the server's status vector in order (the first is `gdsCode`);
+    // empty means `gdsCode` alone.
+    DbError(const QString& message, long gdsCode = 0, bool connectionLost = false,
+            QList<long> statusCodes = {});
 
     const QString& message() const { return m_message; }
     long gdsCode() const { return m_gdsCode; }
+    // Whether the server named `code` anywhere in its status vector: the first code is often a general
+    // one ("arithmetic exception ...", "Dynamic SQL Error") and the cause comes after it.
+    bool hasCode(long code) const;
     // True when the error means the attachment is gone (network, shutdown).
     bool connectionLost() const { return m_connectionLost; }
 
@@ -18,6 +25,7 @@ private:
     QString m_message;
     long m_gdsCode;
     bool m_connectionLost;
+    QList<long> m_statusCodes;
 };
 
 namespace gds {
@@ -29,6 +37,13 @@ constexpr long unique_key_violation = 335544665L;
 constexpr long no_dup = 335544349L;
 constexpr long io_error = 335544344L;
 constexpr long login = 335544472L;
+constexpr long arith_except = 335544321L; // "arithmetic exception, numeric overflow, or string truncation"
+constexpr long string_truncation = 335544914L;    // "string right truncation"
+constexpr long numeric_out_of_range = 335544916L; // "numeric value is out of range"
+constexpr long not_valid = 335544347L;            // "validation error for column ..." (a null in NOT NULL)
+constexpr long foreign_key = 335544466L;          // "violation of FOREIGN KEY constraint"
+constexpr long check_constraint = 335544558L;     // "Operation violates CHECK constraint"
+constexpr long dsql_too_many_values = 336397211L; // "Too many values (more than 1500) in member list"
 } // namespace gds
 
 // Connection-loss codes: after one of these the attachment must be reopened.
@@ -38,9 +53,11 @@ bool isConnectionLossCode(long code);
 // be tried again.
 bool isHeldByAnotherCode(long code);
 
-// What an operator is told of a failed database operation: a Russian sentence for the errors an
-// operator meets (a row held or changed by another user, a duplicate, a lost connection), followed by
-// the server's own text; messages of the program's own (no server code) as they are.
+// What an operator is told of a failed database operation: a Russian sentence saying what happened and
+// what to do (a row held or changed by another user, a lock waited for too long, a duplicate, a text
+// too long for its column, a number out of range, an empty required field, a failed check or link, a
+// list too long for one statement, a lost connection, else a general one), followed by the server's
+// own text; messages of the program's own (no server code) as they are.
 QString operatorMessage(const std::exception& error);
 
 } // namespace vorlan::db

@@ -52,14 +52,14 @@ void rethrowFb(const FbException& e) {
     IStatus* st = e.getStatus();
     char buf[2048] = {};
     FbClient::instance().util()->formatStatus(buf, sizeof buf - 1, st);
-    long code = 0;
+    QList<long> codes;
     bool lost = false;
     const intptr_t* v = st->getErrors();
     // Walk the status vector: the first gds code is the error's code; any loss code marks the connection.
     while (v && *v != isc_arg_end) {
         const intptr_t kind = v[0];
         if (kind == isc_arg_gds) {
-            if (code == 0) code = long(v[1]);
+            codes.append(long(v[1]));
             lost = lost || isConnectionLossCode(long(v[1]));
             v += 2;
         } else if (kind == isc_arg_cstring) {
@@ -68,7 +68,7 @@ void rethrowFb(const FbException& e) {
             v += 2;
         }
     }
-    throw DbError(QString::fromUtf8(buf), code, lost);
+    throw DbError(QString::fromUtf8(buf), codes.value(0, 0), lost, codes);
 }
 
 } // namespace vorlan::db

@@ -1,5 +1,7 @@
 #include "refdata/CarrierFilter.h"
 
+#include "db/InList.h"
+
 namespace vorlan::refdata {
 
 namespace {
@@ -20,10 +22,10 @@ QString CarrierFilterSQL(const QString& alias, const TSelectCARRIERS& userCarrie
     }
     if (idList.isEmpty()) return {};
     if (subContractorVisible)
-        return QStringLiteral("and(") + carrier + QStringLiteral(" in (") + idList + QStringLiteral("))");
+        return QStringLiteral("and(") + db::inIdListSql(carrier, idList) + QStringLiteral(")");
     return QStringLiteral("and(Exists (select * from CARRIERS where (IND=") + carrier +
-           QStringLiteral(")and(IND in (") + idList + QStringLiteral(") or SUB_IND in (") + idList +
-           QStringLiteral("))))");
+           QStringLiteral(")and(") + db::inIdListSql(QStringLiteral("IND"), idList) + QStringLiteral(" or ") +
+           db::inIdListSql(QStringLiteral("SUB_IND"), idList) + QStringLiteral(")))");
 }
 
 QString CarrierFilterSQL(const QString& alias, const QString& idList, bool subContractorVisible) {
@@ -32,8 +34,8 @@ QString CarrierFilterSQL(const QString& alias, const QString& idList, bool subCo
 
 QString PoligonFilterSQL(const QString& alias, const QString& idList) {
     if (idList.isEmpty()) return {};
-    return QStringLiteral("and(") + column(alias, QStringLiteral("POLIGON")) + QStringLiteral(" in (") +
-           idList + QStringLiteral("))");
+    return QStringLiteral("and(") + db::inIdListSql(column(alias, QStringLiteral("POLIGON")), idList) +
+           QStringLiteral(")");
 }
 
 } // namespace vorlan::refdata

@@ -1,6 +1,7 @@
 #include "reports/ProgramReport.h"
 
 #include "db/CancelOperation.h"
+#include "db/DbError.h"
 #include "db/Numeric.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
@@ -54,6 +55,15 @@ std::unique_ptr<MemoryDataSource> FirebirdQueryRunner::fetch(const QString& sql,
 
 std::unique_ptr<IReportDataSource> FirebirdQueryRunner::run(const QString& sql, const QVariantMap& params,
                                                             const QueryContext& context) {
+    try {
+        return runQuery(sql, params, context);
+    } catch (const db::DbError& e) {
+        throw std::runtime_error(db::operatorMessage(e).toStdString());
+    }
+}
+
+std::unique_ptr<IReportDataSource>
+FirebirdQueryRunner::runQuery(const QString& sql, const QVariantMap& params, const QueryContext& context) {
     if (!context.idle) return fetch(sql, params, context.maxRows);
     if (!m_worker) {
         m_worker = std::make_unique<QThreadPool>();

@@ -25,12 +25,12 @@ class Report;
 // Runs a template's query on `tx` (the program's read transaction) with the
 // values bound by name; the rows are read (up to the limit and one more), then
 // the transaction is committed (read committed: nothing needs to stay open).
-// NUMERIC values come as doubles. Database errors are thrown as db::DbError
-// with the server's text. When the caller gives an idle call (a preparation
-// with a "Стоп" window), the statement runs on a worker thread while the
-// calling thread keeps calling it; the calling thread does no database work
-// meanwhile, so the connection is used by one thread at a time. cancel()
-// stops the running statement from any thread.
+// NUMERIC values come as doubles. A database error is thrown as a plain
+// exception with the operator's text (db::operatorMessage: a Russian sentence,
+// then the server's text), which the report names in its error. When the caller gives an idle call (a
+// preparation with a "Стоп" window), the statement runs on a worker thread while the calling thread keeps
+// calling it; the calling thread does no database work meanwhile, so the connection is used by one thread at
+// a time. cancel() stops the running statement from any thread.
 class FirebirdQueryRunner final : public IQueryRunner {
 public:
     FirebirdQueryRunner(db::Database& database, db::Transaction& tx);
@@ -41,6 +41,8 @@ public:
     void cancel() override;
 
 private:
+    std::unique_ptr<IReportDataSource> runQuery(const QString& sql, const QVariantMap& params,
+                                                const QueryContext& context);
     std::unique_ptr<MemoryDataSource> fetch(const QString& sql, const QVariantMap& params, qint64 maxRows);
 
     db::Database& m_db;

@@ -1,6 +1,7 @@
 #include "vehicles/VehicleRules.h"
 
 #include "access/RightsString.h"
+#include "db/InList.h"
 #include "refdata/CarrierFilter.h"
 #include "talons/TextHelpers.h"
 
@@ -65,6 +66,13 @@ const char* const kReestrInsertSQL =
 
 const char* const kReestrDeleteSQL = "DELETE FROM REESTR_AVTO WHERE IND=:IND";
 
+const db::TextColumns& reestrTextColumns() {
+    static const db::TextColumns table{
+        QStringLiteral("REESTR_AVTO"),
+        {{QStringLiteral("GOS_NOMER"), 15}, {QStringLiteral("RFID"), 50}, {QStringLiteral("QRCODE"), 200}}};
+    return table;
+}
+
 const QList<KestraList>& KestraLists() {
     static const QList<KestraList> lists = {
         {1, "Список для отправки номер 1"},
@@ -99,10 +107,11 @@ QString ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContra
     if (userRegion > 0) sql += QStringLiteral("and(R.REGION=%1)").arg(userRegion);
     const QString& poligons = filter.poligonList;
     if (!poligons.isEmpty())
-        sql += QStringLiteral(" and( (R.POLIGON1 in (") + poligons +
-               QStringLiteral(")) or (R.POLIGON2 in (") + poligons +
-               QStringLiteral(")) or (R.POLIGON3 in (") + poligons +
-               QStringLiteral(")) or (R.POLIGON4 in (") + poligons + QStringLiteral(")) )");
+        sql += QStringLiteral(" and( (") + db::inIdListSql(QStringLiteral("R.POLIGON1"), poligons) +
+               QStringLiteral(") or (") + db::inIdListSql(QStringLiteral("R.POLIGON2"), poligons) +
+               QStringLiteral(") or (") + db::inIdListSql(QStringLiteral("R.POLIGON3"), poligons) +
+               QStringLiteral(") or (") + db::inIdListSql(QStringLiteral("R.POLIGON4"), poligons) +
+               QStringLiteral(") )");
     sql += CarrierFilterSQL(QStringLiteral("R"), filter.carrierList, subContractorVisible);
     if (filter.kestraVisible && filter.kestraMask > 0)
         sql += QStringLiteral("and (BIN_AND(SEND_TO_KESTRA,%1)>0)").arg(filter.kestraMask);

@@ -4,6 +4,7 @@
 // text and the order in which the edit dialog checks its fields.
 
 #include "db/TableStatements.h"
+#include "db/TextColumns.h"
 #include "refdata/GosNomer.h"
 
 #include <QList>
@@ -20,6 +21,8 @@ QString ReestrRefreshSQL();
 extern const char* const kReestrUpdateSQL;
 extern const char* const kReestrInsertSQL;
 extern const char* const kReestrDeleteSQL;
+// The lengths of the registry's stored text columns (REESTR_AVTO), for the fields that write them.
+const db::TextColumns& reestrTextColumns();
 
 // One external list of SEND_TO_KESTRA: its bit and caption, in the order of the check lists.
 struct KestraList {

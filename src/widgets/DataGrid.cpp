@@ -468,7 +468,7 @@ void DataGrid::onViewCurrentChanged(int row, int previous) {
                 source()->setCurrentRow(s);
             } catch (const std::exception& e) {
                 --m_syncing;
-                showError(QString::fromUtf8(e.what()));
+                ShowDatabaseError(e, this);
                 if (previous >= 0)
                     QMetaObject::invokeMethod(
                         this, [this, previous] { selectRow(previous); }, Qt::QueuedConnection);
@@ -496,7 +496,7 @@ void DataGrid::onOrderChanged() {
             try {
                 source()->setCurrentRow(sourceRow(0));
             } catch (const std::exception& e) {
-                showError(QString::fromUtf8(e.what()));
+                ShowDatabaseError(e, this);
             }
             --m_syncing;
         }
@@ -733,7 +733,7 @@ void DataGrid::insertRow() {
     try {
         source()->append();
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        ShowDatabaseError(e, this);
         return;
     }
     editCurrentCell();
@@ -746,7 +746,7 @@ void DataGrid::deleteCurrentRow() {
     try {
         source()->deleteRow(sourceRow(row));
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        ShowDatabaseError(e, this);
     }
 }
 
@@ -777,7 +777,7 @@ void DataGrid::postEdits() {
     try {
         source()->post();
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        ShowDatabaseError(e, this);
     }
 }
 

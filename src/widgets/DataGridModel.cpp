@@ -1,5 +1,6 @@
 #include "widgets/DataGridModel.h"
 
+#include "db/DbError.h"
 #include "db/Numeric.h"
 #include "db/ValueTypes.h"
 #include "widgets/GridColumnCache.h"
@@ -11,14 +12,6 @@
 #include <algorithm>
 
 namespace vorlan::widgets {
-
-namespace {
-
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -525,7 +518,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& input, int
     try {
         m_source->setValue(s, fieldOf(column), v);
     } catch (const std::exception& e) {
-        emit errorOccurred(errorText(e));
+        emit errorOccurred(db::operatorMessage(e));
         return false;
     }
     return true;

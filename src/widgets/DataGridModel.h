@@ -105,6 +105,8 @@ signals:
     void sourceCurrentChanged(int row);
     void ticksChanged();
     void orderChanged();
+    // A value the grid could not store: the operator's text (a database error as
+    // db::operatorMessage tells it).
     void errorOccurred(const QString& message);
 
 private:

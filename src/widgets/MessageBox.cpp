@@ -66,7 +66,7 @@ void ShowError(const QString& caption, const QString& text, QWidget* parent) {
 }
 
 void ShowDatabaseError(const std::exception& error, QWidget* parent) {
-    ShowError(ProgramCaption(), QString::fromUtf8(error.what()), parent);
+    ShowError(ProgramCaption(), db::operatorMessage(error), parent);
 }
 
 bool AskYesNo(const QString& caption, const QString& text, QMessageBox::StandardButton defaultButton,

@@ -31,7 +31,9 @@ void ShowMessage(const QString& text, QWidget* parent = nullptr);
 void ShowInformation(const QString& caption, const QString& text, QWidget* parent = nullptr);
 void ShowWarning(const QString& caption, const QString& text, QWidget* parent = nullptr);
 void ShowError(const QString& caption, const QString& text, QWidget* parent = nullptr);
-// The shared handler of database (and other) errors: the error's text under the program's caption.
+// The shared handler of database (and other) errors, under the program's caption: a server error as
+// db::operatorMessage tells it (a Russian sentence, then the server's text), any other error's text as
+// it is.
 void ShowDatabaseError(const std::exception& error, QWidget* parent = nullptr);
 
 // A confirmation with Yes and No; true when the answer is Yes.

@@ -204,14 +204,25 @@ TEST_F(ActReportForms, ChecksStopTheBuild) {
         const char* poligonText;
         int form;
         const char* message;
+        int plates = 0; // chosen in the vehicle box
     } cases[] = {
         {"12, 5,", "ВСЕ", kReportForm1, "Пожалуйста, уберите последнюю запятую в поле для номеров актов"},
         {"12, x5", "ВСЕ", kReportForm1, "Недопустимые символы в поле для номеров актов"},
         {"", "Полигон 1, Полигон 2", kReportForm2, "Выберите один полигон"},
+        {"", "ВСЕ", kReportForm1,
+         "В списке «Машины» выбрано слишком много значений: 1600, а отчет принимает не более 1500.\r\n"
+         "Уменьшите список и постройте отчет снова.",
+         1600},
     };
     for (const auto& c : cases) {
         form.edNUMACT->setText(QString::fromUtf8(c.numbers));
         form.PoligonBox->setText(QString::fromUtf8(c.poligonText));
+        QStringList plates, quoted;
+        for (int i = 0; i < c.plates; ++i) {
+            plates << QStringLiteral("Х%1ХХ").arg(i);
+            quoted << u'\'' + plates.back() + u'\'';
+        }
+        form.GOS_NOMER->setSelection(plates.join(u','), quoted.join(u','));
         widgets::MessageInterceptor messages;
         widgets::DialogInterceptor previews([](QDialog&) {});
         form.Button2Click(c.form);

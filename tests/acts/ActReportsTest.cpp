@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vorlan;
 using namespace vorlan::acts;
 
@@ -42,6 +44,49 @@ TEST(ActReportNumbers, CheckTable) {
               "Пожалуйста, уберите последнюю запятую в поле для номеров актов");
     EXPECT_EQ(numActList(QStringLiteral(" 12, 040  7 ,")), "12,40,7");
     EXPECT_EQ(numActList(QString()), "");
+}
+
+// A template takes each chosen list into one IN list: a list longer than one takes refuses the report
+// before it runs, naming the list; a list of exactly that many passes.
+TEST(ActReportLists, ListLongerThanOneInListRefusesTheReport) {
+    const auto quoted = [](int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QStringLiteral("'Х%1ХХ'").arg(i);
+        return names.join(u',');
+    };
+    const auto numbers = [](int count, const QString& separator) {
+        QStringList ids;
+        for (int i = 1; i <= count; ++i)
+            ids << QString::number(i);
+        return ids.join(separator);
+    };
+    struct Case {
+        const char* list;
+        std::function<void(ActReportSettings&, int count)> choose;
+    };
+    const Case cases[] = {
+        {"Машины", [&](ActReportSettings& s, int n) { s.vehicleSql = quoted(n); }},
+        {"Водители", [&](ActReportSettings& s, int n) { s.driverSql = quoted(n); }},
+        {"Номера актов", [&](ActReportSettings& s, int n) { s.numAct = numbers(n, QStringLiteral(", ")); }},
+        {"Перевозчики",
+         [&](ActReportSettings& s, int n) { s.carrierList = numbers(n, QStringLiteral(",")); }},
+        {"Полигоны", [&](ActReportSettings& s, int n) { s.poligonList = numbers(n, QStringLiteral(",")); }},
+        {"Пользователи", [&](ActReportSettings& s, int n) { s.userList = numbers(n, QStringLiteral(",")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        ActReportSettings fits, tooLong;
+        c.choose(fits, 1500);
+        c.choose(tooLong, 1501);
+        EXPECT_EQ(actReportListsMessage(fits), QString());
+        EXPECT_EQ(
+            actReportListsMessage(tooLong),
+            QStringLiteral("В списке «%1» выбрано слишком много значений: 1501, а отчет принимает не более "
+                           "1500.\r\nУменьшите список и постройте отчет снова.")
+                .arg(QString::fromUtf8(c.list)));
+    }
+    EXPECT_EQ(actReportListsMessage(ActReportSettings{}), QString());
 }
 
 TEST(actReportFilters, DefaultSummaryInOrder) {

@@ -2,8 +2,10 @@
 // insertion from a key with its duplicate rules, copying and the alignment of a column.
 #include "RegisterFixture.h"
 #include "support/Controls.h"
+#include "support/TextColumnsCheck.h"
 
 #include "acts/ActCodes.h"
+#include "acts/ActRecord.h"
 #include "acts/AktCardLogic.h"
 #include "acts/PrintMeasureAkt.h"
 #include "acts/ScannerCapture.h"
@@ -233,6 +235,43 @@ TEST_F(AktCardTest, OnlyTaggedControlsStayEnabledWithoutSuperEdit) {
                              control<QPushButton>(card, "CopyButton")})
             EXPECT_EQ(w->isEnabled(), super) << rights << " " << w->objectName().toStdString();
     }
+}
+
+// A value longer than its column is refused at the field: each text field of the card takes no more
+// than the column of SCAN_DATA it writes holds (the schema's lengths), or the card's own narrower limit.
+TEST_F(AktCardTest, TextFieldsKeepNoMoreThanTheirColumnsHold) {
+    vorlan::testing::expectSchemaLengths(*demo->db, acts::actTextColumns());
+    m_fdb->CurrentUser.RIGHTS = QStringLiteral("all(super_edit.7)");
+    TAkt_Form card(context());
+    card.setWeighingEditable(true);
+    card.show();
+    struct Case {
+        const char* field;
+        int typed;
+        int kept;
+    };
+    const Case cases[] = {
+        {"GOS_NOMER", 30, 20},    // the plate: SCAN_DATA.GOS_NOMER
+        {"FIO", 30, 20},          // the driver: the card's own limit within the column's 100
+        {"TalonEdit", 30, 6},     // six digits within TALON's 20
+        {"AKT_NUM", 30, 6},       // likewise within AKT_NUM's 20
+        {"Txt_Info", 1010, 1000}, // the comment: SCAN_DATA.INFO
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget* field = card.findChild<QWidget*>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QString(c.typed, u'7'));
+        const QString kept = qobject_cast<QLineEdit*>(field)
+                                 ? qobject_cast<QLineEdit*>(field)->text()
+                                 : qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+        EXPECT_EQ(kept.size(), c.kept) << "every character typed is a 7, so the first ones are kept";
+    }
+    // A paste into the comment is cut at the column's length too.
+    auto* comment = control<QPlainTextEdit>(card, "Txt_Info");
+    comment->clear();
+    comment->insertPlainText(QString(1100, u'ж'));
+    EXPECT_EQ(comment->toPlainText().size(), 1000);
 }
 
 TEST_F(AktCardTest, FieldsNormaliseAsTheOperatorLeavesThem) {

@@ -212,6 +212,52 @@ TEST_F(GroupPrintTest, PlatesAndDriversAreBound) {
     EXPECT_EQ(count(f), 0);
 }
 
+// More plates and drivers than one IN list takes (1600: two lists, 3100: three) build a statement that
+// runs and finds the acts of the real ones among them, in the first list and in the last alike.
+TEST_F(GroupPrintTest, LongListsOfPlatesAndDriversRun) {
+    QStringList plates, drivers; // two vehicles with a driver of each
+    m_fdb->read({"select first 2 GOS_NOMER, FIO from SCAN_DATA where DEL=0 group by GOS_NOMER, FIO "
+                 "order by count(*) desc",
+                 {}},
+                [&](const db::Query& q) {
+                    plates << q.value(0).toString();
+                    drivers << q.value(1).toString();
+                });
+    ASSERT_EQ(plates.size(), 2);
+    ASSERT_EQ(drivers.size(), 2);
+    const int expected =
+        scalar("select count(*) from SCAN_DATA where DEL=0 and FDATETIME between :DT1 and :DT2 and "
+               "GOS_NOMER in (:P0,:P1) and FIO in (:F0,:F1)",
+               {{"DT1", QDateTime(m_first, QTime(0, 0))},
+                {"DT2", QDateTime(m_last, QTime(23, 59, 59, 999))},
+                {"P0", plates[0]},
+                {"P1", plates[1]},
+                {"F0", drivers[0]},
+                {"F1", drivers[1]}})
+            .toInt();
+    ASSERT_GT(expected, 0);
+    // The real values first and last, made-up ones between them.
+    const auto longList = [](const QStringList& real, int size, const QString& pattern) {
+        QStringList values{real[0]};
+        while (values.size() < size - 1)
+            values << pattern.arg(values.size());
+        values << real[1];
+        return values;
+    };
+    for (const int size : {1600, 3100}) {
+        SCOPED_TRACE(size);
+        GroupPrintSettings s;
+        s.from = m_first;
+        s.to = m_last;
+        s.noCarrier = s.noPoligon = AccountingChoice::All;
+        s.vehicles = longList(plates, size, QStringLiteral("Х%1ХХ"));
+        s.drivers = longList(drivers, size, QStringLiteral("Нетов %1"));
+        const Statement filter = groupPrintFilter(s, {}, false);
+        EXPECT_EQ(filter.params.size(), 2 + 2 * size) << "the period, then every plate and driver bound";
+        EXPECT_EQ(count(filter), expected);
+    }
+}
+
 // The last day of the period counts to its end: an act at 23:59:55 is listed (the dialog used to stop
 // at 23:59:50 and missed it).
 TEST_F(GroupPrintTest, PeriodEndsAtTheEndOfTheLastDay) {

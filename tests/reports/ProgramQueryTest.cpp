@@ -113,6 +113,11 @@ TEST_F(ProgramQueryTest, ServerErrorStopsThePreparationWithItsText) {
     const QString error = report->errorString();
     EXPECT_TRUE(error.contains("E_REP1")) << error.toStdString();
     EXPECT_TRUE(error.contains("NO_SUCH_COLUMN")) << error.toStdString();
+    // The operator reads what happened in Russian before the server's English text.
+    EXPECT_LT(error.indexOf(QStringLiteral("Ошибка базы данных. Операция не выполнена")),
+              error.indexOf("NO_SUCH_COLUMN"))
+        << error.toStdString();
+    EXPECT_GE(error.indexOf(QStringLiteral("Ошибка базы данных")), 0) << error.toStdString();
 
     // The connection is usable afterwards.
     report->setSqlFragment("TarifSQL", "");

@@ -6,6 +6,7 @@
 
 #include "app/MenuWindows.h"
 #include "support/GridTestSupport.h"
+#include "support/TextColumnsCheck.h"
 #include "support/Tools.h"
 
 #include "db/DataSet.h"
@@ -318,6 +319,19 @@ template <typename Work> DialogInterceptor answerEdit(Work work) {
         ASSERT_NE(edit, nullptr);
         work(*edit);
     });
+}
+
+// A plate longer than its column is refused at the field: the dialog's plate takes no more than
+// REESTR_AVTO.GOS_NOMER holds (the schema's length), however much is typed.
+TEST_F(ReestrAvtoTest, PlateFieldKeepsNoMoreThanItsColumnHolds) {
+    vorlan::testing::expectSchemaLengths(*demo->db, reestrTextColumns());
+    TFReestrEdit dialog(nullptr, QString(), 63);
+    dialog.show();
+    auto* plate = control<QLineEdit>(dialog, "GOSNOMER");
+    for (const QChar c : QStringLiteral("А123ВС63А123ВС63А123ВС63А123ВС")) // 30 characters typed
+        QTest::sendKeyEvent(QTest::Click, plate, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(plate->text(), QStringLiteral("А123ВС63А123ВС6"));
+    EXPECT_EQ(plate->text().size(), reestrTextColumns().lengthOf(QStringLiteral("GOS_NOMER")));
 }
 
 TEST_F(ReestrAvtoTest, AddChecksInOrderAndInserts) {

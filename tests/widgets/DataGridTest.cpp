@@ -483,6 +483,37 @@ TEST_F(DataGridTest, AFailedPostIsShownAndTheRowStaysEdited) {
     m_set->data.cancel();
 }
 
+// A save the database refuses is told in Russian, what happened and what to do, before the server's
+// own text.
+TEST_F(DataGridTest, ARefusedSaveIsToldInRussianBeforeTheServersText) {
+    struct Case {
+        const char* name;
+        const char* updateSql;
+        QString typed;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"a name longer than its column", "update GRID_T set NAME=:NAME where IND=:IND", QString(61, u'Ж'),
+         "Текст длиннее, чем допускает поле базы данных."},
+        {"a key left empty", "update GRID_T set IND=null where IND=:IND", QStringLiteral("Сбой"),
+         "Не заполнено обязательное поле"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageInterceptor messages;
+        m_set->data.setUpdateSql(QString::fromLatin1(c.updateSql));
+        m_grid->setCurrentRow(0);
+        ASSERT_TRUE(m_grid->model()->setData(m_grid->model()->index(0, 1), c.typed));
+        m_grid->postEdits();
+        ASSERT_EQ(messages.requests().size(), 1);
+        const QString text = messages.requests()[0].text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\n"))) << "the server's text follows";
+        EXPECT_EQ(m_set->data.state(), db::DataSet::State::Edit);
+        m_set->data.cancel();
+    }
+}
+
 TEST_F(DataGridTest, CurrentRowFollowsTheDataSetBothWays) {
     m_grid->setSort({{0, false}}); // 6..1
     m_set->data.setCurrentRow(1);  // IND 2

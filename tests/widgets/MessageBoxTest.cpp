@@ -1,5 +1,7 @@
 #include "widgets/MessageBox.h"
 
+#include "db/DbError.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace vorlan::widgets;
 
@@ -44,6 +47,7 @@ TEST(MessageHelper, EachHelperSendsItsCaptionTextIconAndButtons) {
     };
     const QString caption = QStringLiteral("Внимание");
     const QString text = QStringLiteral("Удалить запись ?");
+    const QString server = QStringLiteral("deadlock\nupdate conflicts with concurrent update");
     const Case cases[] = {
         {"message",
          [&] { ShowMessage(text); },
@@ -66,6 +70,17 @@ TEST(MessageHelper, EachHelperSendsItsCaptionTextIconAndButtons) {
         {"warning question",
          [&] { AskYesNo(caption, text, QMessageBox::Yes, QMessageBox::Warning); },
          {caption, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}},
+        // A server error: what happened and what to do in Russian, then the server's own text.
+        {"database error",
+         [&] { ShowDatabaseError(vorlan::db::DbError(server, vorlan::db::gds::deadlock)); },
+         {QStringLiteral("Vorlan"),
+          QStringLiteral("Запись сейчас изменяет другой пользователь. Изменения не сохранены, повторите "
+                         "попытку позже.\r\n\r\n") +
+              server,
+          QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok}},
+        {"the program's own error",
+         [&] { ShowDatabaseError(std::runtime_error(text.toStdString())); },
+         {QStringLiteral("Vorlan"), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok}},
     };
     for (const Case& c : cases) {
         MessageInterceptor interceptor;

@@ -184,7 +184,7 @@ LoginResult TLoginForm::lookUp(const QString& digest, const QString& login) {
     try {
         return access::CheckLogin(m_fdb, digest, login, m_serverHost);
     } catch (const db::DbError& e) {
-        inform(e.message(), this);
+        inform(db::operatorMessage(e), this);
         return {LoginOutcome::Failed, -1};
     }
 }
@@ -199,7 +199,7 @@ bool TLoginForm::CheckLogin(const QString& digest, const QString& login) {
         try {
             SetNewPassword(m_fdb, m_fdb.CurrentUser.IND, login, PasswordEdit->text());
         } catch (const db::DbError& e) {
-            inform(e.message(), this);
+            inform(db::operatorMessage(e), this);
             return false;
         }
         setPasswordMode(false);

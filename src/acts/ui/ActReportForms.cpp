@@ -365,6 +365,10 @@ void TReportFrm::Button2Click(int form) {
         widgets::ShowMessage(numActMessage(check), this);
         return;
     }
+    if (const QString tooLong = actReportListsMessage(s); !tooLong.isEmpty()) {
+        widgets::ShowMessage(tooLong, this);
+        return;
+    }
     showActReport(m_context, *m_report, actReportTemplateKey(m_kind, form),
                   actReportVariables(s, m_kind, form, reportUser(m_context.fdb)), this);
 }

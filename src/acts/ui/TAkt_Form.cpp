@@ -2,6 +2,7 @@
 
 #include "access/RightsString.h"
 #include "acts/ActCodes.h"
+#include "acts/ActRecord.h"
 #include "acts/Tarif.h"
 #include "db/Query.h"
 #include "frame/FormControls.h"
@@ -17,6 +18,7 @@
 #include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 #include "widgets/SharedImages.h"
+#include "widgets/TextLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vorlan::acts {
 
 namespace {
@@ -46,9 +50,13 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
-QLineEdit* textField(QWidget* parent, const char* name, int maxLength) {
+// A field of the card that writes `column` of the act: it takes no more than the column holds, or
+// `ownLimit` characters where the card allows fewer (a six-digit talon or act number, a driver written
+// as "Иванов И.И.").
+QLineEdit* textField(QWidget* parent, const char* name, const char* column, int ownLimit = 0) {
     auto* edit = named(new QLineEdit(parent), name);
-    edit->setMaxLength(maxLength);
+    const int length = actTextColumns().lengthOf(QLatin1String(column));
+    widgets::limitTextLength(edit, ownLimit > 0 ? std::min(ownLimit, length) : length);
     edit->setReadOnly(true);
     return edit;
 }
@@ -110,7 +118,7 @@ void TAkt_Form::buildControls() {
     Image1 = named(new QLabel(this), "Image1");
     Image1->setFixedSize(96, 96);
     Image1->setAlignment(Qt::AlignCenter);
-    TalonEdit = textField(this, "TalonEdit", 6);
+    TalonEdit = textField(this, "TalonEdit", "TALON", 6);
     TalonEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), TalonEdit));
     Label19 = named(caption(QStringLiteral("Месяц/Год")), "Label19");
@@ -121,7 +129,7 @@ void TAkt_Form::buildControls() {
     RegionBox->setShowKod(false);
     RegionBox->setDeleteEnabled(false);
     RegionBox->setEnabled(false);
-    AKT_NUM = textField(this, "AKT_NUM", 6);
+    AKT_NUM = textField(this, "AKT_NUM", "AKT_NUM", 6);
     AKT_NUM->setAlignment(Qt::AlignCenter);
     DT = named(new widgets::DateBox(widgets::DateBox::Kind::DateTime, QDateTime::currentDateTime(), this),
                "DT");
@@ -131,10 +139,10 @@ void TAkt_Form::buildControls() {
     KontragentBox->setDefaultText(frame::controls::kAllChosen);
     KontragentBox->clear_all();
     KontragentBox->setEnabled(false);
-    FIO = textField(this, "FIO", 20);
+    FIO = textField(this, "FIO", "FIO", 20);
     cb_Operator = named(new QComboBox(this), "cb_Operator");
     cb_Operator->setMaxVisibleItems(12);
-    GOS_NOMER = textField(this, "GOS_NOMER", 20);
+    GOS_NOMER = textField(this, "GOS_NOMER", "GOS_NOMER");
     TARIF = named(new QComboBox(this), "TARIF");
     TARIF->setMaxVisibleItems(12);
     Brutto = massField(this, "Brutto");
@@ -147,6 +155,7 @@ void TAkt_Form::buildControls() {
     Txt_Info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Txt_Info->setTabChangesFocus(true);
     Txt_Info->setFixedHeight(70);
+    widgets::limitTextLength(Txt_Info, actTextColumns().lengthOf(QStringLiteral("INFO")));
     markTagged(Txt_Info);
     PrintAkt = named(new QToolButton(this), "PrintAkt");
     PrintAkt->setText(QStringLiteral("Печать Акта"));
@@ -289,7 +298,7 @@ void TAkt_Form::GetUsersList(int poligonId) {
         m_fdb.read(refdata::LandfillOperatorsStatement(poligonId),
                    [this](const db::Query& q) { cb_Operator->addItem(q.value(1).toString(), q.value(0)); });
     } catch (const std::exception& e) {
-        widgets::ShowError(windowTitle(), QString::fromUtf8(e.what()), this);
+        widgets::ShowDatabaseError(e, this);
     }
     cb_Operator->setEnabled(cb_Operator->count() > 0);
 }

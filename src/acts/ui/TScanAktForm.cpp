@@ -21,6 +21,7 @@
 #include "acts/ui/TGPrintForm.h"
 #include "acts/ui/TRecInfo.h"
 #include "db/DataSet.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "db/SaveCheck.h"
 #include "refdata/Domain.h"
@@ -837,7 +838,7 @@ void TScanAktForm::runGroupJob() {
                 }
             }
         } catch (const std::exception& e) {
-            stopMessage = QString::fromUtf8(e.what());
+            stopMessage = db::operatorMessage(e);
             document.reset();
         }
         progress.setValue(int(inds.size()));

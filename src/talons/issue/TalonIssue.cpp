@@ -1,6 +1,7 @@
 #include "talons/issue/TalonIssue.h"
 
 #include "db/DbError.h"
+#include "db/InList.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "refdata/SelectionRecords.h"
@@ -329,9 +330,11 @@ Statement talonsTkoListStatement(const TalonJournalFilter& filter, const session
                     journalPeriodCondition(QStringLiteral("T."));
     if (user.REGION > 0) where += QStringLiteral("and(T.REGION=%1)").arg(user.REGION);
     if (!filter.poligonList.isEmpty())
-        where += QStringLiteral("and(T.POLIGON in (%1))").arg(filter.poligonList);
+        where +=
+            QStringLiteral("and(%1)").arg(db::inIdListSql(QStringLiteral("T.POLIGON"), filter.poligonList));
     if (!filter.carrierList.isEmpty())
-        where += QStringLiteral("and(T.CARRIER in (%1))").arg(filter.carrierList);
+        where +=
+            QStringLiteral("and(%1)").arg(db::inIdListSql(QStringLiteral("T.CARRIER"), filter.carrierList));
     // A run of consecutive numbers of one (FDATE, CARRIER, POLIGON) group keeps the same difference
     // between its number and its place in the group: that difference names the range.
     const QString sql = QStringLiteral(
@@ -371,14 +374,17 @@ Statement talonsPromListStatement(const TalonJournalFilter& filter, const sessio
     if (user.Poligon._ID.value_or(0) > 0)
         sql += QStringLiteral("and(T.POLIGON=%1)").arg(*user.Poligon._ID);
     else if (!filter.poligonList.isEmpty())
-        sql += QStringLiteral("and(T.POLIGON in (%1))").arg(filter.poligonList);
+        sql +=
+            QStringLiteral("and(%1)").arg(db::inIdListSql(QStringLiteral("T.POLIGON"), filter.poligonList));
     else if (!user.POLIGON_FILTER.trimmed().isEmpty()) {
         // The user's landfill filter is stored text: only the numbers it holds reach the statement.
         const QString list = refdata::GetSQLINstring(std::nullopt, refdata::ParseIdList(user.POLIGON_FILTER));
-        if (!list.isEmpty()) sql += QStringLiteral("and(T.POLIGON in (%1))").arg(list);
+        if (!list.isEmpty())
+            sql += QStringLiteral("and(%1)").arg(db::inIdListSql(QStringLiteral("T.POLIGON"), list));
     }
     if (!filter.carrierList.isEmpty())
-        sql += QStringLiteral("and(T.CARRIER in (%1))").arg(filter.carrierList);
+        sql +=
+            QStringLiteral("and(%1)").arg(db::inIdListSql(QStringLiteral("T.CARRIER"), filter.carrierList));
     sql += QStringLiteral(" order by T.FDATE,2,P.Fname,T.Nomer");
     return {sql, {{QStringLiteral("DT1"), filter.dt1}, {QStringLiteral("DT2"), filter.dt2}}};
 }

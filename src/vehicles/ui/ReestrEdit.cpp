@@ -6,10 +6,12 @@
 #include "refdata/Spravochnik.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "vehicles/VehicleCard.h"
+#include "vehicles/VehicleRules.h"
 #include "widgets/CheckedComboBox.h"
 #include "widgets/ComboItems.h"
 #include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
+#include "widgets/TextLimit.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -52,7 +54,7 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
 
     GOSNOMER = new QLineEdit(this);
     GOSNOMER->setObjectName(QStringLiteral("GOSNOMER"));
-    GOSNOMER->setMaxLength(15);
+    widgets::limitTextLength(GOSNOMER, reestrTextColumns().lengthOf(QStringLiteral("GOS_NOMER")));
 
     TarifBox = new QComboBox(this);
     TarifBox->setObjectName(QStringLiteral("TarifBox"));
