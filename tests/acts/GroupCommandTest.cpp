@@ -72,7 +72,7 @@ TEST_F(GroupCommandTest, CopyButtonAndRenumberBoxFollowTheUser) {
         EXPECT_EQ(renumberShown, ind == 6) << ind;
         EXPECT_EQ(copyShown, ind == 1 || ind == 6 || ind == 8 || ind == 14 || ind == 21) << ind;
         // Cancelled: the register stays as it was.
-        EXPECT_TRUE(form->PrintFilter.isEmpty());
+        EXPECT_EQ(form->groupJob(), std::nullopt);
         EXPECT_EQ(form->grid()->rowCount(), before);
     }
 }
@@ -98,7 +98,7 @@ TEST_F(GroupCommandTest, DeletedActsAreOnlyPrinted) {
     EXPECT_FALSE(copyShown);
     ASSERT_EQ(form->grid()->rowCount(), 1);
     EXPECT_EQ(form->grid()->value(0, "GOS_NOMER").toString(), QStringLiteral("ТЕСТ1"));
-    form->PrintFilter.clear();
+    form->dropGroupJob();
     m_fdb->execEdit("update SCAN_DATA set DEL=0 where GOS_NOMER='ТЕСТ1'");
 }
 
@@ -118,8 +118,9 @@ TEST_F(GroupCommandTest, TwoClicksRenumberTheChosenActs) {
         ASSERT_EQ(check.requests().size(), 1);
         EXPECT_TRUE(check.requests()[0].text.startsWith(QStringLiteral("Проверьте все ли запииси")));
     }
-    EXPECT_EQ(form->JobMode, 1);
-    EXPECT_FALSE(form->PrintFilter.isEmpty());
+    ASSERT_TRUE(form->groupJob());
+    EXPECT_EQ(form->groupJob()->kind, acts::GroupJobKind::Renumber);
+    EXPECT_FALSE(form->groupJob()->filter.sql.isEmpty());
     EXPECT_EQ(form->grid()->rowCount(), 2);
     {
         widgets::MessageInterceptor sure({QMessageBox::Yes});
@@ -128,7 +129,7 @@ TEST_F(GroupCommandTest, TwoClicksRenumberTheChosenActs) {
         EXPECT_EQ(sure.requests()[0].caption, QStringLiteral("!  Внимание  !"));
         EXPECT_EQ(sure.requests()[0].defaultButton, QMessageBox::No);
     }
-    EXPECT_TRUE(form->PrintFilter.isEmpty());
+    EXPECT_EQ(form->groupJob(), std::nullopt);
     EXPECT_EQ(form->grid()->rowCount(), before);
     EXPECT_EQ(scalarInt("select count(*) from SCAN_DATA where GOS_NOMER in (:A,:B) and AKT_NUM>'' and "
                         "TALON=AKT_NUM",
@@ -146,7 +147,8 @@ TEST_F(GroupCommandTest, StoppedCopyRunRestoresTheRegister) {
         widgets::MessageInterceptor check;
         form->SpeedButton1Click();
     }
-    EXPECT_EQ(form->JobMode, 2);
+    ASSERT_TRUE(form->groupJob());
+    EXPECT_EQ(form->groupJob()->kind, acts::GroupJobKind::CopyDumps);
     EXPECT_EQ(form->grid()->rowCount(), 2);
     widgets::MessageInterceptor error;
     bool busyAtMessage = true;
@@ -157,7 +159,7 @@ TEST_F(GroupCommandTest, StoppedCopyRunRestoresTheRegister) {
     ASSERT_EQ(error.requests().size(), 1);
     EXPECT_FALSE(busyAtMessage) << "the message comes once the run's progress is gone";
     EXPECT_TRUE(error.requests()[0].text.contains(QStringLiteral("не удалось найти карту")));
-    EXPECT_TRUE(form->PrintFilter.isEmpty());
+    EXPECT_EQ(form->groupJob(), std::nullopt);
     EXPECT_TRUE(form->grid()->updatesEnabled());
     EXPECT_FALSE(form->grid()->busyNotice().isShown());
     EXPECT_EQ(form->grid()->rowCount(), before);
@@ -195,7 +197,7 @@ TEST_F(GroupCommandTest, PrintRunShowsOneDocumentOfAllListedActs) {
         });
         form->SpeedButton1Click();
         EXPECT_TRUE(messages.requests().isEmpty());
-        EXPECT_TRUE(form->PrintFilter.isEmpty());
+        EXPECT_EQ(form->groupJob(), std::nullopt);
         return pages;
     };
     const QList<int> one = run(QStringLiteral("'ТЕСТ1'"), 1, QStringLiteral("one.pdf"));

@@ -6,6 +6,7 @@
 #include "integrations/FakeWialonServer.h"
 #include "integrations/ui/GpsCheckRun.h"
 #include "widgets/BusyNotice.h"
+#include "widgets/DateBox.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -125,7 +126,8 @@ TEST_F(GpsCheckRunTest, MenuItemActsOnTheRegisterOpenedLastAndNeverOnAClosedOne)
     item("wialon1")->setEnabled(false);
     acts::TScanAktForm* empty = openChild(area);
     ASSERT_TRUE(empty);
-    empty->PrintFilter = QStringLiteral("(D.IND<0)"); // lists no act
+    for (const char* name : {"DT1", "DT2"}) // a period without acts: it lists none
+        vorlan::testing::control<widgets::DateBox>(*empty, name)->setDate(QDate(2000, 1, 1));
     empty->RefreshAktList();
     acts::TScanAktForm* listing = openChild(area);
     ASSERT_TRUE(listing);

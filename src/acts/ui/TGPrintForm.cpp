@@ -168,4 +168,19 @@ void TGPrintForm::confirm(int result) {
         done(result);
 }
 
+void TGPrintForm::presetFor(const QDate& from, const QDate& to, bool renumberAllowed, bool deletedActsShown) {
+    DT1->setDate(from);
+    DT2->setDate(to);
+    CheckBox1->setVisible(renumberAllowed);
+    deletedActs = deletedActsShown;
+    if (deletedActs) {
+        Button1->hide();
+        CheckBox1->hide();
+    }
+}
+
+bool TGPrintForm::renumberChosen() const {
+    return !CheckBox1->isHidden() && CheckBox1->isChecked();
+}
+
 } // namespace vorlan::acts

@@ -39,6 +39,11 @@ public:
     int printForm() const;
     // Builds `Filter`, counts its acts, asks and closes with `result` on Yes.
     void confirm(int result);
+    // Opens on the register's period; renumbering is offered when allowed; a register that shows
+    // deleted acts prints them at most (neither renumbered nor copied).
+    void presetFor(const QDate& from, const QDate& to, bool renumberAllowed, bool deletedActsShown);
+    // Renumbering was offered and ticked.
+    bool renumberChosen() const;
 
     db::Statement Filter;     // the condition of the chosen acts, without "Where"
     bool deletedActs = false; // the register shows deleted acts: the group is of those

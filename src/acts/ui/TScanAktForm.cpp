@@ -8,27 +8,23 @@
 #include "access/ui/ApplyRights.h"
 #include "acts/ActCodes.h"
 #include "acts/ActCommands.h"
-#include "acts/ActDispatch.h"
 #include "acts/ActRecord.h"
 #include "acts/ActStatements.h"
-#include "acts/GroupPrint.h"
 #include "acts/Tarif.h"
 #include "acts/ui/ActGrid.h"
 #include "acts/ui/ActReportForms.h"
+#include "acts/ui/RegisterCommands.h"
 #include "acts/ui/ShowMeasureAkt.h"
 #include "acts/ui/TAkt_Form.h"
 #include "acts/ui/TDocHistoryform.h"
-#include "acts/ui/TGPrintForm.h"
 #include "acts/ui/TRecInfo.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "db/SaveCheck.h"
 #include "refdata/Domain.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/ProgramReport.h"
 #include "reports/engine/Report.h"
-#include "reports/engine/ui/ReportPreview.h"
 #include "session/GridLayoutStore.h"
 #include "session/TFDB.h"
 #include "talons/DecodeError.h"
@@ -53,7 +49,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -339,8 +334,10 @@ ActFilter TScanAktForm::currentFilter() const {
     f.gpsStates = GPSStatus->checkedItemValues();
     // Region 27 has no dispatch: its list is hidden and filters nothing.
     if (m_fdb.CurrentUser.REGION != refdata::RegionKhabarovsk) f.kestraItems = chkKestra->checkedItemValues();
-    f.printFilter = PrintFilter;
-    f.printParams = printParams;
+    if (m_groupJob) {
+        f.printFilter = m_groupJob->filter.sql;
+        f.printParams = m_groupJob->filter.params;
+    }
     return f;
 }
 
@@ -507,40 +504,6 @@ void TScanAktForm::DeleteCurrentAkt() {
 
 // ---- the commands that store acts, the cards and the column alignment
 namespace {
-
-enum class EditOutcome { Saved, Conflict, Failed };
-
-// Stores the edited act. A save refused because another user changed the act since it was read leaves
-// nothing written; the act is re-read so that the operator sees its new state.
-EditOutcome storeEditedAct(db::DataSet& acts, const ActRecord& act, QWidget* parent) {
-    if (acts.currentRow() < 0) return EditOutcome::Failed;
-    try {
-        StoreEditedAct(acts, act);
-        return EditOutcome::Saved;
-    } catch (const db::SaveConflict& e) {
-        widgets::ShowDatabaseError(e, parent);
-        if (e.kind() == db::SaveConflict::Kind::Deleted) return EditOutcome::Failed;
-        try {
-            acts.refreshRecord();
-        } catch (const std::exception& refreshError) {
-            widgets::ShowDatabaseError(refreshError, parent);
-            return EditOutcome::Failed;
-        }
-        return EditOutcome::Conflict;
-    } catch (const std::exception& e) {
-        widgets::ShowDatabaseError(e, parent);
-        return EditOutcome::Failed;
-    }
-}
-
-// Re-reads the current act after it was stored, so that the list shows what the database made of it.
-void refreshStoredAct(db::DataSet& acts, QWidget* parent) {
-    try {
-        acts.refreshRecord();
-    } catch (const std::exception& e) {
-        widgets::ShowDatabaseError(e, parent);
-    }
-}
 
 // Moves the grid's cursor to the data set's current act.
 void showCurrentAct(const db::DataSet& acts, widgets::DataGrid& grid) {
@@ -727,127 +690,31 @@ void TScanAktForm::printCard(TAkt_Form& card, int form) {
 
 void TScanAktForm::AlignColumn(int column) {
     if (column < 0) column = DBGridEh1->currentColumn();
-    if (column < 0 || m_acts->currentRow() < 0) return;
-    const QString field = AlignedField(DBGridEh1->column(column).field);
-    if (field.isEmpty() || m_acts->fieldIndex(field) < 0) return;
-    if (!widgets::AskYesNo(QStringLiteral("Внимание"),
-                           QStringLiteral("Выровнять стобец - ( ") + DBGridEh1->columnTitle(column) +
-                               QStringLiteral(" )") + QStringLiteral("\r\n") +
-                               QStringLiteral(" в соответствии с выделением ?"),
-                           QMessageBox::No, QMessageBox::Question, this))
-        return;
-    const QVariant value = m_acts->fieldValue(field);
-    const QList<qint64> inds = ActsToAlign(*m_acts, field, value);
-    // The list is reopened afterwards, also when a statement fails or the operator stops the run.
-    const auto reopen = qScopeGuard([this] { RefreshAktList(); });
-    QProgressDialog progress(QStringLiteral("Выравнивание столбца..."), QStringLiteral("Отмена"), 0,
-                             int(inds.size()), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    try {
-        AlignColumnValues(m_fdb, field, value, inds, [&progress](int done) {
-            progress.setValue(done);
-            return !progress.wasCanceled();
-        });
-        progress.setValue(int(inds.size()));
-    } catch (const std::exception& e) {
-        widgets::ShowDatabaseError(e, this);
-    }
+    // The list is reopened once the column was aligned, also when a statement failed or the run stopped.
+    if (alignColumn(m_fdb, *m_acts, *DBGridEh1, column, this)) RefreshAktList();
 }
 
 // ---- the group command
 void TScanAktForm::SpeedButton1Click() {
     if (m_fdb.CurrentUser.INTERFASEID == refdata::InterfaceCarrierRepresentative) return;
-    if (PrintFilter.isEmpty()) {
-        TGPrintForm dialog(m_context, this);
-        dialog.DT1->setDate(DT1->date());
-        dialog.DT2->setDate(DT2->date());
-        dialog.CheckBox1->setVisible(groupRenumberAllowed(m_fdb.CurrentUser.IND));
-        dialog.deletedActs = chk_ShowDeleted->isChecked();
-        if (dialog.deletedActs) { // deleted acts are printed at most: none is renumbered or copied
-            dialog.Button1->hide();
-            dialog.CheckBox1->hide();
-        }
-        const int result = widgets::ExecDialog(dialog);
-        if (result != TGPrintForm::kResultPrint && result != TGPrintForm::kResultCopy) return;
-        PrintFilter = dialog.Filter.sql;
-        printParams = dialog.Filter.params;
-        if (result == TGPrintForm::kResultCopy)
-            JobMode = 2;
-        else
-            JobMode = !dialog.CheckBox1->isHidden() && dialog.CheckBox1->isChecked() ? 1 : 0;
-        PrintForm = dialog.printForm();
+    if (!m_groupJob) {
+        m_groupJob = chooseGroupJob(m_context, this, DT1->date(), DT2->date(), chk_ShowDeleted->isChecked());
+        if (!m_groupJob) return;
         RefreshAktList();
         widgets::ShowMessage(QStringLiteral("Проверьте все ли запииси отфильтрованы в таблице.\r\nПосле "
                                             "нажмите кнопку печати еще раз"),
                              this);
         return;
     }
-    runGroupJob();
+    // The register returns to its own filters however the run ends.
+    const GroupJob job = *std::exchange(m_groupJob, std::nullopt);
+    const auto restore = qScopeGuard([this] { RefreshAktList(); });
+    runGroupJob(m_context, job, *m_acts, listedRows(), *DBGridEh1, this);
 }
 
-void TScanAktForm::runGroupJob() {
-    // The register returns to its own filters however the run ends.
-    const auto restore = qScopeGuard([this] {
-        PrintFilter.clear();
-        printParams.clear();
-        RefreshAktList();
-    });
-    if (JobMode == 1 &&
-        !widgets::AskYesNo(QStringLiteral("!  Внимание  !"),
-                           QStringLiteral("Будет запущен процесс перенумерации актов и создания "
-                                          "талонов.\r\n\r\nВы уверены"),
-                           QMessageBox::No, QMessageBox::Warning, this))
-        return;
-    if (JobMode == 0 && !m_context.templates) {
-        widgets::ShowMessage(QStringLiteral("Шаблоны документов не загружены"), this);
-        return;
-    }
-    const QList<int> rows = listedRows();
-    QList<qint64> inds;
-    inds.reserve(rows.size());
-    for (const int row : rows)
-        inds << m_acts->value(row, 0).toLongLong();
-    std::unique_ptr<reports::Report> document;
-    QString stopMessage; // shown once the progress is gone
-    {
-        const widgets::BusyScope busy(DBGridEh1->busyNotice(), QStringLiteral("Подождите идет обработка"));
-        DBGridEh1->setUpdatesEnabled(false);
-        const auto updates = qScopeGuard([this] { DBGridEh1->setUpdatesEnabled(true); });
-        QProgressDialog progress(QStringLiteral("Подождите идет обработка"), QStringLiteral("Отмена"), 0,
-                                 int(inds.size()), this);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        const auto step = [&progress](int done) {
-            progress.setValue(done);
-            return !progress.wasCanceled();
-        };
-        try {
-            if (JobMode == 1) {
-                renumberActs(m_fdb, inds, step);
-            } else if (JobMode == 2) {
-                stopMessage = copyDumpActs(m_fdb, inds, step).error;
-            } else {
-                document = std::make_unique<reports::Report>();
-                reports::installReportServices(m_fdb, *document);
-                for (int i = 0; i < rows.size(); ++i) {
-                    m_acts->setCurrentRow(rows[i]);
-                    PrintMeasureAkt(m_fdb, *m_context.templates, *document,
-                                    MeasureOf(ActRecordOf(*m_acts), PrintForm), false, true, this);
-                    if (!step(i + 1)) break;
-                }
-            }
-        } catch (const std::exception& e) {
-            stopMessage = db::operatorMessage(e);
-            document.reset();
-        }
-        progress.setValue(int(inds.size()));
-    }
-    if (!stopMessage.isEmpty()) widgets::ShowError(widgets::ProgramCaption(), stopMessage, this);
-    if (document && document->preparedDocument()) {
-        reports::ReportPreview preview(document->preparedDocument(), this);
-        widgets::ExecDialog(preview);
-    }
+void TScanAktForm::dropGroupJob() {
+    m_groupJob.reset();
+    RefreshAktList();
 }
 
 // ---- history, record information and dispatch
@@ -874,31 +741,11 @@ QList<int> TScanAktForm::listedRows() const {
 }
 
 void TScanAktForm::SendAktsToPoligon() {
-    const QList<int> rows = listedRows();
-    const int count = int(rows.size());
-    if (const std::optional<QString> refusal = PoligonQueueRefusal(count)) {
-        widgets::ShowMessage(*refusal, this);
-        return;
-    }
-    if (!widgets::AskYesNo(QStringLiteral("Внимание"), PoligonQueueQuestion(count), QMessageBox::No,
-                           QMessageBox::Warning, this))
-        return;
-    try {
-        const widgets::BusyScope busy(DBGridEh1->busyNotice()); // gone before an error is shown
-        QueueActsToPoligon(m_fdb, ListedActs(*m_acts, rows));
-    } catch (const std::exception& e) {
-        widgets::ShowDatabaseError(e, this);
-    }
-    if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrentRow(0);
+    sendActsToPoligon(m_fdb, *m_acts, listedRows(), *DBGridEh1, this);
 }
 
 void TScanAktForm::MarkAktsForDispatch() {
-    try {
-        const widgets::BusyScope busy(DBGridEh1->busyNotice()); // gone before an error is shown
-        MarkActsForKestra(m_fdb, ListedActs(*m_acts, listedRows()), m_fdb.CurrentUser.IND);
-    } catch (const std::exception& e) {
-        widgets::ShowDatabaseError(e, this);
-    }
+    markActsForDispatch(m_fdb, *m_acts, listedRows(), *DBGridEh1, this);
     RefreshAktList(); // also after an error: the acts marked before it show their new state
 }
 

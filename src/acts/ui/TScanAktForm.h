@@ -5,11 +5,13 @@
 
 #include "acts/ActListStatement.h"
 #include "acts/ScannerCapture.h"
+#include "acts/ui/RegisterCommands.h"
 #include "frame/WindowContext.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QCheckBox;
@@ -110,11 +112,11 @@ public:
     // The group command: the first click chooses the acts and the job, the second runs the job over
     // the listed acts.
     void SpeedButton1Click();
+    // The job the first click chose, while the register lists its acts.
+    const std::optional<GroupJob>& groupJob() const { return m_groupJob; }
+    // Gives the chosen job up: the register returns to its own filters.
+    void dropGroupJob();
 
-    QString PrintFilter;    // the group print condition; while set it replaces every filter
-    db::Params printParams; // the values the group print condition binds
-    int PrintForm = 0;
-    int JobMode = 0;
     bool super_edit = false;
     ScannerCapture scanner; // PlanPerehvat and globalstring
 
@@ -138,7 +140,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override; // scanner capture and Ctrl+Delete
 
 private:
-    void runGroupJob(); // the second click of the group command
+    // The job the group command chose; while set, its condition replaces every filter.
+    std::optional<GroupJob> m_groupJob;
     // Whether the database holds what storing an act needs; if not, says so.
     bool actSchemaReady();
     widgets::DateBox* DT1 = nullptr;
