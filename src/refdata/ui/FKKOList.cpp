@@ -3,6 +3,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
+#include "widgets/TextLimit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,14 +22,9 @@ TNewFKKO::TNewFKKO(const QString& caption, QWidget* parent)
     setWindowTitle(caption);
     m_name->setObjectName(QStringLiteral("NameMemo"));
     m_name->setTabChangesFocus(true);
-    connect(m_name, &QPlainTextEdit::textChanged, this, [this] { // at most the column's length
-        const QString text = m_name->toPlainText();
-        if (text.size() <= kWasteTypeNameLength) return;
-        m_name->setPlainText(text.left(kWasteTypeNameLength));
-        m_name->moveCursor(QTextCursor::End);
-    });
+    widgets::limitTextLength(m_name, kWasteTypeNameLength);
     m_code->setObjectName(QStringLiteral("CodeEdit"));
-    m_code->setMaxLength(kWasteTypeCodeLength);
+    widgets::limitTextLength(m_code, kWasteTypeCodeLength);
     m_code->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(kWasteTypeCodeLength)), m_code));
     m_class->setObjectName(QStringLiteral("ClassBox"));
