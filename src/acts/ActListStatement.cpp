@@ -1,6 +1,7 @@
 #include "acts/ActListStatement.h"
 
 #include "acts/Tarif.h"
+#include "db/InList.h"
 #include "refdata/CarrierFilter.h"
 #include "refdata/SelectionRecords.h"
 
@@ -10,13 +11,6 @@
 namespace vorlan::acts {
 
 namespace {
-
-QString joinInts(const QList<int>& values) {
-    QStringList parts;
-    for (int v : values)
-        parts << QString::number(v);
-    return parts.join(u',');
-}
 
 QString carrierName(bool subContractorVisible) {
     return subContractorVisible
@@ -140,9 +134,9 @@ ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCu
     if (f.newDriver) lines << QStringLiteral("and(BIN_AND(D.OPTIONS,16)>0)");
     lines << threeState(f.sorting, QStringLiteral("and(D.IS_SORT=1)"), QStringLiteral("and(D.IS_SORT=0)"));
     if (!f.tarifs.isEmpty())
-        lines << QStringLiteral("and(D.TARIF in (") + joinInts(f.tarifs) + QStringLiteral("))");
+        lines << QStringLiteral("and(D.TARIF in (") + db::joinIds(f.tarifs) + QStringLiteral("))");
     if (!f.gpsStates.isEmpty())
-        lines << QStringLiteral("and(D.GPS_STATUS in (") + joinInts(f.gpsStates) + QStringLiteral("))");
+        lines << QStringLiteral("and(D.GPS_STATUS in (") + db::joinIds(f.gpsStates) + QStringLiteral("))");
     lines << KestraStateCondition(f.kestraItems);
     const int mask = KestraListMask(f.kestraItems);
     if (mask > 0)

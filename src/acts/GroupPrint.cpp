@@ -22,13 +22,6 @@ namespace vorlan::acts {
 
 namespace {
 
-QString joinInts(const QList<int>& values) {
-    QStringList parts;
-    for (int v : values)
-        parts << QString::number(v);
-    return parts.join(u',');
-}
-
 // "and(D.<column> in (:<prefix>0,:<prefix>1,...))" with each value bound (split into several IN lists
 // when there are more than one takes); empty for no values.
 QString boundList(Statement& s, const QString& column, const QString& prefix, const QStringList& values) {
@@ -212,9 +205,9 @@ Statement groupPrintFilter(const GroupPrintSettings& f, const session::TCurrentU
     s.sql += accounting(f.noCarrier, 8);
     s.sql += accounting(f.noPoligon, 4);
     if (!f.tarifs.isEmpty())
-        s.sql += QStringLiteral("and(D.TARIF in (") + joinInts(f.tarifs) + QStringLiteral("))");
+        s.sql += QStringLiteral("and(D.TARIF in (") + db::joinIds(f.tarifs) + QStringLiteral("))");
     if (!f.gpsStates.isEmpty())
-        s.sql += QStringLiteral("and(D.GPS_STATUS in (") + joinInts(f.gpsStates) + QStringLiteral("))");
+        s.sql += QStringLiteral("and(D.GPS_STATUS in (") + db::joinIds(f.gpsStates) + QStringLiteral("))");
     return s;
 }
 

@@ -141,7 +141,7 @@ int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
         widgets::ShowDatabaseError(e);
         return 1;
     }
-    fdb.SubContractorVisible = access::HasRight(fdb.CurrentUser.RIGHTS, QStringLiteral("sub_contractor.6"));
+    fdb.SubContractorVisible = access::SubContractorVisible(fdb.CurrentUser.RIGHTS);
     // The choices and lookups of the selection boxes, handed to every window in its context.
     refdata::FDBPoligonInterface selection(fdb);
     ShortCutHandler shortcuts;

@@ -39,4 +39,12 @@ QString inIdListSql(const QString& expression, const QString& idList) {
     return splitInList(expression, idList.split(u',', Qt::SkipEmptyParts));
 }
 
+QString joinIds(const QList<int>& ids) {
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (const int id : ids)
+        parts << QString::number(id);
+    return parts.join(u',');
+}
+
 } // namespace vorlan::db

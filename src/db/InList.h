@@ -18,6 +18,8 @@ Statement boundInList(const QString& expression, const QString& prefix, const QV
 
 // The same over items the program wrote itself (integer identifiers), put into the text as they are.
 QString inListSql(const QString& expression, const QStringList& items);
+// The numbers as the program writes an id list: "3,4,7".
+QString joinIds(const QList<int>& ids);
 // The same over a comma-separated list of identifiers the program wrote ("3,4,7"); empty for an empty one.
 QString inIdListSql(const QString& expression, const QString& idList);
 

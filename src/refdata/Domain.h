@@ -14,6 +14,10 @@ enum InterfaceType : int {
 
 // The regions served.
 inline constexpr int RegionKhabarovsk = 27; // "Хабаровский край": no dispatch to KESTRA
-inline constexpr int RegionSamara = 63;     // "Самарская область"
+// Whether the region's users see the dispatch to KESTRA (its lists, its marks, its column).
+inline bool hasKestraDispatch(int region) {
+    return region != RegionKhabarovsk;
+}
+inline constexpr int RegionSamara = 63; // "Самарская область"
 
 } // namespace vorlan::refdata

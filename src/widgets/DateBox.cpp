@@ -33,10 +33,6 @@ const QLocale& russian() {
     return locale;
 }
 
-QDate monthStart(const QDate& date) {
-    return QDate(date.year(), date.month(), 1);
-}
-
 // "декабрь 2026": the month named as on its own, not "декабря".
 QString monthText(const QDate& date) {
     return russian().standaloneMonthName(date.month(), QLocale::LongFormat) + u' ' +
@@ -64,6 +60,14 @@ QIcon calendarIcon() {
 }
 
 } // namespace
+
+QDate monthStart(const QDate& date) {
+    return QDate(date.year(), date.month(), 1);
+}
+
+QDate monthEnd(const QDate& date) {
+    return monthStart(date).addMonths(1).addDays(-1);
+}
 
 DateBox::DateBox(const QDate& date, QWidget* parent)
     : DateBox(Kind::Date, QDateTime(date.isValid() ? date : QDate::currentDate(), QTime(0, 0)), parent) {}

@@ -20,6 +20,10 @@ class QFrame;
 
 namespace vorlan::widgets {
 
+// The first and the last day of the date's month.
+QDate monthStart(const QDate& date);
+QDate monthEnd(const QDate& date);
+
 class DateBox : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QDate date READ date WRITE setDate NOTIFY dateCommitted USER true)

@@ -7,6 +7,7 @@
 #include "frame/CommandBar.h"
 #include "frame/MdiChild.h"
 #include "frame/WindowFrame.h"
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "reports/TemplateStore.h"
 #include "widgets/DataGrid.h"
 
@@ -37,12 +38,15 @@ protected:
         ASSERT_TRUE(m_fdb);
         m_templates = std::make_unique<reports::TemplateStore>(*m_fdb);
         m_templates->LoadDocumentCache();
+        m_selection = std::make_unique<refdata::FDBPoligonInterface>(*m_fdb);
     }
-    frame::WindowContext context() { return {*m_fdb, m_templates.get(), nullptr}; }
+    void TearDown() override { m_selection.reset(); }
+    frame::WindowContext context() { return {*m_fdb, m_templates.get(), m_selection.get()}; }
 
     static vorlan::testing::ScratchDatabase* demo;
     std::unique_ptr<session::TFDB> m_fdb;
     std::unique_ptr<reports::TemplateStore> m_templates;
+    std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
 };
 vorlan::testing::ScratchDatabase* FrameTest::demo = nullptr;
 

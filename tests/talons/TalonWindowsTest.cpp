@@ -1,6 +1,7 @@
 // The talon windows offscreen against a demo database: the issue window's checks (its period among
 // them), generation with a stop between blocks and its preview; the journal's ranges and the range
 // detail's deletion.
+#include "refdata/ui/FDBPoligonInterface.h"
 #include "support/DemoSession.h"
 
 #include "db/DataSet.h"
@@ -51,8 +52,13 @@ protected:
         DemoSessionTest::SetUp();
         m_store = std::make_unique<reports::TemplateStore>(*m_fdb);
         m_store->LoadDocumentCache();
+        m_selection = std::make_unique<refdata::FDBPoligonInterface>(*m_fdb);
     }
-    frame::WindowContext context() { return {*m_fdb, m_store.get()}; }
+    void TearDown() override {
+        m_selection.reset();
+        DemoSessionTest::TearDown();
+    }
+    frame::WindowContext context() { return {*m_fdb, m_store.get(), m_selection.get()}; }
     int count(const QString& sql) { return m_fdb->readValue({sql, {}}).toInt(); }
 
     // What both talon journals do alike: the period at creation, the end kept from going before the
@@ -189,6 +195,7 @@ protected:
     static QSpinBox* spinEdit2(TPrintTalonPromForm*) { return nullptr; }
 
     std::unique_ptr<reports::TemplateStore> m_store;
+    std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
 };
 
 TEST_F(TalonWindowsTest, IssueWindowChecksInOrder) {

@@ -80,13 +80,16 @@ protected:
         ASSERT_TRUE(m_fdb);
         m_store = std::make_unique<reports::TemplateStore>(*m_fdb);
         m_store->LoadDocumentCache();
+        m_selection = std::make_unique<refdata::FDBPoligonInterface>(*m_fdb);
     }
     void TearDown() override {
+        m_selection.reset();
         m_store.reset();
         m_fdb.reset();
     }
     std::unique_ptr<TFReestr_Avto> openWindow() {
-        auto form = std::make_unique<TFReestr_Avto>(frame::WindowContext{*m_fdb, m_store.get()});
+        auto form =
+            std::make_unique<TFReestr_Avto>(frame::WindowContext{*m_fdb, m_store.get(), m_selection.get()});
         form->show();
         return form;
     }
@@ -162,6 +165,7 @@ protected:
     static ScratchDatabase* demo;
     std::unique_ptr<session::TFDB> m_fdb;
     std::unique_ptr<reports::TemplateStore> m_store;
+    std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
 };
 
 ScratchDatabase* ReestrAvtoTest::demo = nullptr;
@@ -432,7 +436,7 @@ TEST_F(ReestrAvtoTest, OpensAsChildAndEditsOnDoubleClick) {
     area.resize(1200, 700);
     area.show();
     QPointer<TFReestr_Avto> form = qobject_cast<TFReestr_Avto*>(
-        app::OpenMenuWindow("AvtoReg", frame::WindowContext{*m_fdb, m_store.get()}, area));
+        app::OpenMenuWindow("AvtoReg", frame::WindowContext{*m_fdb, m_store.get(), m_selection.get()}, area));
     ASSERT_TRUE(form);
     ASSERT_EQ(area.subWindowList().size(), 1);
     EXPECT_EQ(area.subWindowList()[0]->windowTitle(), QStringLiteral("Реестр автомобилей"));

@@ -46,11 +46,6 @@ template <typename Box> Box* selectBox(QWidget* parent, const char* name) {
     return controls::selectBox<Box>(parent, name, kAllChosen);
 }
 
-QDate monthStart() {
-    const QDate today = QDate::currentDate();
-    return {today.year(), today.month(), 1};
-}
-
 ReportUser reportUser(const session::TFDB& fdb) {
     return {fdb.CurrentUser, fdb.SubContractorVisible};
 }
@@ -145,7 +140,7 @@ TReportFrm::~TReportFrm() = default;
 
 void TReportFrm::build() {
     session::TFDB& fdb = m_context.fdb;
-    const QDate first = monthStart();
+    const QDate first = widgets::monthStart(QDate::currentDate());
     DT1 = dateBox(this, "DT1", first);
     DT2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1));
     PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
@@ -385,7 +380,7 @@ TfmReportLimit::TfmReportLimit(const frame::WindowContext& context, QWidget* par
     : QDialog(parent), m_context(context), m_report(programReport(context.fdb)) {
     setObjectName(QStringLiteral("fmReportLimit"));
     setWindowTitle(QStringLiteral("Укажите параметры отчета"));
-    const QDate first = monthStart();
+    const QDate first = widgets::monthStart(QDate::currentDate());
     DT1 = dateBox(this, "DT1", first, widgets::DateBox::Kind::Month);
     DT2 = dateBox(this, "DT2", first, widgets::DateBox::Kind::Month);
     for (widgets::DateBox* edit : {DT1, DT2})
@@ -427,7 +422,7 @@ TReportLegitimateRoute::TReportLegitimateRoute(const frame::WindowContext& conte
     : QDialog(parent), m_context(context), m_report(programReport(context.fdb)) {
     setObjectName(QStringLiteral("ReportLegitimateRoute"));
     setWindowTitle(QStringLiteral("Укажите параметры отчета"));
-    const QDate first = monthStart();
+    const QDate first = widgets::monthStart(QDate::currentDate());
     DT1 = dateBox(this, "DT1", first);
     DT2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1));
     PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");

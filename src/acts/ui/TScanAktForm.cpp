@@ -144,7 +144,7 @@ TScanAktForm::TScanAktForm(const frame::WindowContext& context, QWidget* parent)
     refdata::SetPoligonInterface(*this, context.selection);
     setDispatchShown(false);
 
-    super_edit = access::HasRight(user.RIGHTS, QStringLiteral("super_edit.7"));
+    super_edit = access::HasRight(user.RIGHTS, QLatin1String(access::KeySuperEdit));
 
     if (user.Carrier._id.value_or(0) > 0) {
         KontragentBox->setEnabled(false);
@@ -333,7 +333,7 @@ ActFilter TScanAktForm::currentFilter() const {
     f.tarifs = TARIF->checkedItemValues();
     f.gpsStates = GPSStatus->checkedItemValues();
     // Region 27 has no dispatch: its list is hidden and filters nothing.
-    if (m_fdb.CurrentUser.REGION != refdata::RegionKhabarovsk) f.kestraItems = chkKestra->checkedItemValues();
+    if (refdata::hasKestraDispatch(m_fdb.CurrentUser.REGION)) f.kestraItems = chkKestra->checkedItemValues();
     if (m_groupJob) {
         f.printFilter = m_groupJob->filter.sql;
         f.printParams = m_groupJob->filter.params;
@@ -395,7 +395,7 @@ void TScanAktForm::FormShow() {
             disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
         }
     }
-    if (access::HasRight(user.RIGHTS, QStringLiteral("massive_record_upate.6"))) {
+    if (access::HasRight(user.RIGHTS, QLatin1String(access::KeyMassiveRecordUpdate))) {
         TitleMenu = new QMenu(this);
         TitleMenu->setObjectName(QStringLiteral("TitleMenu"));
         QAction* align = TitleMenu->addAction(QStringLiteral("Сровнять столбец"));
@@ -404,7 +404,7 @@ void TScanAktForm::FormShow() {
         connect(DBGridEh1, &widgets::DataGrid::titleContextMenuRequested, this,
                 [this](int column, const QPoint& pos) { onTitleMenu(column, pos); });
     }
-    if (user.REGION == refdata::RegionKhabarovsk) {
+    if (!refdata::hasKestraDispatch(user.REGION)) {
         KestraLabel->hide();
         chkKestra->hide();
         const int column = DBGridEh1->columnIndex(QStringLiteral("SEND_TO_KESTRA"));

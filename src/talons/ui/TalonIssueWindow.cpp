@@ -1,7 +1,6 @@
 #include "talons/ui/TalonIssueWindow.h"
 
 #include "frame/WindowFrame.h"
-#include "refdata/ui/FDBPoligonInterface.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ui/ReportPreview.h"
@@ -31,8 +30,7 @@ widgets::DateBox* dateEdit(QWidget* parent, const char* name, const QDate& date)
 
 TalonIssueWindow::TalonIssueWindow(const frame::WindowContext& context, const char* objectName,
                                    const QString& title, int carrierKind, QWidget* parent)
-    : QDialog(parent), m_fdb(context.fdb), m_store(context.templates),
-      m_selection(std::make_unique<refdata::FDBPoligonInterface>(m_fdb, this)) {
+    : QDialog(parent), m_fdb(context.fdb), m_store(context.templates), m_selection(context.selection) {
     setObjectName(QLatin1String(objectName));
     setWindowTitle(title);
     const QDate today = QDate::currentDate();
@@ -45,11 +43,11 @@ TalonIssueWindow::TalonIssueWindow(const frame::WindowContext& context, const ch
     connect(dtBeg, &widgets::DateBox::dateCommitted, this, limitEnd);
     KontragentBox = new refdata::TCARRIERSSelectBox(this);
     KontragentBox->setObjectName(QStringLiteral("KontragentBox"));
-    KontragentBox->setPoligonInterface(m_selection.get());
+    KontragentBox->setPoligonInterface(m_selection);
     KontragentBox->setSType(carrierKind);
     PoligonBox = new refdata::TPoligonSelectBox(this);
     PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
-    PoligonBox->setPoligonInterface(m_selection.get());
+    PoligonBox->setPoligonInterface(m_selection);
     Button1 = new QPushButton(QStringLiteral("Распечатать"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
 

@@ -16,7 +16,7 @@ class QHBoxLayout;
 class QPushButton;
 
 namespace vorlan::refdata {
-class FDBPoligonInterface;
+class IPoligonInterface;
 class TCARRIERSSelectBox;
 class TPoligonSelectBox;
 } // namespace vorlan::refdata
@@ -78,7 +78,7 @@ protected:
     reports::TemplateStore* m_store;
 
 private:
-    std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
+    refdata::IPoligonInterface* m_selection; // the context's
     QFormLayout* m_form = nullptr;
     QHBoxLayout* m_buttons = nullptr;
     std::optional<int> m_storedRegion;

@@ -1,7 +1,6 @@
 #include "talons/ui/TalonJournal.h"
 
 #include "db/DataSet.h"
-#include "refdata/ui/FDBPoligonInterface.h"
 #include "refdata/ui/FilterRow.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "session/TFDB.h"
@@ -14,27 +13,16 @@
 
 namespace vorlan::talons {
 
-namespace {
-
-QDate monthStart(const QDate& d) {
-    return QDate(d.year(), d.month(), 1);
-}
-QDate monthEnd(const QDate& d) {
-    return monthStart(d).addMonths(1).addDays(-1);
-}
-
-} // namespace
+namespace {} // namespace
 
 TalonJournalWindow::TalonJournalWindow(const frame::WindowContext& context, const Layout& layout,
                                        QWidget* parent)
     : frame::ListWindow(context, {layout.objectName, QStringLiteral("Журнал талонов"), {}}, parent),
       m_statement(layout.statement) {
-    if (!context.selection) m_selection = std::make_unique<refdata::FDBPoligonInterface>(fdb(), this);
-    refdata::IPoligonInterface* selection = context.selection ? context.selection : m_selection.get();
     const QDate today = QDate::currentDate();
-    DT1 = new widgets::DateBox(monthStart(today), this);
+    DT1 = new widgets::DateBox(widgets::monthStart(today), this);
     DT1->setObjectName(QStringLiteral("DT1"));
-    DT2 = new widgets::DateBox(monthEnd(today.addMonths(1)), this);
+    DT2 = new widgets::DateBox(widgets::monthEnd(today.addMonths(1)), this);
     DT2->setObjectName(QStringLiteral("DT2"));
     PrintNewButton = commands().addButton("PrintNewButton", QStringLiteral("Печать новых талонов"));
     PrintNewButton->setEnabled(false); // the rights enable it
@@ -61,7 +49,7 @@ TalonJournalWindow::TalonJournalWindow(const frame::WindowContext& context, cons
     filters->addWidget(new QLabel(QStringLiteral("до"), this));
     filters->addWidget(DT2);
     const refdata::PoligonCarrierFilter boxes = refdata::addPoligonCarrierFilter(
-        this, filters, selection, QStringLiteral("Полигон"), QStringLiteral("Контрагент"));
+        this, filters, context.selection, QStringLiteral("Полигон"), QStringLiteral("Контрагент"));
     PoligonBox = boxes.poligons;
     KontragentBox = boxes.carriers;
     addTopRow(filters);
@@ -89,11 +77,11 @@ db::TableStatements TalonJournalWindow::statements() const {
 }
 
 QDate TalonJournalWindow::periodStart() const {
-    return monthStart(DT1->date());
+    return widgets::monthStart(DT1->date());
 }
 
 QDate TalonJournalWindow::periodEnd() const {
-    return monthEnd(DT2->date());
+    return widgets::monthEnd(DT2->date());
 }
 
 QVariant TalonJournalWindow::currentValue(const char* field) const {

@@ -18,7 +18,7 @@ class DataGrid;
 class DateBox;
 } // namespace vorlan::widgets
 namespace vorlan::refdata {
-class FDBPoligonInterface;
+class IPoligonInterface;
 class TCARRIERSSelectBox;
 class TPoligonSelectBox;
 } // namespace vorlan::refdata
@@ -64,7 +64,6 @@ private:
     void filterChanged();
 
     Statement (*m_statement)(const TalonJournalFilter&, const session::TCurrentUser&);
-    std::unique_ptr<refdata::FDBPoligonInterface> m_selection;
 };
 
 } // namespace vorlan::talons

@@ -95,8 +95,8 @@ TFReestrEdit::TFReestrEdit(IPoligonInterface* selection, const QString& rights, 
     chkKestra->setObjectName(QStringLiteral("chkKestra"));
     for (const KestraList& list : KestraLists())
         chkKestra->AddInteger(QString::fromUtf8(list.caption), list.bit);
-    KestraLabel->setVisible(userRegion != RegionKhabarovsk);
-    chkKestra->setVisible(userRegion != RegionKhabarovsk);
+    KestraLabel->setVisible(hasKestraDispatch(userRegion));
+    chkKestra->setVisible(hasKestraDispatch(userRegion));
 
     OkButton = new QPushButton(QStringLiteral("OK"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));

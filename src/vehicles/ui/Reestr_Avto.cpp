@@ -3,7 +3,6 @@
 #include "db/DataSet.h"
 #include "refdata/Domain.h"
 #include "refdata/Spravochnik.h"
-#include "refdata/ui/FDBPoligonInterface.h"
 #include "refdata/ui/FilterRow.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/TemplateStore.h"
@@ -92,8 +91,7 @@ TFReestr_Avto::TFReestr_Avto(const frame::WindowContext& context, QWidget* paren
           parent),
       m_store(*context.templates) {
     resize(1100, 600);
-    if (!context.selection) m_selection = std::make_unique<FDBPoligonInterface>(fdb(), this);
-    const bool region27 = fdb().CurrentUser.REGION == RegionKhabarovsk;
+    const bool region27 = !hasKestraDispatch(fdb().CurrentUser.REGION);
     buildFilters(region27);
     buildColumns();
     if (region27) grid()->setColumnVisible(12, false); // "RFID ID (стар)"
@@ -113,10 +111,9 @@ TFReestr_Avto::TFReestr_Avto(const frame::WindowContext& context, QWidget* paren
 TFReestr_Avto::~TFReestr_Avto() = default;
 
 void TFReestr_Avto::buildFilters(bool region27) {
-    IPoligonInterface* selection = context().selection ? context().selection : m_selection.get();
     auto* filters = new QHBoxLayout;
     const PoligonCarrierFilter boxes = addPoligonCarrierFilter(
-        this, filters, selection, QStringLiteral("По полигону"), QStringLiteral("По перевозчику"));
+        this, filters, context().selection, QStringLiteral("По полигону"), QStringLiteral("По перевозчику"));
     PoligonBox = boxes.poligons;
     KontragentBox = boxes.carriers;
     KestraLabel = new QLabel(QStringLiteral("KESTRA"), this);
@@ -201,8 +198,7 @@ db::TableStatements TFReestr_Avto::statements() const {
 }
 
 void TFReestr_Avto::openEditor(bool inserting) {
-    IPoligonInterface* selection = context().selection ? context().selection : m_selection.get();
-    TFReestrEdit dialog(selection, fdb().CurrentUser.RIGHTS, fdb().CurrentUser.REGION, this);
+    TFReestrEdit dialog(context().selection, fdb().CurrentUser.RIGHTS, fdb().CurrentUser.REGION, this);
     if (!inserting) dialog.showVehicle(ReestrRowOf(list()));
     if (widgets::ExecDialog(dialog) != QDialog::Accepted) return;
     storeRow(inserting, [&](db::DataSet& row) {

@@ -28,14 +28,13 @@ class TCheckedComboBox;
 } // namespace vorlan::widgets
 
 namespace vorlan::refdata {
-class FDBPoligonInterface;
+
 class TCARRIERSSelectBox;
 class TPoligonSelectBox;
 } // namespace vorlan::refdata
 
 namespace vorlan::vehicles {
 
-using refdata::FDBPoligonInterface;
 using refdata::TCARRIERSSelectBox;
 using refdata::TPoligonSelectBox;
 struct ReestrEditResult;
@@ -76,7 +75,6 @@ private:
     QLabel* KestraLabel = nullptr;
     widgets::TCheckedComboBox* chkKestra = nullptr;
     reports::TemplateStore& m_store;
-    std::unique_ptr<FDBPoligonInterface> m_selection;
     int m_kestraColumn = -1;
 };
 
