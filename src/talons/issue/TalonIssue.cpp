@@ -406,8 +406,8 @@ Statement listAktInDetailStatement(const TalonRange& range) {
              {QStringLiteral("CARRIER"), range.carrier}}};
 }
 
-Statement deleteTalonStatement() {
-    return {QStringLiteral("Delete from TALONS where ind=:IND"), {}};
+Statement deleteTalonStatement(qint64 ind) {
+    return {QStringLiteral("Delete from TALONS where ind=:IND"), {{QStringLiteral("IND"), ind}}};
 }
 
 } // namespace vorlan::talons

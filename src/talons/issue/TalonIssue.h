@@ -131,6 +131,6 @@ struct TalonRange {
 // code; FLAG2: an act of the counterparty and landfill dated in the talon's month carries its number.
 Statement listAktInDetailStatement(const TalonRange& range);
 // The range detail's deletion of one talon (for good).
-Statement deleteTalonStatement();
+Statement deleteTalonStatement(qint64 ind);
 
 } // namespace vorlan::talons

@@ -100,9 +100,7 @@ void TListAktInDetailForm::deleteCurrentTalon() {
     if (!m_list->isActive() || m_list->isEmpty() || m_list->currentRow() < 0) return;
     if (!widgets::ConfirmDelete(this)) return;
     try {
-        db::Statement s = deleteTalonStatement();
-        s.params.append({QStringLiteral("IND"), m_list->fieldValue(QStringLiteral("IND"))});
-        m_fdb.execEdit(s);
+        m_fdb.execEdit(deleteTalonStatement(m_list->fieldValue(QStringLiteral("IND")).toLongLong()));
         m_list->reopen();
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
