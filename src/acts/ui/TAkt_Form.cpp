@@ -392,6 +392,8 @@ void TAkt_Form::showAct(const ActRecord& act) {
         FIO->setPalette(palette);
     }
     selectOperator(act.P_USERID);
+    DataKey = act.DATAKEY;
+    Vesy_ID = act.VESY_ID;
     OldPoligonName = act.POLIGONName;
     RegionBox->SelectFromID(act.REGION, m_fdb.RegionCach);
 }

@@ -62,19 +62,17 @@ public:
 
     // A new act entered by hand: weighed `now`, in `region`.
     void startEntry(const QDateTime& now, int region);
-    // A stored act: its values, its landfill with the landfill's operators, its operator and region;
-    // the driver in red when he is new.
+    // A stored act: its values, its landfill with the landfill's operators, its operator and region,
+    // its code and scales (which the card prints and keeps); the driver in red when he is new.
     void showAct(const ActRecord& act);
+    // The code of the act shown (empty for a new one).
+    const QString& dataKey() const { return DataKey; }
     // The operator's entries back over a card that shows the act again.
     void restoreEntries(const AktCardValues& entries);
     // What a scanned code read: talon, parties, plate, driver, masses, number and time.
     void showKey(const talons::TKeyData& key);
     // The act as the card prints it: its values, key, scales, operator and landfill name.
     ActRecord printedAct() const;
-
-    int Vesy_ID = 0;
-    QString DataKey;
-    QString OldPoligonName;
 
 signals:
     // The print button (form 0: chosen by the act's date) after the card passed ValidateAkt.
@@ -84,6 +82,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int Vesy_ID = 0;
+    QString DataKey;
+    QString OldPoligonName;
     QLabel* Label6 = nullptr;
     QLabel* Image1 = nullptr;
     QLineEdit* TalonEdit = nullptr;

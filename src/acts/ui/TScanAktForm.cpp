@@ -621,8 +621,6 @@ void TScanAktForm::EditCurrentAkt() {
         card.setMainButton(QStringLiteral("Сохранить"), true);
         card.setMonthVisible(false);
         const ActRecord act = ActRecordOf(*m_acts);
-        card.DataKey = act.DATAKEY;
-        card.Vesy_ID = act.VESY_ID;
         // Acts that came automatically from a database keep their weighing data.
         card.setWeighingEditable(act.INFAFROM != INFAFROM_DATABASE || super_edit);
         card.showAct(act);
@@ -632,7 +630,7 @@ void TScanAktForm::EditCurrentAkt() {
         if (result != TAkt_Form::Ok && result != TAkt_Form::Copy) return;
         const AktCardValues values = card.values();
         talons::TKeyData key = KeyFromCard(values);
-        key.DataKey = card.DataKey;
+        key.DataKey = card.dataKey();
         key.is_sort = values.sorting ? 1 : 0;
         key.Options = EditedOptions(act.OPTIONS, values.noPoligon, values.noCarrier);
         const EditOutcome outcome = storeEditedAct(
