@@ -710,6 +710,12 @@ void TScanAktForm::SpeedButton1Click() {
     runGroupJob(m_context, job, *m_acts, listedRows(), *DBGridEh1, this);
 }
 
+void TScanAktForm::reloadAct(int row) {
+    if (row < 0 || row >= m_acts->recordCount()) return;
+    m_acts->setCurrentRow(row);
+    m_acts->refreshRecord();
+}
+
 void TScanAktForm::dropGroupJob() {
     m_groupJob.reset();
     RefreshAktList();

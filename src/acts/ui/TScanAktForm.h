@@ -68,6 +68,8 @@ public:
     ActFilter currentFilter() const;
     // The list behind the grid.
     db::DataSet& acts() const { return *m_acts; }
+    // Makes the list's row `row` the current act and reads it again (after a command changed it).
+    void reloadAct(int row);
     widgets::DataGrid* grid() const { return DBGridEh1; }
     // The rows of the list the grid shows (its filter row applied), in the order shown.
     QList<int> listedRows() const;

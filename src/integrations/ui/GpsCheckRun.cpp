@@ -62,12 +62,7 @@ void checkRegisterTracks(acts::TScanAktForm& form, const WialonSettings& setting
     // Each checked act's row is reloaded and the progress follows; "Стоп" ends the run there.
     const auto step = [&](const GpsCheckOutcome& o) {
         if (!alive) return false;
-        db::DataSet& acts = form.acts();
-        const int row = rows.at(o.done - 1);
-        if (row < acts.recordCount()) {
-            acts.setCurrentRow(row);
-            acts.refreshRecord();
-        }
+        form.reloadAct(rows.at(o.done - 1));
         progress.setLabelText(gpsProgressText(o.done, total, o.counts));
         progress.setValue(o.done);
         QCoreApplication::processEvents();
