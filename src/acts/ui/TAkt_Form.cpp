@@ -247,7 +247,7 @@ void TAkt_Form::connectControls() {
         GOS_NOMER->setCursorPosition(cursor);
     });
     connect(PoligonBox, &refdata::TSelectBox::OnSelectChange, this, [this] {
-        OldPoligonName = PoligonBox->text();
+        m_oldPoligonName = PoligonBox->text();
         GetUsersList(PoligonBox->Poligon()._ID.value_or(0));
     });
     connect(CopyButton, &QPushButton::clicked, this, &TAkt_Form::CopyButtonClick);
@@ -392,9 +392,9 @@ void TAkt_Form::showAct(const ActRecord& act) {
         FIO->setPalette(palette);
     }
     selectOperator(act.P_USERID);
-    DataKey = act.DATAKEY;
-    Vesy_ID = act.VESY_ID;
-    OldPoligonName = act.POLIGONName;
+    m_dataKey = act.DATAKEY;
+    m_vesyId = act.VESY_ID;
+    m_oldPoligonName = act.POLIGONName;
     RegionBox->SelectFromID(act.REGION, m_fdb.RegionCach);
 }
 
@@ -419,10 +419,10 @@ void TAkt_Form::showKey(const talons::TKeyData& key) {
 
 ActRecord TAkt_Form::printedAct() const {
     ActRecord act = ActRecordOfCard(values());
-    act.DATAKEY = DataKey;
-    act.VESY_ID = Vesy_ID;
+    act.DATAKEY = m_dataKey;
+    act.VESY_ID = m_vesyId;
     act.USERNAME = cb_Operator->currentText();
-    act.POLIGONName = OldPoligonName.isEmpty() ? PoligonBox->text() : OldPoligonName;
+    act.POLIGONName = m_oldPoligonName.isEmpty() ? PoligonBox->text() : m_oldPoligonName;
     return act;
 }
 

@@ -66,7 +66,7 @@ public:
     // its code and scales (which the card prints and keeps); the driver in red when he is new.
     void showAct(const ActRecord& act);
     // The code of the act shown (empty for a new one).
-    const QString& dataKey() const { return DataKey; }
+    const QString& dataKey() const { return m_dataKey; }
     // The operator's entries back over a card that shows the act again.
     void restoreEntries(const AktCardValues& entries);
     // What a scanned code read: talon, parties, plate, driver, masses, number and time.
@@ -82,9 +82,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int Vesy_ID = 0;
-    QString DataKey;
-    QString OldPoligonName;
+    int m_vesyId = 0;
+    QString m_dataKey;
+    QString m_oldPoligonName;
     QLabel* Label6 = nullptr;
     QLabel* Image1 = nullptr;
     QLineEdit* TalonEdit = nullptr;
