@@ -47,6 +47,23 @@ void expectOneErrorLine(const CliRun& r, const QStringList& args) {
     EXPECT_TRUE(r.err.endsWith('\n') && r.err.count('\n') == 1) << shown(args) << "\n" << r.err.toStdString();
 }
 
+// A port nobody listens on at the moment, for a stand-in server (0, with a test failure, when none).
+quint16 freePort() {
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    return probe.serverPort();
+}
+
+// A configuration file `name` in `dir` whose section [Wialon] names the stand-in on `port`.
+QString wialonConfig(const QTemporaryDir& dir, const QString& name, quint16 port, const QString& token) {
+    const QString ini = dir.filePath(name);
+    QFile file(ini);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        QStringLiteral("[Wialon]\nBaseUrl=http://127.0.0.1:%1\nToken=%2\n").arg(port).arg(token).toUtf8());
+    return ini;
+}
+
 } // namespace
 
 TEST(CliCommandLine, HelpAndVersionGoToStdoutWithStatus0) {
@@ -164,26 +181,15 @@ TEST(CliCommandLine, GpsCheckCountsEachCodeAgainstTheStandInServer) {
     QTemporaryDir dir;
     const QString db = dir.filePath("gps.fdb");
     ASSERT_EQ(cli({"demo-db", db, "--acts", "120", "--months", "1"}).status, 0);
-    quint16 port = 0;
-    {
-        QTcpServer probe; // a free port for the stand-in
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
     QProcess server;
     server.start(QStringLiteral(VORLAN_CLI),
                  {"fake-gps-server", "--port", QString::number(port), "--db", db, "--token", "right"});
     ASSERT_TRUE(server.waitForReadyRead(30000)) << server.readAllStandardError().toStdString();
     ASSERT_TRUE(server.readAllStandardOutput().startsWith("Tracking server stand-in on"));
     const auto config = [&](const char* token) {
-        const QString ini = dir.filePath(QString::fromLatin1(token) + ".ini");
-        QFile file(ini);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Wialon]\nBaseUrl=http://127.0.0.1:%1\nToken=%2\n")
-                       .arg(port)
-                       .arg(token)
-                       .toUtf8());
-        return ini;
+        return wialonConfig(dir, QString::fromLatin1(token) + ".ini", port, QString::fromLatin1(token));
     };
     const QStringList period = {"gps-check",  "--db", db,           "--from",
                                 "2000-01-01", "--to", "2100-01-01", "--config"};
@@ -222,23 +228,14 @@ TEST(CliCommandLine, GpsCheckStopsADrippingRequestOnASignal) {
     QTemporaryDir dir;
     const QString db = dir.filePath("gpsdrip.fdb");
     ASSERT_EQ(cli({"demo-db", db, "--acts", "60", "--months", "1"}).status, 0);
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
     QProcess server;
     server.start(QStringLiteral(VORLAN_CLI),
                  {"fake-gps-server", "--port", QString::number(port), "--db", db, "--misbehave", "drip"});
     ASSERT_TRUE(server.waitForReadyRead(30000)) << server.readAllStandardError().toStdString();
     QString log = QString::fromUtf8(server.readAllStandardOutput());
-    const QString ini = dir.filePath("gps.ini");
-    {
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Wialon]\nBaseUrl=http://127.0.0.1:%1\nToken=any\n").arg(port).toUtf8());
-    }
+    const QString ini = wialonConfig(dir, "gps.ini", port, "any");
     QProcess check;
     check.start(QStringLiteral(VORLAN_CLI),
                 {"gps-check", "--db", db, "--from", "2000-01-01", "--to", "2100-01-01", "--config", ini});
@@ -268,23 +265,14 @@ TEST(CliCommandLine, GpsCheckKilledMidRunSendsNoActTwice) {
     QTemporaryDir dir;
     const QString db = dir.filePath("gpskill.fdb");
     ASSERT_EQ(cli({"demo-db", db, "--acts", "400", "--months", "1"}).status, 0);
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
     QProcess server;
     server.start(QStringLiteral(VORLAN_CLI), {"fake-gps-server", "--port", QString::number(port), "--db", db,
                                               "--token", "right", "--delay", "5"});
     ASSERT_TRUE(server.waitForReadyRead(30000)) << server.readAllStandardError().toStdString();
     QString log = QString::fromUtf8(server.readAllStandardOutput());
-    const QString ini = dir.filePath("gps.ini");
-    {
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Wialon]\nBaseUrl=http://127.0.0.1:%1\nToken=right\n").arg(port).toUtf8());
-    }
+    const QString ini = wialonConfig(dir, "gps.ini", port, "right");
     const QStringList args = {"gps-check", "--db",       db,         "--from", "2000-01-01",
                               "--to",      "2100-01-01", "--config", ini};
     const auto imports = [&] { return int(log.count(QStringLiteral("exchange/import_messages"))); };
