@@ -46,7 +46,7 @@ qint64 dataSetFetch(Database& db, const QDate& from, const QDate& to, long* rows
     QElapsedTimer t;
     t.start();
     DataSet ds(db, read, write);
-    ds.setSelectSql(listStatement());
+    ds.setSelect({listStatement(), {}});
     ds.setParam("DT1", QDateTime(from, QTime(0, 0)));
     ds.setParam("DT2", QDateTime(to, QTime(23, 59, 59, 999)));
     ds.open();

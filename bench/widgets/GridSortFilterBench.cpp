@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
     db::Transaction read(database, db::TransactionMode::ReadCommittedRead);
     db::Transaction write(database, db::TransactionMode::ReadCommittedWriteNoWait);
     db::DataSet ds(database, read, write);
-    ds.setSelectSql(listStatement());
+    ds.setSelect({listStatement(), {}});
     const qint64 openNs = timed([&] { ds.open(); });
     CountingSource source(ds);
     DataGrid grid;

@@ -45,12 +45,34 @@ const char kLoginSelect[] =
     "P_NAME from users U left join CARRIERS C on C.IND = U.CARRIERID left join POLIGONS P on P.IND = "
     "U.POLIGONID "
     "where (U.del in (0,2,3))\n";
-const char kByLogin[] =
-    "and(Upper(USERNAME)=:LOGIN)and((HASH=:DIGEST)or((HASH=:NOPASSWORD)and(PROGVERSION='NOPROG')))";
-const char kByDigest[] = "and(HASH=:DIGEST)";
-const char kUserSetUpdate[] =
-    "Update users set LASTACCESS=:LASTACCESS,PROGVERSION=:PROGVERSION,SERVER_IP=:SERVER_IP,"
-    "IP_ADRESS=:IP_ADRESS,HASH=:HASH where ind=:ind";
+
+// The user of a login and password digest, or (no login) of a digest alone.
+db::Statement loginStatement(const QString& digest, const QString& login) {
+    db::Statement s{QString::fromLatin1(kLoginSelect), {{QStringLiteral("DIGEST"), digest}}};
+    if (login.isEmpty()) {
+        s.sql += QStringLiteral("and(HASH=:DIGEST)");
+        return s;
+    }
+    s.sql +=
+        QStringLiteral("and(Upper(USERNAME)=:LOGIN)and((HASH=:DIGEST)or((HASH=:NOPASSWORD)and(PROGVERSION='"
+                       "NOPROG')))");
+    s.params.append({QStringLiteral("LOGIN"), login.toUpper()});
+    s.params.append({QStringLiteral("NOPASSWORD"), QString::fromLatin1(db::NoPasswordHash)});
+    return s;
+}
+
+// What a login stores about the session: when, from which server, and the digest kept as it was.
+db::Statement lastAccessStatement(int userInd, const QString& serverHost, const QString& storedHash) {
+    return {
+        QStringLiteral("Update users set LASTACCESS=:LASTACCESS,PROGVERSION=:PROGVERSION,SERVER_IP=:SERVER_"
+                       "IP,IP_ADRESS=:IP_ADRESS,HASH=:HASH where ind=:ind"),
+        {{QStringLiteral("LASTACCESS"), QDateTime::currentDateTime()},
+         {QStringLiteral("PROGVERSION"), QStringLiteral("")},
+         {QStringLiteral("SERVER_IP"), serverHost},
+         {QStringLiteral("IP_ADRESS"), QStringLiteral("")},
+         {QStringLiteral("HASH"), storedHash},
+         {QStringLiteral("ind"), userInd}}};
+}
 
 void fillCurrentUser(session::TCurrentUser& u, const db::Query& q, const QString& digest) {
     u.IND = q.value("IND").toInt();
@@ -73,14 +95,8 @@ void fillCurrentUser(session::TCurrentUser& u, const db::Query& q, const QString
 
 LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString& login,
                        const QString& serverHost) {
-    db::Query q(fdb.database(), fdb.SelectTransaction(),
-                QString::fromLatin1(kLoginSelect) +
-                    QString::fromLatin1(login.isEmpty() ? kByDigest : kByLogin));
-    q.bind("DIGEST", digest);
-    if (!login.isEmpty()) {
-        q.bind("LOGIN", login.toUpper());
-        q.bind("NOPASSWORD", QString::fromLatin1(db::NoPasswordHash));
-    }
+    db::Query q(fdb.database(), fdb.SelectTransaction());
+    q.setStatement(loginStatement(digest, login));
     q.execute();
     LoginResult result;
     if (!q.next()) {
@@ -109,12 +125,7 @@ LoginResult CheckLogin(session::TFDB& fdb, const QString& digest, const QString&
     fdb.SelectTransaction().commit();
 
     if (result.outcome == LoginOutcome::Ok && !login.isEmpty()) {
-        fdb.execEdit(QString::fromLatin1(kUserSetUpdate), {{"LASTACCESS", QDateTime::currentDateTime()},
-                                                           {"PROGVERSION", QString("")},
-                                                           {"SERVER_IP", serverHost},
-                                                           {"IP_ADRESS", QString("")},
-                                                           {"HASH", storedHash},
-                                                           {"ind", result.userInd}});
+        fdb.execEdit(lastAccessStatement(result.userInd, serverHost, storedHash));
     }
     return result;
 }

@@ -6,8 +6,6 @@
 #include "session/SchemaCheck.h"
 #include "session/TFDB.h"
 
-#include <QScopeGuard>
-
 namespace vorlan::acts {
 
 std::optional<QString> FindCardQRCode(session::TFDB& fdb, const QString& gosNomer, int poligon, int carrier) {
@@ -43,15 +41,13 @@ QVariant FindSameAct(session::TFDB& fdb, const talons::TKeyData& key) {
 }
 
 void InsertAct(db::DataSet& acts, const ActRecord& act, const QVariant& sameInd) {
-    // The update of a stored act is for this insertion only.
-    acts.setInsertSql(sameInd.isNull() ? ActInsertSql() : ActInsertOrUpdateSql());
-    const auto restore = qScopeGuard([&acts] { acts.setInsertSql(ActInsertSql()); });
     try {
         if (!acts.isActive()) acts.open();
         acts.append();
         if (!sameInd.isNull()) acts.setFieldValue(QStringLiteral("IND"), sameInd);
         WriteActFields(act, ActInsertColumns(), acts);
-        acts.post();
+        // The stored act with the same card is updated by this insertion only.
+        acts.postInsert(sameInd.isNull() ? ActInsertSql() : ActInsertOrUpdateSql());
     } catch (...) {
         acts.cancel();
         throw;

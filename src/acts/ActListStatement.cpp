@@ -1,4 +1,5 @@
 #include "acts/ActListStatement.h"
+#include "acts/ActStatements.h"
 
 #include "acts/Tarif.h"
 #include "db/InList.h"
@@ -105,8 +106,11 @@ int KestraListMask(const QList<int>& items) {
     return mask;
 }
 
-ActListStatements RefreshAktListStatement(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
-    ActListStatements out;
+db::TableStatements RefreshAktListStatement(const ActFilter& f, const session::TCurrentUser& u, bool sub) {
+    db::TableStatements out;
+    out.remove = ActDeleteSql(u.IND);
+    out.update = ActUpdateSql();
+    out.insert = ActInsertSql();
     const QString df = f.showDeleted ? QStringLiteral("and(D.DEL=1)") : QStringLiteral("and(D.DEL=0)");
     const QString head = selectHead(sub);
     out.refresh = head + QStringLiteral(" Where (D.ind=:OLD_IND)") + df;

@@ -1,6 +1,7 @@
 #pragma once
 // The act register's list statement, built from the filter row and the current user.
 #include "db/Statement.h"
+#include "db/TableStatements.h"
 #include "session/CurrentUser.h"
 
 #include <QDate>
@@ -31,15 +32,12 @@ struct ActFilter {
     db::Params printParams;      // the values the group print condition binds
 };
 
-// The select statement of the list (first column IND) and its refresh statement (":OLD_IND").
+// The register's statements: the select of the list (first column IND), its refresh (":OLD_IND") and
+// the act statements of ActStatements.h (a deletion records the user as the act's author).
 // With `matchingTalons` the list holds only the acts that share a talon; when that list is empty, no
 // act does and the window opens the list without the filter (it then adds no condition).
-struct ActListStatements {
-    Statement select;
-    QString refresh;
-};
-ActListStatements RefreshAktListStatement(const ActFilter& filter, const session::TCurrentUser& user,
-                                          bool subContractorVisible);
+db::TableStatements RefreshAktListStatement(const ActFilter& filter, const session::TCurrentUser& user,
+                                            bool subContractorVisible);
 
 // The condition of the first three items of chkKestra: waiting (bits 2|4), sent (16|32), failed (128|256).
 QString KestraStateCondition(const QList<int>& items, const QString& alias = QStringLiteral("D"));

@@ -23,10 +23,6 @@ void DataSet::setStatements(const TableStatements& statements) {
     m_refreshAfterPost = statements.refreshAfterPost;
 }
 
-void DataSet::setSelectSql(const QString& sql) {
-    m_selectSql = sql;
-}
-
 void DataSet::setSelect(const Statement& statement) {
     m_selectSql = statement.sql;
     m_params.clear();
@@ -269,10 +265,18 @@ void DataSet::readStoredColumns(Row& row) {
 }
 
 void DataSet::post() {
+    postWith(m_state == State::Insert ? m_insertSql : m_updateSql);
+}
+
+void DataSet::postInsert(const QString& insertSql) {
+    if (m_state != State::Insert) throw DbError(QStringLiteral("Нет вставляемой строки"));
+    postWith(insertSql);
+}
+
+void DataSet::postWith(const QString& sql) {
     if (!isEditing()) return;
     if (beforePost) beforePost(*this);
     const bool inserting = m_state == State::Insert;
-    const QString& sql = inserting ? m_insertSql : m_updateSql;
     if (sql.isEmpty())
         throw DbError(inserting ? QStringLiteral("Не задан запрос вставки")
                                 : QStringLiteral("Не задан запрос изменения"));

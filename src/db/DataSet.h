@@ -31,9 +31,10 @@ public:
 
     // The list's select and row statements in one call (see TableStatements).
     void setStatements(const TableStatements& statements);
-    void setSelectSql(const QString& sql);
     // A built statement: its text and, in place of any earlier ones, its parameter values.
     void setSelect(const Statement& statement);
+    // The select as set, with the parameter values it binds now.
+    Statement select() const { return {m_selectSql, m_params}; }
     const QString& selectSql() const { return m_selectSql; }
     void setRefreshSql(const QString& sql) { m_refreshSql = sql; }
     void setInsertSql(const QString& sql) { m_insertSql = sql; }
@@ -87,6 +88,9 @@ public:
     void edit();
     void append();
     void post();
+    // Posts a row being inserted with `insertSql` in place of the list's insert statement, for this row
+    // only (an insertion that updates a stored row with the same key, say).
+    void postInsert(const QString& insertSql);
     void cancel();
     void deleteRecord();
     void refreshRecord();
@@ -100,6 +104,7 @@ signals:
     void stateChanged(State state);
 
 private:
+    void postWith(const QString& sql);
     // Drops the current row from the set after it was deleted or no longer matches.
     void dropCurrent();
     void bindFromBuffer(Query& q, const Row& buffer, const Row& original) const;

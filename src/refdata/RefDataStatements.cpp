@@ -18,14 +18,19 @@ QString numbersOnly(const QString& idText) {
     return parts.join(QLatin1Char(','));
 }
 
-QString nameByIdSql(const char* table, int id) {
-    return QStringLiteral("select FNAME from ") + QLatin1String(table) + QStringLiteral(" where ind=") +
-           QString::number(id);
+db::Statement nameByIdSql(const char* table, int id) {
+    return {QStringLiteral("select FNAME from ") + QLatin1String(table) + QStringLiteral(" where ind=") +
+                QString::number(id),
+            {}};
+}
+
+db::Statement statementOfLines(const QStringList& lines) {
+    return {lines.join(QLatin1Char('\n')), {}};
 }
 
 } // namespace
 
-QString PoligonCachSQL(int region, const QString& poligonFilter, const TSelectPoligon& userPoligon) {
+db::Statement PoligonCachSQL(int region, const QString& poligonFilter, const TSelectPoligon& userPoligon) {
     QStringList lines{QStringLiteral("select IND,FNAME from POLIGONS where (DEL=0)")};
     if (region > 0) lines.append(regionLine(region));
     if (!poligonFilter.isEmpty())
@@ -33,41 +38,41 @@ QString PoligonCachSQL(int region, const QString& poligonFilter, const TSelectPo
     if (userPoligon._ID && *userPoligon._ID > 0)
         lines.append(QStringLiteral("and(ind=") + QString::number(*userPoligon._ID) + QLatin1Char(')'));
     lines.append(QStringLiteral("order by FNAME"));
-    return lines.join(QLatin1Char('\n'));
+    return statementOfLines(lines);
 }
 
-QString CarrierCachSQL(int region) {
+db::Statement CarrierCachSQL(int region) {
     QStringList lines{QStringLiteral("select IND,FNAME,SUB_FNAME from CARRIERS where (DEL=0)")};
     if (region > 0) lines.append(regionLine(region));
     lines.append(QStringLiteral("order by FNAME"));
-    return lines.join(QLatin1Char('\n'));
+    return statementOfLines(lines);
 }
 
-QString GarbageSourceCachSQL(int region) {
+db::Statement GarbageSourceCachSQL(int region) {
     QStringList lines{QStringLiteral("Select IND,FNAME from GARBAGE_SOURCE WHERE (DEL=0)")};
     if (region > 0) lines.append(regionLine(region));
     lines.append(QStringLiteral("order by FNAME"));
-    return lines.join(QLatin1Char('\n'));
+    return statementOfLines(lines);
 }
 
-QString FKKOCachSQL() {
-    return QStringLiteral("SELECT IND,FNAME,CODFKKO,CLASSOP FROM FKKO");
+db::Statement FKKOCachSQL() {
+    return {QStringLiteral("SELECT IND,FNAME,CODFKKO,CLASSOP FROM FKKO"), {}};
 }
 
-QString CarrierByIDSQL(int id) {
+db::Statement CarrierByIDSQL(int id) {
     return nameByIdSql("CARRIERS", id);
 }
 
-QString PoligonByIDSQL(int id) {
+db::Statement PoligonByIDSQL(int id) {
     return nameByIdSql("POLIGONS", id);
 }
 
-QString GarbageSourceByIDSQL(int id) {
+db::Statement GarbageSourceByIDSQL(int id) {
     return nameByIdSql("GARBAGE_SOURCE", id);
 }
 
-ProprietorStatements ProprietorFilterSQL(int16_t ftype, const TSelectCARRIERS& userCarrier, int region,
-                                         bool subContractorVisible) {
+db::TableStatements ProprietorFilterSQL(int16_t ftype, const TSelectCARRIERS& userCarrier, int region,
+                                        bool subContractorVisible) {
     const QString kind = QString::number(ftype);
     const QString name = subContractorVisible
                              ? QStringLiteral("iif(SUB_FNAME>'',SUB_FNAME||' ('||FNAME||')',FNAME)")
@@ -83,11 +88,17 @@ ProprietorStatements ProprietorFilterSQL(int16_t ftype, const TSelectCARRIERS& u
     const QString insert = QStringLiteral("insert into CARRIERS (Fname,Ftype,Region) values (:Fname,") +
                            kind + QLatin1Char(',') + QString::number(region) +
                            QStringLiteral(") RETURNING ind");
-    return {select.trimmed(), insert};
+    db::TableStatements s;
+    s.select = {select.trimmed(), {}};
+    s.insert = insert;
+    s.update = QStringLiteral("Update CARRIERS set Fname=:Fname where ind=:ind");
+    s.remove = QStringLiteral("Update CARRIERS set del=1 where ind=:ind");
+    s.refresh = QStringLiteral("select ind,Fname,Ftype,Region from CARRIERS where (ind=:ind)and(del=0)");
+    return s;
 }
 
-bool ProprietorNeedsRequery(const QString& currentSelect, const QString& newSelect) {
-    return currentSelect.trimmed() != newSelect.trimmed();
+bool ProprietorNeedsRequery(const db::Statement& current, const db::Statement& next) {
+    return current.sql.trimmed() != next.sql.trimmed() || current.params != next.params;
 }
 
 db::Statement SubContractorsStatement() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Statement.h"
+#include "db/TableStatements.h"
 #include "refdata/SelectionRecords.h"
 
 #include <QString>
@@ -15,32 +16,23 @@ namespace vorlan::refdata {
 // Landfills the user may see: region, the user's landfill filter (comma-separated ids) and
 // the user's own landfill. The filter text is rebuilt from its numbers, so nothing but digits
 // and commas reaches the statement; a non-numeric item throws ConversionError.
-QString PoligonCachSQL(int region, const QString& poligonFilter, const TSelectPoligon& userPoligon);
-QString CarrierCachSQL(int region);
-QString GarbageSourceCachSQL(int region);
-QString FKKOCachSQL();
+db::Statement PoligonCachSQL(int region, const QString& poligonFilter, const TSelectPoligon& userPoligon);
+db::Statement CarrierCachSQL(int region);
+db::Statement GarbageSourceCachSQL(int region);
+db::Statement FKKOCachSQL();
 
 // Name of one row by its id (empty result: no such row).
-QString CarrierByIDSQL(int id);
-QString PoligonByIDSQL(int id);
-QString GarbageSourceByIDSQL(int id);
+db::Statement CarrierByIDSQL(int id);
+db::Statement PoligonByIDSQL(int id);
+db::Statement GarbageSourceByIDSQL(int id);
 
-// The fixed statements of the shared counterparty data set.
-inline constexpr char ProprietorUpdateSQL[] = "Update CARRIERS set Fname=:Fname where ind=:ind";
-inline constexpr char ProprietorDeleteSQL[] = "Update CARRIERS set del=1 where ind=:ind";
-inline constexpr char ProprietorRefreshSQL[] =
-    "select ind,Fname,Ftype,Region from CARRIERS where (ind=:ind)and(del=0)";
-
-// The select and insert statements of the shared counterparty data set for one counterparty kind.
-struct ProprietorStatements {
-    QString select; // already trimmed
-    QString insert;
-};
-ProprietorStatements ProprietorFilterSQL(int16_t ftype, const TSelectCARRIERS& userCarrier, int region,
-                                         bool subContractorVisible);
+// The statements of the shared counterparty data set for one counterparty kind: the select (text
+// trimmed), the insert of that kind and region, and the fixed rename, soft delete and refresh.
+db::TableStatements ProprietorFilterSQL(int16_t ftype, const TSelectCARRIERS& userCarrier, int region,
+                                        bool subContractorVisible);
 
 // The data set is queried again only when its select statement changes (compared trimmed).
-bool ProprietorNeedsRequery(const QString& currentSelect, const QString& newSelect);
+bool ProprietorNeedsRequery(const db::Statement& current, const db::Statement& next);
 
 // The counterparties that are sub-contractors (IND).
 db::Statement SubContractorsStatement();

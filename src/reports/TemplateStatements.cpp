@@ -21,9 +21,13 @@ const QString kDelete = QStringLiteral("DELETE FROM REPORT_TEMPLATE where id=:id
 
 } // namespace
 
-TemplateListStatement buildTemplateListStatement(const std::optional<QDate>& date, const QString& search) {
-    TemplateListStatement s;
+db::TableStatements buildTemplateListStatement(const std::optional<QDate>& date, const QString& search) {
+    db::TableStatements s;
     s.refresh = kSelect + QStringLiteral(" where R.ID=:ID");
+    s.insert = kInsert;
+    s.update = kUpdate;
+    s.remove = kDelete;
+    s.refreshAfterPost = true;
     s.select.sql = kSelect + QStringLiteral("\nwhere (R.id>=0)");
     if (date) {
         s.select.sql += QStringLiteral(
@@ -37,18 +41,6 @@ TemplateListStatement buildTemplateListStatement(const std::optional<QDate>& dat
         s.select.params.append({QStringLiteral("SEARCH"), search});
     }
     return s;
-}
-
-QString templateInsertSql() {
-    return kInsert;
-}
-
-QString templateUpdateSql() {
-    return kUpdate;
-}
-
-QString templateDeleteSql() {
-    return kDelete;
 }
 
 } // namespace vorlan::reports

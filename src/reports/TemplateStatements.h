@@ -1,7 +1,7 @@
 #pragma once
 // The statements of the template window's data set.
 
-#include "db/Statement.h"
+#include "db/TableStatements.h"
 
 #include <QDate>
 #include <QString>
@@ -10,16 +10,8 @@
 
 namespace vorlan::reports {
 
-// The list statement of the window with its bound values, and the refresh statement of one
-// row. The date and the search text are bound, never pasted into the text.
-struct TemplateListStatement {
-    db::Statement select;
-    QString refresh;
-};
-TemplateListStatement buildTemplateListStatement(const std::optional<QDate>& date, const QString& search);
-
-QString templateInsertSql();
-QString templateUpdateSql();
-QString templateDeleteSql();
+// The window's list with its bound values, and the statements of one row (each posted row read back).
+// The date and the search text are bound, never pasted into the text.
+db::TableStatements buildTemplateListStatement(const std::optional<QDate>& date, const QString& search);
 
 } // namespace vorlan::reports

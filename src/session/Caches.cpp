@@ -9,25 +9,25 @@ using namespace refdata;
 namespace {
 
 // Runs a statement on the scratch read query and calls `row` for each row.
-template <typename F> void forEachRow(session::TFDB& fdb, const QString& sql, F row) {
+template <typename F> void forEachRow(session::TFDB& fdb, const db::Statement& statement, F row) {
     db::Query& q = fdb.TMPFIBQuery();
-    q.setSql(sql);
+    q.setStatement(statement);
     q.execute();
     while (q.next())
         row(q);
 }
 
-arraySpravochnik idNameList(session::TFDB& fdb, const QString& sql) {
+arraySpravochnik idNameList(session::TFDB& fdb, const db::Statement& statement) {
     arraySpravochnik list;
-    forEachRow(fdb, sql, [&](db::Query& q) {
+    forEachRow(fdb, statement, [&](db::Query& q) {
         list.append({q.value(0).toInt(), q.value(1).toString(), QString()});
     });
     return list;
 }
 
-QString nameOf(session::TFDB& fdb, const QString& sql) {
+QString nameOf(session::TFDB& fdb, const db::Statement& statement) {
     db::Query& q = fdb.TMPFIBQuery();
-    q.setSql(sql);
+    q.setStatement(statement);
     return q.scalar().toString();
 }
 
@@ -88,15 +88,11 @@ void GarbageSourceByID(session::TFDB& fdb, int id, TSelectGarbageSource& value) 
 
 void ProprietorFilter(session::TFDB& fdb, int16_t ftype) {
     db::DataSet& ds = fdb.Proprietor();
-    const ProprietorStatements s =
+    const db::TableStatements s =
         ProprietorFilterSQL(ftype, fdb.CurrentUser.Carrier, fdb.CurrentUser.REGION, fdb.SubContractorVisible);
-    if (ds.isActive() && !ProprietorNeedsRequery(ds.selectSql(), s.select)) return;
-    ds.setUpdateSql(QString::fromLatin1(ProprietorUpdateSQL));
-    ds.setDeleteSql(QString::fromLatin1(ProprietorDeleteSQL));
-    ds.setRefreshSql(QString::fromLatin1(ProprietorRefreshSQL));
-    ds.setInsertSql(s.insert);
+    if (ds.isActive() && !ProprietorNeedsRequery(ds.select(), s.select)) return;
     ds.close();
-    ds.setSelectSql(s.select);
+    ds.setStatements(s);
     ds.open();
 }
 

@@ -49,22 +49,18 @@ const char* const kReestrSelectBase =
     "left join POLIGONS P2 on P2.IND=R.POLIGON2 left join POLIGONS P3 on P3.IND=R.POLIGON3 "
     "left join POLIGONS P4 on P4.IND=R.POLIGON4 ";
 
-QString ReestrRefreshSQL() {
-    return QString::fromUtf8(kReestrSelectBase) + QStringLiteral(" Where R.IND=:IND");
-}
-
-const char* const kReestrUpdateSQL =
+constexpr char kReestrUpdateSQL[] =
     "Update REESTR_AVTO SET CARRIER=:CARRIER,POLIGON1=:POLIGON1,POLIGON2=:POLIGON2,POLIGON3=:POLIGON3,"
     "POLIGON4=:POLIGON4,GOS_NOMER=:GOS_NOMER,RFID_ID=:RFID_ID,ENDTO=:ENDTO,QRCODE=:QRCODE,BEGINFROM=:"
     "BEGINFROM,"
     "SEND_TO_KESTRA=:SEND_TO_KESTRA,TARIF=:TARIF,DATERELEASE=:DATERELEASE where ind=:IND";
 
-const char* const kReestrInsertSQL =
+constexpr char kReestrInsertSQL[] =
     "INSERT INTO REESTR_AVTO (CARRIER,POLIGON1,POLIGON2,POLIGON3,POLIGON4,GOS_NOMER,RFID_ID,ENDTO,BEGINFROM,"
     "SEND_TO_KESTRA,REGION,TARIF,DATERELEASE) values (:CARRIER,:POLIGON1,:POLIGON2,:POLIGON3,:POLIGON4,"
     ":GOS_NOMER,:RFID_ID,:ENDTO,:BEGINFROM,:SEND_TO_KESTRA,:REGION,:TARIF,:DATERELEASE) RETURNING IND";
 
-const char* const kReestrDeleteSQL = "DELETE FROM REESTR_AVTO WHERE IND=:IND";
+constexpr char kReestrDeleteSQL[] = "DELETE FROM REESTR_AVTO WHERE IND=:IND";
 
 const db::TextColumns& reestrTextColumns() {
     static const db::TextColumns table{
@@ -93,8 +89,8 @@ QStringList KestraCaptions(int mask) {
 
 db::TableStatements reestrStatements(const ReestrFilter& filter, int userRegion, bool subContractorVisible) {
     db::TableStatements s;
-    s.select = {ReestrListSQL(filter, userRegion, subContractorVisible), {}};
-    s.refresh = ReestrRefreshSQL();
+    s.select = ReestrListSQL(filter, userRegion, subContractorVisible);
+    s.refresh = QString::fromUtf8(kReestrSelectBase) + QStringLiteral(" Where R.IND=:IND");
     s.update = QString::fromUtf8(kReestrUpdateSQL);
     s.insert = QString::fromUtf8(kReestrInsertSQL);
     s.remove = QString::fromUtf8(kReestrDeleteSQL);
@@ -102,7 +98,7 @@ db::TableStatements reestrStatements(const ReestrFilter& filter, int userRegion,
     return s;
 }
 
-QString ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContractorVisible) {
+db::Statement ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContractorVisible) {
     QString sql = QString::fromUtf8(kReestrSelectBase) + QStringLiteral(" where (1=1)");
     if (userRegion > 0) sql += QStringLiteral("and(R.REGION=%1)").arg(userRegion);
     const QString& poligons = filter.poligonList;
@@ -115,7 +111,7 @@ QString ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContra
     sql += CarrierFilterSQL(QStringLiteral("R"), filter.carrierList, subContractorVisible);
     if (filter.kestraVisible && filter.kestraMask > 0)
         sql += QStringLiteral("and (BIN_AND(SEND_TO_KESTRA,%1)>0)").arg(filter.kestraMask);
-    return sql;
+    return {sql, {}};
 }
 
 std::optional<QString> RfidFromScan(const QString& captured) {

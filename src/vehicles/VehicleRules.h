@@ -15,12 +15,8 @@
 
 namespace vorlan::vehicles {
 
-// The registry's statements. The list and the refresh of one row share the select head.
+// The head of the registry's select, which the list and the refresh of one row share.
 extern const char* const kReestrSelectBase;
-QString ReestrRefreshSQL();
-extern const char* const kReestrUpdateSQL;
-extern const char* const kReestrInsertSQL;
-extern const char* const kReestrDeleteSQL;
 // The lengths of the registry's stored text columns (REESTR_AVTO), for the fields that write them.
 const db::TextColumns& reestrTextColumns();
 
@@ -44,8 +40,9 @@ struct ReestrFilter {
 // The list statement: the select head, " where (1=1)", the user's region, a landfill in any of the
 // four columns, the counterparty rule on alias R (no user binding) and the external lists (vehicles
 // in any ticked list). Every value in it is an integer the program built; nothing typed is pasted in.
-QString ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContractorVisible);
-// The registry list's statements: ReestrListSQL, the row statements above, each posted row read back.
+db::Statement ReestrListSQL(const ReestrFilter& filter, int userRegion, bool subContractorVisible);
+// The registry list's statements: ReestrListSQL, the refresh, update, insert and delete of one row,
+// each posted row read back.
 db::TableStatements reestrStatements(const ReestrFilter& filter, int userRegion, bool subContractorVisible);
 
 // The "RFID" text of a scanned card text: trimmed and repaired from the Russian layout; a text

@@ -38,8 +38,9 @@ protected:
     std::unique_ptr<db::DataSet> actSet(const QString& where) {
         auto acts = std::make_unique<db::DataSet>(m_fdb->database(), m_fdb->SelectTransaction(),
                                                   m_fdb->EditTransaction());
-        acts->setSelectSql(QStringLiteral("select * from SCAN_DATA where ") + where +
-                           QStringLiteral(" order by IND"));
+        acts->setSelect({QString(QStringLiteral("select * from SCAN_DATA where ") + where +
+                                 QStringLiteral(" order by IND")),
+                         {}});
         acts->setRefreshSql(QStringLiteral("select * from SCAN_DATA where IND=:OLD_IND"));
         acts->setUpdateSql(ActUpdateSql());
         acts->setInsertSql(ActInsertSql());

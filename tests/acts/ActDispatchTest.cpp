@@ -182,7 +182,7 @@ TEST_F(DispatchTest, QueueIsAllOrNothing) {
 // The acts of chosen data set rows, in the order asked.
 TEST_F(DispatchTest, ListedActsFollowTheRowsAsked) {
     db::DataSet list(m_fdb->database(), m_fdb->SelectTransaction(), m_fdb->EditTransaction());
-    list.setSelectSql(QStringLiteral("select IND, POLIGON, SEND_TO_KESTRA from SCAN_DATA order by IND"));
+    list.setSelect({QStringLiteral("select IND, POLIGON, SEND_TO_KESTRA from SCAN_DATA order by IND"), {}});
     list.open();
     ASSERT_GT(list.recordCount(), 3);
     const QList<ListedAct> listed = ListedActs(list, {2, 0, 2, 99999});

@@ -211,7 +211,7 @@ TEST_F(ActListTest, PeriodBoundsPrintFilterAndRefresh) {
     ActFilter f;
     f.from = f.to = periodEnd();
     session::TCurrentUser u;
-    const acts::ActListStatements s = acts::RefreshAktListStatement(f, u, false);
+    const vorlan::db::TableStatements s = acts::RefreshAktListStatement(f, u, false);
     int lastSecond = 0;
     for (const Act& a : acts)
         lastSecond += a.when == QDateTime(periodEnd(), QTime(23, 59, 59)) ? 1 : 0;
@@ -221,7 +221,7 @@ TEST_F(ActListTest, PeriodBoundsPrintFilterAndRefresh) {
     ActFilter p = wholePeriod();
     p.printFilter = "D.IND in (1,2,3)";
     p.tarifs = {5};
-    const acts::ActListStatements ps = acts::RefreshAktListStatement(p, u, false);
+    const vorlan::db::TableStatements ps = acts::RefreshAktListStatement(p, u, false);
     EXPECT_EQ(countRows(ps.select), 3); // replaces every other filter
     EXPECT_TRUE(ps.select.params.isEmpty());
     EXPECT_TRUE(s.refresh.contains(" Where (D.ind=:OLD_IND)and(D.DEL=0)"));

@@ -13,6 +13,7 @@
 #include "reports/engine/Report.h"
 #include "reports/engine/ui/ReportPreview.h"
 #include "session/Caches.h"
+#include "support/Controls.h"
 #include "talons/ui/PrintNewTalonProm.h"
 #include "talons/ui/PrintNewTalonTKO.h"
 #include "talons/ui/TalonsPromList.h"
@@ -36,6 +37,7 @@
 #include <functional>
 
 using namespace vorlan;
+using vorlan::testing::control;
 using namespace vorlan::acts;
 
 namespace {
@@ -102,59 +104,61 @@ TEST_F(ActReportForms, MenuOpensEachWindowModallyWithTheRegistersPeriod) {
 TEST_F(ActReportForms, ControlsAndTheirRules) {
     TReportFrm acts(context());
     EXPECT_EQ(acts.windowTitle(), "Укажите параметры отчета");
-    EXPECT_EQ(acts.GroupBox->count(), 8);
-    EXPECT_EQ(acts.GroupBox->currentText(), "Нет");
-    EXPECT_EQ(acts.NoPoligon->currentText(), "Учтено");
-    EXPECT_EQ(acts.NoCarrier->currentText(), "Учтено");
-    EXPECT_EQ(acts.MassBoxBox->currentText(), "ВСЕ");
-    EXPECT_EQ(acts.SortBox->currentText(), "Дата акта");
-    EXPECT_EQ(acts.CheckBox4->checkState(), Qt::PartiallyChecked);
-    EXPECT_TRUE(acts.TARIF->GetChecked(0));
-    EXPECT_EQ(acts.GPSStatus->CheckedValues(), "");
-    EXPECT_EQ(acts.GPSStatus->Count(), 4);
-    EXPECT_EQ(acts.TalonTo->maximum(), 999999);
-    EXPECT_FALSE(acts.CheckBox1->isEnabled());
-    acts.GroupBox->setCurrentIndex(2);
-    EXPECT_TRUE(acts.CheckBox1->isEnabled());
-    acts.GroupBox->setCurrentIndex(0);
-    EXPECT_FALSE(acts.CheckBox1->isEnabled());
-    EXPECT_FALSE(acts.Button1->isHidden());
-    EXPECT_EQ(acts.Button1->text(), "Форма №2");
+    EXPECT_EQ(control<QComboBox>(acts, "GroupBox")->count(), 8);
+    EXPECT_EQ(control<QComboBox>(acts, "GroupBox")->currentText(), "Нет");
+    EXPECT_EQ(control<QComboBox>(acts, "NoPoligon")->currentText(), "Учтено");
+    EXPECT_EQ(control<QComboBox>(acts, "NoCarrier")->currentText(), "Учтено");
+    EXPECT_EQ(control<QComboBox>(acts, "MassBoxBox")->currentText(), "ВСЕ");
+    EXPECT_EQ(control<QComboBox>(acts, "SortBox")->currentText(), "Дата акта");
+    EXPECT_EQ(control<QCheckBox>(acts, "CheckBox4")->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(control<widgets::TCheckedComboBox>(acts, "TARIF")->GetChecked(0));
+    EXPECT_EQ(control<widgets::TCheckedComboBox>(acts, "GPSStatus")->CheckedValues(), "");
+    EXPECT_EQ(control<widgets::TCheckedComboBox>(acts, "GPSStatus")->Count(), 4);
+    EXPECT_EQ(control<QSpinBox>(acts, "TalonTo")->maximum(), 999999);
+    EXPECT_FALSE(control<QCheckBox>(acts, "CheckBox1")->isEnabled());
+    control<QComboBox>(acts, "GroupBox")->setCurrentIndex(2);
+    EXPECT_TRUE(control<QCheckBox>(acts, "CheckBox1")->isEnabled());
+    control<QComboBox>(acts, "GroupBox")->setCurrentIndex(0);
+    EXPECT_FALSE(control<QCheckBox>(acts, "CheckBox1")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(acts, "Button1")->isHidden());
+    EXPECT_EQ(control<QPushButton>(acts, "Button1")->text(), "Форма №2");
 
     TReportFrmProm prom(context());
-    EXPECT_TRUE(prom.Button1->isHidden());
-    EXPECT_EQ(prom.KontragentLabel->text(), "По контрагенту");
-    EXPECT_EQ(prom.KontragentBox->SType(), 1);
-    EXPECT_EQ(prom.TARIF, nullptr);
-    EXPECT_EQ(prom.Tarif->text(), "Все");
+    EXPECT_TRUE(control<QPushButton>(prom, "Button1")->isHidden());
+    EXPECT_EQ(control<QLabel>(prom, "KontragentLabel")->text(), "По контрагенту");
+    EXPECT_EQ(control<refdata::TCARRIERSSelectBox>(prom, "KontragentBox")->SType(), 1);
+    EXPECT_EQ(prom.findChild<widgets::TCheckedComboBox*>(QStringLiteral("TARIF")), nullptr);
+    EXPECT_EQ(control<refdata::TSpravochikSelectBox>(prom, "Tarif")->text(), "Все");
 
     TReportFrmIzmAct changes(context());
     EXPECT_EQ(changes.windowTitle(), "Отчет по изменениям актов, параметры");
-    EXPECT_TRUE(changes.Button1->isHidden());
-    EXPECT_TRUE(changes.CheckBox5->isHidden());
-    EXPECT_TRUE(changes.CheckBox6->isHidden());
-    ASSERT_NE(changes.cbItsHistory, nullptr);
-    EXPECT_EQ(changes.cbItsHistory->text(), "это период самих изменений");
-    ASSERT_NE(changes.UserBox, nullptr);
+    EXPECT_TRUE(control<QPushButton>(changes, "Button1")->isHidden());
+    EXPECT_TRUE(control<QCheckBox>(changes, "CheckBox5")->isHidden());
+    EXPECT_TRUE(control<QCheckBox>(changes, "CheckBox6")->isHidden());
+    ASSERT_NE(control<QCheckBox>(changes, "cbItsHistory"), nullptr);
+    EXPECT_EQ(control<QCheckBox>(changes, "cbItsHistory")->text(), "это период самих изменений");
+    ASSERT_NE(control<refdata::TSpravochikSelectBox>(changes, "UserBox"), nullptr);
 
     TfmReportLimit limit(context());
-    for (widgets::DateBox* month : {limit.DT1, limit.DT2}) { // months, shown by name, typed as 12.2026
+    for (widgets::DateBox* month :
+         {control<widgets::DateBox>(limit, "DT1"),
+          control<widgets::DateBox>(limit, "DT2")}) { // months, shown by name, typed as 12.2026
         EXPECT_EQ(month->kind(), widgets::DateBox::Kind::Month);
         EXPECT_EQ(month->minimumDate(), QDate(2017, 1, 1));
         EXPECT_EQ(month->maximumDate(), QDate(2030, 12, 31));
     }
-    limit.DT1->setDate(QDate(2026, 12, 14));
-    EXPECT_EQ(limit.DT1->date(), QDate(2026, 12, 1));
-    EXPECT_EQ(limit.DT1->text(), "декабрь 2026");
+    control<widgets::DateBox>(limit, "DT1")->setDate(QDate(2026, 12, 14));
+    EXPECT_EQ(control<widgets::DateBox>(limit, "DT1")->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(control<widgets::DateBox>(limit, "DT1")->text(), "декабрь 2026");
 
     TReportLegitimateRoute route(context());
-    EXPECT_EQ(route.Srok->currentIndex(), -1);
-    EXPECT_EQ(route.ComboBox2->currentText(), "5");
+    EXPECT_EQ(control<QComboBox>(route, "Srok")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(route, "ComboBox2")->currentText(), "5");
     route.show();
-    EXPECT_FALSE(route.ComboBox2->isEnabled());
-    route.CheckBox2->setChecked(true);
-    EXPECT_TRUE(route.ComboBox2->isEnabled());
-    EXPECT_TRUE(route.Label5->isEnabled());
+    EXPECT_FALSE(control<QComboBox>(route, "ComboBox2")->isEnabled());
+    control<QCheckBox>(route, "CheckBox2")->setChecked(true);
+    EXPECT_TRUE(control<QComboBox>(route, "ComboBox2")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(route, "Label5")->isEnabled());
     EXPECT_EQ(route.settings().srok, -1);
 
     // The periods of the other windows: the shared date box, from 01.01.2000 to five years ahead.
@@ -174,8 +178,8 @@ TEST_F(ActReportForms, SubContractorBoxAndCarrierUser) {
     {
         TReportFrm form(context());
         form.show();
-        EXPECT_TRUE(form.CheckBox7->isVisible());
-        form.CheckBox7->setChecked(true);
+        EXPECT_TRUE(control<QCheckBox>(form, "CheckBox7")->isVisible());
+        control<QCheckBox>(form, "CheckBox7")->setChecked(true);
         EXPECT_TRUE(form.settings().subContractorBoxVisible && form.settings().subContractorBoxChecked);
     }
     m_fdb->SubContractorVisible = false;
@@ -184,16 +188,16 @@ TEST_F(ActReportForms, SubContractorBoxAndCarrierUser) {
     m_fdb->CurrentUser.Carrier.Name = QStringLiteral("Перевозчик пользователя");
     TReportFrm form(context());
     form.show();
-    EXPECT_FALSE(form.CheckBox7->isVisible());
-    EXPECT_TRUE(form.KontragentBox->isHidden());
-    EXPECT_FALSE(form.KontragentBox->isEnabled());
-    EXPECT_TRUE(form.KontragentLabel->isHidden());
+    EXPECT_FALSE(control<QCheckBox>(form, "CheckBox7")->isVisible());
+    EXPECT_TRUE(control<refdata::TCARRIERSSelectBox>(form, "KontragentBox")->isHidden());
+    EXPECT_FALSE(control<refdata::TCARRIERSSelectBox>(form, "KontragentBox")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(form, "KontragentLabel")->isHidden());
     EXPECT_EQ(form.settings().carrierList, QString::number(carrier));
     TReportLegitimateRoute route(context());
-    EXPECT_TRUE(route.KontragentBox->isHidden());
+    EXPECT_TRUE(control<refdata::TCARRIERSSelectBox>(route, "KontragentBox")->isHidden());
     EXPECT_EQ(route.settings().carrierList, QString::number(carrier));
     TReportFrmIzmAct changes(context());
-    EXPECT_FALSE(changes.KontragentBox->isHidden());
+    EXPECT_FALSE(control<refdata::TCARRIERSSelectBox>(changes, "KontragentBox")->isHidden());
 }
 
 TEST_F(ActReportForms, ChecksStopTheBuild) {
@@ -215,14 +219,14 @@ TEST_F(ActReportForms, ChecksStopTheBuild) {
          1600},
     };
     for (const auto& c : cases) {
-        form.edNUMACT->setText(QString::fromUtf8(c.numbers));
-        form.PoligonBox->setText(QString::fromUtf8(c.poligonText));
+        control<QLineEdit>(form, "edNUMACT")->setText(QString::fromUtf8(c.numbers));
+        control<refdata::TPoligonSelectBox>(form, "PoligonBox")->setText(QString::fromUtf8(c.poligonText));
         QStringList plates, quoted;
         for (int i = 0; i < c.plates; ++i) {
             plates << QStringLiteral("Х%1ХХ").arg(i);
             quoted << u'\'' + plates.back() + u'\'';
         }
-        form.GOS_NOMER->setSelection(plates.join(u','), quoted.join(u','));
+        control<NameListBox>(form, "GOS_NOMER")->setSelection(plates.join(u','), quoted.join(u','));
         widgets::MessageInterceptor messages;
         widgets::DialogInterceptor previews([](QDialog&) {});
         form.Button2Click(c.form);
@@ -235,18 +239,18 @@ TEST_F(ActReportForms, ChecksStopTheBuild) {
 TEST_F(ActReportForms, BuildHandsTheVariablesToTheEngineAndShowsThePreview) {
     loadTemplates();
     TReportFrm form(context());
-    form.DT1->setDate(QDate::currentDate().addDays(-20));
-    form.DT2->setDate(QDate::currentDate());
-    form.TalonTo->setValue(500);
-    form.GroupBox->setCurrentIndex(5);
-    form.edNUMACT->setText("1, 2");
+    control<widgets::DateBox>(form, "DT1")->setDate(QDate::currentDate().addDays(-20));
+    control<widgets::DateBox>(form, "DT2")->setDate(QDate::currentDate());
+    control<QSpinBox>(form, "TalonTo")->setValue(500);
+    control<QComboBox>(form, "GroupBox")->setCurrentIndex(5);
+    control<QLineEdit>(form, "edNUMACT")->setText("1, 2");
     int pages = 0;
     widgets::MessageInterceptor messages;
     widgets::DialogInterceptor previews([&](QDialog& d) {
         if (auto* preview = qobject_cast<reports::ReportPreview*>(&d))
             pages = preview->document().pageCount();
     });
-    form.Button1->click(); // form 2
+    control<QPushButton>(form, "Button1")->click(); // form 2
     EXPECT_TRUE(messages.requests().isEmpty());
     ASSERT_EQ(previews.count(), 1);
     EXPECT_GT(pages, 0);
@@ -268,16 +272,16 @@ TEST_F(ActReportForms, BuildHandsTheVariablesToTheEngineAndShowsThePreview) {
 
     // The limit report passes whole months as date-times.
     TfmReportLimit limit(context());
-    limit.DT1->setDate(QDate(2024, 3, 10));
-    limit.DT2->setDate(QDate(2024, 5, 10));
-    limit.Button1->click();
+    control<widgets::DateBox>(limit, "DT1")->setDate(QDate(2024, 3, 10));
+    control<widgets::DateBox>(limit, "DT2")->setDate(QDate(2024, 5, 10));
+    control<QPushButton>(limit, "Button1")->click();
     ASSERT_EQ(previews.count(), 2);
     EXPECT_EQ(limit.report().variable("DT1"), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
     EXPECT_EQ(limit.report().variable("DT2"),
               QVariant(QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59, 999))));
 
     TReportLegitimateRoute route(context());
-    route.Button1->click();
+    control<QPushButton>(route, "Button1")->click();
     ASSERT_EQ(previews.count(), 3);
     EXPECT_EQ(route.report().variable("BadCar"), QVariant(-1));
     EXPECT_EQ(route.report().variable("MaxDuration"), QVariant("5"));
@@ -326,41 +330,41 @@ TEST_F(ActReportForms, WasteTypesAndUsersAreChosenInTheListDialog) {
     session::LoadFKKOCach(*m_fdb); // as the program does at login
     ASSERT_FALSE(m_fdb->FKKOCach.isEmpty());
     TReportFrmProm prom(context());
-    ASSERT_NE(prom.Tarif, nullptr);
-    const QString allTypes = prom.Tarif->text();
+    ASSERT_NE(control<refdata::TSpravochikSelectBox>(prom, "Tarif"), nullptr);
+    const QString allTypes = control<refdata::TSpravochikSelectBox>(prom, "Tarif")->text();
     Chosen first, again;
     {
         widgets::DialogInterceptor list(choose(true, first));
-        openList(prom.Tarif);
+        openList(control<refdata::TSpravochikSelectBox>(prom, "Tarif"));
     }
     EXPECT_EQ(first.rows, int(m_fdb->FKKOCach.size()));
     ASSERT_EQ(first.ids.size(), 2);
-    EXPECT_EQ(prom.Tarif->SelectedArray().size(), 2);
-    EXPECT_NE(prom.Tarif->text(), allTypes);
+    EXPECT_EQ(control<refdata::TSpravochikSelectBox>(prom, "Tarif")->SelectedArray().size(), 2);
+    EXPECT_NE(control<refdata::TSpravochikSelectBox>(prom, "Tarif")->text(), allTypes);
     {
         widgets::DialogInterceptor list(choose(false, again));
-        openList(prom.Tarif);
+        openList(control<refdata::TSpravochikSelectBox>(prom, "Tarif"));
     }
     EXPECT_EQ(again.ticked, 2) << "the choice comes back ticked";
-    prom.Button2->click();
+    control<QPushButton>(prom, "Button2")->click();
     // (the dialog shows the ticked entries first, the last ticked on top: the order may turn round)
     EXPECT_EQ(sortedIds(prom.report().variable("tarif_int").toString()), sortedIds(listOf(first.ids)));
-    EXPECT_TRUE(prom.report().variable("filters").toString().contains(QStringLiteral("<b>Тариф:</b> ") +
-                                                                      prom.Tarif->text()));
+    EXPECT_TRUE(prom.report().variable("filters").toString().contains(
+        QStringLiteral("<b>Тариф:</b> ") + control<refdata::TSpravochikSelectBox>(prom, "Tarif")->text()));
 
     TReportFrmIzmAct changes(context());
-    ASSERT_NE(changes.UserBox, nullptr);
+    ASSERT_NE(control<refdata::TSpravochikSelectBox>(changes, "UserBox"), nullptr);
     Chosen users;
     {
         widgets::DialogInterceptor list(choose(true, users));
-        openList(changes.UserBox);
+        openList(control<refdata::TSpravochikSelectBox>(changes, "UserBox"));
     }
     EXPECT_EQ(users.rows, scalarInt(QStringLiteral("select count(*) from USERS where DEL=0")));
     ASSERT_EQ(users.ids.size(), 2);
-    changes.Button2->click();
+    control<QPushButton>(changes, "Button2")->click();
     EXPECT_EQ(sortedIds(changes.report().variable("UserSFilter").toString()), sortedIds(listOf(users.ids)));
     QStringList names;
-    for (const auto& entry : changes.UserBox->SelectedArray())
+    for (const auto& entry : control<refdata::TSpravochikSelectBox>(changes, "UserBox")->SelectedArray())
         names << entry.name;
     EXPECT_TRUE(changes.report().variable("filters").toString().contains(
         QStringLiteral("<b>Пользователи:</b> ") + names.join(u',')));

@@ -35,12 +35,12 @@ protected:
     static void chooseKnownActs(QDialog& d, bool renumber, bool copy,
                                 const QString& plates = QStringLiteral("'ТЕСТ1','ТЕСТ2'")) {
         auto& dialog = static_cast<TGPrintForm&>(d);
-        dialog.NoPoligon->setCurrentIndex(0);
-        dialog.NoCarrier->setCurrentIndex(0);
-        dialog.GOS_NOMER->setSelection(plates, plates);
-        dialog.CheckBox1->setChecked(renumber);
+        control<QComboBox>(dialog, "NoPoligon")->setCurrentIndex(0);
+        control<QComboBox>(dialog, "NoCarrier")->setCurrentIndex(0);
+        control<acts::NameListBox>(dialog, "GOS_NOMER")->setSelection(plates, plates);
+        control<QCheckBox>(dialog, "CheckBox1")->setChecked(renumber);
         widgets::MessageInterceptor yes({QMessageBox::Yes});
-        (copy ? dialog.Button1 : dialog.Button2)->click();
+        (copy ? control<QPushButton>(dialog, "Button1") : control<QPushButton>(dialog, "Button2"))->click();
     }
 };
 
@@ -51,13 +51,13 @@ TEST_F(GroupCommandTest, CopyButtonAndRenumberBoxFollowTheUser) {
         bool renumberShown = false, copyShown = false;
         widgets::DialogInterceptor look([&](QDialog& d) {
             auto& dialog = static_cast<TGPrintForm&>(d);
-            renumberShown = !dialog.CheckBox1->isHidden();
-            copyShown = !dialog.Button1->isHidden();
+            renumberShown = !control<QCheckBox>(dialog, "CheckBox1")->isHidden();
+            copyShown = !control<QPushButton>(dialog, "Button1")->isHidden();
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Укажите параметры отчета"));
-            EXPECT_EQ(dialog.PrintForm->currentText(), QStringLiteral("Авто"));
-            EXPECT_EQ(dialog.NoPoligon->currentText(), QStringLiteral("Учтено"));
-            EXPECT_EQ(dialog.GARBAGE_SOURCE->currentText(), QStringLiteral("= ВСЕ ="));
-            EXPECT_EQ(dialog.CheckBox4->checkState(), Qt::PartiallyChecked);
+            EXPECT_EQ(control<QComboBox>(dialog, "PrintForm")->currentText(), QStringLiteral("Авто"));
+            EXPECT_EQ(control<QComboBox>(dialog, "NoPoligon")->currentText(), QStringLiteral("Учтено"));
+            EXPECT_EQ(control<QComboBox>(dialog, "GARBAGE_SOURCE")->currentText(), QStringLiteral("= ВСЕ ="));
+            EXPECT_EQ(control<QCheckBox>(dialog, "CheckBox4")->checkState(), Qt::PartiallyChecked);
             for (const char* name : {"DT1", "DT2"}) { // the shared date box with the register's period
                 auto* box = dialog.findChild<widgets::DateBox*>(QLatin1String(name));
                 ASSERT_NE(box, nullptr) << name;
@@ -89,8 +89,8 @@ TEST_F(GroupCommandTest, DeletedActsAreOnlyPrinted) {
     widgets::MessageInterceptor messages;
     widgets::DialogInterceptor look([&](QDialog& d) {
         auto& dialog = static_cast<TGPrintForm&>(d);
-        renumberShown = !dialog.CheckBox1->isHidden();
-        copyShown = !dialog.Button1->isHidden();
+        renumberShown = !control<QCheckBox>(dialog, "CheckBox1")->isHidden();
+        copyShown = !control<QPushButton>(dialog, "Button1")->isHidden();
         chooseKnownActs(d, false, false);
     });
     form->SpeedButton1Click();

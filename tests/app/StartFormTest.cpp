@@ -96,7 +96,7 @@ TEST(StartForm, CtrlShiftSShowsTheStatementOfTheFocusedGrid) {
     db::Transaction read(*s.db, db::TransactionMode::ReadCommittedRead);
     db::Transaction write(*s.db, db::TransactionMode::ReadCommittedWriteNoWait);
     db::DataSet data(*s.db, read, write);
-    data.setSelectSql("select IND, FNAME from CARRIERS");
+    data.setSelect({QString("select IND, FNAME from CARRIERS"), {}});
     data.open();
     QWidget window;
     auto* grid = new widgets::DataGrid(&window);

@@ -28,8 +28,9 @@ protected:
                     .arg(name)
                     .arg(region));
         m_ds = std::make_unique<DataSet>(db, *m_read, *m_write);
-        m_ds->setSelectSql(
-            "select IND, FNAME, REGION, DEL from CARRIERS where DEL=0 and REGION >= :MINREGION");
+        m_ds->setSelect(
+            {QString("select IND, FNAME, REGION, DEL from CARRIERS where DEL=0 and REGION >= :MINREGION"),
+             {}});
         m_ds->setParam("MINREGION", 0);
         m_ds->setInsertSql(
             "insert into CARRIERS (FNAME, FTYPE, REGION) values (:FNAME, 0, :REGION) returning IND, DEL");
@@ -229,7 +230,7 @@ TEST_F(DataSetTest, ColumnsReadAsTheirValuesThroughEveryChange) {
     for (const char* row : kCellRows)
         db.executeImmediate(QString::fromUtf8(row));
     DataSet cells(db, *m_read, *m_write);
-    cells.setSelectSql("select * from CELLS order by ID");
+    cells.setSelect({QString("select * from CELLS order by ID"), {}});
     cells.setUpdateSql("update CELLS set VC=:VC, I4=:I4, TS=:TS where ID=:OLD_ID");
     cells.setInsertSql("insert into CELLS (ID, VC, I4) values (:ID, :VC, :I4)");
     cells.setDeleteSql("delete from CELLS where ID=:ID");
@@ -282,10 +283,13 @@ TEST_F(DataSetTest, ColumnsReadAsTheirValuesThroughEveryChange) {
 // repeat, texts that hardly repeat (too many to keep apart) and blobs each read as their values.
 TEST_F(DataSetTest, ColumnsReadInBlocksAndStopWhenAsked) {
     DataSet numbers(*m_s->db, *m_read, *m_write);
-    numbers.setSelectSql(
-        "with recursive R (N) as (select 0 from RDB$DATABASE union all select N + 1 from R where N < 159) "
-        "select A.N * 160 + B.N as N, 'row ' || (A.N * 160 + B.N) as T, 'kind ' || mod(B.N, 7) as K, "
-        "cast('blob ' || B.N as blob sub_type text) as BL from R A cross join R B order by 1");
+    numbers.setSelect(
+        {QString(
+             "with recursive R (N) as (select 0 from RDB$DATABASE union all select N + 1 from R where N < "
+             "159) "
+             "select A.N * 160 + B.N as N, 'row ' || (A.N * 160 + B.N) as T, 'kind ' || mod(B.N, 7) as K, "
+             "cast('blob ' || B.N as blob sub_type text) as BL from R A cross join R B order by 1"),
+         {}});
     numbers.open();
     ASSERT_EQ(numbers.recordCount(), 160 * 160);
     for (int column = 0; column < numbers.fieldCount(); ++column) {
@@ -394,7 +398,8 @@ TEST_F(DataSetTest, SaveOverAnotherSessionsChangeIsRefusedAndTheEditKept) {
 // A listed field computed under the name of an updated column (a name shown with its parent's) is not
 // the stored value: it never makes a save look like another session's change.
 TEST_F(DataSetTest, ComputedFieldOfAnUpdatedColumnIsNoConflict) {
-    m_ds->setSelectSql("select IND, FNAME || ' (main)' as FNAME, REGION from CARRIERS where DEL=0");
+    m_ds->setSelect(
+        {QString("select IND, FNAME || ' (main)' as FNAME, REGION from CARRIERS where DEL=0"), {}});
     m_ds->setUpdateSql("update CARRIERS set FNAME=:FNAME, REGION=:REGION where IND=:IND");
     m_ds->open();
     const qint64 ind = m_ds->fieldValue("IND").toLongLong();

@@ -42,7 +42,7 @@ TEST(CacheStatements, LandfillsByRegionFilterAndBinding) {
          "by FNAME"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PoligonCachSQL(c.region, c.filter, bound(c.poligon)), c.expected)
+        EXPECT_EQ(PoligonCachSQL(c.region, c.filter, bound(c.poligon)).sql, c.expected)
             << c.region << " " << c.filter;
 }
 
@@ -52,16 +52,18 @@ TEST(CacheStatements, LandfillFilterTextNeverReachesTheStatementAsTyped) {
 }
 
 TEST(CacheStatements, CounterpartiesSourcesWasteTypesAndNames) {
-    EXPECT_EQ(CarrierCachSQL(0), "select IND,FNAME,SUB_FNAME from CARRIERS where (DEL=0)\norder by FNAME");
-    EXPECT_EQ(CarrierCachSQL(63),
+    EXPECT_EQ(CarrierCachSQL(0).sql,
+              "select IND,FNAME,SUB_FNAME from CARRIERS where (DEL=0)\norder by FNAME");
+    EXPECT_EQ(CarrierCachSQL(63).sql,
               "select IND,FNAME,SUB_FNAME from CARRIERS where (DEL=0)\nand(REGION=63)\norder by FNAME");
-    EXPECT_EQ(GarbageSourceCachSQL(-2), "Select IND,FNAME from GARBAGE_SOURCE WHERE (DEL=0)\norder by FNAME");
-    EXPECT_EQ(GarbageSourceCachSQL(27),
+    EXPECT_EQ(GarbageSourceCachSQL(-2).sql,
+              "Select IND,FNAME from GARBAGE_SOURCE WHERE (DEL=0)\norder by FNAME");
+    EXPECT_EQ(GarbageSourceCachSQL(27).sql,
               "Select IND,FNAME from GARBAGE_SOURCE WHERE (DEL=0)\nand(REGION=27)\norder by FNAME");
-    EXPECT_EQ(FKKOCachSQL(), "SELECT IND,FNAME,CODFKKO,CLASSOP FROM FKKO");
-    EXPECT_EQ(CarrierByIDSQL(5), "select FNAME from CARRIERS where ind=5");
-    EXPECT_EQ(PoligonByIDSQL(-1), "select FNAME from POLIGONS where ind=-1");
-    EXPECT_EQ(GarbageSourceByIDSQL(12), "select FNAME from GARBAGE_SOURCE where ind=12");
+    EXPECT_EQ(FKKOCachSQL().sql, "SELECT IND,FNAME,CODFKKO,CLASSOP FROM FKKO");
+    EXPECT_EQ(CarrierByIDSQL(5).sql, "select FNAME from CARRIERS where ind=5");
+    EXPECT_EQ(PoligonByIDSQL(-1).sql, "select FNAME from POLIGONS where ind=-1");
+    EXPECT_EQ(GarbageSourceByIDSQL(12).sql, "select FNAME from GARBAGE_SOURCE where ind=12");
 }
 
 TEST(ProprietorFilter, SelectAndInsertStatements) {
@@ -91,17 +93,18 @@ TEST(ProprietorFilter, SelectAndInsertStatements) {
          "insert into CARRIERS (Fname,Ftype,Region) values (:Fname,1,-1) RETURNING ind"},
     };
     for (const Case& c : cases) {
-        const ProprietorStatements statements =
+        const vorlan::db::TableStatements statements =
             ProprietorFilterSQL(c.ftype, boundCarrier(c.carrier), c.region, c.subVisible);
-        EXPECT_EQ(statements.select, c.select) << c.ftype << " " << c.region;
+        EXPECT_EQ(statements.select.sql, c.select) << c.ftype << " " << c.region;
         EXPECT_EQ(statements.insert, c.insert) << c.ftype << " " << c.region;
     }
 }
 
 TEST(ProprietorFilter, RequeriesOnlyWhenTheStatementChanges) {
-    const QString select = ProprietorFilterSQL(0, {}, 63, false).select;
+    using vorlan::db::Statement;
+    const Statement select = ProprietorFilterSQL(0, {}, 63, false).select;
     EXPECT_FALSE(ProprietorNeedsRequery(select, select));
-    EXPECT_FALSE(ProprietorNeedsRequery("  " + select + "\n", select));
+    EXPECT_FALSE(ProprietorNeedsRequery({"  " + select.sql + "\n", {}}, select));
     EXPECT_TRUE(ProprietorNeedsRequery(select, ProprietorFilterSQL(1, {}, 63, false).select));
-    EXPECT_TRUE(ProprietorNeedsRequery("", select));
+    EXPECT_TRUE(ProprietorNeedsRequery({}, select));
 }

@@ -402,8 +402,8 @@ TEST_F(SelectBoxesTest, EnterInTheSearchTakesTheOneRowLeft) {
     EXPECT_EQ(carriers->text(), name);
 
     TFormSelect list(*m_fdb);
-    list.SelectTable().setSelectSql(
-        QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 order by 1"));
+    list.SelectTable().setSelect(
+        {QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 order by 1"), {}});
     DialogInterceptor answer([&](QDialog& d) {
         name = list.grid()->value(1, "NAME").toString();
         EXPECT_TRUE(searchAndEnter(d, *list.grid(), name));
@@ -566,8 +566,8 @@ TEST_F(SelectBoxesTest, EnterOnTheRowsTakesTheCurrentRowInEveryChooser) {
         EXPECT_EQ(carriers->text(), name) << multi;
     }
     TFormSelect list(*m_fdb);
-    list.SelectTable().setSelectSql(
-        QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 order by 1"));
+    list.SelectTable().setSelect(
+        {QStringLiteral("select FNAME as NAME from POLIGONS where REGION=27 order by 1"), {}});
     QString name;
     DialogInterceptor answer([&](QDialog& d) { EXPECT_TRUE(enterAfter(d, *list.grid(), 1, "NAME", name)); });
     EXPECT_EQ(widgets::ExecDialog(list), QDialog::Accepted);
@@ -580,7 +580,7 @@ TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
     QString other;
     {
         TFormSelect form(*m_fdb);
-        form.SelectTable().setSelectSql(sql);
+        form.SelectTable().setSelect({QString(sql), {}});
         DialogInterceptor answer([&](QDialog&) {
             DataGrid& grid = *form.grid();
             EXPECT_TRUE(grid.ticksVisible());
@@ -599,7 +599,7 @@ TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
     }
     {
         TFormSelect form(*m_fdb);
-        form.SelectTable().setSelectSql(sql);
+        form.SelectTable().setSelect({QString(sql), {}});
         DialogInterceptor answer([&](QDialog&) {
             DataGrid& grid = *form.grid();
             grid.setTicked(2, true);
@@ -612,7 +612,7 @@ TEST_F(SelectBoxesTest, ListDialogQuotesTheChosenNames) {
     }
     {
         TFormSelect form(*m_fdb);
-        form.SelectTable().setSelectSql(sql);
+        form.SelectTable().setSelect({QString(sql), {}});
         DialogInterceptor answer([&](QDialog&) { form.selectButton()->click(); });
         EXPECT_EQ(widgets::ExecDialog(form), QDialog::Accepted);
         EXPECT_TRUE(form.SelectedStrings.isEmpty());

@@ -120,14 +120,14 @@ protected:
 
 TEST(TemplateListStatement, DateAndSearchTextAreBoundNotPasted) {
     const QString search = QStringLiteral("x') or (1=1");
-    const TemplateListStatement s = buildTemplateListStatement(d(2024, 3, 5), search);
+    const vorlan::db::TableStatements s = buildTemplateListStatement(d(2024, 3, 5), search);
     EXPECT_FALSE(s.select.sql.contains(search));
     EXPECT_FALSE(s.select.sql.contains(QStringLiteral("05.03.2024")));
     EXPECT_TRUE(s.select.sql.contains(QStringLiteral("where (R.id>=0)")));
     EXPECT_TRUE(s.refresh.endsWith(QStringLiteral("FROM REPORT_TEMPLATE R   where R.ID=:ID")));
     ASSERT_EQ(s.select.params.size(), 2);
 
-    const TemplateListStatement plain = buildTemplateListStatement(std::nullopt, QString());
+    const vorlan::db::TableStatements plain = buildTemplateListStatement(std::nullopt, QString());
     EXPECT_TRUE(plain.select.params.isEmpty());
     EXPECT_TRUE(plain.select.sql.endsWith(QStringLiteral("\nwhere (R.id>=0)")));
 }

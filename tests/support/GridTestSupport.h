@@ -59,7 +59,7 @@ public:
         explicit Set(db::Database& db)
             : read(db, db::TransactionMode::ReadCommittedRead),
               write(db, db::TransactionMode::ReadCommittedWriteNoWait), data(db, read, write) {
-            data.setSelectSql(QString::fromLatin1(kGridSelect));
+            data.setSelect({QString::fromLatin1(kGridSelect), {}});
             data.setUpdateSql(QStringLiteral(
                 "update GRID_T set NAME=:NAME,QTY=:QTY,MASS=:MASS,KIND=:KIND,FLAG=:FLAG where IND=:IND"));
             data.setInsertSql(QStringLiteral("insert into GRID_T (IND,NAME,MASS) values ((select "

@@ -11,6 +11,7 @@
 #include "reports/TemplateStore.h"
 #include "reports/engine/PreparedDocument.h"
 #include "reports/engine/ui/ReportPreview.h"
+#include "support/Controls.h"
 #include "talons/ui/ListAktInDetail.h"
 #include "talons/ui/PrintNewTalonProm.h"
 #include "talons/ui/PrintNewTalonTKO.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorlan;
+using vorlan::testing::control;
 using namespace vorlan::talons;
 
 namespace {
@@ -72,16 +74,18 @@ protected:
         Journal form(context());
         const QDate today = QDate::currentDate();
         const QDate monthStart(today.year(), today.month(), 1);
-        for (widgets::DateBox* box : {form.DT1, form.DT2}) // the shared date box, as the rights find it
+        for (widgets::DateBox* box :
+             {control<widgets::DateBox>(form, "DT1"),
+              control<widgets::DateBox>(form, "DT2")}) // the shared date box, as the rights find it
             EXPECT_EQ(form.template findChild<widgets::DateBox*>(box->objectName()), box);
-        EXPECT_EQ(form.DT1->date(), monthStart);
-        EXPECT_EQ(form.DT2->date(), monthStart.addMonths(2).addDays(-1));
+        EXPECT_EQ(control<widgets::DateBox>(form, "DT1")->date(), monthStart);
+        EXPECT_EQ(control<widgets::DateBox>(form, "DT2")->date(), monthStart.addMonths(2).addDays(-1));
         form.show(); // builds the list
 
         // A start after the end moves the end along; no talon is valid that late.
         const QDate late = monthStart.addMonths(6);
-        form.DT1->setDate(late);
-        EXPECT_EQ(form.DT2->date(), late);
+        control<widgets::DateBox>(form, "DT1")->setDate(late);
+        EXPECT_EQ(control<widgets::DateBox>(form, "DT2")->date(), late);
         EXPECT_EQ(form.grid()->rowCount(), 0);
         {
             widgets::MessageInterceptor messages;
@@ -94,8 +98,8 @@ protected:
 
         // Mid-month dates: the list holds the talons valid on some day of the period.
         const QDate from = monthStart.addMonths(-1).addDays(14), to = monthStart.addDays(9);
-        form.DT1->setDate(from);
-        form.DT2->setDate(to);
+        control<widgets::DateBox>(form, "DT1")->setDate(from);
+        control<widgets::DateBox>(form, "DT2")->setDate(to);
         const int valid =
             m_fdb->readValue({talons, {{QStringLiteral("D1"), from}, {QStringLiteral("D2"), to}}}).toInt();
         ASSERT_GT(valid, 0);
@@ -112,8 +116,8 @@ protected:
             widgets::DialogInterceptor issue([&](QDialog& d) {
                 auto* window = qobject_cast<Issue*>(&d);
                 ASSERT_NE(window, nullptr);
-                issueFrom = window->dtBeg->date();
-                issueTo = window->dtEnd->date();
+                issueFrom = control<widgets::DateBox>(*window, "dtBeg")->date();
+                issueTo = control<widgets::DateBox>(*window, "dtEnd")->date();
                 d.reject();
             });
             form.PrintNewButtonClick();
@@ -131,7 +135,7 @@ protected:
             widgets::DialogInterceptor issue([&](QDialog& d) {
                 auto* window = qobject_cast<Issue*>(&d);
                 ASSERT_NE(window, nullptr);
-                for (auto* box : {window->SpinEdit1, spinEdit2(window)})
+                for (auto* box : {control<QSpinBox>(*window, "SpinEdit1"), spinEdit2(window)})
                     if (box) preset << box->value();
                 d.reject();
             });
@@ -146,8 +150,8 @@ protected:
     void reprintKeepsRegions(const char* first, const char* last) {
         ASSERT_EQ(m_fdb->CurrentUser.REGION, 0);
         Journal form(context());
-        form.DT1->setDate(QDate(2000, 1, 1));
-        form.DT2->setDate(QDate(2099, 12, 31));
+        control<widgets::DateBox>(form, "DT1")->setDate(QDate(2000, 1, 1));
+        control<widgets::DateBox>(form, "DT2")->setDate(QDate(2099, 12, 31));
         form.show();
         widgets::DataGrid* grid = form.grid();
         int row = -1;
@@ -191,7 +195,7 @@ protected:
             EXPECT_NE(after[i][2], before[i][2]) << "code of talon " << after[i][0].toStdString();
         }
     }
-    static QSpinBox* spinEdit2(TPrintTalonTKOForm* window) { return window->SpinEdit2; }
+    static QSpinBox* spinEdit2(TPrintTalonTKOForm* window) { return control<QSpinBox>(*window, "SpinEdit2"); }
     static QSpinBox* spinEdit2(TPrintTalonPromForm*) { return nullptr; }
 
     std::unique_ptr<reports::TemplateStore> m_store;
@@ -213,9 +217,11 @@ TEST_F(TalonWindowsTest, IssueWindowChecksInOrder) {
     };
     const int before = count(QStringLiteral("select count(*) from TALONS"));
     for (const Case& c : cases) {
-        form.SpinEdit1->setValue(c.from);
-        form.SpinEdit2->setValue(c.to);
-        if (c.carrier) form.KontragentBox->Select(1, QStringLiteral("Перевозчик"));
+        control<QSpinBox>(form, "SpinEdit1")->setValue(c.from);
+        control<QSpinBox>(form, "SpinEdit2")->setValue(c.to);
+        if (c.carrier)
+            control<refdata::TCARRIERSSelectBox>(form, "KontragentBox")
+                ->Select(1, QStringLiteral("Перевозчик"));
         widgets::MessageInterceptor messages;
         form.Button1Click();
         ASSERT_EQ(messages.requests().size(), 1) << c.message;
@@ -231,9 +237,9 @@ TEST_F(TalonWindowsTest, GenerationStopsBetweenBlocksAndPrintsWhatWasWritten) {
     const QDate beg(2030, 1, 1), end(2030, 1, 31);
     form.presetRange(1, 120, beg, end, 2, QStringLiteral("Полигон"), 3, QStringLiteral("Перевозчик"), 0);
     QStringList captions;
-    QTimer::singleShot(0, form.StopButton, [&] {
-        captions << form.Button1->text();
-        form.StopButton->click();
+    QTimer::singleShot(0, control<QPushButton>(form, "StopButton"), [&] {
+        captions << control<QPushButton>(form, "Button1")->text();
+        control<QPushButton>(form, "StopButton")->click();
     });
     QString documentName;
     widgets::DialogInterceptor previews([&](QDialog& d) {
@@ -249,9 +255,9 @@ TEST_F(TalonWindowsTest, GenerationStopsBetweenBlocksAndPrintsWhatWasWritten) {
     EXPECT_TRUE(form.lastOutcome().stopped);
     EXPECT_EQ(previews.count(), 1);
     EXPECT_EQ(documentName, QStringLiteral("Талоны с № 1 по 50"));
-    EXPECT_EQ(form.Button1->text(), QStringLiteral("Распечатать"));
-    EXPECT_TRUE(form.Button1->isEnabled());
-    EXPECT_FALSE(form.StopButton->isEnabled());
+    EXPECT_EQ(control<QPushButton>(form, "Button1")->text(), QStringLiteral("Распечатать"));
+    EXPECT_TRUE(control<QPushButton>(form, "Button1")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(form, "StopButton")->isEnabled());
     EXPECT_EQ(count(QStringLiteral("select count(*) from TALONS where FDATE='2030-01-01'")), 50);
 }
 
@@ -288,9 +294,13 @@ TEST_F(TalonWindowsTest, IndustrialIssueChecksIssuesAndReprints) {
     };
     for (const Case& c : cases) {
         TPrintTalonPromForm window(context());
-        window.SpinEdit1->setValue(c.number);
-        if (c.carrier) window.KontragentBox->Select(carrier, QStringLiteral("Контрагент"));
-        if (c.poligon) window.PoligonBox->Select(poligon, QStringLiteral("Полигон"));
+        control<QSpinBox>(window, "SpinEdit1")->setValue(c.number);
+        if (c.carrier)
+            control<refdata::TCARRIERSSelectBox>(window, "KontragentBox")
+                ->Select(carrier, QStringLiteral("Контрагент"));
+        if (c.poligon)
+            control<refdata::TPoligonSelectBox>(window, "PoligonBox")
+                ->Select(poligon, QStringLiteral("Полигон"));
         widgets::MessageInterceptor messages;
         window.Button1Click();
         ASSERT_EQ(messages.requests().size(), 1) << c.message;
@@ -305,10 +315,12 @@ TEST_F(TalonWindowsTest, IndustrialIssueChecksIssuesAndReprints) {
         pages = preview->document().pageCount();
         d.reject();
     });
-    form.KontragentBox->Select(carrier, QStringLiteral("Контрагент"));
-    form.PoligonBox->Select(poligon, QStringLiteral("Полигон"));
-    form.KlassPromSpr->setSelectedArray({{qint32(waste.IND), waste.Fname, QString::number(waste.CLASSOP)}});
-    form.SpinEdit1->setValue(2);
+    control<refdata::TCARRIERSSelectBox>(form, "KontragentBox")
+        ->Select(carrier, QStringLiteral("Контрагент"));
+    control<refdata::TPoligonSelectBox>(form, "PoligonBox")->Select(poligon, QStringLiteral("Полигон"));
+    control<refdata::TSpravochikSelectBox>(form, "KlassPromSpr")
+        ->setSelectedArray({{qint32(waste.IND), waste.Fname, QString::number(waste.CLASSOP)}});
+    control<QSpinBox>(form, "SpinEdit1")->setValue(2);
     {
         widgets::MessageInterceptor messages;
         form.Button1Click();
@@ -333,12 +345,15 @@ TEST_F(TalonWindowsTest, IndustrialIssueChecksIssuesAndReprints) {
                         QStringLiteral("Контрагент"), 0 /* issued above by the administrator */,
                         QStringLiteral(",%1,").arg(waste.IND));
     reprint.show();
-    EXPECT_EQ(reprint.NumberLabel->text(), QStringLiteral("Номер"));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{reprint.dtBeg, reprint.dtEnd, reprint.KontragentBox,
-                                         reprint.PoligonBox, reprint.KlassPromSpr, reprint.SpinEdit1})
+    EXPECT_EQ(control<QLabel>(reprint, "NumberLabel")->text(), QStringLiteral("Номер"));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             control<widgets::DateBox>(reprint, "dtBeg"), control<widgets::DateBox>(reprint, "dtEnd"),
+             control<refdata::TCARRIERSSelectBox>(reprint, "KontragentBox"),
+             control<refdata::TPoligonSelectBox>(reprint, "PoligonBox"),
+             control<refdata::TSpravochikSelectBox>(reprint, "KlassPromSpr"),
+             control<QSpinBox>(reprint, "SpinEdit1")})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(reprint.Button1->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(reprint, "Button1")->isEnabled());
     reprint.Button1Click();
     EXPECT_EQ(reprint.lastOutcome().minNom, form.lastOutcome().minNom);
     EXPECT_EQ(count(issued), 2);
@@ -375,9 +390,10 @@ TEST_F(TalonWindowsTest, IssueWindowsRefuseAnEndMoreThanAYearAfterTheStart) {
     const int before = count(all);
     widgets::DialogInterceptor previews([](QDialog& d) { d.reject(); });
     const auto refused = [&](const Case& c, TalonIssueWindow& window, const std::function<void()>& print) {
-        EXPECT_EQ(window.findChild<widgets::DateBox*>(QStringLiteral("dtBeg")), window.dtBeg);
-        EXPECT_EQ(window.findChild<widgets::DateBox*>(QStringLiteral("dtEnd")), window.dtEnd);
-        EXPECT_EQ(window.dtEnd->date(), c.end) << c.name << ": the program's date is taken as it is";
+        // The rights find the date boxes by these names.
+        ASSERT_NE(control<widgets::DateBox>(window, "dtBeg"), nullptr);
+        EXPECT_EQ(control<widgets::DateBox>(window, "dtEnd")->date(), c.end)
+            << c.name << ": the program's date is taken as it is";
         widgets::MessageInterceptor messages;
         print();
         ASSERT_EQ(messages.requests().size(), 1) << c.name;
@@ -391,10 +407,11 @@ TEST_F(TalonWindowsTest, IssueWindowsRefuseAnEndMoreThanAYearAfterTheStart) {
         refused(c, tko, [&] { tko.Button1Click(); });
         TPrintTalonPromForm prom(context());
         prom.presetPeriod(beg, c.end);
-        prom.KontragentBox->Select(carrier, QStringLiteral("Контрагент"));
-        prom.PoligonBox->Select(poligon, QStringLiteral("Полигон"));
-        prom.KlassPromSpr->setSelectedArray(
-            {{qint32(waste.IND), waste.Fname, QString::number(waste.CLASSOP)}});
+        control<refdata::TCARRIERSSelectBox>(prom, "KontragentBox")
+            ->Select(carrier, QStringLiteral("Контрагент"));
+        control<refdata::TPoligonSelectBox>(prom, "PoligonBox")->Select(poligon, QStringLiteral("Полигон"));
+        control<refdata::TSpravochikSelectBox>(prom, "KlassPromSpr")
+            ->setSelectedArray({{qint32(waste.IND), waste.Fname, QString::number(waste.CLASSOP)}});
         refused(c, prom, [&] { prom.Button1Click(); });
     }
     EXPECT_EQ(previews.count(), 0);
@@ -403,21 +420,21 @@ TEST_F(TalonWindowsTest, IssueWindowsRefuseAnEndMoreThanAYearAfterTheStart) {
     // and a new start moves the end's range along.
     TPrintTalonTKOForm window(context());
     window.presetPeriod(beg, QDate(2027, 2, 28));
-    EXPECT_EQ(window.dtEnd->minimumDate(), beg);
-    EXPECT_EQ(window.dtEnd->maximumDate(), QDate(2028, 2, 1));
+    EXPECT_EQ(control<widgets::DateBox>(window, "dtEnd")->minimumDate(), beg);
+    EXPECT_EQ(control<widgets::DateBox>(window, "dtEnd")->maximumDate(), QDate(2028, 2, 1));
     window.show();
-    window.dtEnd->selectAll();
-    QTest::keyClicks(window.dtEnd, QStringLiteral("02022028"));
-    EXPECT_EQ(window.dtEnd->date(), QDate(2027, 2, 28));
-    EXPECT_NE(widgets::BalloonHintOf(window.dtEnd), nullptr);
-    window.dtEnd->selectAll();
-    QTest::keyClicks(window.dtEnd, QStringLiteral("01022028"));
-    EXPECT_EQ(window.dtEnd->date(), QDate(2028, 2, 1));
-    window.dtBeg->selectAll();
-    QTest::keyClicks(window.dtBeg, QStringLiteral("01062027"));
-    EXPECT_EQ(window.dtBeg->date(), QDate(2027, 6, 1));
-    EXPECT_EQ(window.dtEnd->minimumDate(), QDate(2027, 6, 1));
-    EXPECT_EQ(window.dtEnd->maximumDate(), QDate(2028, 6, 1));
+    control<widgets::DateBox>(window, "dtEnd")->selectAll();
+    QTest::keyClicks(control<widgets::DateBox>(window, "dtEnd"), QStringLiteral("02022028"));
+    EXPECT_EQ(control<widgets::DateBox>(window, "dtEnd")->date(), QDate(2027, 2, 28));
+    EXPECT_NE(widgets::BalloonHintOf(control<widgets::DateBox>(window, "dtEnd")), nullptr);
+    control<widgets::DateBox>(window, "dtEnd")->selectAll();
+    QTest::keyClicks(control<widgets::DateBox>(window, "dtEnd"), QStringLiteral("01022028"));
+    EXPECT_EQ(control<widgets::DateBox>(window, "dtEnd")->date(), QDate(2028, 2, 1));
+    control<widgets::DateBox>(window, "dtBeg")->selectAll();
+    QTest::keyClicks(control<widgets::DateBox>(window, "dtBeg"), QStringLiteral("01062027"));
+    EXPECT_EQ(control<widgets::DateBox>(window, "dtBeg")->date(), QDate(2027, 6, 1));
+    EXPECT_EQ(control<widgets::DateBox>(window, "dtEnd")->minimumDate(), QDate(2027, 6, 1));
+    EXPECT_EQ(control<widgets::DateBox>(window, "dtEnd")->maximumDate(), QDate(2028, 6, 1));
 }
 
 TEST_F(TalonWindowsTest, MunicipalJournalFiltersAndButtons) {
@@ -445,14 +462,14 @@ TEST_F(TalonWindowsTest, IndustrialReprintByAUserOfAllRegionsReplacesTheCode) {
 
 TEST_F(TalonWindowsTest, JournalRangesAndDetailDeletion) {
     TTalonsTKOListForm form(context());
-    form.DT1->setDate(QDate(2000, 1, 1));
-    form.DT2->setDate(QDate(2099, 12, 31));
+    control<widgets::DateBox>(form, "DT1")->setDate(QDate(2000, 1, 1));
+    control<widgets::DateBox>(form, "DT2")->setDate(QDate(2099, 12, 31));
     form.show();
     form.refresh();
     widgets::DataGrid* grid = form.grid();
     ASSERT_GT(grid->rowCount(), 0);
     EXPECT_EQ(grid->columnTitle(6), QStringLiteral("Номера талонов|Итого, шт."));
-    EXPECT_FALSE(form.PrintNewButton->isEnabled()); // the rights enable it
+    EXPECT_FALSE(control<QAbstractButton>(form, "PrintNewButton")->isEnabled()); // the rights enable it
     const int talons = count(QStringLiteral("select count(*) from TALONS where TARIF<4"));
     EXPECT_EQ(grid->footerText(6).remove(u' ').toInt(), talons);
 
@@ -464,7 +481,7 @@ TEST_F(TalonWindowsTest, JournalRangesAndDetailDeletion) {
     widgets::DialogInterceptor details([&](QDialog& d) {
         auto* detail = qobject_cast<TListAktInDetailForm*>(&d);
         ASSERT_NE(detail, nullptr);
-        month = detail->Label1->text();
+        month = control<QLabel>(*detail, "Label1")->text();
         shown = detail->grid()->rowCount();
         detail->grid()->setCurrentRow(0);
         widgets::MessageInterceptor answers({QMessageBox::Yes});

@@ -128,7 +128,7 @@ protected:
     }
     // Rows the list statement gives for these filters.
     int listCount(const ReestrFilter& f, int region, bool sub) {
-        return count(QStringLiteral("select count(*) from (") + ReestrListSQL(f, region, sub) +
+        return count(QStringLiteral("select count(*) from (") + ReestrListSQL(f, region, sub).sql +
                      QStringLiteral(")"));
     }
     static int rowOf(const widgets::DataGrid& grid, int ind) {

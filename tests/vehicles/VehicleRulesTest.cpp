@@ -63,8 +63,8 @@ TEST(VerifiGOSNomer, Plates) {
 }
 
 TEST(ReestrListSQL, NoFilterAllRegions) {
-    EXPECT_EQ(toStd(ReestrListSQL({}, 0, false)), std::string(kReestrSelectBase) + " where (1=1)");
-    EXPECT_EQ(toStd(ReestrListSQL({}, -1, true)), std::string(kReestrSelectBase) + " where (1=1)");
+    EXPECT_EQ(toStd(ReestrListSQL({}, 0, false).sql), std::string(kReestrSelectBase) + " where (1=1)");
+    EXPECT_EQ(toStd(ReestrListSQL({}, -1, true).sql), std::string(kReestrSelectBase) + " where (1=1)");
 }
 
 TEST(ReestrListSQL, ConditionsInOrder) {
@@ -96,13 +96,14 @@ TEST(ReestrListSQL, ConditionsInOrder) {
          "(R.POLIGON4 in (2)) )and(R.CARRIER in (8))and (BIN_AND(SEND_TO_KESTRA,16)>0)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(toStd(ReestrListSQL(c.filter, c.region, c.sub)),
+        EXPECT_EQ(toStd(ReestrListSQL(c.filter, c.region, c.sub).sql),
                   std::string(kReestrSelectBase) + " where (1=1)" + c.tail)
             << c.tail;
 }
 
 TEST(ReestrStatements, RefreshIsTheListHeadForOneRow) {
-    EXPECT_EQ(toStd(ReestrRefreshSQL()), std::string(kReestrSelectBase) + " Where R.IND=:IND");
+    EXPECT_EQ(toStd(reestrStatements({}, 0, false).refresh),
+              std::string(kReestrSelectBase) + " Where R.IND=:IND");
 }
 
 TEST(KestraLists, BitsAndCaptions) {

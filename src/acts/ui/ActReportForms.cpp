@@ -74,7 +74,7 @@ void fixCarrier(const session::TFDB& fdb, refdata::TCARRIERSSelectBox* box, QLab
 }
 
 NameListBox::NameListBox(session::TFDB& fdb, db::Statement names, QWidget* parent)
-    : refdata::TSelectBox(parent), m_fdb(fdb), m_statement(std::move(names.sql)) {
+    : refdata::TSelectBox(parent), m_fdb(fdb), m_statement(std::move(names)) {
     setDefaultText(QString());
     clear_all();
 }
@@ -94,7 +94,7 @@ void NameListBox::clear_all() {
 
 void NameListBox::FindButtonClick() {
     refdata::TFormSelect dialog(m_fdb, window());
-    dialog.SelectTable().setSelectSql(m_statement);
+    dialog.SelectTable().setSelect(m_statement);
     if (widgets::ExecDialog(dialog) != QDialog::Accepted) return;
     setSelection(dialog.SelectedStrings, dialog.SelectedStringsSql);
 }
@@ -130,8 +130,8 @@ TReportFrm::TReportFrm(const frame::WindowContext& context, QWidget* parent, Act
                                                   : QStringLiteral("Укажите параметры отчета"));
     build();
     refdata::SetPoligonInterface(*this, context.selection);
-    if (kind != ActReportKind::Changes) fixCarrier(context.fdb, KontragentBox, KontragentLabel);
-    CheckBox4->setCheckState(Qt::PartiallyChecked);
+    if (kind != ActReportKind::Changes) fixCarrier(context.fdb, m_kontragentBox, m_kontragentLabel);
+    m_checkBox4->setCheckState(Qt::PartiallyChecked);
     groupBoxChange();
     frame::ApplyRightsOnFirstShow(*this, context.fdb, objectName().toLower(), [this] { FormShow(); });
 }
@@ -141,131 +141,133 @@ TReportFrm::~TReportFrm() = default;
 void TReportFrm::build() {
     session::TFDB& fdb = m_context.fdb;
     const QDate first = widgets::monthStart(QDate::currentDate());
-    DT1 = dateBox(this, "DT1", first);
-    DT2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1));
-    PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
-    KontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
-    if (m_kind == ActReportKind::Prom) KontragentBox->setSType(1);
-    KontragentLabel = new QLabel(m_kind == ActReportKind::Prom ? QStringLiteral("По контрагенту")
-                                                               : QStringLiteral("По перевозчику"),
-                                 this);
-    KontragentLabel->setObjectName(QStringLiteral("KontragentLabel"));
-    TalonFrom = talonBox(this, "TalonFrom");
-    TalonTo = talonBox(this, "TalonTo");
-    GOS_NOMER = new NameListBox(fdb, reportVehicleNames(), this);
-    GOS_NOMER->setObjectName(QStringLiteral("GOS_NOMER"));
-    FIO = new NameListBox(fdb, reportDriverNames(), this);
-    FIO->setObjectName(QStringLiteral("FIO"));
-    edNUMACT = new QLineEdit(this);
-    edNUMACT->setObjectName(QStringLiteral("edNUMACT"));
+    m_dt1 = dateBox(this, "DT1", first);
+    m_dt2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1));
+    m_poligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
+    m_kontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
+    if (m_kind == ActReportKind::Prom) m_kontragentBox->setSType(1);
+    m_kontragentLabel = new QLabel(m_kind == ActReportKind::Prom ? QStringLiteral("По контрагенту")
+                                                                 : QStringLiteral("По перевозчику"),
+                                   this);
+    m_kontragentLabel->setObjectName(QStringLiteral("KontragentLabel"));
+    m_talonFrom = talonBox(this, "TalonFrom");
+    m_talonTo = talonBox(this, "TalonTo");
+    m_gosNomer = new NameListBox(fdb, reportVehicleNames(), this);
+    m_gosNomer->setObjectName(QStringLiteral("GOS_NOMER"));
+    m_fio = new NameListBox(fdb, reportDriverNames(), this);
+    m_fio->setObjectName(QStringLiteral("FIO"));
+    m_numAct = new QLineEdit(this);
+    m_numAct->setObjectName(QStringLiteral("edNUMACT"));
     const QStringList accounting{QStringLiteral("ВСЕ"), QStringLiteral("Учтено"),
                                  QStringLiteral("Отклонено")};
-    MassBoxBox = listBox(this, "MassBoxBox",
-                         {QStringLiteral("ВСЕ"), QStringLiteral("По взвешиванию"),
-                          QStringLiteral("По объему"), QStringLiteral("По среднему")},
+    m_massBoxBox = listBox(this, "MassBoxBox",
+                           {QStringLiteral("ВСЕ"), QStringLiteral("По взвешиванию"),
+                            QStringLiteral("По объему"), QStringLiteral("По среднему")},
+                           0);
+    m_groupBox = listBox(this, "GroupBox",
+                         {QStringLiteral("Нет"), QStringLiteral("День"), QStringLiteral("Месяц"),
+                          QStringLiteral("Машина"), QStringLiteral("Водитель"), QStringLiteral("Полигон"),
+                          QStringLiteral("Перевозчик"), QStringLiteral("Источник отходов")},
                          0);
-    GroupBox = listBox(this, "GroupBox",
-                       {QStringLiteral("Нет"), QStringLiteral("День"), QStringLiteral("Месяц"),
-                        QStringLiteral("Машина"), QStringLiteral("Водитель"), QStringLiteral("Полигон"),
-                        QStringLiteral("Перевозчик"), QStringLiteral("Источник отходов")},
-                       0);
-    SortBox = listBox(this, "SortBox",
-                      {QStringLiteral("Дата акта"), QStringLiteral("Номер талона"), QStringLiteral("Нетто"),
-                       QStringLiteral("Брутто"), QStringLiteral("Тара")},
-                      0);
-    NoPoligon = listBox(this, "NoPoligon", accounting, 1);
-    NoCarrier = listBox(this, "NoCarrier", accounting, 1);
-    GPSStatus = new widgets::TCheckedComboBox(this);
-    GPSStatus->setObjectName(QStringLiteral("GPSStatus"));
-    GPSStatus->setEmptyValue(QStringLiteral("<ВСЕ>"));
+    m_sortBox = listBox(this, "SortBox",
+                        {QStringLiteral("Дата акта"), QStringLiteral("Номер талона"), QStringLiteral("Нетто"),
+                         QStringLiteral("Брутто"), QStringLiteral("Тара")},
+                        0);
+    m_noPoligon = listBox(this, "NoPoligon", accounting, 1);
+    m_noCarrier = listBox(this, "NoCarrier", accounting, 1);
+    m_gpsStatus = new widgets::TCheckedComboBox(this);
+    m_gpsStatus->setObjectName(QStringLiteral("GPSStatus"));
+    m_gpsStatus->setEmptyValue(QStringLiteral("<ВСЕ>"));
     for (int status : {33, 1, 2, 3})
-        GPSStatus->AddInteger(GpsStatusCaption(status), status);
+        m_gpsStatus->AddInteger(GpsStatusCaption(status), status);
     QWidget* tarifWidget = nullptr;
     if (m_kind == ActReportKind::Prom) {
-        Tarif = new refdata::TSpravochikSelectBox(this);
-        Tarif->setObjectName(QStringLiteral("Tarif"));
-        Tarif->setDefaultText(QStringLiteral("Все"));
-        Tarif->clear_all();
-        connect(Tarif, &refdata::TSelectBox::OnFindButtonClick, this, &TReportFrm::chooseWasteTypes);
-        connect(Tarif, &refdata::TSelectBox::OnDeleteButtonClick, this, [this] { Tarif->clear_all(); });
-        tarifWidget = Tarif;
+        m_wasteTypes = new refdata::TSpravochikSelectBox(this);
+        m_wasteTypes->setObjectName(QStringLiteral("Tarif"));
+        m_wasteTypes->setDefaultText(QStringLiteral("Все"));
+        m_wasteTypes->clear_all();
+        connect(m_wasteTypes, &refdata::TSelectBox::OnFindButtonClick, this, &TReportFrm::chooseWasteTypes);
+        connect(m_wasteTypes, &refdata::TSelectBox::OnDeleteButtonClick, this,
+                [this] { m_wasteTypes->clear_all(); });
+        tarifWidget = m_wasteTypes;
     } else {
-        TARIF = new widgets::TCheckedComboBox(this);
-        TARIF->setObjectName(QStringLiteral("TARIF"));
-        TARIF->setEmptyValue(QStringLiteral("<ВСЕ>"));
-        AddTarif([this](const QString& caption, int code) { TARIF->AddInteger(caption, code); }, TarifTypeAll,
-                 fdb.CurrentUser.RIGHTS);
-        if (TARIF->Count() > 0) TARIF->SetChecked(0, true);
-        tarifWidget = TARIF;
+        m_tarifs = new widgets::TCheckedComboBox(this);
+        m_tarifs->setObjectName(QStringLiteral("TARIF"));
+        m_tarifs->setEmptyValue(QStringLiteral("<ВСЕ>"));
+        AddTarif([this](const QString& caption, int code) { m_tarifs->AddInteger(caption, code); },
+                 TarifTypeAll, fdb.CurrentUser.RIGHTS);
+        if (m_tarifs->Count() > 0) m_tarifs->SetChecked(0, true);
+        tarifWidget = m_tarifs;
     }
-    CheckBox1 = checkBox(this, "CheckBox1", QStringLiteral("Скрыть подробности"));
-    CheckBox2 = checkBox(this, "CheckBox2", QStringLiteral("Разбить полигоны по юр. лицам"));
-    CheckBox3 = checkBox(this, "CheckBox3", QStringLiteral("Показывать дату"));
-    CheckBox4 = checkBox(this, "CheckBox4", QStringLiteral("Сортировка"));
-    CheckBox4->setTristate(true);
-    CheckBox5 = checkBox(this, "CheckBox5", QStringLiteral("Только не легитимные рейсы"));
-    CheckBox6 = checkBox(this, "CheckBox6", QStringLiteral("Только с отсутствующими фотоматериалами"));
-    CheckBox7 = checkBox(this, "CheckBox7", QStringLiteral("С учетом субподрядчиков"));
-    CheckBox7->hide();
-    Button2 = button(this, "Button2", QStringLiteral("Построить"));
-    Button1 = button(this, "Button1", QStringLiteral("Форма №2"));
+    m_checkBox1 = checkBox(this, "CheckBox1", QStringLiteral("Скрыть подробности"));
+    m_checkBox2 = checkBox(this, "CheckBox2", QStringLiteral("Разбить полигоны по юр. лицам"));
+    m_checkBox3 = checkBox(this, "CheckBox3", QStringLiteral("Показывать дату"));
+    m_checkBox4 = checkBox(this, "CheckBox4", QStringLiteral("Сортировка"));
+    m_checkBox4->setTristate(true);
+    m_checkBox5 = checkBox(this, "CheckBox5", QStringLiteral("Только не легитимные рейсы"));
+    m_checkBox6 = checkBox(this, "CheckBox6", QStringLiteral("Только с отсутствующими фотоматериалами"));
+    m_checkBox7 = checkBox(this, "CheckBox7", QStringLiteral("С учетом субподрядчиков"));
+    m_checkBox7->hide();
+    m_button2 = button(this, "Button2", QStringLiteral("Построить"));
+    m_button1 = button(this, "Button1", QStringLiteral("Форма №2"));
 
     controls::ParameterRows rows(this);
-    rows.add(QStringLiteral("Построить отчет за период от"), DT1, QStringLiteral("до"), DT2);
+    rows.add(QStringLiteral("Построить отчет за период от"), m_dt1, QStringLiteral("до"), m_dt2);
     if (m_kind == ActReportKind::Changes) {
-        cbItsHistory = checkBox(this, "cbItsHistory", QStringLiteral("это период самих изменений"));
-        rows.add(QString(), cbItsHistory);
+        m_itsHistory = checkBox(this, "cbItsHistory", QStringLiteral("это период самих изменений"));
+        rows.add(QString(), m_itsHistory);
     }
-    rows.add(QStringLiteral("По полигону"), PoligonBox);
-    rows.add(KontragentLabel, KontragentBox);
+    rows.add(QStringLiteral("По полигону"), m_poligonBox);
+    rows.add(m_kontragentLabel, m_kontragentBox);
     if (m_kind == ActReportKind::Changes) {
-        UserBox = new refdata::TSpravochikSelectBox(this);
-        UserBox->setObjectName(QStringLiteral("UserBox"));
-        UserBox->setDefaultText(QStringLiteral("ВСЕ"));
-        UserBox->clear_all();
-        connect(UserBox, &refdata::TSelectBox::OnFindButtonClick, this, &TReportFrm::chooseUsers);
-        connect(UserBox, &refdata::TSelectBox::OnDeleteButtonClick, this, [this] { UserBox->clear_all(); });
-        rows.add(QStringLiteral("По пользователю"), UserBox);
+        m_userBox = new refdata::TSpravochikSelectBox(this);
+        m_userBox->setObjectName(QStringLiteral("UserBox"));
+        m_userBox->setDefaultText(QStringLiteral("ВСЕ"));
+        m_userBox->clear_all();
+        connect(m_userBox, &refdata::TSelectBox::OnFindButtonClick, this, &TReportFrm::chooseUsers);
+        connect(m_userBox, &refdata::TSelectBox::OnDeleteButtonClick, this,
+                [this] { m_userBox->clear_all(); });
+        rows.add(QStringLiteral("По пользователю"), m_userBox);
     }
-    rows.add(QStringLiteral("Номера талонов от"), TalonFrom, QStringLiteral("до"), TalonTo);
-    rows.add(QStringLiteral("По машине"), GOS_NOMER);
-    rows.add(QStringLiteral("По водителю"), FIO);
-    rows.add(QStringLiteral("По номерам актов"), edNUMACT);
-    rows.add(QStringLiteral("Показать данные массы"), MassBoxBox);
-    rows.add(QStringLiteral("Группировка"), GroupBox);
-    rows.add(QString(), CheckBox1);
-    rows.add(QStringLiteral("Сортировка"), SortBox);
-    rows.add(QStringLiteral("Учет для полигона"), NoPoligon);
-    rows.add(QStringLiteral("Учет для перевозчика"), NoCarrier);
-    rows.add(QStringLiteral("Трек Wialon"), GPSStatus);
+    rows.add(QStringLiteral("Номера талонов от"), m_talonFrom, QStringLiteral("до"), m_talonTo);
+    rows.add(QStringLiteral("По машине"), m_gosNomer);
+    rows.add(QStringLiteral("По водителю"), m_fio);
+    rows.add(QStringLiteral("По номерам актов"), m_numAct);
+    rows.add(QStringLiteral("Показать данные массы"), m_massBoxBox);
+    rows.add(QStringLiteral("Группировка"), m_groupBox);
+    rows.add(QString(), m_checkBox1);
+    rows.add(QStringLiteral("Сортировка"), m_sortBox);
+    rows.add(QStringLiteral("Учет для полигона"), m_noPoligon);
+    rows.add(QStringLiteral("Учет для перевозчика"), m_noCarrier);
+    rows.add(QStringLiteral("Трек Wialon"), m_gpsStatus);
     rows.add(QStringLiteral("Тариф"), tarifWidget);
-    for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7})
+    for (QCheckBox* box : {m_checkBox2, m_checkBox3, m_checkBox4, m_checkBox5, m_checkBox6, m_checkBox7})
         rows.add(QString(), box);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    buttons->addWidget(m_button2);
+    buttons->addWidget(m_button1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rows.layout());
     layout->addLayout(buttons);
 
-    if (m_kind != ActReportKind::Acts) Button1->hide();
+    if (m_kind != ActReportKind::Acts) m_button1->hide();
     if (m_kind == ActReportKind::Changes) {
-        CheckBox5->hide();
-        CheckBox6->hide();
+        m_checkBox5->hide();
+        m_checkBox6->hide();
     }
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(kReportForm1); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button2Click(kReportForm2); });
-    for (QComboBox* box : {GroupBox, NoPoligon, NoCarrier, SortBox})
+    connect(m_button2, &QPushButton::clicked, this, [this] { Button2Click(kReportForm1); });
+    connect(m_button1, &QPushButton::clicked, this, [this] { Button2Click(kReportForm2); });
+    for (QComboBox* box : {m_groupBox, m_noPoligon, m_noCarrier, m_sortBox})
         connect(box, &QComboBox::currentIndexChanged, this, &TReportFrm::groupBoxChange);
 }
 
 void TReportFrm::FormShow() {
-    CheckBox7->setVisible(m_context.fdb.SubContractorVisible);
+    m_checkBox7->setVisible(m_context.fdb.SubContractorVisible);
 }
 
 void TReportFrm::groupBoxChange() {
-    CheckBox1->setEnabled(GroupBox->currentIndex() > 0);
+    m_checkBox1->setEnabled(m_groupBox->currentIndex() > 0);
 }
 
 void TReportFrm::chooseWasteTypes() {
@@ -273,12 +275,12 @@ void TReportFrm::chooseWasteTypes() {
     for (const auto& entry : m_context.fdb.FKKOCach)
         list.append({int32_t(entry.IND), entry.Fname, {}});
     QStringList current;
-    for (const auto& entry : Tarif->SelectedArray())
+    for (const auto& entry : m_wasteTypes->SelectedArray())
         current << QString::number(entry.id);
     refdata::arraySpravochnik chosen;
     refdata::SelectFromSpravochnik(list, current.join(QLatin1Char(',')), true, chosen, false, true, this);
-    Tarif->setSelectedArray(chosen);
-    if (chosen.isEmpty()) Tarif->clear_all();
+    m_wasteTypes->setSelectedArray(chosen);
+    if (chosen.isEmpty()) m_wasteTypes->clear_all();
 }
 
 void TReportFrm::chooseUsers() {
@@ -287,59 +289,59 @@ void TReportFrm::chooseUsers() {
         list.append({q.value(0).toInt(), q.value(1).toString(), {}});
     });
     QStringList current;
-    for (const auto& entry : UserBox->SelectedArray())
+    for (const auto& entry : m_userBox->SelectedArray())
         current << QString::number(entry.id);
     refdata::arraySpravochnik chosen;
     refdata::SelectFromSpravochnik(list, current.join(QLatin1Char(',')), true, chosen, false, true, this);
-    UserBox->setSelectedArray(chosen);
-    if (chosen.isEmpty()) UserBox->clear_all();
+    m_userBox->setSelectedArray(chosen);
+    if (chosen.isEmpty()) m_userBox->clear_all();
 }
 
 ActReportSettings TReportFrm::settings() const {
     ActReportSettings s;
-    s.from = DT1->date();
-    s.to = DT2->date();
-    s.poligonText = PoligonBox->text();
-    s.poligonList = PoligonBox->Poligon().GetSQLINstring();
-    s.carrierText = KontragentBox->text();
-    s.carrierList = KontragentBox->CARRIERS().GetSQLINstring();
-    s.talonFrom = TalonFrom->value();
-    s.talonTo = TalonTo->value();
-    s.vehicleText = GOS_NOMER->SelectedStrings();
-    s.vehicleSql = GOS_NOMER->SelectedStringsSql();
-    s.driverText = FIO->SelectedStrings();
-    s.driverSql = FIO->SelectedStringsSql();
-    s.numAct = edNUMACT->text();
-    s.massIndex = MassBoxBox->currentIndex();
-    s.massText = MassBoxBox->currentText();
-    s.groupIndex = GroupBox->currentIndex();
-    s.hideDetails = CheckBox1->isChecked() && CheckBox1->isEnabled();
-    s.sortIndex = SortBox->currentIndex();
-    s.noPoligon = NoPoligon->currentIndex();
-    s.noCarrier = NoCarrier->currentIndex();
-    s.gpsText = GPSStatus->Text();
-    s.gpsList = GPSStatus->CheckedValues();
-    if (TARIF) {
-        s.tarifText = TARIF->Text();
-        s.tarifList = TARIF->CheckedValues();
-    } else if (Tarif) {
+    s.from = m_dt1->date();
+    s.to = m_dt2->date();
+    s.poligonText = m_poligonBox->text();
+    s.poligonList = m_poligonBox->Poligon().GetSQLINstring();
+    s.carrierText = m_kontragentBox->text();
+    s.carrierList = m_kontragentBox->CARRIERS().GetSQLINstring();
+    s.talonFrom = m_talonFrom->value();
+    s.talonTo = m_talonTo->value();
+    s.vehicleText = m_gosNomer->SelectedStrings();
+    s.vehicleSql = m_gosNomer->SelectedStringsSql();
+    s.driverText = m_fio->SelectedStrings();
+    s.driverSql = m_fio->SelectedStringsSql();
+    s.numAct = m_numAct->text();
+    s.massIndex = m_massBoxBox->currentIndex();
+    s.massText = m_massBoxBox->currentText();
+    s.groupIndex = m_groupBox->currentIndex();
+    s.hideDetails = m_checkBox1->isChecked() && m_checkBox1->isEnabled();
+    s.sortIndex = m_sortBox->currentIndex();
+    s.noPoligon = m_noPoligon->currentIndex();
+    s.noCarrier = m_noCarrier->currentIndex();
+    s.gpsText = m_gpsStatus->Text();
+    s.gpsList = m_gpsStatus->CheckedValues();
+    if (m_tarifs) {
+        s.tarifText = m_tarifs->Text();
+        s.tarifList = m_tarifs->CheckedValues();
+    } else if (m_wasteTypes) {
         QStringList ids;
-        for (const auto& entry : Tarif->SelectedArray())
+        for (const auto& entry : m_wasteTypes->SelectedArray())
             ids << QString::number(entry.id);
         s.tarifList = ids.join(QLatin1Char(','));
-        s.tarifText = Tarif->text();
+        s.tarifText = m_wasteTypes->text();
     }
-    s.splitByEntity = CheckBox2->isChecked();
-    s.showDate = CheckBox3->isChecked();
-    s.sorting = CheckBox4->checkState();
-    s.onlyBadCar = CheckBox5->isChecked();
-    s.withoutFoto = CheckBox6->isChecked();
-    s.subContractorBoxVisible = !CheckBox7->isHidden();
-    s.subContractorBoxChecked = CheckBox7->isChecked();
-    if (cbItsHistory) s.itsHistory = cbItsHistory->isChecked();
-    if (UserBox) {
+    s.splitByEntity = m_checkBox2->isChecked();
+    s.showDate = m_checkBox3->isChecked();
+    s.sorting = m_checkBox4->checkState();
+    s.onlyBadCar = m_checkBox5->isChecked();
+    s.withoutFoto = m_checkBox6->isChecked();
+    s.subContractorBoxVisible = !m_checkBox7->isHidden();
+    s.subContractorBoxChecked = m_checkBox7->isChecked();
+    if (m_itsHistory) s.itsHistory = m_itsHistory->isChecked();
+    if (m_userBox) {
         QStringList ids, names;
-        for (const auto& entry : UserBox->SelectedArray()) {
+        for (const auto& entry : m_userBox->SelectedArray()) {
             ids << QString::number(entry.id);
             names << entry.name;
         }
@@ -350,7 +352,7 @@ ActReportSettings TReportFrm::settings() const {
 }
 
 void TReportFrm::Button2Click(int form) {
-    if (form == kReportForm2 && PoligonBox->text().contains(QLatin1Char(','))) {
+    if (form == kReportForm2 && m_poligonBox->text().contains(QLatin1Char(','))) {
         widgets::ShowMessage(QStringLiteral("Выберите один полигон"), this);
         return;
     }
@@ -381,33 +383,33 @@ TfmReportLimit::TfmReportLimit(const frame::WindowContext& context, QWidget* par
     setObjectName(QStringLiteral("fmReportLimit"));
     setWindowTitle(QStringLiteral("Укажите параметры отчета"));
     const QDate first = widgets::monthStart(QDate::currentDate());
-    DT1 = dateBox(this, "DT1", first, widgets::DateBox::Kind::Month);
-    DT2 = dateBox(this, "DT2", first, widgets::DateBox::Kind::Month);
-    for (widgets::DateBox* edit : {DT1, DT2})
+    m_dt1 = dateBox(this, "DT1", first, widgets::DateBox::Kind::Month);
+    m_dt2 = dateBox(this, "DT2", first, widgets::DateBox::Kind::Month);
+    for (widgets::DateBox* edit : {m_dt1, m_dt2})
         edit->setDateRange(QDate(2017, 1, 1), QDate(2030, 12, 31));
-    PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
-    KontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
-    Button1 = button(this, "Button1", QStringLiteral("Построить"));
+    m_poligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
+    m_kontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
+    m_button1 = button(this, "Button1", QStringLiteral("Построить"));
     controls::ParameterRows rows(this);
-    rows.add(QStringLiteral("Построить отчет за период от"), DT1, QStringLiteral("до"), DT2);
-    rows.add(QStringLiteral("По полигону"), PoligonBox);
-    rows.add(QStringLiteral("По перевозчику"), KontragentBox);
-    rows.layout()->addWidget(Button1, rows.take(), 3);
+    rows.add(QStringLiteral("Построить отчет за период от"), m_dt1, QStringLiteral("до"), m_dt2);
+    rows.add(QStringLiteral("По полигону"), m_poligonBox);
+    rows.add(QStringLiteral("По перевозчику"), m_kontragentBox);
+    rows.layout()->addWidget(m_button1, rows.take(), 3);
     setLayout(rows.layout());
     refdata::SetPoligonInterface(*this, context.selection);
-    connect(Button1, &QPushButton::clicked, this, &TfmReportLimit::Button1Click);
+    connect(m_button1, &QPushButton::clicked, this, &TfmReportLimit::Button1Click);
 }
 
 TfmReportLimit::~TfmReportLimit() = default;
 
 LimitReportSettings TfmReportLimit::settings() const {
     LimitReportSettings s;
-    s.fromMonth = DT1->date();
-    s.toMonth = DT2->date();
-    s.poligonText = PoligonBox->text();
-    s.poligonList = PoligonBox->Poligon().GetSQLINstring();
-    s.carrierText = KontragentBox->text();
-    s.carrierList = KontragentBox->CARRIERS().GetSQLINstring();
+    s.fromMonth = m_dt1->date();
+    s.toMonth = m_dt2->date();
+    s.poligonText = m_poligonBox->text();
+    s.poligonList = m_poligonBox->Poligon().GetSQLINstring();
+    s.carrierText = m_kontragentBox->text();
+    s.carrierList = m_kontragentBox->CARRIERS().GetSQLINstring();
     return s;
 }
 
@@ -423,43 +425,43 @@ TReportLegitimateRoute::TReportLegitimateRoute(const frame::WindowContext& conte
     setObjectName(QStringLiteral("ReportLegitimateRoute"));
     setWindowTitle(QStringLiteral("Укажите параметры отчета"));
     const QDate first = widgets::monthStart(QDate::currentDate());
-    DT1 = dateBox(this, "DT1", first);
-    DT2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1));
-    PoligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
-    KontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
-    KontragentLabel = new QLabel(QStringLiteral("По перевозчику"), this);
-    KontragentLabel->setObjectName(QStringLiteral("KontragentLabel"));
-    Srok = listBox(this, "Srok",
-                   {QStringLiteral("Рейсы с неактуальным сроком карт"),
-                    QStringLiteral("Рейсы с картами, у которых завершился срок"),
-                    QStringLiteral("Рейсы с картами, у которых не начался срок")},
-                   -1);
-    CheckBox1 = checkBox(this, "CheckBox1", QStringLiteral("Только с отсутствующими фотоматериалами"));
-    CheckBox2 = checkBox(this, "CheckBox2", QStringLiteral("Малое время заезда"));
-    ComboBox2 =
+    m_dt1 = dateBox(this, "DT1", first);
+    m_dt2 = dateBox(this, "DT2", first.addMonths(1).addDays(-1));
+    m_poligonBox = selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
+    m_kontragentBox = selectBox<refdata::TCARRIERSSelectBox>(this, "KontragentBox");
+    m_kontragentLabel = new QLabel(QStringLiteral("По перевозчику"), this);
+    m_kontragentLabel->setObjectName(QStringLiteral("KontragentLabel"));
+    m_srok = listBox(this, "Srok",
+                     {QStringLiteral("Рейсы с неактуальным сроком карт"),
+                      QStringLiteral("Рейсы с картами, у которых завершился срок"),
+                      QStringLiteral("Рейсы с картами, у которых не начался срок")},
+                     -1);
+    m_checkBox1 = checkBox(this, "CheckBox1", QStringLiteral("Только с отсутствующими фотоматериалами"));
+    m_checkBox2 = checkBox(this, "CheckBox2", QStringLiteral("Малое время заезда"));
+    m_comboBox2 =
         listBox(this, "ComboBox2", {"5", "10", "15", "20", "30", "40", "60", "90", "120", "180", "240"}, 0);
-    Label5 = new QLabel(QStringLiteral("мин."), this);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    CheckBox3 = checkBox(this, "CheckBox3", QStringLiteral("Превышение лимитов"));
-    Button1 = button(this, "Button1", QStringLiteral("Построить"));
+    m_label5 = new QLabel(QStringLiteral("мин."), this);
+    m_label5->setObjectName(QStringLiteral("Label5"));
+    m_checkBox3 = checkBox(this, "CheckBox3", QStringLiteral("Превышение лимитов"));
+    m_button1 = button(this, "Button1", QStringLiteral("Построить"));
 
     controls::ParameterRows rows(this);
-    rows.add(QStringLiteral("Построить отчет за период от"), DT1, QStringLiteral("до"), DT2);
-    rows.add(QStringLiteral("По полигону"), PoligonBox);
-    rows.add(KontragentLabel, KontragentBox);
-    rows.add(QStringLiteral("По сроку"), Srok);
-    rows.addWide(CheckBox1);
+    rows.add(QStringLiteral("Построить отчет за период от"), m_dt1, QStringLiteral("до"), m_dt2);
+    rows.add(QStringLiteral("По полигону"), m_poligonBox);
+    rows.add(m_kontragentLabel, m_kontragentBox);
+    rows.add(QStringLiteral("По сроку"), m_srok);
+    rows.addWide(m_checkBox1);
     const int duration = rows.take();
-    rows.layout()->addWidget(CheckBox2, duration, 0);
-    rows.layout()->addWidget(ComboBox2, duration, 1);
-    rows.layout()->addWidget(Label5, duration, 2);
-    rows.addWide(CheckBox3);
-    rows.layout()->addWidget(Button1, rows.take(), 3);
+    rows.layout()->addWidget(m_checkBox2, duration, 0);
+    rows.layout()->addWidget(m_comboBox2, duration, 1);
+    rows.layout()->addWidget(m_label5, duration, 2);
+    rows.addWide(m_checkBox3);
+    rows.layout()->addWidget(m_button1, rows.take(), 3);
     setLayout(rows.layout());
     refdata::SetPoligonInterface(*this, context.selection);
-    fixCarrier(context.fdb, KontragentBox, KontragentLabel);
-    connect(CheckBox2, &QCheckBox::toggled, this, &TReportLegitimateRoute::CheckBox2Click);
-    connect(Button1, &QPushButton::clicked, this, &TReportLegitimateRoute::Button1Click);
+    fixCarrier(context.fdb, m_kontragentBox, m_kontragentLabel);
+    connect(m_checkBox2, &QCheckBox::toggled, this, &TReportLegitimateRoute::CheckBox2Click);
+    connect(m_button1, &QPushButton::clicked, this, &TReportLegitimateRoute::Button1Click);
 }
 
 TReportLegitimateRoute::~TReportLegitimateRoute() = default;
@@ -470,23 +472,23 @@ void TReportLegitimateRoute::showEvent(QShowEvent* event) {
 }
 
 void TReportLegitimateRoute::CheckBox2Click() {
-    ComboBox2->setEnabled(CheckBox2->isChecked());
-    Label5->setEnabled(CheckBox2->isChecked());
+    m_comboBox2->setEnabled(m_checkBox2->isChecked());
+    m_label5->setEnabled(m_checkBox2->isChecked());
 }
 
 LegitimateRouteSettings TReportLegitimateRoute::settings() const {
     LegitimateRouteSettings s;
-    s.from = DT1->date();
-    s.to = DT2->date();
-    s.poligonText = PoligonBox->text();
-    s.poligonList = PoligonBox->Poligon().GetSQLINstring();
-    s.carrierText = KontragentBox->text();
-    s.carrierList = KontragentBox->CARRIERS().GetSQLINstring();
-    s.srok = Srok->currentIndex();
-    s.withoutFoto = CheckBox1->isChecked();
-    s.checkDuration = CheckBox2->isChecked();
-    s.minutes = ComboBox2->currentText();
-    s.overLimit = CheckBox3->isChecked();
+    s.from = m_dt1->date();
+    s.to = m_dt2->date();
+    s.poligonText = m_poligonBox->text();
+    s.poligonList = m_poligonBox->Poligon().GetSQLINstring();
+    s.carrierText = m_kontragentBox->text();
+    s.carrierList = m_kontragentBox->CARRIERS().GetSQLINstring();
+    s.srok = m_srok->currentIndex();
+    s.withoutFoto = m_checkBox1->isChecked();
+    s.checkDuration = m_checkBox2->isChecked();
+    s.minutes = m_comboBox2->currentText();
+    s.overLimit = m_checkBox3->isChecked();
     return s;
 }
 
@@ -496,6 +498,21 @@ void TReportLegitimateRoute::Button1Click() {
 }
 
 // --- the register's menu ---
+
+void TReportFrm::presetPeriod(const QDate& from, const QDate& to) {
+    m_dt1->setDate(from);
+    m_dt2->setDate(to);
+}
+
+void TfmReportLimit::presetPeriod(const QDate& from, const QDate& to) {
+    m_dt1->setDate(from);
+    m_dt2->setDate(to);
+}
+
+void TReportLegitimateRoute::presetPeriod(const QDate& from, const QDate& to) {
+    m_dt1->setDate(from);
+    m_dt2->setDate(to);
+}
 
 const QStringList& actReportMenuItems() {
     static const QStringList items{
@@ -514,11 +531,8 @@ void openActReportWindow(int item, const frame::WindowContext& context, const QD
     if (item != kLimitItem && context.fdb.CurrentUser.INTERFASEID == refdata::InterfaceCarrierRepresentative)
         return;
     std::unique_ptr<QDialog> window;
-    widgets::DateBox* dt1 = nullptr;
-    widgets::DateBox* dt2 = nullptr;
     auto take = [&](auto* w) {
-        dt1 = w->DT1;
-        dt2 = w->DT2;
+        w->presetPeriod(from, to);
         window.reset(w);
     };
     switch (item) {
@@ -540,8 +554,6 @@ void openActReportWindow(int item, const frame::WindowContext& context, const QD
     default:
         return;
     }
-    dt1->setDate(from);
-    dt2->setDate(to);
     window->setModal(true);
     widgets::ExecDialog(*window);
 }

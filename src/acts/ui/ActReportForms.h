@@ -4,6 +4,7 @@
 // them, loads the template and shows the preview; the template's queries select the rows.
 
 #include "acts/ActReports.h"
+#include "db/Statement.h"
 #include "frame/WindowContext.h"
 #include "refdata/ui/SelectBox.h"
 
@@ -48,7 +49,7 @@ protected:
 
 private:
     session::TFDB& m_fdb;
-    QString m_statement;
+    db::Statement m_statement;
     QString m_names, m_sql;
 };
 
@@ -73,41 +74,43 @@ public:
     // The handler of both build buttons: form kReportForm1 or kReportForm2.
     void Button2Click(int form);
     reports::Report& report() { return *m_report; }
-
-    widgets::DateBox* DT1 = nullptr;
-    widgets::DateBox* DT2 = nullptr;
-    refdata::TPoligonSelectBox* PoligonBox = nullptr;
-    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
-    QLabel* KontragentLabel = nullptr;
-    QSpinBox* TalonFrom = nullptr;
-    QSpinBox* TalonTo = nullptr;
-    NameListBox* GOS_NOMER = nullptr;
-    NameListBox* FIO = nullptr;
-    QLineEdit* edNUMACT = nullptr;
-    QComboBox* MassBoxBox = nullptr;
-    QComboBox* GroupBox = nullptr;
-    QComboBox* SortBox = nullptr;
-    QComboBox* NoPoligon = nullptr;
-    QComboBox* NoCarrier = nullptr;
-    widgets::TCheckedComboBox* GPSStatus = nullptr;
-    widgets::TCheckedComboBox* TARIF = nullptr;     // municipal and change reports
-    refdata::TSpravochikSelectBox* Tarif = nullptr; // industrial report: waste types
-    QCheckBox* CheckBox1 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QCheckBox* CheckBox3 = nullptr;
-    QCheckBox* CheckBox4 = nullptr;
-    QCheckBox* CheckBox5 = nullptr;
-    QCheckBox* CheckBox6 = nullptr;
-    QCheckBox* CheckBox7 = nullptr;
-    QCheckBox* cbItsHistory = nullptr;                // change report
-    refdata::TSpravochikSelectBox* UserBox = nullptr; // change report
-    QPushButton* Button1 = nullptr;                   // "Форма №2"
-    QPushButton* Button2 = nullptr;                   // "Построить"
+    // The period the window opens with (the register's).
+    void presetPeriod(const QDate& from, const QDate& to);
 
 protected:
     TReportFrm(const frame::WindowContext& context, QWidget* parent, ActReportKind kind);
 
 private:
+    widgets::DateBox* m_dt1 = nullptr;
+    widgets::DateBox* m_dt2 = nullptr;
+    refdata::TPoligonSelectBox* m_poligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* m_kontragentBox = nullptr;
+    QLabel* m_kontragentLabel = nullptr;
+    QSpinBox* m_talonFrom = nullptr;
+    QSpinBox* m_talonTo = nullptr;
+    QLineEdit* m_numAct = nullptr;
+    QComboBox* m_massBoxBox = nullptr;
+    QComboBox* m_groupBox = nullptr;
+    QComboBox* m_sortBox = nullptr;
+    QComboBox* m_noPoligon = nullptr;
+    QComboBox* m_noCarrier = nullptr;
+    widgets::TCheckedComboBox* m_gpsStatus = nullptr;
+    widgets::TCheckedComboBox* m_tarifs = nullptr;         // municipal and change reports
+    refdata::TSpravochikSelectBox* m_wasteTypes = nullptr; // industrial report: waste types
+    QCheckBox* m_checkBox1 = nullptr;
+    QCheckBox* m_checkBox2 = nullptr;
+    QCheckBox* m_checkBox3 = nullptr;
+    QCheckBox* m_checkBox4 = nullptr;
+    QCheckBox* m_checkBox5 = nullptr;
+    QCheckBox* m_checkBox6 = nullptr;
+    QCheckBox* m_checkBox7 = nullptr;
+    QCheckBox* m_itsHistory = nullptr;                  // change report
+    refdata::TSpravochikSelectBox* m_userBox = nullptr; // change report
+    QPushButton* m_button1 = nullptr;                   // "Форма №2"
+    QPushButton* m_button2 = nullptr;                   // "Построить"
+    NameListBox* m_gosNomer = nullptr;
+    NameListBox* m_fio = nullptr;
+
     void build();
     void FormShow();
     void groupBoxChange();
@@ -140,14 +143,16 @@ public:
     LimitReportSettings settings() const;
     void Button1Click();
     reports::Report& report() { return *m_report; }
-
-    widgets::DateBox* DT1 = nullptr;
-    widgets::DateBox* DT2 = nullptr;
-    refdata::TPoligonSelectBox* PoligonBox = nullptr;
-    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
-    QPushButton* Button1 = nullptr;
+    // The period the window opens with (the register's).
+    void presetPeriod(const QDate& from, const QDate& to);
 
 private:
+    widgets::DateBox* m_dt1 = nullptr;
+    widgets::DateBox* m_dt2 = nullptr;
+    refdata::TPoligonSelectBox* m_poligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* m_kontragentBox = nullptr;
+    QPushButton* m_button1 = nullptr;
+
     frame::WindowContext m_context;
     std::unique_ptr<reports::Report> m_report;
 };
@@ -161,24 +166,26 @@ public:
     LegitimateRouteSettings settings() const;
     void Button1Click();
     reports::Report& report() { return *m_report; }
-
-    widgets::DateBox* DT1 = nullptr;
-    widgets::DateBox* DT2 = nullptr;
-    refdata::TPoligonSelectBox* PoligonBox = nullptr;
-    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
-    QLabel* KontragentLabel = nullptr;
-    QComboBox* Srok = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLabel* Label5 = nullptr; // "мин."
-    QCheckBox* CheckBox3 = nullptr;
-    QPushButton* Button1 = nullptr;
+    // The period the window opens with (the register's).
+    void presetPeriod(const QDate& from, const QDate& to);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    widgets::DateBox* m_dt1 = nullptr;
+    widgets::DateBox* m_dt2 = nullptr;
+    refdata::TPoligonSelectBox* m_poligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* m_kontragentBox = nullptr;
+    QLabel* m_kontragentLabel = nullptr;
+    QComboBox* m_srok = nullptr;
+    QCheckBox* m_checkBox1 = nullptr;
+    QCheckBox* m_checkBox2 = nullptr;
+    QComboBox* m_comboBox2 = nullptr;
+    QLabel* m_label5 = nullptr; // "мин."
+    QCheckBox* m_checkBox3 = nullptr;
+    QPushButton* m_button1 = nullptr;
+
     void CheckBox2Click();
 
     frame::WindowContext m_context;

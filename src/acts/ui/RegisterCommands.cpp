@@ -33,7 +33,7 @@ std::optional<GroupJob> chooseGroupJob(const frame::WindowContext& context, QWid
     const int result = widgets::ExecDialog(dialog);
     if (result != TGPrintForm::kResultPrint && result != TGPrintForm::kResultCopy) return std::nullopt;
     GroupJob job;
-    job.filter = dialog.Filter;
+    job.filter = dialog.filter();
     job.kind = result == TGPrintForm::kResultCopy ? GroupJobKind::CopyDumps
                : dialog.renumberChosen()          ? GroupJobKind::Renumber
                                                   : GroupJobKind::Print;

@@ -45,30 +45,32 @@ public:
     // Renumbering was offered and ticked.
     bool renumberChosen() const;
 
-    db::Statement Filter;     // the condition of the chosen acts, without "Where"
-    bool deletedActs = false; // the register shows deleted acts: the group is of those
-
-    widgets::DateBox* DT1 = nullptr;
-    widgets::DateBox* DT2 = nullptr;
-    refdata::TPoligonSelectBox* PoligonBox = nullptr;
-    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
-    QLabel* KontragentLabel = nullptr;
-    QSpinBox* TalonFrom = nullptr; // shown only: talon numbers enter no condition
-    QSpinBox* TalonTo = nullptr;
-    NameListBox* GOS_NOMER = nullptr;
-    NameListBox* FIO = nullptr;
-    QComboBox* GARBAGE_SOURCE = nullptr;
-    QComboBox* NoPoligon = nullptr;
-    QComboBox* NoCarrier = nullptr;
-    widgets::TCheckedComboBox* GPSStatus = nullptr;
-    widgets::TCheckedComboBox* TARIF = nullptr;
-    QCheckBox* CheckBox4 = nullptr;
-    QComboBox* PrintForm = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* Button2 = nullptr; // "Распечатать все"
-    QPushButton* Button1 = nullptr; // "Копирование Свалок"
+    // The condition of the chosen acts, without "Where", as `confirm` built it.
+    const db::Statement& filter() const { return m_filter; }
 
 private:
+    db::Statement m_filter;
+    bool m_deletedActs = false; // the register shows deleted acts: the group is of those
+    NameListBox* m_gosNomer = nullptr;
+    NameListBox* m_fio = nullptr;
+    widgets::DateBox* m_dt1 = nullptr;
+    widgets::DateBox* m_dt2 = nullptr;
+    refdata::TPoligonSelectBox* m_poligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* m_kontragentBox = nullptr;
+    QLabel* m_kontragentLabel = nullptr;
+    QSpinBox* m_talonFrom = nullptr; // shown only: talon numbers enter no condition
+    QSpinBox* m_talonTo = nullptr;
+    QComboBox* m_garbageSource = nullptr;
+    QComboBox* m_noPoligon = nullptr;
+    QComboBox* m_noCarrier = nullptr;
+    widgets::TCheckedComboBox* m_gpsStatus = nullptr;
+    widgets::TCheckedComboBox* m_tarifs = nullptr;
+    QCheckBox* m_checkBox4 = nullptr;
+    QComboBox* m_printForm = nullptr;
+    QCheckBox* m_checkBox1 = nullptr;
+    QPushButton* m_button2 = nullptr; // "Распечатать все"
+    QPushButton* m_button1 = nullptr; // "Копирование Свалок"
+
     frame::WindowContext m_context;
 };
 

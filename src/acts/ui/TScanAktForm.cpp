@@ -355,11 +355,10 @@ void TScanAktForm::RefreshAktList() {
 }
 
 void TScanAktForm::openActList(const ActFilter& filter, const QString& busyText) {
-    const ActListStatements statements =
+    const db::TableStatements statements =
         RefreshAktListStatement(filter, m_fdb.CurrentUser, m_fdb.SubContractorVisible);
     m_acts->close();
-    m_acts->setSelect(statements.select);
-    m_acts->setRefreshSql(statements.refresh);
+    m_acts->setStatements(statements);
     const widgets::BusyScope busy(DBGridEh1->busyNotice(), busyText);
     m_acts->open();
 }
@@ -385,9 +384,6 @@ bool TScanAktForm::openMatchingTalons(const ActFilter& filter) {
 void TScanAktForm::FormShow() {
     m_shown = true;
     const session::TCurrentUser& user = m_fdb.CurrentUser;
-    m_acts->setDeleteSql(ActDeleteSql(user.IND));
-    m_acts->setUpdateSql(ActUpdateSql());
-    m_acts->setInsertSql(ActInsertSql());
     RefreshAktList();
     if (user.INTERFASEID == refdata::InterfaceCarrierRepresentative) {
         for (QAbstractButton* b : {Button3, SpeedButton2}) {

@@ -68,10 +68,6 @@ TTemplate_form::TTemplate_form(const frame::WindowContext& context, QWidget* par
     resize(1000, 600);
 
     m_reports->setObjectName(QStringLiteral("reports"));
-    m_reports->setInsertSql(templateInsertSql());
-    m_reports->setUpdateSql(templateUpdateSql());
-    m_reports->setDeleteSql(templateDeleteSql());
-    m_reports->setRefreshAfterPost(true);
 
     QWidget* toolbar = buildToolbar();
     buildGrid();
@@ -187,11 +183,10 @@ void TTemplate_form::RefreshList() {
     if (!postPending()) return; // a version being typed is stored first, never dropped
     const std::optional<QDate> date =
         DT1Check->isChecked() ? std::optional<QDate>(DT1->date()) : std::nullopt;
-    const TemplateListStatement s = buildTemplateListStatement(date, Edit1->text());
+    const db::TableStatements s = buildTemplateListStatement(date, Edit1->text());
     try {
         m_reports->close();
-        m_reports->setSelect(s.select);
-        m_reports->setRefreshSql(s.refresh);
+        m_reports->setStatements(s);
         m_reports->open();
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);

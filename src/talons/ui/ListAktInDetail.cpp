@@ -37,12 +37,12 @@ TListAktInDetailForm::TListAktInDetailForm(const frame::WindowContext& context, 
                                            m_fdb.EditTransaction())) {
     setObjectName(QStringLiteral("ListAktInDetailForm"));
     setWindowTitle(QStringLiteral("Диапазон талонов"));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label2 = new QLabel(this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label3 = new QLabel(this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
 
     auto* commands = new frame::CommandBar(this);
     ExportButton = commands->add(frame::Command::Export);
@@ -69,9 +69,9 @@ TListAktInDetailForm::TListAktInDetailForm(const frame::WindowContext& context, 
     DBGridEh1->view()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Label2);
-    layout->addWidget(Label3);
+    layout->addWidget(m_label1);
+    layout->addWidget(m_label2);
+    layout->addWidget(m_label3);
     layout->addWidget(commands);
     layout->addWidget(DBGridEh1, 1);
     resize(360, 520);
@@ -83,6 +83,13 @@ TListAktInDetailForm::TListAktInDetailForm(const frame::WindowContext& context, 
 TListAktInDetailForm::~TListAktInDetailForm() {
     delete DBGridEh1; // the grid lets go of the list before the list goes
     DBGridEh1 = nullptr;
+}
+
+void TListAktInDetailForm::setHeading(const QDate& month, const QString& carrierName,
+                                      const QString& poligonName) {
+    m_label1->setText(QStringLiteral("Месяц %1.%2").arg(month.month()).arg(month.year()));
+    m_label2->setText(QStringLiteral("Перевозчик ") + carrierName);
+    m_label3->setText(QStringLiteral("Полигон ") + poligonName);
 }
 
 void TListAktInDetailForm::RefreshList() {

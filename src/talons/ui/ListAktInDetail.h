@@ -39,15 +39,17 @@ public:
     void RefreshList();
     // Ctrl+Delete: asks, then deletes the current talon for good.
     void deleteCurrentTalon();
-
-    QLabel* Label1 = nullptr; // "Месяц m.yyyy"
-    QLabel* Label2 = nullptr; // "Перевозчик ..."
-    QLabel* Label3 = nullptr; // "Полигон ..."
+    // The heading over the list: the range's month, carrier and landfill by name.
+    void setHeading(const QDate& month, const QString& carrierName, const QString& poligonName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* m_label1 = nullptr; // "Месяц m.yyyy"
+    QLabel* m_label2 = nullptr; // "Перевозчик ..."
+    QLabel* m_label3 = nullptr; // "Полигон ..."
+
     session::TFDB& m_fdb;
     TalonRange m_range;
     std::unique_ptr<db::DataSet> m_list;

@@ -20,70 +20,70 @@ namespace vorlan::talons {
 TPrintTalonPromForm::TPrintTalonPromForm(const frame::WindowContext& context, QWidget* parent)
     : TalonIssueWindow(context, "PrintTalonPromForm", QStringLiteral("Печать талонов на промышленные отходы"),
                        1, parent) {
-    KlassPromSpr = new refdata::TSpravochikSelectBox(this);
-    KlassPromSpr->setObjectName(QStringLiteral("KlassPromSpr"));
-    KlassPromSpr->setShowKod(false);
-    KlassPromSpr->setDefaultText(QStringLiteral("Не указан"));
-    KlassPromSpr->clear_all();
-    NumberLabel = new QLabel(QStringLiteral("Количество"), this);
-    NumberLabel->setObjectName(QStringLiteral("NumberLabel"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(0, 999999);
-    SpinEdit1->setValue(1);
+    m_klassPromSpr = new refdata::TSpravochikSelectBox(this);
+    m_klassPromSpr->setObjectName(QStringLiteral("KlassPromSpr"));
+    m_klassPromSpr->setShowKod(false);
+    m_klassPromSpr->setDefaultText(QStringLiteral("Не указан"));
+    m_klassPromSpr->clear_all();
+    m_numberLabel = new QLabel(QStringLiteral("Количество"), this);
+    m_numberLabel->setObjectName(QStringLiteral("NumberLabel"));
+    m_spinEdit1 = new QSpinBox(this);
+    m_spinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    m_spinEdit1->setRange(0, 999999);
+    m_spinEdit1->setValue(1);
 
     for (const refdata::TFKKO& t : m_fdb.FKKOCach)
         FKKOspr.append({qint32(t.IND & 0xFFFFFFFF), t.Fname, QString::number(t.CLASSOP)});
 
-    formRows()->addRow(QStringLiteral("Класс отходов"), KlassPromSpr);
-    formRows()->addRow(NumberLabel, SpinEdit1);
+    formRows()->addRow(QStringLiteral("Класс отходов"), m_klassPromSpr);
+    formRows()->addRow(m_numberLabel, m_spinEdit1);
     resize(560, 260);
 
-    connect(Button1, &QPushButton::clicked, this, &TPrintTalonPromForm::Button1Click);
-    connect(KlassPromSpr, &refdata::TSelectBox::OnFindButtonClick, this,
+    connect(m_button1, &QPushButton::clicked, this, &TPrintTalonPromForm::Button1Click);
+    connect(m_klassPromSpr, &refdata::TSelectBox::OnFindButtonClick, this,
             &TPrintTalonPromForm::KlassPromSprButtonClick);
 }
 
 void TPrintTalonPromForm::showEvent(QShowEvent* event) {
     TalonIssueWindow::showEvent(event);
     if (ind <= 0) return;
-    for (QWidget* w : {static_cast<QWidget*>(dtBeg), static_cast<QWidget*>(dtEnd),
-                       static_cast<QWidget*>(KontragentBox), static_cast<QWidget*>(PoligonBox),
-                       static_cast<QWidget*>(KlassPromSpr), static_cast<QWidget*>(SpinEdit1)})
+    for (QWidget* w : {static_cast<QWidget*>(m_dtBeg), static_cast<QWidget*>(m_dtEnd),
+                       static_cast<QWidget*>(m_kontragentBox), static_cast<QWidget*>(m_poligonBox),
+                       static_cast<QWidget*>(m_klassPromSpr), static_cast<QWidget*>(m_spinEdit1)})
         w->setEnabled(false);
 }
 
 void TPrintTalonPromForm::presetTalon(qint64 talonInd, int nomer, const QDate& fdate, const QDate& fdateEnd,
                                       int poligon, const QString& poligonName, int carrier,
                                       const QString& carrierName, int region, const QString& fkkoList) {
-    NumberLabel->setText(QStringLiteral("Номер"));
-    SpinEdit1->setValue(nomer);
+    m_numberLabel->setText(QStringLiteral("Номер"));
+    m_spinEdit1->setValue(nomer);
     presetPeriod(fdate, fdateEnd);
     presetPlace(poligon, poligonName, carrier, carrierName, region);
     if (fkkoList != QStringLiteral(",")) {
-        KlassPromSpr->clear();
+        m_klassPromSpr->clear();
         refdata::arraySpravochnik chosen;
         for (const refdata::TFKKO& t : fkkoFromList(fkkoList, m_fdb.FKKOCach))
             chosen.append({qint32(t.IND & 0xFFFFFFFF), t.Fname, QString::number(t.CLASSOP)});
-        KlassPromSpr->setSelectedArray(chosen);
+        m_klassPromSpr->setSelectedArray(chosen);
     }
     ind = talonInd;
 }
 
 void TPrintTalonPromForm::KlassPromSprButtonClick() {
     refdata::arraySpravochnik chosen;
-    refdata::SelectFromSpravochnik(FKKOspr, KlassPromSpr->SelectedKod(), true, chosen, true, true, this);
-    KlassPromSpr->setSelectedArray(chosen);
+    refdata::SelectFromSpravochnik(FKKOspr, m_klassPromSpr->SelectedKod(), true, chosen, true, true, this);
+    m_klassPromSpr->setSelectedArray(chosen);
 }
 
 bool TPrintTalonPromForm::validate() {
     if (!checkPeriod()) return false;
-    if (SpinEdit1->value() < 1) {
+    if (m_spinEdit1->value() < 1) {
         widgets::ShowMessage(QStringLiteral("Номер должен быть больше нуля."), this);
         return false;
     }
     if (!checkPlace(QStringLiteral("Выбери Контрагента!"), QStringLiteral("Выбери Полигон!"))) return false;
-    if (KlassPromSpr->isEnabled() && KlassPromSpr->SelectedArray().isEmpty()) {
+    if (m_klassPromSpr->isEnabled() && m_klassPromSpr->SelectedArray().isEmpty()) {
         widgets::ShowMessage(QStringLiteral("Укажите класс отходов!"), this);
         return false;
     }
@@ -94,31 +94,31 @@ void TPrintTalonPromForm::Button1Click() {
     if (!validate()) return;
     TalonIssue issue = placedIssue();
     issue.tarif = TNewTalonData::kTarifWithWasteTypes;
-    for (const refdata::CachSpravochnik& e : KlassPromSpr->SelectedArray())
+    for (const refdata::CachSpravochnik& e : m_klassPromSpr->SelectedArray())
         issue.fkko.append(e.id);
     issue.klassOthod = klassOthodText(fkkoFromList(fkkoListText(issue.fkko), m_fdb.FKKOCach));
     CurrentKey = issueKey(issue);
 
-    Button1->setEnabled(false);
-    Button1->setText(QStringLiteral("Генерация талонов..."));
+    m_button1->setEnabled(false);
+    m_button1->setText(QStringLiteral("Генерация талонов..."));
     bool written = false;
     try {
-        if (NumberLabel->text() == QStringLiteral("Количество"))
+        if (m_numberLabel->text() == QStringLiteral("Количество"))
             m_outcome =
-                issuePromTalons(m_fdb, issue, SpinEdit1->value(), QDate::currentDate().year(), [this] {
-                    Button1->setText(QStringLiteral("Номер талона занят другой программой, ожидание…"));
+                issuePromTalons(m_fdb, issue, m_spinEdit1->value(), QDate::currentDate().year(), [this] {
+                    m_button1->setText(QStringLiteral("Номер талона занят другой программой, ожидание…"));
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // show it now
                 });
         else
-            m_outcome = reprintPromTalon(m_fdb, issue, SpinEdit1->value());
+            m_outcome = reprintPromTalon(m_fdb, issue, m_spinEdit1->value());
         minNom = m_outcome.minNom;
         maxNom = m_outcome.maxNom;
         written = true;
     } catch (const std::exception& e) {
         widgets::ShowDatabaseError(e, this);
     }
-    Button1->setText(QStringLiteral("Распечатать"));
-    Button1->setEnabled(true);
+    m_button1->setText(QStringLiteral("Распечатать"));
+    m_button1->setEnabled(true);
     if (!written) return;
 
     reports::Report report;
@@ -126,7 +126,7 @@ void TPrintTalonPromForm::Button1Click() {
                                         QDate::currentDate(), this))
         return;
     previewTalons(report, issue, minNom, maxNom, true,
-                  {QString(), PoligonBox->text(), KontragentBox->CARRIERS().Name});
+                  {QString(), m_poligonBox->text(), m_kontragentBox->CARRIERS().Name});
 }
 
 } // namespace vorlan::talons

@@ -30,14 +30,14 @@ public:
     void KlassPromSprButtonClick();
     const PromOutcome& lastOutcome() const { return m_outcome; }
 
-    refdata::TSpravochikSelectBox* KlassPromSpr = nullptr;
-    QLabel* NumberLabel = nullptr; // "Количество" or "Номер"
-    QSpinBox* SpinEdit1 = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    refdata::TSpravochikSelectBox* m_klassPromSpr = nullptr;
+    QLabel* m_numberLabel = nullptr; // "Количество" or "Номер"
+    QSpinBox* m_spinEdit1 = nullptr;
+
     bool validate();
 
     refdata::arraySpravochnik FKKOspr;

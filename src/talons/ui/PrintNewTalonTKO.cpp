@@ -33,45 +33,45 @@ QSpinBox* numberEdit(QWidget* parent, const char* name) {
 
 TPrintTalonTKOForm::TPrintTalonTKOForm(const frame::WindowContext& context, QWidget* parent)
     : TalonIssueWindow(context, "PrintTalonTKOForm", QStringLiteral("Печать талонов ТКО"), 0, parent) {
-    TarifBox = new QComboBox(this);
-    TarifBox->setObjectName(QStringLiteral("TarifBox"));
-    acts::AddTarif(widgets::itemsOf(TarifBox), acts::TarifTypeMunicipal, m_fdb.CurrentUser.RIGHTS);
-    if (TarifBox->count() > 0) TarifBox->setCurrentIndex(0);
-    SpinEdit1 = numberEdit(this, "SpinEdit1");
-    SpinEdit2 = numberEdit(this, "SpinEdit2");
-    StopButton = new QPushButton(QStringLiteral("Стоп"), this);
-    StopButton->setObjectName(QStringLiteral("StopButton"));
-    StopButton->setEnabled(false);
+    m_tarifBox = new QComboBox(this);
+    m_tarifBox->setObjectName(QStringLiteral("TarifBox"));
+    acts::AddTarif(widgets::itemsOf(m_tarifBox), acts::TarifTypeMunicipal, m_fdb.CurrentUser.RIGHTS);
+    if (m_tarifBox->count() > 0) m_tarifBox->setCurrentIndex(0);
+    m_spinEdit1 = numberEdit(this, "SpinEdit1");
+    m_spinEdit2 = numberEdit(this, "SpinEdit2");
+    m_stopButton = new QPushButton(QStringLiteral("Стоп"), this);
+    m_stopButton->setObjectName(QStringLiteral("StopButton"));
+    m_stopButton->setEnabled(false);
 
     auto* numbers = new QHBoxLayout;
-    numbers->addWidget(SpinEdit1);
+    numbers->addWidget(m_spinEdit1);
     numbers->addWidget(new QLabel(QStringLiteral("до"), this));
-    numbers->addWidget(SpinEdit2);
-    formRows()->addRow(QStringLiteral("Тариф"), TarifBox);
+    numbers->addWidget(m_spinEdit2);
+    formRows()->addRow(QStringLiteral("Тариф"), m_tarifBox);
     formRows()->addRow(QStringLiteral("Номер от"), numbers);
-    addButton(StopButton);
+    addButton(m_stopButton);
     resize(520, 240);
 
-    connect(Button1, &QPushButton::clicked, this, &TPrintTalonTKOForm::Button1Click);
-    connect(StopButton, &QPushButton::clicked, this, [this] { m_stop = true; });
+    connect(m_button1, &QPushButton::clicked, this, &TPrintTalonTKOForm::Button1Click);
+    connect(m_stopButton, &QPushButton::clicked, this, [this] { m_stop = true; });
 }
 
 void TPrintTalonTKOForm::presetRange(int minN, int maxN, const QDate& fdate, const QDate& fdateEnd,
                                      int poligon, const QString& poligonName, int carrier,
                                      const QString& carrierName, int region) {
-    SpinEdit1->setValue(minN);
-    SpinEdit2->setValue(maxN);
+    m_spinEdit1->setValue(minN);
+    m_spinEdit2->setValue(maxN);
     presetPeriod(fdate, fdateEnd);
     presetPlace(poligon, poligonName, carrier, carrierName, region);
 }
 
 bool TPrintTalonTKOForm::validate() {
     if (!checkPeriod()) return false;
-    if (SpinEdit1->value() <= 0 || SpinEdit2->value() <= 0) {
+    if (m_spinEdit1->value() <= 0 || m_spinEdit2->value() <= 0) {
         widgets::ShowMessage(QStringLiteral("Номер должен быть больше нуля."), this);
         return false;
     }
-    if (SpinEdit2->value() < SpinEdit1->value()) {
+    if (m_spinEdit2->value() < m_spinEdit1->value()) {
         widgets::ShowMessage(QStringLiteral("Значение ОТ должно быть меньше значения ДО."), this);
         return false;
     }
@@ -80,11 +80,11 @@ bool TPrintTalonTKOForm::validate() {
 
 void TPrintTalonTKOForm::Button1Click() {
     if (!validate()) return;
-    const int from = SpinEdit1->value();
-    const int to = SpinEdit2->value();
+    const int from = m_spinEdit1->value();
+    const int to = m_spinEdit2->value();
     CurrentNomer = from;
     TalonIssue issue = placedIssue();
-    issue.tarif = TarifBox->currentIndex() >= 0 ? TarifBox->currentData().toInt() : -1;
+    issue.tarif = m_tarifBox->currentIndex() >= 0 ? m_tarifBox->currentData().toInt() : -1;
     CurrentKey = issueKey(issue);
 
     reports::Report report;
@@ -93,12 +93,12 @@ void TPrintTalonTKOForm::Button1Click() {
         return;
 
     m_stop = false;
-    Button1->setEnabled(false);
-    StopButton->setEnabled(true);
-    Button1->setText(QStringLiteral("Генерация талонов..."));
+    m_button1->setEnabled(false);
+    m_stopButton->setEnabled(true);
+    m_button1->setText(QStringLiteral("Генерация талонов..."));
     try {
         m_outcome = generateTalonsTko(m_fdb, issue, from, to, [this](int lastNomer) {
-            Button1->setText(QStringLiteral("Генерируем талоны: %1").arg(lastNomer));
+            m_button1->setText(QStringLiteral("Генерируем талоны: %1").arg(lastNomer));
             QApplication::processEvents();
             return !m_stop;
         });
@@ -106,14 +106,14 @@ void TPrintTalonTKOForm::Button1Click() {
         m_outcome = {};
         widgets::ShowDatabaseError(e, this);
     }
-    Button1->setText(QStringLiteral("Распечатать"));
-    Button1->setEnabled(true);
-    StopButton->setEnabled(false);
+    m_button1->setText(QStringLiteral("Распечатать"));
+    m_button1->setEnabled(true);
+    m_stopButton->setEnabled(false);
     if (m_outcome.written == 0 && m_outcome.blocks == 0) return;
 
     // A stopped run prints what was written.
     previewTalons(report, issue, from, m_outcome.lastNomer, false,
-                  {TarifBox->currentText(), PoligonBox->text(), KontragentBox->CARRIERS().Name});
+                  {m_tarifBox->currentText(), m_poligonBox->text(), m_kontragentBox->CARRIERS().Name});
 }
 
 } // namespace vorlan::talons

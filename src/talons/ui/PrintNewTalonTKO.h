@@ -23,12 +23,12 @@ public:
     // The last press's outcome (tests).
     const GenerateOutcome& lastOutcome() const { return m_outcome; }
 
-    QComboBox* TarifBox = nullptr;
-    QSpinBox* SpinEdit1 = nullptr;
-    QSpinBox* SpinEdit2 = nullptr;
-    QPushButton* StopButton = nullptr;
-
 private:
+    QComboBox* m_tarifBox = nullptr;
+    QSpinBox* m_spinEdit1 = nullptr;
+    QSpinBox* m_spinEdit2 = nullptr;
+    QPushButton* m_stopButton = nullptr;
+
     bool validate();
 
     TNewTalonData CurrentKey;

@@ -35,33 +35,33 @@ TalonIssueWindow::TalonIssueWindow(const frame::WindowContext& context, const ch
     setWindowTitle(title);
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
-    dtBeg = dateEdit(this, "dtBeg", first);
-    dtEnd = dateEdit(this, "dtEnd", first.addMonths(1).addDays(-1));
-    dtBeg->setDateRange(earliestIssueStart(), latestIssueStart(today));
-    const auto limitEnd = [this](const QDate& start) { dtEnd->setDateRange(start, latestIssueEnd(start)); };
-    limitEnd(dtBeg->date());
-    connect(dtBeg, &widgets::DateBox::dateCommitted, this, limitEnd);
-    KontragentBox = new refdata::TCARRIERSSelectBox(this);
-    KontragentBox->setObjectName(QStringLiteral("KontragentBox"));
-    KontragentBox->setPoligonInterface(m_selection);
-    KontragentBox->setSType(carrierKind);
-    PoligonBox = new refdata::TPoligonSelectBox(this);
-    PoligonBox->setObjectName(QStringLiteral("PoligonBox"));
-    PoligonBox->setPoligonInterface(m_selection);
-    Button1 = new QPushButton(QStringLiteral("Распечатать"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    m_dtBeg = dateEdit(this, "dtBeg", first);
+    m_dtEnd = dateEdit(this, "dtEnd", first.addMonths(1).addDays(-1));
+    m_dtBeg->setDateRange(earliestIssueStart(), latestIssueStart(today));
+    const auto limitEnd = [this](const QDate& start) { m_dtEnd->setDateRange(start, latestIssueEnd(start)); };
+    limitEnd(m_dtBeg->date());
+    connect(m_dtBeg, &widgets::DateBox::dateCommitted, this, limitEnd);
+    m_kontragentBox = new refdata::TCARRIERSSelectBox(this);
+    m_kontragentBox->setObjectName(QStringLiteral("KontragentBox"));
+    m_kontragentBox->setPoligonInterface(m_selection);
+    m_kontragentBox->setSType(carrierKind);
+    m_poligonBox = new refdata::TPoligonSelectBox(this);
+    m_poligonBox->setObjectName(QStringLiteral("PoligonBox"));
+    m_poligonBox->setPoligonInterface(m_selection);
+    m_button1 = new QPushButton(QStringLiteral("Распечатать"), this);
+    m_button1->setObjectName(QStringLiteral("Button1"));
 
     auto* period = new QHBoxLayout;
-    period->addWidget(dtBeg);
+    period->addWidget(m_dtBeg);
     period->addWidget(new QLabel(QStringLiteral("по"), this));
-    period->addWidget(dtEnd);
+    period->addWidget(m_dtEnd);
     m_form = new QFormLayout;
     m_form->addRow(QStringLiteral("Период с"), period);
-    m_form->addRow(QStringLiteral("Контрагент"), KontragentBox);
-    m_form->addRow(QStringLiteral("Полигон"), PoligonBox);
+    m_form->addRow(QStringLiteral("Контрагент"), m_kontragentBox);
+    m_form->addRow(QStringLiteral("Полигон"), m_poligonBox);
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch(1);
-    m_buttons->addWidget(Button1);
+    m_buttons->addWidget(m_button1);
     auto* rows = new QVBoxLayout(this);
     rows->addLayout(m_form);
     rows->addLayout(m_buttons);
@@ -71,34 +71,34 @@ TalonIssueWindow::TalonIssueWindow(const frame::WindowContext& context, const ch
 TalonIssueWindow::~TalonIssueWindow() = default;
 
 void TalonIssueWindow::addButton(QPushButton* button) {
-    m_buttons->insertWidget(m_buttons->indexOf(Button1), button);
+    m_buttons->insertWidget(m_buttons->indexOf(m_button1), button);
 }
 
 void TalonIssueWindow::presetPeriod(const QDate& beg, const QDate& end) {
-    dtBeg->setDate(beg);
-    dtEnd->setDate(end);
+    m_dtBeg->setDate(beg);
+    m_dtEnd->setDate(end);
 }
 
 void TalonIssueWindow::presetPlace(int poligon, const QString& poligonName, int carrier,
                                    const QString& carrierName, int region) {
     m_storedRegion = region;
-    PoligonBox->Select(poligon, poligonName);
-    KontragentBox->Select(carrier, carrierName);
+    m_poligonBox->Select(poligon, poligonName);
+    m_kontragentBox->Select(carrier, carrierName);
 }
 
 bool TalonIssueWindow::checkPeriod() {
-    const QString error = issuePeriodError(dtBeg->date(), dtEnd->date(), QDate::currentDate());
+    const QString error = issuePeriodError(m_dtBeg->date(), m_dtEnd->date(), QDate::currentDate());
     if (error.isEmpty()) return true;
     widgets::ShowMessage(error, this);
     return false;
 }
 
 bool TalonIssueWindow::checkPlace(const QString& noCarrier, const QString& noPoligon) {
-    if (KontragentBox->CARRIERS()._id.value_or(-1) < 0) {
+    if (m_kontragentBox->CARRIERS()._id.value_or(-1) < 0) {
         widgets::ShowMessage(noCarrier, this);
         return false;
     }
-    if (PoligonBox->Poligon()._ID.value_or(-1) < 0) {
+    if (m_poligonBox->Poligon()._ID.value_or(-1) < 0) {
         widgets::ShowMessage(noPoligon, this);
         return false;
     }
@@ -107,10 +107,10 @@ bool TalonIssueWindow::checkPlace(const QString& noCarrier, const QString& noPol
 
 TalonIssue TalonIssueWindow::placedIssue() const {
     TalonIssue issue = issueBy(m_fdb.CurrentUser);
-    issue.dtBeg = dtBeg->date();
-    issue.dtEnd = dtEnd->date();
-    issue.carrier = *KontragentBox->CARRIERS()._id;
-    issue.poligon = *PoligonBox->Poligon()._ID;
+    issue.dtBeg = m_dtBeg->date();
+    issue.dtEnd = m_dtEnd->date();
+    issue.carrier = *m_kontragentBox->CARRIERS()._id;
+    issue.poligon = *m_poligonBox->Poligon()._ID;
     if (m_storedRegion) issue.region = *m_storedRegion;
     return issue;
 }

@@ -40,13 +40,13 @@ public:
 
     void presetPeriod(const QDate& beg, const QDate& end);
 
-    widgets::DateBox* dtBeg = nullptr;
-    widgets::DateBox* dtEnd = nullptr;
-    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
-    refdata::TPoligonSelectBox* PoligonBox = nullptr;
-    QPushButton* Button1 = nullptr;
-
 protected:
+    widgets::DateBox* m_dtBeg = nullptr;
+    widgets::DateBox* m_dtEnd = nullptr;
+    refdata::TCARRIERSSelectBox* m_kontragentBox = nullptr;
+    refdata::TPoligonSelectBox* m_poligonBox = nullptr;
+    QPushButton* m_button1 = nullptr;
+
     // `carrierKind`: the counterparties offered (0 municipal, 1 industrial waste).
     TalonIssueWindow(const frame::WindowContext& context, const char* objectName, const QString& title,
                      int carrierKind, QWidget* parent);

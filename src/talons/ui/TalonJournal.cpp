@@ -20,13 +20,13 @@ TalonJournalWindow::TalonJournalWindow(const frame::WindowContext& context, cons
     : frame::ListWindow(context, {layout.objectName, QStringLiteral("Журнал талонов"), {}}, parent),
       m_statement(layout.statement) {
     const QDate today = QDate::currentDate();
-    DT1 = new widgets::DateBox(widgets::monthStart(today), this);
-    DT1->setObjectName(QStringLiteral("DT1"));
-    DT2 = new widgets::DateBox(widgets::monthEnd(today.addMonths(1)), this);
-    DT2->setObjectName(QStringLiteral("DT2"));
-    PrintNewButton = commands().addButton("PrintNewButton", QStringLiteral("Печать новых талонов"));
-    PrintNewButton->setEnabled(false); // the rights enable it
-    RePrintButton = commands().addButton("RePrintButton", layout.rePrintCaption);
+    m_dt1 = new widgets::DateBox(widgets::monthStart(today), this);
+    m_dt1->setObjectName(QStringLiteral("DT1"));
+    m_dt2 = new widgets::DateBox(widgets::monthEnd(today.addMonths(1)), this);
+    m_dt2->setObjectName(QStringLiteral("DT2"));
+    m_printNewButton = commands().addButton("PrintNewButton", QStringLiteral("Печать новых талонов"));
+    m_printNewButton->setEnabled(false); // the rights enable it
+    m_rePrintButton = commands().addButton("RePrintButton", layout.rePrintCaption);
     commands().addStretch();
 
     widgets::DataGrid* g = grid();
@@ -45,29 +45,29 @@ TalonJournalWindow::TalonJournalWindow(const frame::WindowContext& context, cons
     auto* filters = new QHBoxLayout;
     placeCommandsIn(filters, 1);
     filters->addWidget(new QLabel(QStringLiteral("Период от"), this));
-    filters->addWidget(DT1);
+    filters->addWidget(m_dt1);
     filters->addWidget(new QLabel(QStringLiteral("до"), this));
-    filters->addWidget(DT2);
+    filters->addWidget(m_dt2);
     const refdata::PoligonCarrierFilter boxes = refdata::addPoligonCarrierFilter(
         this, filters, context.selection, QStringLiteral("Полигон"), QStringLiteral("Контрагент"));
-    PoligonBox = boxes.poligons;
-    KontragentBox = boxes.carriers;
+    m_poligonBox = boxes.poligons;
+    m_kontragentBox = boxes.carriers;
     addTopRow(filters);
     resize(layout.width, 600);
 
-    connect(DT1, &widgets::DateBox::dateCommitted, this, &TalonJournalWindow::filterChanged);
-    connect(DT2, &widgets::DateBox::dateCommitted, this, &TalonJournalWindow::filterChanged);
-    connect(PoligonBox, &refdata::TSelectBox::OnSelectChange, this, &TalonJournalWindow::filterChanged);
-    connect(KontragentBox, &refdata::TSelectBox::OnSelectChange, this, &TalonJournalWindow::filterChanged);
-    connect(PrintNewButton, &QAbstractButton::clicked, this, &TalonJournalWindow::PrintNewButtonClick);
-    connect(RePrintButton, &QAbstractButton::clicked, this, &TalonJournalWindow::RePrintButtonClick);
+    connect(m_dt1, &widgets::DateBox::dateCommitted, this, &TalonJournalWindow::filterChanged);
+    connect(m_dt2, &widgets::DateBox::dateCommitted, this, &TalonJournalWindow::filterChanged);
+    connect(m_poligonBox, &refdata::TSelectBox::OnSelectChange, this, &TalonJournalWindow::filterChanged);
+    connect(m_kontragentBox, &refdata::TSelectBox::OnSelectChange, this, &TalonJournalWindow::filterChanged);
+    connect(m_printNewButton, &QAbstractButton::clicked, this, &TalonJournalWindow::PrintNewButtonClick);
+    connect(m_rePrintButton, &QAbstractButton::clicked, this, &TalonJournalWindow::RePrintButtonClick);
 }
 
 TalonJournalWindow::~TalonJournalWindow() = default;
 
 TalonJournalFilter TalonJournalWindow::filter() const {
-    return {DT1->date(), DT2->date(), PoligonBox->Poligon().GetSQLINstring(),
-            KontragentBox->CARRIERS().GetSQLINstring()};
+    return {m_dt1->date(), m_dt2->date(), m_poligonBox->Poligon().GetSQLINstring(),
+            m_kontragentBox->CARRIERS().GetSQLINstring()};
 }
 
 db::TableStatements TalonJournalWindow::statements() const {
@@ -77,11 +77,11 @@ db::TableStatements TalonJournalWindow::statements() const {
 }
 
 QDate TalonJournalWindow::periodStart() const {
-    return widgets::monthStart(DT1->date());
+    return widgets::monthStart(m_dt1->date());
 }
 
 QDate TalonJournalWindow::periodEnd() const {
-    return widgets::monthEnd(DT2->date());
+    return widgets::monthEnd(m_dt2->date());
 }
 
 QVariant TalonJournalWindow::currentValue(const char* field) const {
@@ -89,7 +89,7 @@ QVariant TalonJournalWindow::currentValue(const char* field) const {
 }
 
 void TalonJournalWindow::filterChanged() {
-    if (DT2->date() < DT1->date()) DT2->setDate(DT1->date());
+    if (m_dt2->date() < m_dt1->date()) m_dt2->setDate(m_dt1->date());
     refresh();
 }
 

@@ -35,14 +35,14 @@ public:
     virtual void PrintNewButtonClick() = 0;
     virtual void RePrintButtonClick() = 0;
 
-    widgets::DateBox* DT1 = nullptr;
-    widgets::DateBox* DT2 = nullptr;
-    refdata::TPoligonSelectBox* PoligonBox = nullptr;
-    refdata::TCARRIERSSelectBox* KontragentBox = nullptr;
-    QAbstractButton* PrintNewButton = nullptr;
-    QAbstractButton* RePrintButton = nullptr;
-
 protected:
+    widgets::DateBox* m_dt1 = nullptr;
+    widgets::DateBox* m_dt2 = nullptr;
+    refdata::TPoligonSelectBox* m_poligonBox = nullptr;
+    refdata::TCARRIERSSelectBox* m_kontragentBox = nullptr;
+    QAbstractButton* m_printNewButton = nullptr;
+    QAbstractButton* m_rePrintButton = nullptr;
+
     struct Layout {
         const char* objectName;
         QString rePrintCaption;

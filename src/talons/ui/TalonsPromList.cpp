@@ -17,7 +17,7 @@ TTalonsPromListForm::TTalonsPromListForm(const frame::WindowContext& context, QW
                               grid.setKeyField(QStringLiteral("IND"));
                           }},
                          parent) {
-    KontragentBox->setSType(1); // industrial-waste counterparties
+    m_kontragentBox->setSType(1); // industrial-waste counterparties
 }
 
 void TTalonsPromListForm::PrintNewButtonClick() {

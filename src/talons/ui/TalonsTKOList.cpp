@@ -25,7 +25,7 @@ TTalonsTKOListForm::TTalonsTKOListForm(const frame::WindowContext& context, QWid
                grid.setFilterRowVisible(true);
            }},
           parent) {
-    RePrintButton->setEnabled(false); // the rights enable it, as the issue button
+    m_rePrintButton->setEnabled(false); // the rights enable it, as the issue button
     connect(grid(), &widgets::DataGrid::cellDoubleClicked, this, &TTalonsTKOListForm::DBGridEh1DblClick);
 }
 
@@ -55,9 +55,7 @@ void TTalonsTKOListForm::DBGridEh1DblClick() {
     TListAktInDetailForm detail(
         context(), {fdate, v("POLIGON").toInt(), v("CARRIER").toInt(), v("MINN").toInt(), v("MAXN").toInt()},
         this);
-    detail.Label1->setText(QStringLiteral("Месяц %1.%2").arg(fdate.month()).arg(fdate.year()));
-    detail.Label2->setText(QStringLiteral("Перевозчик ") + v("CARRIERNAME").toString());
-    detail.Label3->setText(QStringLiteral("Полигон ") + v("POLIGONNAME").toString());
+    detail.setHeading(fdate, v("CARRIERNAME").toString(), v("POLIGONNAME").toString());
     widgets::ExecDialog(detail);
 }
 
