@@ -17,6 +17,7 @@ QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement plac
         window->setParent(area.window(), Qt::Dialog);
         window->setWindowModality(Qt::ApplicationModal);
         if (designed) window->resize(designedSize);
+        window->move(area.window()->geometry().center() - window->rect().center());
         window->show();
         return nullptr;
     }

@@ -88,7 +88,7 @@ TEST_F(ReferenceWindows, ScalesAddThroughTheDialogAndDeleteSoftly) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Данные по весам"));
         verified = control<widgets::DateBox>(d, "PoverDate")->date();
         click(d, "AddButton");
-        QTest::keyClicks(control<QLineEdit>(d, "NameEdit"), "Весы 2");
+        QTest::keyClicks(control<QLineEdit>(d, "NameEdit"), "VA-60 N2");
         click(d, "AddButton");
         control<refdata::TPoligonSelectBox>(d, "PoligonBox")->Select(2, QStringLiteral("Южный"));
         click(d, "AddButton");
@@ -97,10 +97,10 @@ TEST_F(ReferenceWindows, ScalesAddThroughTheDialogAndDeleteSoftly) {
     EXPECT_EQ(texts(messages), (QStringList{"Пустое наименование.", "Необходимо указать полигон."}));
     EXPECT_EQ(verified, QDate::currentDate().addDays(365));
     EXPECT_EQ(stored("select POLIGON || ' ' || NAME || ' ' || cast(POVER as date) from VESY where IND > 1"),
-              QStringLiteral("2 Весы 2 ") + verified.toString(Qt::ISODate));
+              QStringLiteral("2 VA-60 N2 ") + verified.toString(Qt::ISODate));
     db::DataSet& list = window->list();
     ASSERT_EQ(list.recordCount(), 2);
-    EXPECT_EQ(list.fieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Весы 2"));
+    EXPECT_EQ(list.fieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("VA-60 N2"));
     EXPECT_EQ(window->grid()->displayText(window->grid()->currentRow(), 0), QStringLiteral("Южный"));
 
     widgets::MessageInterceptor answers({QMessageBox::Yes});
@@ -120,13 +120,15 @@ TEST_F(ReferenceWindows, LimitsAddAYearAndEditOnlyTheLimit) {
     QStringList months;
     widgets::DialogInterceptor add([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Весовой лимит"));
-        months << control<widgets::DateBox>(d, "DT1")->text() << control<widgets::DateBox>(d, "DT2")->text();
+        // DT1 has the focus and shows its typed form; DT2 the month by name
+        months << control<widgets::DateBox>(d, "DT1")->date().toString(Qt::ISODate)
+               << control<widgets::DateBox>(d, "DT2")->text();
         EXPECT_EQ(control<QSpinBox>(d, "VesNormEdit")->value(), 70);
         click(d, "OkButton");
     });
     click(*window, "InsertButton");
     EXPECT_EQ(months,
-              (QStringList{QStringLiteral("Январь %1").arg(year), QStringLiteral("Декабрь %1").arg(year)}));
+              (QStringList{QStringLiteral("%1-01-01").arg(year), QStringLiteral("Декабрь %1").arg(year)}));
     EXPECT_EQ(stored(QStringLiteral(
                          "select count(distinct FMONTH) || ' ' || min(CARRIER) || ' ' || min(POLIGON) || ' ' "
                          "|| min(VES_NORM) from VES_LIMIT where FYEAR = %1")

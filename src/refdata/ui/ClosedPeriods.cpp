@@ -27,7 +27,8 @@ TFCLOSEDPERIOD::TFCLOSEDPERIOD(const frame::WindowContext& context, QWidget* par
            QMessageBox::Warning,
            true},
           parent),
-      m_poligon(frame::controls::selectBox<TPoligonSelectBox>(this, "PoligonBox")) {
+      m_poligon(frame::controls::selectBox<TPoligonSelectBox>(this, "PoligonBox", frame::controls::kAllChosen,
+                                                              200)) {
     commands().button(frame::Command::Edit)->setObjectName(QStringLiteral("EditButton"));
     commands().button(frame::Command::Close)->setText(QStringLiteral("&Закрыть"));
     m_poligon->setExtendetSelect(false);
@@ -47,7 +48,7 @@ TFCLOSEDPERIOD::TFCLOSEDPERIOD(const frame::WindowContext& context, QWidget* par
             QStringLiteral("dd.mm.yyyy");
     grid()->setEnterMovesToNextColumn(true);
     list().beforePost = [](db::DataSet& row) { prepareClosedPeriod(row, QDate::currentDate()); };
-    resize(620, 480);
+    resize(800, 480);
 }
 
 db::TableStatements TFCLOSEDPERIOD::statements() const {

@@ -1,5 +1,6 @@
 #include "refdata/ui/ScalesList.h"
 
+#include "db/DataSet.h"
 #include "frame/FormControls.h"
 #include "refdata/ui/FilterRow.h"
 #include "refdata/ui/GarbageSelectBox.h"
