@@ -2,8 +2,11 @@
 
 #include "acts/ui/TScanAktForm.h"
 #include "integrations/ui/GpsCheckRun.h"
+#include "refdata/ui/ClosedPeriods.h"
 #include "refdata/ui/FKKOList.h"
+#include "refdata/ui/LimitList.h"
 #include "refdata/ui/ProprietorForm.h"
+#include "refdata/ui/ScalesList.h"
 #include "reports/ui/TTemplateForm.h"
 #include "talons/ui/TalonsPromList.h"
 #include "talons/ui/TalonsTKOList.h"
@@ -24,8 +27,14 @@ const std::vector<MenuWindow>& MenuWindows() {
          [](const WindowContext& c) { return refdata::TProprietorForm::ListWindow(c.fdb, 0); }},
         {"KontrProm", ChildPlacement::FullHeight,
          [](const WindowContext& c) { return refdata::TProprietorForm::ListWindow(c.fdb, 1); }},
-        {"mnFKKO", ChildPlacement::AsDesigned,
+        {"mnFKKO", ChildPlacement::FullHeight,
          [](const WindowContext& c) { return new refdata::TFKKOList(c); }},
+        {"VesLimit", ChildPlacement::AsDesigned,
+         [](const WindowContext& c) { return new refdata::TListLimitForm(c); }, true},
+        {"menu_vesy", ChildPlacement::Modal,
+         [](const WindowContext& c) { return new refdata::TSprVesyForm(c); }},
+        {"N8", ChildPlacement::AsDesigned,
+         [](const WindowContext& c) { return new refdata::TFCLOSEDPERIOD(c); }},
         {"AvtoReg", ChildPlacement::AsDesigned,
          [](const WindowContext& c) -> QWidget* {
              return c.templates ? new vehicles::TFReestr_Avto(c) : nullptr;

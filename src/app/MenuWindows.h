@@ -25,6 +25,7 @@ struct MenuWindow {
     frame::ChildPlacement placement;
     // A new window; null when it cannot open in this context (templates not loaded).
     std::function<QWidget*(const frame::WindowContext&)> make;
+    bool notForCarrierUsers = false; // the item does nothing for a carrier's representative
 };
 const std::vector<MenuWindow>& MenuWindows();
 

@@ -3,6 +3,7 @@
 #include "access/ui/ApplyRights.h"
 #include "acts/ui/TScanAktForm.h"
 #include "app/MenuWindows.h"
+#include "app/UploadModule.h"
 #include "refdata/Domain.h"
 #include "session/TFDB.h"
 
@@ -55,7 +56,11 @@ TStartForm::TStartForm(session::TFDB& fdb, reports::TemplateStore* templates,
     addItem(admin, "miToPoligon", QStringLiteral("Отправить акты на полигон"), false);
     addItem(admin, "miLastScan", QStringLiteral("Связь с полигонами"), true);
     for (const MenuWindow& window : MenuWindows())
-        setItemAction(QLatin1String(window.item), [this, item = window.item] { openWindow(item); });
+        setItemAction(
+            QLatin1String(window.item), [this, item = window.item] { openWindow(item); },
+            window.notForCarrierUsers);
+    setItemAction(
+        QStringLiteral("N5"), [this] { UploadModuleFile(m_fdb, this); }, true);
     // 1200 by 800, or less on a smaller screen so that the frame fits too; centred on the screen.
     QSize size(1200, 800);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

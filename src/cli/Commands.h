@@ -47,6 +47,7 @@ CommandSpec checkDbCommand();
 CommandSpec decodeCommand();
 CommandSpec printCommand();
 CommandSpec printActCommand();
+CommandSpec uploadModuleCommand();
 
 // A command line the command does not take: main() prints it with the command's synopsis and exits
 // with status 2.

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <random>
 
 namespace vorlan::demo {
@@ -144,7 +145,9 @@ private:
                     "IND",
                     {{"P", f.ind},
                      {"NAME", QStringLiteral("Весы автомобильные ВА-60 №%1").arg(f.ind * 10 + i)},
-                     {"POVER", QDateTime(m_o.today.addMonths(-between(1, 11)), QTime(0, 0))}});
+                     // the first scales were verified lately, the second are due for it
+                     {"POVER",
+                      QDateTime(m_o.today.addMonths((i == 1 ? -1 : 1) * between(1, 11)), QTime(0, 0))}});
         }
         m_summary.landfills = int(m_landfills.size());
     }
@@ -191,14 +194,15 @@ private:
         if (type == 0)
             return QStringLiteral(
                 "all(super_edit.7,massive_record_upate.6,sub_contractor.6),"
-                "startform(directory.6,mnproprietor.6,kontrprom.6,mnfkko.6,avtoreg.6,n1.6,talontko_menu.6,"
-                "talonprom_menu.6,n3.6,wialon1.6,reporttempl.6),"
+                "startform(directory.6,mnproprietor.6,kontrprom.6,mnfkko.6,veslimit.6,avtoreg.6,n1.6,"
+                "talontko_menu.6,talonprom_menu.6,n3.6,n4.6,n5.6,wialon1.6,menu_vesy.6,n8.6,reporttempl.6),"
                 "scanaktform(chk_showdeleted.6,chk_dublicate.6),takt_form(copybutton.7,printakt.6),"
                 "talonstkolistform(printnewbutton.7,reprintbutton.7),talonspromlistform(printnewbutton.7)");
         if (type == 1)
-            return QStringLiteral("all(super_edit.7),startform(directory.6,mnproprietor.6,avtoreg.6,n1.6,"
-                                  "talontko_menu.6,talonprom_menu.6),scanaktform(chk_dublicate.6),"
-                                  "takt_form(printakt.6),talonstkolistform(printnewbutton.7)");
+            return QStringLiteral(
+                "all(super_edit.7),startform(directory.6,mnproprietor.6,mnfkko.6,veslimit.6,"
+                "avtoreg.6,n1.6,talontko_menu.6,talonprom_menu.6),scanaktform(chk_dublicate.6),"
+                "takt_form(printakt.6),talonstkolistform(printnewbutton.7)");
         return {};
     }
 
@@ -292,18 +296,28 @@ private:
                     "insert into GARBAGE_SOURCE (FNAME, REGION, DEL) values (:F, :R, 0) returning IND",
                     {{"F", QString::fromUtf8(s)}, {"R", region}});
         }
-        // Monthly limits and closed periods.
+        // Monthly limits over the demo's months (up to this one) and closed periods.
         for (const Carrier& c : m_carriers) {
             if (c.kind != 0) continue;
-            for (const Landfill& f : m_landfills)
-                if (f.region == c.region && f.ind != 101 && chance(0.5))
-                    insert("insert into VES_LIMIT (CARRIER, POLIGON, FMONTH, FYEAR, VES_NORM) values (:C, "
-                           ":P, :M, :Y, :N) returning IND",
-                           {{"C", c.ind},
-                            {"P", f.ind},
-                            {"M", m_o.today.month()},
-                            {"Y", m_o.today.year()},
-                            {"N", between(200, 2000)}});
+            for (const Landfill& f : m_landfills) {
+                if (f.region != c.region || f.ind == 101 || !chance(0.5)) continue;
+                const int norm = between(200, 2000);
+                for (int back = std::max(1, m_o.months) - 1; back >= 0; --back) {
+                    const QDate month = m_o.today.addMonths(-back);
+                    insert(
+                        "insert into VES_LIMIT (CARRIER, POLIGON, FMONTH, FYEAR, VES_NORM) values (:C, "
+                        ":P, :M, :Y, :N) returning IND",
+                        {{"C", c.ind}, {"P", f.ind}, {"M", month.month()}, {"Y", month.year()}, {"N", norm}});
+                }
+            }
+        }
+        // The program's modules as the desktops install them: an administrator uploads new builds over them.
+        for (const char* module : {"vorlan", "vorlan-cli"}) {
+            const QByteArray placeholder = QByteArray("not uploaded yet: ") + module;
+            insert("insert into UPDATE_PROGRAMM (NAMEMODUL, MDATA, F_CRC) values (:N, :D, :C) returning IND",
+                   {{"N", QString::fromLatin1(module)},
+                    {"D", placeholder},
+                    {"C", qint64(crc32Of(placeholder))}});
         }
         const QDate first(m_o.today.year(), m_o.today.month(), 1);
         for (const Landfill& f : m_landfills)

@@ -12,7 +12,7 @@
 
 namespace vorlan::frame::controls {
 
-// A date (or, for the month pickers, a month shown as "декабрь 2026") from 01.01.2000 to five years
+// A date (or, for the month pickers, a month shown as "Декабрь 2026") from 01.01.2000 to five years
 // after today.
 inline widgets::DateBox* dateBox(QWidget* parent, const char* name, const QDate& date,
                                  widgets::DateBox::Kind kind = widgets::DateBox::Kind::Date) {

@@ -47,11 +47,13 @@ ListWindow::ListWindow(const WindowContext& context, Setup setup, QWidget* paren
 
     m_grid = new widgets::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setReadOnly(true);
+    m_grid->setReadOnly(!m_setup.editInGrid);
     m_grid->setDataSet(m_list.get());
-    connect(m_grid, &widgets::DataGrid::cellDoubleClicked, this, [this] {
-        if (commandAllowed(Command::Edit)) editRow();
-    });
+    if (m_setup.editInGrid) connect(m_list.get(), &db::DataSet::stateChanged, this, &ListWindow::followState);
+    connect(m_grid, &widgets::DataGrid::cellDoubleClicked, this,
+            [this] { // a grid edited in place edits the cell
+                if (!m_setup.editInGrid && commandAllowed(Command::Edit)) editRow();
+            });
 
     m_layout = new QVBoxLayout(this);
     m_layout->addWidget(m_commands);
@@ -139,14 +141,39 @@ void ListWindow::run(Command command) {
 }
 
 bool ListWindow::postPending() {
+    m_grid->commitOpenEditor(); // a cell being typed in belongs to the row
     if (!m_list->isEditing()) return true;
     return guarded(this, [this] { m_list->post(); });
+}
+
+void ListWindow::followState() {
+    const db::DataSet::State state = m_list->state();
+    const auto follow = [this](Command command, bool disable) {
+        QAbstractButton* button = m_commands->button(command);
+        if (!button) return;
+        if (disable && button->isEnabled()) {
+            button->setEnabled(false);
+            m_disabledByState.append(command);
+        } else if (!disable && m_disabledByState.removeAll(command) > 0) {
+            button->setEnabled(true);
+        }
+    };
+    follow(Command::Edit, state == db::DataSet::State::Insert);
+    follow(Command::Add, state == db::DataSet::State::Edit);
 }
 
 void ListWindow::refresh() {
     if (!postPending()) return;
     guarded(this, [this] {
-        m_list->setStatements(statements());
+        const db::TableStatements s = statements();
+        if (m_setup.editInGrid) { // the grid does only what the list has statements for
+            widgets::Operations possible;
+            possible.setFlag(widgets::Operation::Insert, !s.insert.isEmpty());
+            possible.setFlag(widgets::Operation::Update, !s.update.isEmpty());
+            possible.setFlag(widgets::Operation::Delete, !s.remove.isEmpty());
+            m_grid->setAllowedOperations(m_grid->allowedOperations() & possible);
+        }
+        m_list->setStatements(s);
         if (m_list->isActive())
             m_list->reopen();
         else
@@ -159,11 +186,25 @@ bool ListWindow::hasCurrentRow() const {
 }
 
 void ListWindow::addRow() {
+    if (m_setup.editInGrid && m_list->isEditing()) {
+        postPending();
+        return;
+    }
     if (!m_list->isActive() || !postPending()) return;
     openEditor(true);
 }
 
 void ListWindow::editRow() {
+    if (m_setup.editInGrid) {
+        if (m_list->isEditing())
+            postPending();
+        else if (hasCurrentRow())
+            guarded(this, [this] {
+                m_list->edit();
+                m_grid->editCurrentCell();
+            });
+        return;
+    }
     if (!postPending() || !hasCurrentRow()) return;
     openEditor(false);
 }

@@ -6,6 +6,12 @@
 // dialog; the rights of the window's section apply when it is first shown; the user's column layout
 // is kept; "Закрыть" and Escape close it; a database error is shown in Russian. A window plugs in its
 // statements, its columns, its dialog and, above the command bar, its filters.
+//
+// A list edited in its grid (Setup::editInGrid) lets the grid insert, edit and delete rows as far as
+// the list has statements for them; "Изменить" then starts editing the current row in the grid, or
+// posts the row being edited; "Добавить" pressed while a row is being edited only posts it; and the
+// commands follow the list's state: no "Изменить" while a new row is being inserted, no "Добавить"
+// while a row is being edited.
 
 #include "db/TableStatements.h"
 #include "frame/CommandBar.h"
@@ -49,6 +55,7 @@ public:
         int gridLayout = -1; // the number the user's column layout is kept under; -1: not kept
         QString deleteQuestion = QStringLiteral("Удалить запись ?");
         QMessageBox::Icon deleteIcon = QMessageBox::Question;
+        bool editInGrid = false;
     };
 
     ListWindow(const WindowContext& context, Setup setup, QWidget* parent = nullptr);
@@ -96,6 +103,7 @@ protected:
 private:
     bool commandAllowed(Command command) const;
     void run(Command command);
+    void followState();
 
     WindowContext m_context;
     Setup m_setup;
@@ -105,6 +113,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     int m_topRows = 0;
     bool m_shown = false;
+    QList<Command> m_disabledByState; // commands the list's state disabled, enabled again by it
 };
 
 } // namespace vorlan::frame

@@ -13,6 +13,14 @@ QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement plac
     const bool designed = window->testAttribute(Qt::WA_Resized);
     const QSize designedSize = window->size();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (placement == ChildPlacement::Modal) {
+        window->setParent(area.window(), Qt::Dialog);
+        window->setWindowModality(Qt::ApplicationModal);
+        if (designed) window->resize(designedSize);
+        window->move(area.window()->geometry().center() - window->rect().center());
+        window->show();
+        return nullptr;
+    }
     QMdiSubWindow* child = area.addSubWindow(window);
     child->setAttribute(Qt::WA_DeleteOnClose);
     switch (placement) {
@@ -39,6 +47,8 @@ QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement plac
         child->show();
         break;
     }
+    case ChildPlacement::Modal:
+        break;
     }
     return child;
 }

@@ -633,6 +633,32 @@ void DataGrid::deleteCurrentRow() {
     }
 }
 
+void DataGrid::moveToNextColumn() {
+    m_view->commitOpenEditor();
+    const int row = currentRow();
+    if (row < 0) return;
+    const auto shownAfter = [this](int visual) {
+        for (int v = visual + 1; v < columnCount(); ++v)
+            if (!m_header->isSectionHidden(m_header->logicalIndex(v))) return m_header->logicalIndex(v);
+        return -1;
+    };
+    const int next = shownAfter(m_header->visualIndex(currentColumn()));
+    if (next >= 0) {
+        m_view->setCurrentIndex(m_model->index(row, next));
+        return;
+    }
+    if (m_readOnly || !m_operations.testFlag(Operation::Insert) || !source()) return;
+    try {
+        source()->post();
+        source()->append();
+    } catch (const std::exception& e) {
+        ShowDatabaseError(e, this);
+        return;
+    }
+    const int first = shownAfter(-1);
+    if (first >= 0) m_view->setCurrentIndex(m_model->index(currentRow(), first));
+}
+
 void DataGrid::editCurrentCell() {
     const int row = currentRow();
     if (row < 0) return;
@@ -652,6 +678,10 @@ void DataGrid::editCurrentCell() {
     m_view->setCurrentIndex(target);
     --m_syncing;
     m_view->edit(target);
+}
+
+void DataGrid::commitOpenEditor() {
+    m_view->commitOpenEditor();
 }
 
 void DataGrid::postEdits() {

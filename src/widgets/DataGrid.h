@@ -135,10 +135,16 @@ public:
     const QMetaObject& gridMetaObject() const override { return DataGrid::staticMetaObject; }
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on);
+    // Enter moves to the next shown column; in the last one it posts the row and starts a new row
+    // (where the grid may insert), in its first column. Off: Enter does what the view does.
+    void setEnterMovesToNextColumn(bool on) { m_enterToNextColumn = on; }
+    bool enterMovesToNextColumn() const { return m_enterToNextColumn; }
     // Insert (new row) and post as the keys do them.
     void insertRow();
     void editCurrentCell();
     void postEdits();
+    // Writes what an open cell editor holds into the row (which is then being edited), without posting.
+    void commitOpenEditor();
 
     // ---- busy notice and empty text
     BusyNotice& busyNotice() const { return *m_busy; }
@@ -181,6 +187,8 @@ private:
     // Delete as the keys do it (asks first).
     void deleteCurrentRow();
     bool canDeleteRows() const;
+    // Enter with setEnterMovesToNextColumn on.
+    void moveToNextColumn();
     void onOrderChanged();
     void onViewCurrentChanged(int row, int previous);
     void onSourceCurrentChanged(int row);
@@ -206,6 +214,7 @@ private:
     QString m_emptyText;
     Operations m_operations = kAllOperations;
     bool m_readOnly = false;
+    bool m_enterToNextColumn = false;
     int m_syncing = 0;
 };
 

@@ -41,6 +41,11 @@ protected:
             m_grid.deleteCurrentRow();
             return;
         }
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && mods == Qt::NoModifier && m_grid.enterMovesToNextColumn()) {
+            m_grid.moveToNextColumn();
+            return;
+        }
         if (event->key() == Qt::Key_F && mods == Qt::ControlModifier) {
             m_grid.activateSearchPanel();
             return;

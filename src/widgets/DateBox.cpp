@@ -33,10 +33,11 @@ const QLocale& russian() {
     return locale;
 }
 
-// "декабрь 2026": the month named as on its own, not "декабря".
+// "Декабрь 2026": the month named as on its own, not "декабря", with a capital as a caption.
 QString monthText(const QDate& date) {
-    return russian().standaloneMonthName(date.month(), QLocale::LongFormat) + u' ' +
-           QString::number(date.year());
+    QString name = russian().standaloneMonthName(date.month(), QLocale::LongFormat);
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name + u' ' + QString::number(date.year());
 }
 
 QString twoDigits(int value) {

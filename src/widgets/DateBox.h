@@ -33,7 +33,7 @@ public:
     enum class Kind {
         Date,     // 31.12.2026
         DateTime, // 31.12.2026 14:30
-        Month,    // typed as 12.2026, shown as "декабрь 2026" while the box is not being edited
+        Month,    // typed as 12.2026, shown as "Декабрь 2026" while the box is not being edited
     };
 
     // The pause after the last typed change that completes a date.

@@ -27,6 +27,14 @@ bool isNumeric(const QVariant& v) {
     return numberOf(v, &d);
 }
 
+// What an empty cell is edited as: a column that shows dates ("dd.mm.yyyy", "dd.mm.yyyy hh:nn")
+// takes a date (or a date and time) in its date editor; any other, text.
+int emptyCellType(const GridColumn& column) {
+    const QString format = column.displayFormat.toLower();
+    if (!format.contains(QLatin1String("yy"))) return QMetaType::UnknownType;
+    return format.contains(QLatin1String("hh")) ? QMetaType::QDateTime : QMetaType::QDate;
+}
+
 } // namespace
 
 GridDelegate::GridDelegate(DataGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
@@ -134,13 +142,14 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return combo;
     }
     const QVariant value = m_grid.value(index.row(), index.column());
-    if (value.metaType().id() == QMetaType::QDateTime) {
+    const int type = value.isNull() ? emptyCellType(col) : value.metaType().id();
+    if (type == QMetaType::QDateTime) {
         auto* edit = new QDateTimeEdit(parent);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         edit->setFrame(false);
         return edit;
     }
-    if (value.metaType().id() == QMetaType::QDate) {
+    if (type == QMetaType::QDate) {
         auto* edit = new QDateEdit(parent);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         edit->setFrame(false);
@@ -164,7 +173,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         return;
     }
     if (auto* edit = qobject_cast<QDateTimeEdit*>(editor)) {
-        if (value.metaType().id() == QMetaType::QDate)
+        if (value.isNull()) // an empty date starts from today
+            edit->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        else if (value.metaType().id() == QMetaType::QDate)
             edit->setDate(value.toDate());
         else
             edit->setDateTime(value.toDateTime());

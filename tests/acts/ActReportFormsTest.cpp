@@ -149,7 +149,7 @@ TEST_F(ActReportForms, ControlsAndTheirRules) {
     }
     control<widgets::DateBox>(limit, "DT1")->setDate(QDate(2026, 12, 14));
     EXPECT_EQ(control<widgets::DateBox>(limit, "DT1")->date(), QDate(2026, 12, 1));
-    EXPECT_EQ(control<widgets::DateBox>(limit, "DT1")->text(), "декабрь 2026");
+    EXPECT_EQ(control<widgets::DateBox>(limit, "DT1")->text(), "Декабрь 2026");
 
     TReportLegitimateRoute route(context());
     EXPECT_EQ(control<QComboBox>(route, "Srok")->currentIndex(), -1);

@@ -3,6 +3,7 @@
 #include "access/RightsString.h"
 #include "app/Startup.h"
 #include "app/TStartForm.h"
+#include "app/UploadModule.h"
 #include "db/DataSet.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
@@ -10,6 +11,7 @@
 #include "reports/TemplateStore.h"
 #include "reports/ui/TTemplateForm.h"
 #include "widgets/DataGrid.h"
+#include "widgets/MessageBox.h"
 
 #include "session/TFDB.h"
 #include <QMdiArea>
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vorlan;
@@ -161,7 +164,54 @@ TEST(StartForm, DemoUsersReachWhatTheirTypeIsFor) {
     fdb.CurrentUser.RIGHTS = rightsOf("admin");
     app::TStartForm w(fdb);
     w.show();
-    for (const char* item : {"Directory", "mnProprietor", "KontrProm", "AvtoReg", "N2", "N3", "ReportTempl"})
+    for (const char* item : {"Directory", "mnProprietor", "KontrProm", "mnFKKO", "VesLimit", "AvtoReg", "N2",
+                             "N3", "N4", "N5", "menu_vesy", "N8", "ReportTempl"})
         EXPECT_TRUE(visible(w, item)) << item;
+    for (const char* item : {"mnFKKO", "VesLimit"})
+        EXPECT_TRUE(access::HasRight(rightsOf("operator27"),
+                                     QString::fromLatin1(item).toLower() + QStringLiteral(".6")))
+            << item;
     EXPECT_TRUE(access::HasRight(rightsOf("operator27"), QStringLiteral("super_edit.7")));
+}
+
+// "Залить обновление": a cancelled dialog does nothing; a stored module and a module of no row say
+// nothing; a file that cannot be read is shown and nothing is written.
+TEST(StartForm, UploadingAModuleSpeaksOnlyOfAFailure) {
+    vorlan::testing::ScratchDatabase s("upload");
+    session::TFDB fdb(s.params);
+    ASSERT_TRUE(fdb.ConnectDatabase());
+    fdb.execEdit(QStringLiteral(
+        "insert into UPDATE_PROGRAMM (IND, NAMEMODUL, MDATA) values (1, 'Vorlan.exe', 'old')"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("VORLAN.exe")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("new build");
+    file.close();
+    const auto stored = [&] {
+        return fdb.readValue({QStringLiteral("select MDATA from UPDATE_PROGRAMM where IND = 1"), {}})
+            .toByteArray();
+    };
+    const struct {
+        QString chosen;
+        int messages;
+        QByteArray bytes;
+    } cases[] = {
+        {QString(), 0, "old"},
+        {dir.filePath(QStringLiteral("missing.exe")), 1, "old"},
+        {file.fileName(), 0, "new build"},
+    };
+    for (const auto& c : cases) {
+        widgets::MessageInterceptor messages;
+        app::UploadModuleFile(fdb, nullptr, [&](QWidget*) { return c.chosen; });
+        EXPECT_EQ(messages.requests().size(), c.messages) << c.chosen.toStdString();
+        EXPECT_EQ(stored(), c.bytes) << c.chosen.toStdString();
+    }
+    QFile other(dir.filePath(QStringLiteral("other.exe")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("x");
+    other.close();
+    widgets::MessageInterceptor messages;
+    app::UploadModuleFile(fdb, nullptr, [&](QWidget*) { return other.fileName(); });
+    EXPECT_TRUE(messages.requests().isEmpty()) << "no row of that name: nothing said";
+    EXPECT_EQ(stored(), QByteArray("new build"));
 }

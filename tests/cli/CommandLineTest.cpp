@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <zlib.h>
 
 using namespace vorlan::talons::test;
 
@@ -306,4 +307,30 @@ TEST(CliCommandLine, GpsCheckKilledMidRunSendsNoActTwice) {
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     server.kill();
     server.waitForFinished();
+}
+
+// upload-module on a demo database: a file named like a module in another letter case replaces it and
+// the command prints that row with the file's size and zlib's CRC-32; a file of no module's name is one
+// error line with status 1.
+TEST(CliCommandLine, UploadModulePrintsWhatItReplaced) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("modules.fdb");
+    ASSERT_EQ(cli({"demo-db", db, "--acts", "10", "--months", "1"}).status, 0);
+    const QByteArray bytes = "#!/bin/sh\necho new build\n";
+    const auto write = [&](const QString& name) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const quint32 crc = quint32(::crc32(
+        ::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+    CliRun r = cli({"upload-module", "--db", db, write("VORLAN")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("vorlan: %1 bytes, CRC-32 %2\n").arg(bytes.size()).arg(crc));
+
+    const QStringList args = {"upload-module", "--db", db, write("other.exe")};
+    r = cli(args);
+    EXPECT_EQ(r.status, 1);
+    expectOneErrorLine(r, args);
 }

@@ -144,6 +144,9 @@ TEST_F(FrameTest, MenuWindowsOpenWithTheirPlacementAndRights) {
         {"KontrProm", "", "DeleteButton", false, false},
         {"AvtoReg", "freestr_avto(insertbutton.0)", "InsertButton", false, false},
         {"ReportTempl", "template_form(loadbutton.0)", "LoadButton", false, true},
+        {"mnFKKO", "fkkolist(insertbutton.0)", "InsertButton", true, false}, // applies no rights
+        {"VesLimit", "listlimitform(deletebutton.0)", "DeleteButton", false, false},
+        {"N8", "fclosedperiod(insertbutton.0)", "InsertButton", false, false},
         {"N2", "scanaktform(button3.0)", "Button3", false, true},
     };
     for (const auto& c : cases) {
@@ -153,7 +156,8 @@ TEST_F(FrameTest, MenuWindowsOpenWithTheirPlacementAndRights) {
         QPointer<QMdiSubWindow> child = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         ASSERT_TRUE(child) << c.item;
         EXPECT_EQ(child->isMaximized(), c.maximized) << c.item;
-        if (!c.maximized && QByteArray(c.item) != "AvtoReg") {
+        if (!c.maximized && QByteArray(c.item) != "AvtoReg" && QByteArray(c.item) != "VesLimit" &&
+            QByteArray(c.item) != "N8") {
             EXPECT_EQ(child->height(), area.viewport()->height()) << c.item << ": the full height";
         }
         QAbstractButton* button = control<QAbstractButton>(*window, c.control);
@@ -166,7 +170,25 @@ TEST_F(FrameTest, MenuWindowsOpenWithTheirPlacementAndRights) {
     frame::WindowContext noTemplates{*m_fdb};
     EXPECT_EQ(app::OpenMenuWindow(QStringLiteral("AvtoReg"), noTemplates, area), nullptr)
         << "the registry prints: it needs the templates";
-    EXPECT_EQ(app::OpenMenuWindow(QStringLiteral("VesLimit"), context(), area), nullptr);
+    EXPECT_EQ(app::OpenMenuWindow(QStringLiteral("In_OUT_LOG"), context(), area), nullptr);
+}
+
+// The scales open as a window of their own over the main window, blocking it, and are freed when
+// closed.
+TEST_F(FrameTest, ScalesOpenModallyOverTheMainWindow) {
+    QWidget main;
+    auto* area = new QMdiArea(&main);
+    main.resize(1000, 700);
+    main.show();
+    QPointer<QWidget> window = app::OpenMenuWindow(QStringLiteral("menu_vesy"), context(), *area);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(window->parentWidget(), &main);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
 }
 
 // The counterparty list opens at its designed width and Escape closes its frame: hiding the window

@@ -318,20 +318,20 @@ TEST(DateBox, TypedAndPastedDatesAreTakenExactlyOrRefused) {
     }
 }
 
-// A month box shows the month by name, as "декабрь 2026", and its typed form only while edited.
+// A month box shows the month by name, as "Декабрь 2026", and its typed form only while edited.
 TEST(DateBox, MonthBoxShowsTheMonthByNameOutsideEditing) {
     Window w(Kind::Month, at(2026, 11, 17));
     EXPECT_EQ(w.box->date(), QDate(2026, 11, 1));
-    EXPECT_EQ(w.box->text(), QStringLiteral("ноябрь 2026"));
+    EXPECT_EQ(w.box->text(), QStringLiteral("Ноябрь 2026"));
     w.run({"click 0"});
     EXPECT_EQ(w.box->displayText(), QStringLiteral("11.2026"));
     w.run({"type 12", "key Tab"});
-    EXPECT_EQ(w.box->text(), QStringLiteral("декабрь 2026"));
+    EXPECT_EQ(w.box->text(), QStringLiteral("Декабрь 2026"));
     w.box->setDate(QDate(2027, 5, 20));
     EXPECT_EQ(w.box->date(), QDate(2027, 5, 1));
-    EXPECT_EQ(w.box->text(), QStringLiteral("май 2027"));
+    EXPECT_EQ(w.box->text(), QStringLiteral("Май 2027"));
     EXPECT_GE(w.box->sizeHint().width(),
-              w.box->fontMetrics().horizontalAdvance(QStringLiteral("сентябрь 2026")));
+              w.box->fontMetrics().horizontalAdvance(QStringLiteral("Сентябрь 2026")));
 }
 
 // A pause completes a typed date only while the text is a real date of the range; nothing is refused

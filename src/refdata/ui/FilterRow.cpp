@@ -2,6 +2,7 @@
 
 #include "frame/FormControls.h"
 #include "refdata/ui/GarbageSelectBox.h"
+#include "widgets/DataGrid.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -22,6 +23,18 @@ PoligonCarrierFilter addPoligonCarrierFilter(QWidget* window, QBoxLayout* row, I
     row->addWidget(new QLabel(carrierCaption, window));
     row->addWidget(f.carriers, 2);
     return f;
+}
+
+void addPoligonColumn(widgets::DataGrid& grid, const QString& field, const QString& nameField,
+                      const QString& title, int width, const arraySpravochnik& landfills) {
+    widgets::GridColumn& column = grid.addColumn(field, title, width);
+    for (const CachSpravochnik& landfill : landfills) {
+        column.keyList << QString::number(landfill.id);
+        column.pickList << landfill.name;
+    }
+    column.onCellParams = [nameField](const widgets::CellRef& cell, widgets::CellParams& params) {
+        if (params.text.isEmpty()) params.text = cell.field(nameField).toString();
+    };
 }
 
 } // namespace vorlan::refdata
