@@ -1,5 +1,6 @@
 #include "demo/DemoData.h"
 
+#include "access/DefaultRightsTree.h"
 #include "acts/ActRecord.h"
 #include "db/Database.h"
 #include "db/DefaultTemplates.h"
@@ -68,6 +69,7 @@ public:
         talons();
         legitimacyCases();
         m_summary.templates = installDefaultTemplates(m_db, m_o.templatesDir);
+        access::installRightsTree(m_db, access::defaultRightsTree());
         step("Готово", 1, 1);
         return m_summary;
     }
@@ -192,7 +194,7 @@ private:
             return QStringLiteral(
                 "all(super_edit.7,massive_record_upate.6,sub_contractor.6),"
                 "startform(directory.6,mnproprietor.6,kontrprom.6,mnfkko.6,avtoreg.6,n1.6,talontko_menu.6,"
-                "talonprom_menu.6,n3.6,wialon1.6,reporttempl.6),"
+                "talonprom_menu.6,n3.6,n4.6,wialon1.6,reporttempl.6),"
                 "scanaktform(chk_showdeleted.6,chk_dublicate.6),takt_form(copybutton.7,printakt.6),"
                 "talonstkolistform(printnewbutton.7,reprintbutton.7),talonspromlistform(printnewbutton.7)");
         if (type == 1)

@@ -13,6 +13,12 @@ QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement plac
     const bool designed = window->testAttribute(Qt::WA_Resized);
     const QSize designedSize = window->size();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (placement == ChildPlacement::Modal) {
+        window->setParent(area.window(), Qt::Window);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        return nullptr;
+    }
     QMdiSubWindow* child = area.addSubWindow(window);
     child->setAttribute(Qt::WA_DeleteOnClose);
     switch (placement) {
@@ -39,6 +45,8 @@ QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement plac
         child->show();
         break;
     }
+    case ChildPlacement::Modal:
+        break;
     }
     return child;
 }

@@ -11,10 +11,11 @@ enum class ChildPlacement {
     AsDesigned, // the window's own size
     Maximized,
     FullHeight, // the window's own width, the area's height, at the top
+    Modal,      // a window of its own over the main window, which takes no input while it is open
 };
 
 // Puts `window` into the area in a child frame and shows it. The frame and the window are freed when
-// the frame closes.
+// the frame closes. A modal window gets no frame (null is returned) and is freed when it closes.
 QMdiSubWindow* OpenMdiChild(QMdiArea& area, QWidget* window, ChildPlacement placement);
 
 // Closes the window's child frame, or the window itself when it has none.
