@@ -11,6 +11,7 @@
 #include "access/admin/AdminConsole.h"
 #include "access/ui/TRightsForm.h"
 #include "db/DataSet.h"
+#include "db/NoPasswordHash.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "refdata/ui/FDBPoligonInterface.h"
@@ -23,6 +24,7 @@
 #include "widgets/DialogRunner.h"
 #include "widgets/MessageBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>

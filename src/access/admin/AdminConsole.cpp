@@ -5,6 +5,7 @@
 #include "access/ui/TRightsForm.h"
 #include "db/DataSet.h"
 #include "frame/FormControls.h"
+#include "frame/MdiChild.h"
 #include "refdata/Spravochnik.h"
 #include "refdata/ui/GarbageSelectBox.h"
 #include "reports/engine/Report.h"
@@ -81,7 +82,8 @@ TUserMenager::TUserMenager(const frame::WindowContext& context, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Полигон"), this));
-    m_poligonBox = frame::controls::selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox", QString(), 220);
+    m_poligonBox = frame::controls::selectBox<refdata::TPoligonSelectBox>(this, "PoligonBox");
+    m_poligonBox->setExtendetSelect(false); // one landfill
     m_poligonBox->setPoligonInterface(context.selection);
     connect(m_poligonBox, &refdata::TSelectBox::OnSelectChange, this, [this] {
         m_filter.poligonId = m_poligonBox->Poligon()._ID.value_or(0);
@@ -336,14 +338,25 @@ void TUserMenager::N3Click() {
     const QString selected = m_rightsForm->GetSelectedRight();
     const bool add = m_rightsForm->addsSelected();
     const int keep = list().currentRow();
+    // The users to change, by key: a row that no longer matches the list's filters after its change
+    // leaves the list, and the rows after it move up.
+    QList<int> users;
     for (int i = 0; i < list().recordCount(); ++i) {
-        list().setCurrentRow(i);
-        if (currentInterface() != m_groupInterface) continue;
+        const QVariant type = list().value(i, QStringLiteral("INTERFASEID"));
+        if (!type.isNull() && type.toInt() == m_groupInterface)
+            users << list().value(i, QStringLiteral("IND")).toInt();
+    }
+    for (const int ind : users) {
+        int row = -1;
+        for (int i = 0; i < list().recordCount() && row < 0; ++i)
+            if (list().value(i, QStringLiteral("IND")).toInt() == ind) row = i;
+        if (row < 0) continue;
+        list().setCurrentRow(row);
         const QString changed = groupRightsChange(currentRights(), selected, add);
         if (changed == currentRights()) continue;
-        if (!storeRow(false, [&](db::DataSet& row) { row.setFieldValue(QStringLiteral("RIGHTS"), changed); }))
+        if (!storeRow(false, [&](db::DataSet& r) { r.setFieldValue(QStringLiteral("RIGHTS"), changed); }))
             break;
-        if (currentInd() == fdb().CurrentUser.IND) fdb().CurrentUser.RIGHTS = changed;
+        if (ind == fdb().CurrentUser.IND) fdb().CurrentUser.RIGHTS = changed;
     }
     if (keep >= 0 && keep < list().recordCount()) list().setCurrentRow(keep);
 }

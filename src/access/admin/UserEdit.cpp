@@ -53,7 +53,7 @@ TUser_edit::TUser_edit(session::TFDB& fdb, refdata::IPoligonInterface* selection
     // Closing the choice list moves on to the full name.
     connect(m_interface, &QComboBox::activated, this, [this] { m_fio->setFocus(); });
     m_region->setShowKod(false);
-    connect(m_region, &refdata::TSelectBox::OnFindButtonClick, this, &TUser_edit::RegionBoxFind);
+    connect(m_region, &refdata::TSelectBox::OnFindButtonClick, this, &TUser_edit::regionBoxFind);
     m_poligon->setPoligonInterface(selection);
     m_carrier->setPoligonInterface(selection);
     m_password->setEchoMode(QLineEdit::Password);
@@ -106,7 +106,7 @@ void TUser_edit::CheckBox1Click() {
     m_password->setEnabled(!m_reset->isChecked());
 }
 
-void TUser_edit::RegionBoxFind() {
+void TUser_edit::regionBoxFind() {
     refdata::arraySpravochnik chosen;
     const QVariant current = m_region->Selected().id >= 0 ? QVariant(m_region->Selected().id) : QVariant();
     if (refdata::SelectFromSpravochnik(m_fdb.RegionCach, current, true, chosen, true, false, this) &&

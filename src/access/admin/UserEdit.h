@@ -43,7 +43,7 @@ public:
 
 private:
     void CheckBox1Click();
-    void RegionBoxFind();
+    void regionBoxFind();
 
     session::TFDB& m_fdb;
     QComboBox* m_interface;

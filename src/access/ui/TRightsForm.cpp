@@ -201,8 +201,8 @@ void TRightsForm::setCInterface(int value) {
     loadTree();
 }
 
-void TRightsForm::SetRigths(const QString& rights, int CurrentInterface) {
-    setCInterface(CurrentInterface);
+void TRightsForm::SetRigths(const QString& rights, int currentInterface) {
+    setCInterface(currentInterface);
     access::SetRigths(m_tree, rights);
     repaintStates();
 }

@@ -68,7 +68,7 @@ public:
     TRightsForm(session::TFDB& fdb, QWidget* parent = nullptr);
 
     // Shows `rights` as rule states for the interface type (CInterface).
-    void SetRigths(const QString& rights, int CurrentInterface);
+    void SetRigths(const QString& rights, int currentInterface);
     int CInterface() const { return m_currentInterface; }
     // A different interface type reloads the tree from its stored form.
     void setCInterface(int value);
