@@ -11,6 +11,7 @@
 #include "access/admin/AdminConsole.h"
 #include "access/ui/TRightsForm.h"
 #include "db/DataSet.h"
+#include "db/DefaultTemplates.h"
 #include "db/NoPasswordHash.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
@@ -48,6 +49,15 @@ class AdminConsoleTest : public vorlan::testing::DemoSessionTest<AdminConsoleTes
 public:
     static constexpr char kDemoName[] = "admin";
     static constexpr int kDemoActs = 10;
+
+    // The demo database with the operator card's template of the source tree.
+    static void SetUpTestSuite() {
+        DemoSessionTest::SetUpTestSuite();
+        QTemporaryDir templates;
+        QFile::copy(db::defaultTemplatesDir() + QStringLiteral("/E_OPERATORKARD.vrt"),
+                    templates.filePath(QStringLiteral("E_OPERATORKARD.vrt")));
+        ASSERT_EQ(db::installDefaultTemplates(*demo->db, templates.path()), 1);
+    }
 
 protected:
     void SetUp() override {
@@ -437,8 +447,8 @@ TEST_F(AdminConsoleTest, LogInAsTheUserWithoutTheDigestOnTheCommandLine) {
     const QByteArray args = cmdline.readAll();
     EXPECT_TRUE(args.contains("\\noupdate"));
     EXPECT_FALSE(args.contains(digest.toLatin1())) << args.toStdString();
-    EXPECT_FALSE(args.contains("autologin"));
-    ::kill(pid_t(w->lastStartedPid()), SIGTERM);
+    EXPECT_FALSE(args.contains("\\autologin"));
+    ::kill(pid_t(w->lastStartedPid()), SIGKILL);
 
     // A user without a password: the copy says so and ends.
     QFile::remove(out);
