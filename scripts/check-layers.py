@@ -33,6 +33,7 @@ UNITS = [
     ("frame", "vorlan_frame"),
     ("refdata/ui", "vorlan_refdata_ui"),
     ("reports/ui", "vorlan_reports_ui"),
+    ("access/admin", "vorlan_access_admin"),
     ("talons/ui", "vorlan_talons_ui"),
     ("acts/ui", "vorlan_acts_ui"),
     ("vehicles/ui", "vorlan_vehicles_ui"),

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "access/Users.h"
+
 namespace vorlan::app {
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -10,6 +12,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         else if (arguments[i] == QLatin1String("\\autologin"))
             c.AutoLoginHash = arguments.value(i + 1);
     }
+    return c;
+}
+
+CommandLine ReadCommandLine(const QStringList& arguments) {
+    CommandLine c = ParseCommandLine(arguments);
+    const QString handed = access::takeAutoLoginDigest();
+    if (c.AutoLoginHash.isEmpty()) c.AutoLoginHash = handed;
     return c;
 }
 

@@ -1,5 +1,6 @@
 #include "app/MenuWindows.h"
 
+#include "access/admin/AdminConsole.h"
 #include "acts/ui/TScanAktForm.h"
 #include "integrations/ui/GpsCheckRun.h"
 #include "refdata/ui/ClosedPeriods.h"
@@ -47,6 +48,7 @@ const std::vector<MenuWindow>& MenuWindows() {
          [](const WindowContext& c) -> QWidget* {
              return c.templates ? new reports::TTemplate_form(c) : nullptr;
          }},
+        {"N4", ChildPlacement::Modal, [](const WindowContext& c) { return new access::TUserMenager(c); }},
     };
     return windows;
 }

@@ -1,6 +1,8 @@
 // init-db and demo-db: create a database file with the schema, optionally filled with demo data.
 #include "cli/Commands.h"
 
+#include "access/DefaultRightsTree.h"
+
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/DefaultTemplates.h"
@@ -44,6 +46,7 @@ int initDb(const QString& path) {
         }
         database.create();
         db::initializeNewDatabase(database);
+        access::installRightsTree(database, access::defaultRightsTree());
         std::printf("Создана база данных %s\n", qPrintable(path));
         return 0;
     } catch (const db::DbError& e) {

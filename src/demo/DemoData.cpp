@@ -1,5 +1,6 @@
 #include "demo/DemoData.h"
 
+#include "access/DefaultRightsTree.h"
 #include "acts/ActRecord.h"
 #include "db/Database.h"
 #include "db/DefaultTemplates.h"
@@ -69,6 +70,7 @@ public:
         talons();
         legitimacyCases();
         m_summary.templates = installDefaultTemplates(m_db, m_o.templatesDir);
+        access::installRightsTree(m_db, access::defaultRightsTree());
         step("Готово", 1, 1);
         return m_summary;
     }
