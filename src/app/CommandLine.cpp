@@ -15,7 +15,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return c;
 }
 
-CommandLine ReadCommandLine(const QStringList& arguments) {
+CommandLine readCommandLine(const QStringList& arguments) {
     CommandLine c = ParseCommandLine(arguments);
     const QString handed = access::takeAutoLoginDigest();
     if (c.AutoLoginHash.isEmpty()) c.AutoLoginHash = handed;

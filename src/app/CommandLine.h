@@ -17,6 +17,6 @@ CommandLine ParseCommandLine(const QStringList& arguments); // without the progr
 // The command line of this run, with the digest a copy of the program that started this one handed
 // over in its environment (access::kAutoLoginVariable) when the command line names none. The variable
 // is removed either way, so that a copy this one starts does not log in with it.
-CommandLine ReadCommandLine(const QStringList& arguments);
+CommandLine readCommandLine(const QStringList& arguments);
 
 } // namespace vorlan::app

@@ -95,7 +95,7 @@ int RunProgram(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine commandLine = ReadCommandLine(arguments);
+    const CommandLine commandLine = readCommandLine(arguments);
 
     // Local date-times of the data decode without looking up the zone file each time.
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");

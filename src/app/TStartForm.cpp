@@ -60,7 +60,7 @@ TStartForm::TStartForm(session::TFDB& fdb, reports::TemplateStore* templates,
             QLatin1String(window.item), [this, item = window.item] { openWindow(item); },
             window.notForCarrierUsers);
     setItemAction(
-        QStringLiteral("N5"), [this] { UploadModuleFile(m_fdb, this); }, true);
+        QStringLiteral("N5"), [this] { uploadModuleFile(m_fdb, this); }, true);
     // 1200 by 800, or less on a smaller screen so that the frame fits too; centred on the screen.
     QSize size(1200, 800);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

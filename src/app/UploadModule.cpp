@@ -16,7 +16,7 @@ QString chooseModuleFileInDialog(QWidget* parent) {
                : QString();
 }
 
-void UploadModuleFile(session::TFDB& fdb, QWidget* parent, const ChooseModuleFile& choose) {
+void uploadModuleFile(session::TFDB& fdb, QWidget* parent, const ChooseModuleFile& choose) {
     const QString path = choose(parent);
     if (path.isEmpty()) return;
     frame::guarded(parent, [&] { session::uploadModule(fdb, session::readModuleFile(path)); });

@@ -19,7 +19,7 @@ namespace vorlan::app {
 using ChooseModuleFile = std::function<QString(QWidget* parent)>;
 QString chooseModuleFileInDialog(QWidget* parent); // "OpenDialog1"
 
-void UploadModuleFile(session::TFDB& fdb, QWidget* parent,
+void uploadModuleFile(session::TFDB& fdb, QWidget* parent,
                       const ChooseModuleFile& choose = chooseModuleFileInDialog);
 
 } // namespace vorlan::app

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
             }
     });
     poll.start(20);
-    const int status = vorlan::app::StartProgram(vorlan::app::ReadCommandLine(arguments),
+    const int status = vorlan::app::StartProgram(vorlan::app::readCommandLine(arguments),
                                                  qEnvironmentVariable("VORLAN_PROBE_DIR") + u'/');
     report(QStringLiteral("EXIT:%1").arg(status));
     return status;

@@ -121,7 +121,7 @@ TEST(UserList, DigestHandedToTheProgramThroughItsEnvironment) {
             qputenv(kAutoLoginVariable, c.environment);
         else
             qunsetenv(kAutoLoginVariable);
-        EXPECT_EQ(vorlan::app::ReadCommandLine(c.arguments).AutoLoginHash, QString::fromLatin1(c.digest));
+        EXPECT_EQ(vorlan::app::readCommandLine(c.arguments).AutoLoginHash, QString::fromLatin1(c.digest));
         EXPECT_FALSE(qEnvironmentVariableIsSet(kAutoLoginVariable))
             << "a copy started later does not inherit it";
     }

@@ -202,7 +202,7 @@ TEST(StartForm, UploadingAModuleSpeaksOnlyOfAFailure) {
     };
     for (const auto& c : cases) {
         widgets::MessageInterceptor messages;
-        app::UploadModuleFile(fdb, nullptr, [&](QWidget*) { return c.chosen; });
+        app::uploadModuleFile(fdb, nullptr, [&](QWidget*) { return c.chosen; });
         EXPECT_EQ(messages.requests().size(), c.messages) << c.chosen.toStdString();
         EXPECT_EQ(stored(), c.bytes) << c.chosen.toStdString();
     }
@@ -211,7 +211,7 @@ TEST(StartForm, UploadingAModuleSpeaksOnlyOfAFailure) {
     other.write("x");
     other.close();
     widgets::MessageInterceptor messages;
-    app::UploadModuleFile(fdb, nullptr, [&](QWidget*) { return other.fileName(); });
+    app::uploadModuleFile(fdb, nullptr, [&](QWidget*) { return other.fileName(); });
     EXPECT_TRUE(messages.requests().isEmpty()) << "no row of that name: nothing said";
     EXPECT_EQ(stored(), QByteArray("new build"));
 }
