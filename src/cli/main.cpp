@@ -13,9 +13,9 @@ using namespace vorlan::cli;
 namespace {
 
 const QList<CommandSpec>& commands() {
-    static const QList<CommandSpec> table = {initDbCommand(),   demoDbCommand(),       checkDbCommand(),
-                                             decodeCommand(),   printCommand(),        printActCommand(),
-                                             gpsCheckCommand(), fakeGpsServerCommand()};
+    static const QList<CommandSpec> table = {initDbCommand(),   demoDbCommand(),        checkDbCommand(),
+                                             decodeCommand(),   printCommand(),         printActCommand(),
+                                             gpsCheckCommand(), fakeGpsServerCommand(), upgradeDbCommand()};
     return table;
 }
 
