@@ -14,13 +14,14 @@
 #include <gtest/gtest.h>
 
 using namespace vorlan;
-using testing::cli;
-using testing::CliRun;
+namespace vt = vorlan::testing;
+using vt::cli;
+using vt::CliRun;
 
 namespace {
 
 // The command's argument for a scratch database: its file, or host:path on the server.
-QString target(const testing::ScratchDatabase& base) {
+QString target(const vt::ScratchDatabase& base) {
     return base.params.isLocal() ? base.params.path : base.params.host + u':' + base.params.path;
 }
 
@@ -35,7 +36,7 @@ QString serverConfig(const QTemporaryDir& dir, const db::ConnectionParams& param
     return ini;
 }
 
-CliRun upgrade(const testing::ScratchDatabase& base, const QTemporaryDir& dir) {
+CliRun upgrade(const vt::ScratchDatabase& base, const QTemporaryDir& dir) {
     QStringList args{QStringLiteral("upgrade-db")};
     if (!base.params.isLocal()) args << QStringLiteral("--config") << serverConfig(dir, base.params);
     return cli(args << target(base));
@@ -45,8 +46,8 @@ CliRun upgrade(const testing::ScratchDatabase& base, const QTemporaryDir& dir) {
 
 TEST(CliUpgradeDb, OperatorDatabaseIsUpgradedOnceStepByStep) {
     QTemporaryDir dir;
-    testing::ScratchDatabase base(QStringLiteral("cli-upgrade"), false);
-    testing::makeOperatorDatabase(*base.db);
+    vt::ScratchDatabase base(QStringLiteral("cli-upgrade"), false);
+    vt::makeOperatorDatabase(*base.db);
     base.db->close(); // the command opens the file itself
 
     CliRun r = upgrade(base, dir);
@@ -65,8 +66,8 @@ TEST(CliUpgradeDb, OperatorDatabaseIsUpgradedOnceStepByStep) {
 
 TEST(CliUpgradeDb, ConflictingRowsArePrintedAndTheCommandFails) {
     QTemporaryDir dir;
-    testing::ScratchDatabase base(QStringLiteral("cli-conflict"), false);
-    testing::makeOperatorDatabase(*base.db);
+    vt::ScratchDatabase base(QStringLiteral("cli-conflict"), false);
+    vt::makeOperatorDatabase(*base.db);
     db::runScript(*base.db, "insert into TALONS (IND, FDATE, CARRIER, POLIGON, NOMER, REGION, TALON) values "
                             "(22, '2021-03-01', 5, 3, 2, 27, 'X2')");
     base.db->close();
@@ -86,7 +87,7 @@ TEST(CliUpgradeDb, ConflictingRowsArePrintedAndTheCommandFails) {
 
 TEST(CliUpgradeDb, NewerDatabaseNeedsNothing) {
     QTemporaryDir dir;
-    testing::ScratchDatabase base(QStringLiteral("cli-newer"));
+    vt::ScratchDatabase base(QStringLiteral("cli-newer"));
     db::writeSchemaVersion(*base.db, db::currentSchemaVersion() + 3);
     base.db->close();
     const CliRun r = upgrade(base, dir);
