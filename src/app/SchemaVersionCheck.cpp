@@ -39,17 +39,17 @@ QString versionNowText(session::TFDB& fdb) {
 
 } // namespace
 
-QString SchemaUpgradeQuestion(int stored, int needed) {
+QString schemaUpgradeQuestion(int stored, int needed) {
     return olderText(stored, needed) + QStringLiteral("\nОбновить базу данных сейчас?");
 }
 
-QString SchemaUpgradeByAdministratorText(int stored, int needed) {
+QString schemaUpgradeByAdministratorText(int stored, int needed) {
     return olderText(stored, needed) +
            QStringLiteral("\nБазу данных должен обновить администратор: в программе при входе или командой "
                           "\"vorlan-cli upgrade-db\".\n\nПрограмма будет закрыта.");
 }
 
-QString SchemaNewerText(int stored, int known) {
+QString schemaNewerText(int stored, int known) {
     return QStringLiteral(
                "Схема базы данных новее этой версии программы: версия %1, а программа знает версию %2.\n"
                "Работа продолжится (новые версии схемы только добавляют объекты), но программу стоит "
@@ -58,7 +58,7 @@ QString SchemaNewerText(int stored, int known) {
         .arg(known);
 }
 
-bool CheckSchemaVersion(session::TFDB& fdb) {
+bool checkSchemaVersion(session::TFDB& fdb) {
     int stored = 0;
     try {
         stored = db::readSchemaVersion(fdb.database());
@@ -69,20 +69,20 @@ bool CheckSchemaVersion(session::TFDB& fdb) {
     const int needed = db::currentSchemaVersion();
     if (stored == needed) return true;
     if (stored > needed) {
-        widgets::ShowWarning(caption(), SchemaNewerText(stored, needed));
+        widgets::ShowWarning(caption(), schemaNewerText(stored, needed));
         return true;
     }
     if (fdb.CurrentUser.INTERFASEID != refdata::InterfaceAdministrator) {
-        widgets::ShowError(caption(), SchemaUpgradeByAdministratorText(stored, needed));
+        widgets::ShowError(caption(), schemaUpgradeByAdministratorText(stored, needed));
         return false;
     }
     // An administrator who declines goes on: a command that needs a missing object names it.
-    if (widgets::AskYesNo(caption(), SchemaUpgradeQuestion(stored, needed), QMessageBox::Yes))
-        UpgradeSchemaWithProgress(fdb);
+    if (widgets::AskYesNo(caption(), schemaUpgradeQuestion(stored, needed), QMessageBox::Yes))
+        upgradeSchemaWithProgress(fdb);
     return true;
 }
 
-void UpgradeSchemaWithProgress(session::TFDB& fdb) {
+void upgradeSchemaWithProgress(session::TFDB& fdb) {
     QProgressDialog progress(QStringLiteral("Подготовка"), QStringLiteral("Стоп"), 0, 1);
     progress.setObjectName(QStringLiteral("SchemaUpgradeProgress"));
     progress.setWindowTitle(caption());

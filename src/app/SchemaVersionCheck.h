@@ -14,15 +14,15 @@ namespace vorlan::app {
 inline constexpr char kSchemaUpgradeCaption[] = "Обновление базы данных";
 
 // The texts of the check, for a stored version and the one the program needs.
-QString SchemaUpgradeQuestion(int stored, int needed);
-QString SchemaUpgradeByAdministratorText(int stored, int needed);
-QString SchemaNewerText(int stored, int known);
+QString schemaUpgradeQuestion(int stored, int needed);
+QString schemaUpgradeByAdministratorText(int stored, int needed);
+QString schemaNewerText(int stored, int known);
 
 // Runs the check for the user logged in on `fdb`; false when the program must end.
-bool CheckSchemaVersion(session::TFDB& fdb);
+bool checkSchemaVersion(session::TFDB& fdb);
 
 // Upgrades the database of `fdb` on a connection of its own, showing each step in a progress box whose
 // "Стоп" ends the run before the next step, and tells what it did (or why it stopped) in a box.
-void UpgradeSchemaWithProgress(session::TFDB& fdb);
+void upgradeSchemaWithProgress(session::TFDB& fdb);
 
 } // namespace vorlan::app

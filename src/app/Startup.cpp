@@ -129,7 +129,7 @@ int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
     }
     fdb.CurrentUser.IND = -1;
     if (!access::ShowLoginDialog(fdb, configPath, commandLine.AutoLoginHash, settings.host) ||
-        !CheckSchemaVersion(fdb)) {
+        !checkSchemaVersion(fdb)) {
         fdb.Disconnect();
         return 1;
     }

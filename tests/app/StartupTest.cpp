@@ -201,7 +201,7 @@ TEST(StartupSchemaVersion, AdministratorUpgradesTheOperatorsDatabaseWithProgress
     ASSERT_EQ(messages.requests().size(), 2) << all(messages);
     const widgets::MessageRequest& question = messages.requests()[0];
     EXPECT_EQ(question.icon, QMessageBox::Question);
-    EXPECT_EQ(question.text, app::SchemaUpgradeQuestion(0, db::currentSchemaVersion()));
+    EXPECT_EQ(question.text, app::schemaUpgradeQuestion(0, db::currentSchemaVersion()));
     EXPECT_TRUE(question.text.endsWith("Обновить базу данных сейчас?"));
     EXPECT_EQ(messages.requests()[1].text,
               QStringLiteral("Схема базы данных обновлена до версии %1").arg(db::currentSchemaVersion()));
@@ -222,7 +222,7 @@ TEST(StartupSchemaVersion, OperatorIsToldAnAdministratorMustUpgradeAndTheProgram
     ASSERT_EQ(messages.requests().size(), 1) << all(messages);
     EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(messages.requests()[0].text,
-              app::SchemaUpgradeByAdministratorText(0, db::currentSchemaVersion()));
+              app::schemaUpgradeByAdministratorText(0, db::currentSchemaVersion()));
     EXPECT_TRUE(messages.requests()[0].text.contains("должен обновить администратор"));
     EXPECT_EQ(db::readSchemaVersion(*base.db), 0);
 }
@@ -236,8 +236,8 @@ TEST(StartupSchemaVersion, AdministratorWhoDeclinesGoesOnAndANewerDatabaseIsName
     };
     const int known = db::currentSchemaVersion();
     const Case cases[] = {
-        {"declined", -1, {app::SchemaUpgradeQuestion(0, known)}, 0},
-        {"newer", known + 2, {app::SchemaNewerText(known + 2, known)}, known + 2},
+        {"declined", -1, {app::schemaUpgradeQuestion(0, known)}, 0},
+        {"newer", known + 2, {app::schemaNewerText(known + 2, known)}, known + 2},
         {"current", known, {}, known},
     };
     for (const Case& c : cases) {
