@@ -4,6 +4,7 @@
 #include "access/RightsString.h"
 #include "access/ui/TLoginForm.h"
 #include "app/CommandLine.h"
+#include "app/SchemaVersionCheck.h"
 #include "app/TStartForm.h"
 #include "app/Translations.h"
 #include "refdata/Domain.h"
@@ -127,7 +128,8 @@ int StartProgram(const CommandLine& commandLine, const QString& mainDir) {
         return 1;
     }
     fdb.CurrentUser.IND = -1;
-    if (!access::ShowLoginDialog(fdb, configPath, commandLine.AutoLoginHash, settings.host)) {
+    if (!access::ShowLoginDialog(fdb, configPath, commandLine.AutoLoginHash, settings.host) ||
+        !checkSchemaVersion(fdb)) {
         fdb.Disconnect();
         return 1;
     }

@@ -16,7 +16,8 @@ namespace vorlan::app {
 int RunProgram(int argc, char** argv);
 
 // The same once the application object exists, with the settings file found from `mainDir` (the
-// program's folder, with a trailing slash): settings, connection, login, lookups, main window.
+// program's folder, with a trailing slash): settings, connection, login, the schema version check
+// (SchemaVersionCheck.h), lookups, main window.
 // Bad settings are shown in one warning box (the defaults are used); a failed connection is shown in an
 // error box that names the server, the database and the reason, and the program ends with status 1.
 int StartProgram(const CommandLine& commandLine, const QString& mainDir);

@@ -1,9 +1,13 @@
 #include "cli/Commands.h"
 
+#include "access/LoginConfig.h"
+#include "db/ConnectionSettings.h"
 #include "db/DbError.h"
 #include "session/TFDB.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace vorlan::cli {
@@ -84,19 +88,22 @@ void printErr(const QString& message) {
     std::fprintf(stderr, "vorlan-cli: %s\n", qPrintable(message.simplified()));
 }
 
-int runOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work) {
-    try {
-        db::checkLocalDatabasePath(path); // a loop of links or a folder: said so, not "not found"
-    } catch (const db::DbError& e) {
-        printErr(e.message());
-        return 1;
+namespace {
+
+int runOn(db::ConnectionParams params, const std::function<int(session::TFDB&)>& work) {
+    if (params.isLocal()) {
+        try {
+            db::checkLocalDatabasePath(params.path); // a loop of links or a folder: said so, not "not found"
+        } catch (const db::DbError& e) {
+            printErr(e.message());
+            return 1;
+        }
+        if (!QFileInfo::exists(params.path)) {
+            printErr(QStringLiteral("Файл %1 не найден").arg(params.path));
+            return 1;
+        }
+        params.path = QFileInfo(params.path).absoluteFilePath();
     }
-    if (!QFileInfo::exists(path)) {
-        printErr(QStringLiteral("Файл %1 не найден").arg(path));
-        return 1;
-    }
-    db::ConnectionParams params;
-    params.path = QFileInfo(path).absoluteFilePath();
     session::TFDB fdb(params);
     if (!fdb.ConnectDatabase()) {
         printErr(fdb.lastError());
@@ -110,6 +117,43 @@ int runOnExistingDatabase(const QString& path, const std::function<int(session::
         printErr(e.message());
         return 1;
     }
+}
+
+} // namespace
+
+int runOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work) {
+    db::ConnectionParams params;
+    params.path = path;
+    return runOn(params, work);
+}
+
+DatabaseArgument databaseArgument(const QString& text) {
+    static const QRegularExpression server(QStringLiteral(R"(^([A-Za-z0-9._-]{2,})(?:/(\d+))?:(.+)$)"));
+    const auto m = server.match(text);
+    if (!m.hasMatch()) return {QString(), 0, text};
+    DatabaseArgument database{m.captured(1), 0, m.captured(3)};
+    if (!m.captured(2).isEmpty()) {
+        bool ok = false;
+        database.port = m.captured(2).toInt(&ok);
+        if (!ok || database.port < 1 || database.port > 65535)
+            throw UsageError(QStringLiteral("DATABASE: not a port from 1 to 65535: '%1'").arg(m.captured(2)));
+    }
+    return database;
+}
+
+int runOnDatabase(const DatabaseArgument& database, const QString& config,
+                  const std::function<int(session::TFDB&)>& work) {
+    if (database.host.isEmpty()) return runOnExistingDatabase(database.path, work);
+    const QString mainDir = QCoreApplication::applicationDirPath() + u'/';
+    const QString ini = config.isEmpty() ? access::ConfigFilePath(mainDir) : config;
+    const db::ConnectionSettings settings = db::ConnectionSettings::load(ini);
+    for (const QString& problem : settings.problems)
+        printErr(QStringLiteral("%1: %2").arg(ini, problem));
+    db::ConnectionParams params = settings.toParams(mainDir);
+    params.host = database.host;
+    params.port = database.port;
+    params.path = database.path;
+    return runOn(params, work);
 }
 
 } // namespace vorlan::cli

@@ -48,6 +48,7 @@ CommandSpec decodeCommand();
 CommandSpec printCommand();
 CommandSpec printActCommand();
 CommandSpec uploadModuleCommand();
+CommandSpec upgradeDbCommand();
 
 // A command line the command does not take: main() prints it with the command's synopsis and exits
 // with status 2.
@@ -86,5 +87,19 @@ void printErr(const QString& message);
 // Opens an existing database file (a mistyped path must not create one) and runs `work` on it; database
 // errors are printed. Returns work's status, or 1 when the file or the connection fails.
 int runOnExistingDatabase(const QString& path, const std::function<int(session::TFDB&)>& work);
+
+// The database a command names: a local file, or "host[/port]:path" of a database on a server (a host
+// of two characters or more, so that a drive letter is none). UsageError for a port out of range.
+struct DatabaseArgument {
+    QString host; // empty: a local file
+    int port = 0;
+    QString path;
+};
+DatabaseArgument databaseArgument(const QString& text);
+// Opens it and runs `work` on it, as runOnExistingDatabase: a local file must exist; a database on a
+// server is opened with the user and password of section [Connection] of `config` (empty: the
+// program's config.ini).
+int runOnDatabase(const DatabaseArgument& database, const QString& config,
+                  const std::function<int(session::TFDB&)>& work);
 
 } // namespace vorlan::cli

@@ -28,7 +28,7 @@ namespace vorlan::cli {
 namespace {
 
 struct GpsCheckOptions {
-    QString db;
+    DatabaseArgument database;
     QDate from, to;
     QList<int> poligons;
     QString config;
@@ -44,7 +44,7 @@ QDate dateOption(const QCommandLineParser& parser, const QString& name) {
 
 GpsCheckOptions readGpsCheckOptions(const QCommandLineParser& parser) {
     GpsCheckOptions o;
-    o.db = parser.value(QStringLiteral("db"));
+    o.database = databaseArgument(parser.value(QStringLiteral("db")));
     o.from = dateOption(parser, QStringLiteral("from"));
     o.to = dateOption(parser, QStringLiteral("to"));
     if (o.to < o.from) throw UsageError(QStringLiteral("--to is before --from"));
@@ -109,7 +109,8 @@ int gpsCheck(session::TFDB& fdb, const GpsCheckOptions& o) {
 
 std::function<int()> readGpsCheck(const QCommandLineParser& parser) {
     return [options = readGpsCheckOptions(parser)] {
-        return runOnExistingDatabase(options.db, [&](session::TFDB& fdb) { return gpsCheck(fdb, options); });
+        return runOnDatabase(options.database, options.config,
+                             [&](session::TFDB& fdb) { return gpsCheck(fdb, options); });
     };
 }
 
@@ -214,7 +215,9 @@ CommandSpec gpsCheckCommand() {
     return {QStringLiteral("gps-check"),
             QStringLiteral(
                 "Check the GPS tracks of the register's acts of a period and print the count per code."),
-            {{QStringLiteral("db"), QStringLiteral("PATH"), QStringLiteral("The database file."),
+            {{QStringLiteral("db"), QStringLiteral("PATH"),
+              QStringLiteral("The database file, or host[/port]:path of a database on a server (opened with "
+                             "the [Connection] user of --config)."),
               OptionSpec::Required},
              {QStringLiteral("from"), QStringLiteral("DATE"), QStringLiteral("The first day (YYYY-MM-DD)."),
               OptionSpec::Required},
@@ -223,8 +226,8 @@ CommandSpec gpsCheckCommand() {
              {QStringLiteral("poligon"), QStringLiteral("N"), QStringLiteral("Only this landfill (IND)."),
               OptionSpec::Repeatable},
              {QStringLiteral("config"), QStringLiteral("INI"),
-              QStringLiteral(
-                  "The configuration file with section [Wialon] (default: the program's config.ini).")},
+              QStringLiteral("The configuration file with section [Wialon] and, for a database on a server, "
+                             "[Connection] (default: the program's config.ini).")},
              {QStringLiteral("user"), QStringLiteral("N"),
               QStringLiteral("The user (IND) the history rows name (default -1: nobody logged in).")}},
             {},

@@ -14,8 +14,8 @@ namespace {
 
 const QList<CommandSpec>& commands() {
     static const QList<CommandSpec> table = {
-        initDbCommand(),   demoDbCommand(),   checkDbCommand(),       decodeCommand(),      printCommand(),
-        printActCommand(), gpsCheckCommand(), fakeGpsServerCommand(), uploadModuleCommand()};
+        initDbCommand(),   demoDbCommand(),   checkDbCommand(),       decodeCommand(),       printCommand(),
+        printActCommand(), gpsCheckCommand(), fakeGpsServerCommand(), uploadModuleCommand(), upgradeDbCommand()};
     return table;
 }
 

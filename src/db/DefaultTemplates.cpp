@@ -20,15 +20,22 @@ QString defaultTemplatesDir() {
     return QStringLiteral(":/templates");
 }
 
-int installDefaultTemplates(Database& db, const QString& dir) {
+namespace {
+
+// Stores the templates of `dir` inside `tx`; with `onlyMissing`, those whose key has no row yet.
+int storeTemplates(Database& db, Transaction& tx, const QString& dir, bool onlyMissing) {
     if (dir.isEmpty()) return 0;
     const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.vrt")}, QDir::Files, QDir::Name);
-    Transaction tx(db, TransactionMode::ReadCommittedWriteNoWait);
     Query ins(db, tx,
               "insert into REPORT_TEMPLATE (KNAME, INFO, REPORT, BEGINFROM, ENDTO, CRC32, FILENAME) "
               "values (:KNAME, :INFO, :REPORT, :BEGINFROM, :ENDTO, :CRC32, :FILENAME)");
+    Query exists(db, tx, "select count(*) from REPORT_TEMPLATE where KNAME = :KNAME");
     int stored = 0;
     for (const QFileInfo& f : files) {
+        if (onlyMissing) {
+            exists.bind("KNAME", f.completeBaseName());
+            if (exists.scalar().toInt() > 0) continue;
+        }
         QFile file(f.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QByteArray bytes = file.readAll();
@@ -42,8 +49,20 @@ int installDefaultTemplates(Database& db, const QString& dir) {
         ins.execute();
         ++stored;
     }
+    return stored;
+}
+
+} // namespace
+
+int installDefaultTemplates(Database& db, const QString& dir) {
+    Transaction tx(db, TransactionMode::ReadCommittedWriteNoWait);
+    const int stored = storeTemplates(db, tx, dir, false);
     tx.commit();
     return stored;
+}
+
+int installMissingDefaultTemplates(Database& db, Transaction& tx, const QString& dir) {
+    return storeTemplates(db, tx, dir, true);
 }
 
 } // namespace vorlan::db

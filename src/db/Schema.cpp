@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/DefaultTemplates.h"
 #include "db/NoPasswordHash.h"
+#include "db/SchemaUpgrade.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -77,6 +78,11 @@ void initializeNewDatabase(Database& db) {
                        "0, '', 0, 'NOPROG', 'Администратор', 0, 0, 0, 1, 0)")
             .arg(QLatin1String(db::NoPasswordHash)));
     installDefaultTemplates(db, defaultTemplatesDir());
+}
+
+void installSchema(Database& db) {
+    runScript(db, schemaScript());
+    writeSchemaVersion(db, currentSchemaVersion());
 }
 
 void runScript(Database& db, const QString& script) {

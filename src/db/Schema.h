@@ -16,9 +16,8 @@ QString stationDataScript();
 
 // Runs every statement of the script, committing each one.
 void runScript(Database& db, const QString& script);
-inline void installSchema(Database& db) {
-    runScript(db, schemaScript());
-}
+// The schema of the current version, with that version stored in its version table.
+void installSchema(Database& db);
 
 // A new database for the program: the schema, the administrator (IND 1, "admin", no password yet, so
 // that the first login sets it) and the default report templates.

@@ -1,15 +1,21 @@
 // The start of the program: bad settings and a failed connection are shown in a box (intercepted here,
 // offscreen) that names what failed, and the program ends.
+#include "support/OperatorDatabase.h"
 #include "support/TestDatabase.h"
 
+#include "app/CommandLine.h"
+#include "app/SchemaVersionCheck.h"
 #include "app/Startup.h"
 #include "db/ConnectionSettings.h"
+#include "db/SchemaUpgrade.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -34,6 +40,25 @@ public:
                 ++closed;
                 dialog->reject();
             }
+        });
+        m_timer.start(100);
+    }
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// The main window, once it shows, is closed: the program's message loop then ends.
+class MainWindowCloser {
+public:
+    MainWindowCloser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMainWindow*>(w) && w->isVisible()) {
+                    ++closed;
+                    w->close();
+                }
         });
         m_timer.start(100);
     }
@@ -129,4 +154,109 @@ TEST(Startup, FailureTextNamesWhatFailed) {
     EXPECT_TRUE(text.contains("Файл: /data/a\\x00b.fdb")) << text.toStdString(); // shown, not cut off
     EXPECT_TRUE(text.contains("Причина: причина"));
     EXPECT_FALSE(text.contains(QChar(0)));
+}
+
+// The program on an operator's database made before it (schema version 0), with the connection of a
+// configuration file: an administrator is asked and the upgrade runs with its progress; an operator is
+// told that an administrator must upgrade it and the program ends; a newer database is named and the
+// program goes on. The server suite runs the same against a database on the server.
+namespace {
+
+QByteArray connectionOf(const db::ConnectionParams& params) {
+    if (params.isLocal()) return "LocalPath=" + QFile::encodeName(params.path) + "\n";
+    return "Host=" + params.host.toUtf8() + "\nServerPath=" + params.path.toUtf8() +
+           "\nUser=" + params.user.toUtf8() +
+           "\nPasswordEncoded=" + db::encodeStoredPassword(params.password, 5).toLatin1() + "\n";
+}
+
+} // namespace
+
+TEST(StartupSchemaVersion, AdministratorUpgradesTheOperatorsDatabaseWithProgress) {
+    QTemporaryDir dir;
+    vorlan::testing::ScratchDatabase base("startup-upgrade", false);
+    vorlan::testing::makeOperatorDatabase(*base.db);
+    writeConfig(dir.path(), connectionOf(base.params));
+
+    widgets::MessageInterceptor messages({QMessageBox::Yes});
+    int progressShown = 0;
+    messages.onRequest = [&](const widgets::MessageRequest&) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "SchemaUpgradeProgress" && w->isVisible()) ++progressShown;
+    };
+    // The progress box is on screen while the steps run.
+    QTimer watch;
+    bool progressSeen = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "SchemaUpgradeProgress" && w->isVisible()) progressSeen = true;
+    });
+    watch.start(0);
+    MainWindowCloser mainWindow;
+    app::CommandLine line;
+    line.AutoLoginHash = vorlan::testing::kOperatorAdminHash;
+    EXPECT_EQ(app::StartProgram(line, dir.path() + "/"), 0) << all(messages);
+    EXPECT_EQ(mainWindow.closed, 1);
+    EXPECT_TRUE(progressSeen);
+    EXPECT_EQ(progressShown, 0) << "the progress box is gone before the summary";
+    ASSERT_EQ(messages.requests().size(), 2) << all(messages);
+    const widgets::MessageRequest& question = messages.requests()[0];
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.text, app::schemaUpgradeQuestion(0, db::currentSchemaVersion()));
+    EXPECT_TRUE(question.text.endsWith("Обновить базу данных сейчас?"));
+    EXPECT_EQ(messages.requests()[1].text,
+              QStringLiteral("Схема базы данных обновлена до версии %1").arg(db::currentSchemaVersion()));
+    EXPECT_EQ(db::readSchemaVersion(*base.db), db::currentSchemaVersion());
+}
+
+TEST(StartupSchemaVersion, OperatorIsToldAnAdministratorMustUpgradeAndTheProgramEnds) {
+    QTemporaryDir dir;
+    vorlan::testing::ScratchDatabase base("startup-operator", false);
+    vorlan::testing::makeOperatorDatabase(*base.db);
+    writeConfig(dir.path(), connectionOf(base.params));
+    widgets::MessageInterceptor messages;
+    MainWindowCloser mainWindow;
+    app::CommandLine line;
+    line.AutoLoginHash = vorlan::testing::kOperatorUserHash;
+    EXPECT_EQ(app::StartProgram(line, dir.path() + "/"), 1);
+    EXPECT_EQ(mainWindow.closed, 0);
+    ASSERT_EQ(messages.requests().size(), 1) << all(messages);
+    EXPECT_EQ(messages.requests()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages.requests()[0].text,
+              app::schemaUpgradeByAdministratorText(0, db::currentSchemaVersion()));
+    EXPECT_TRUE(messages.requests()[0].text.contains("должен обновить администратор"));
+    EXPECT_EQ(db::readSchemaVersion(*base.db), 0);
+}
+
+TEST(StartupSchemaVersion, AdministratorWhoDeclinesGoesOnAndANewerDatabaseIsNamed) {
+    struct Case {
+        const char* name;
+        int version; // -1: the operator's database as it is
+        QStringList texts;
+        int versionAfter;
+    };
+    const int known = db::currentSchemaVersion();
+    const Case cases[] = {
+        {"declined", -1, {app::schemaUpgradeQuestion(0, known)}, 0},
+        {"newer", known + 2, {app::schemaNewerText(known + 2, known)}, known + 2},
+        {"current", known, {}, known},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        vorlan::testing::ScratchDatabase base("startup-version", false);
+        vorlan::testing::makeOperatorDatabase(*base.db);
+        if (c.version >= 0) db::writeSchemaVersion(*base.db, c.version);
+        writeConfig(dir.path(), connectionOf(base.params));
+        widgets::MessageInterceptor messages({QMessageBox::No});
+        MainWindowCloser mainWindow;
+        app::CommandLine line;
+        line.AutoLoginHash = vorlan::testing::kOperatorAdminHash;
+        EXPECT_EQ(app::StartProgram(line, dir.path() + "/"), 0) << all(messages);
+        EXPECT_EQ(mainWindow.closed, 1);
+        QStringList texts;
+        for (const auto& r : messages.requests())
+            texts << r.text;
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(db::readSchemaVersion(*base.db), c.versionAfter);
+    }
 }

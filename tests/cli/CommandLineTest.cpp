@@ -1,5 +1,6 @@
 // vorlan-cli as a program: help and version on stdout with status 0, every usage error as one line
 // "vorlan-cli: ..." on stderr with status 2, and a command that still does its work.
+#include "cli/CliRun.h"
 #include "talons/TestCodes.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,11 @@
 #include <zlib.h>
 
 using namespace vorlan::talons::test;
+using vorlan::testing::cli;
+using vorlan::testing::CliRun;
+using vorlan::testing::shown;
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QString out, err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
-};
-
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VORLAN_CLI), args);
-    p.waitForFinished(60000);
-    CliRun r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-std::string shown(const QStringList& args) {
-    return ("vorlan-cli " + args.join(' ')).toStdString();
-}
 
 // A failure is exactly one line on stderr, nothing on stdout.
 void expectOneErrorLine(const CliRun& r, const QStringList& args) {
@@ -75,7 +58,7 @@ TEST(CliCommandLine, HelpAndVersionGoToStdoutWithStatus0) {
     const Case cases[] = {
         {{"--help"},
          {"Usage: vorlan-cli COMMAND", "--version", "init-db", "demo-db", "check-db", "decode", "print",
-          "print-act"}},
+          "print-act", "upgrade-db"}},
         {{"-h"}, {"Usage: vorlan-cli COMMAND"}},
         {{"--version"}, {"vorlan-cli " VORLAN_VERSION "\n"}},
         {{"init-db", "--help"}, {"Usage: vorlan-cli init-db PATH\n"}},
@@ -87,6 +70,8 @@ TEST(CliCommandLine, HelpAndVersionGoToStdoutWithStatus0) {
           "OUT.pdf\n"}},
         {{"print-act", "--help"},
          {"Usage: vorlan-cli print-act --db PATH --ind N --out OUT.pdf [--form 0-3]\n"}},
+        {{"upgrade-db", "--help"},
+         {"Usage: vorlan-cli upgrade-db [--config INI] DATABASE\n", "host[/port]:path"}},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);
@@ -128,6 +113,8 @@ TEST(CliCommandLine, UsageErrorsAreOneLineWithStatus2) {
          "--date: '01.06.2024' is not a date YYYY-MM-DD"},
         {{"print-act", "--db", db, "--ind", "1", "--out", "x.pdf", "--form", "4"},
          "--form: 4 is more than 3 (usage: vorlan-cli print-act"},
+        {{"upgrade-db"}, "DATABASE is missing (usage: vorlan-cli upgrade-db [--config INI] DATABASE)"},
+        {{"upgrade-db", "server/70000:/srv/base.fdb"}, "DATABASE: not a port from 1 to 65535: '70000'"},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);

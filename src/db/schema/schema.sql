@@ -573,3 +573,12 @@ SET TERM ; ^
 
 CREATE INDEX AVTO_LOG_AKT_ID ON AVTO_LOG (AKT_ID);
 CREATE INDEX AVTO_LOG_IN_DATETIME ON AVTO_LOG (IN_DATETIME);
+
+-- The version of this schema: one row (ID 1) holding the number of the last upgrade step the database
+-- has. A database made before the program, without this table, is version 0.
+CREATE TABLE SCHEMA_VERSION (
+  ID SMALLINT NOT NULL,
+  VERSION INTEGER NOT NULL,
+  CONSTRAINT SCHEMA_VERSION_PK PRIMARY KEY (ID),
+  CONSTRAINT SCHEMA_VERSION_ONE_ROW CHECK (ID = 1)
+);
