@@ -1,6 +1,7 @@
 #include "access/DefaultRightsTree.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 
@@ -100,6 +101,44 @@ void installRightsTree(db::Database& db, const RightsTree& tree) {
     q.setStatement(saveRightsTreeStatement(writeRightsTree(tree)));
     q.execute();
     tx.commit();
+}
+
+bool installMissingRightsTree(db::Database& db) {
+    const QByteArray bytes = writeRightsTree(defaultRightsTree());
+    const db::Params row{{QStringLiteral("ID"), kRightsTreeRow}};
+    db::Transaction tx(db, db::TransactionMode::ReadCommittedWriteNoWait);
+    try {
+        // The row reserved for the tree may be there without a tree in it.
+        db::Query fill(db, tx);
+        fill.setStatement(
+            {QStringLiteral("update REPORT_TEMPLATE set REPORT=:REPORT where ID=:ID and REPORT is null"),
+             row + db::Params{{QStringLiteral("REPORT"), bytes}}});
+        fill.execute();
+        if (fill.rowsAffected() == 0) {
+            db::Query look(db, tx);
+            look.setStatement({QStringLiteral("select count(*) from REPORT_TEMPLATE where ID=:ID"), row});
+            if (look.scalar().toInt() > 0) {
+                tx.commit();
+                return false;
+            }
+            db::Statement insert = saveRightsTreeStatement(bytes);
+            insert.sql = QStringLiteral("insert into REPORT_TEMPLATE (ID,KNAME,INFO,REPORT) values "
+                                        "(:ID,:KNAME,:INFO,:REPORT)");
+            db::Query store(db, tx);
+            store.setStatement(insert);
+            store.execute();
+        }
+    } catch (const db::DbError& e) {
+        // Another copy is storing its tree at this moment: that tree stays.
+        if (!e.hasCode(db::gds::unique_key_violation) && !e.hasCode(db::gds::no_dup) &&
+            !e.hasCode(db::gds::lock_conflict) && !e.hasCode(db::gds::update_conflict) &&
+            !e.hasCode(db::gds::deadlock))
+            throw;
+        tx.rollback();
+        return false;
+    }
+    tx.commit();
+    return true;
 }
 
 } // namespace vorlan::access

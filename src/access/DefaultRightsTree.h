@@ -14,5 +14,9 @@ namespace vorlan::access {
 RightsTree defaultRightsTree();
 // Stores the tree as the rights editor's stored tree of the database (replacing one stored before).
 void installRightsTree(db::Database& db, const RightsTree& tree);
+// Stores the default tree where the database has none (an operator's database brought up to date);
+// a tree stored before, by an administrator or by another copy at the same moment, is kept. True when
+// it stored one.
+bool installMissingRightsTree(db::Database& db);
 
 } // namespace vorlan::access

@@ -1,5 +1,6 @@
 #include "app/SchemaVersionCheck.h"
 
+#include "access/DefaultRightsTree.h"
 #include "db/Database.h"
 #include "db/SchemaUpgrade.h"
 #include "refdata/Domain.h"
@@ -120,6 +121,8 @@ void upgradeSchemaWithProgress(session::TFDB& fdb) {
                     Qt::QueuedConnection);
                 return !stop;
             });
+            // An operator's database has no rule tree yet: the rights editor starts from the default one.
+            if (!outcome->stopped) access::installMissingRightsTree(db);
             db.close();
         } catch (...) {
             failure = std::current_exception();

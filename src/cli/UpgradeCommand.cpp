@@ -1,5 +1,6 @@
 // upgrade-db: brings a database (an operator's database made before this program, or one of an older
 // version) up to the schema version of this program, step by step.
+#include "access/DefaultRightsTree.h"
 #include "cli/Commands.h"
 #include "cli/SignalStop.h"
 
@@ -37,6 +38,8 @@ int upgrade(session::TFDB& fdb) {
                 out.flush();
                 return true;
             });
+        if (!outcome.stopped && access::installMissingRightsTree(fdb.database()))
+            out << QStringLiteral("Записано дерево правил редактора прав") << '\n';
         out << db::upgradeSummary(outcome) << '\n';
         out.flush();
         if (outcome.stopped) {

@@ -13,9 +13,10 @@ using namespace vorlan::cli;
 namespace {
 
 const QList<CommandSpec>& commands() {
-    static const QList<CommandSpec> table = {
-        initDbCommand(),   demoDbCommand(),   checkDbCommand(),       decodeCommand(),       printCommand(),
-        printActCommand(), gpsCheckCommand(), fakeGpsServerCommand(), uploadModuleCommand(), upgradeDbCommand()};
+    static const QList<CommandSpec> table = {initDbCommand(),   demoDbCommand(),        checkDbCommand(),
+                                             decodeCommand(),   printCommand(),         printActCommand(),
+                                             gpsCheckCommand(), fakeGpsServerCommand(), uploadModuleCommand(),
+                                             upgradeDbCommand()};
     return table;
 }
 

@@ -7,7 +7,10 @@
 #include "app/SchemaVersionCheck.h"
 #include "app/Startup.h"
 #include "db/ConnectionSettings.h"
+#include "db/Database.h"
+#include "db/Query.h"
 #include "db/SchemaUpgrade.h"
+#include "db/Transaction.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -206,6 +209,10 @@ TEST(StartupSchemaVersion, AdministratorUpgradesTheOperatorsDatabaseWithProgress
     EXPECT_EQ(messages.requests()[1].text,
               QStringLiteral("Схема базы данных обновлена до версии %1").arg(db::currentSchemaVersion()));
     EXPECT_EQ(db::readSchemaVersion(*base.db), db::currentSchemaVersion());
+    // The rights editor of the upgraded database starts from the default rule tree.
+    db::Transaction tx(*base.db, db::TransactionMode::ReadCommittedRead);
+    db::Query tree(*base.db, tx, QStringLiteral("select count(*) from REPORT_TEMPLATE where ID=-1"));
+    EXPECT_EQ(tree.scalar().toInt(), 1);
 }
 
 TEST(StartupSchemaVersion, OperatorIsToldAnAdministratorMustUpgradeAndTheProgramEnds) {

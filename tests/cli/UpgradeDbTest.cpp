@@ -7,7 +7,10 @@
 #include "support/TestDatabase.h"
 
 #include "db/ConnectionSettings.h"
+#include "db/Database.h"
+#include "db/Query.h"
 #include "db/SchemaUpgrade.h"
+#include "db/Transaction.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,13 +58,31 @@ TEST(CliUpgradeDb, OperatorDatabaseIsUpgradedOnceStepByStep) {
     QStringList expected;
     for (const db::UpgradeStep& s : db::upgradeSteps())
         expected << QStringLiteral("%1. %2").arg(s.version).arg(s.title);
-    expected << QStringLiteral("Схема базы данных обновлена до версии %1").arg(db::currentSchemaVersion());
+    expected << QStringLiteral("Записано дерево правил редактора прав")
+             << QStringLiteral("Схема базы данных обновлена до версии %1").arg(db::currentSchemaVersion());
     EXPECT_EQ(r.out, expected.join(u'\n') + u'\n');
 
     r = upgrade(base, dir);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("Схема базы данных версии %1: обновление не требуется\n")
                          .arg(db::currentSchemaVersion()));
+}
+
+// The rights editor's tree an administrator stored before the upgrade is kept as it is.
+TEST(CliUpgradeDb, StoredRuleTreeIsKept) {
+    QTemporaryDir dir;
+    vt::ScratchDatabase base(QStringLiteral("cli-tree"), false);
+    vt::makeOperatorDatabase(*base.db);
+    db::runScript(*base.db, "update REPORT_TEMPLATE set REPORT='own tree' where ID=-1");
+    base.db->close();
+
+    const CliRun r = upgrade(base, dir);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("дерево правил"))) << r.out.toStdString();
+    base.db->open();
+    db::Transaction tx(*base.db, db::TransactionMode::ReadCommittedRead);
+    db::Query q(*base.db, tx, QStringLiteral("select REPORT from REPORT_TEMPLATE where ID=-1"));
+    EXPECT_EQ(q.scalar().toByteArray(), QByteArray("own tree"));
 }
 
 TEST(CliUpgradeDb, ConflictingRowsArePrintedAndTheCommandFails) {
