@@ -68,12 +68,23 @@ bool checkSchemaVersion(session::TFDB& fdb) {
         return false;
     }
     const int needed = db::currentSchemaVersion();
-    if (stored == needed) return true;
+    const bool administrator = fdb.CurrentUser.INTERFASEID == refdata::InterfaceAdministrator;
+    if (stored == needed) {
+        // A database the program made by itself (a new local file) has no rule tree yet.
+        if (administrator) {
+            try {
+                access::installMissingRightsTree(fdb.database());
+            } catch (const std::exception& e) {
+                widgets::ShowDatabaseError(e);
+            }
+        }
+        return true;
+    }
     if (stored > needed) {
         widgets::ShowWarning(caption(), schemaNewerText(stored, needed));
         return true;
     }
-    if (fdb.CurrentUser.INTERFASEID != refdata::InterfaceAdministrator) {
+    if (!administrator) {
         widgets::ShowError(caption(), schemaUpgradeByAdministratorText(stored, needed));
         return false;
     }

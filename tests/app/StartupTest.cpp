@@ -240,12 +240,13 @@ TEST(StartupSchemaVersion, AdministratorWhoDeclinesGoesOnAndANewerDatabaseIsName
         int version; // -1: the operator's database as it is
         QStringList texts;
         int versionAfter;
+        int treesAfter; // the rule tree stored in its reserved row (the operator's row has none)
     };
     const int known = db::currentSchemaVersion();
     const Case cases[] = {
-        {"declined", -1, {app::schemaUpgradeQuestion(0, known)}, 0},
-        {"newer", known + 2, {app::schemaNewerText(known + 2, known)}, known + 2},
-        {"current", known, {}, known},
+        {"declined", -1, {app::schemaUpgradeQuestion(0, known)}, 0, 0},
+        {"newer", known + 2, {app::schemaNewerText(known + 2, known)}, known + 2, 0},
+        {"current", known, {}, known, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,5 +266,10 @@ TEST(StartupSchemaVersion, AdministratorWhoDeclinesGoesOnAndANewerDatabaseIsName
             texts << r.text;
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(db::readSchemaVersion(*base.db), c.versionAfter);
+        db::Transaction tx(*base.db, db::TransactionMode::ReadCommittedRead);
+        db::Query trees(
+            *base.db, tx,
+            QStringLiteral("select count(*) from REPORT_TEMPLATE where ID=-1 and REPORT is not null"));
+        EXPECT_EQ(trees.scalar().toInt(), c.treesAfter);
     }
 }
